@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AmfValue.h"
+
+#include <QByteArrayView>
+
+namespace brivo::amf {
+
+/// Reads successive AMF3 values from one buffer; the string, object and traits reference
+/// tables span the whole buffer.
+class Amf3Reader {
+public:
+    explicit Amf3Reader(QByteArrayView data, DecodeLimits limits = {});
+    ~Amf3Reader();
+
+    bool atEnd() const;
+    qsizetype position() const;
+    bool read(Value& out);
+    const DecodeError& error() const;
+
+private:
+    struct State;
+    QScopedPointer<State> d;
+};
+
+/// Writes successive AMF3 values into one buffer with the three reference tables.
+class Amf3Writer {
+public:
+    Amf3Writer();
+    ~Amf3Writer();
+
+    void write(const Value& v);
+    const QByteArray& data() const;
+    QByteArray take();
+
+private:
+    struct State;
+    QScopedPointer<State> d;
+};
+
+bool decodeAmf3(QByteArrayView data, Value& out, DecodeError* error = nullptr);
+QByteArray encodeAmf3(const Value& v);
+
+} // namespace brivo::amf

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+namespace brivo::amf {
+
+/// Object encoding of a connection: 0 for AMF0, 3 for AMF3 (the values RTMP's connect carries).
+enum class Encoding { Amf0 = 0, Amf3 = 3 };
+
+class Value;
+using ValueList = QList<Value>;
+/// Ordered name/value pairs: object members, ECMA array pairs, AMF3 associative array parts.
+using MemberList = QList<QPair<QString, Value>>;
+
+/// One AMF value of either encoding. Keeps everything QVariant loses (undefined vs null, class
+/// names, ECMA vs strict arrays, XML, ByteArray, vectors, AMF3 traits) so that re-encoding a
+/// decoded canonical stream gives the same bytes. Complex values are implicitly shared: copies
+/// share one body, and the writers emit a reference when the same body is written twice.
+class Value {
+public:
+    enum class Type {
+        Undefined,
+        Null,
+        Boolean,
+        Integer,     ///< AMF3 integer (29-bit signed); AMF0 writes it as a number
+        Number,      ///< IEEE double
+        String,      ///< AMF0 string or long string (by length), AMF3 string
+        Date,        ///< UTC milliseconds; AMF0 keeps its time-zone field
+        XmlDocument, ///< AMF0 XML document, AMF3 XMLDocument (0x07)
+        Xml,         ///< AMF3 E4X XML (0x0B)
+        Object,      ///< anonymous or typed object; AMF3 traits kept (sealed count, dynamic, externalizable)
+        EcmaArray,   ///< AMF0 associative array (members())
+        Array,       ///< AMF0 strict array, AMF3 array: dense list() plus associative members()
+        ByteArray,
+        VectorInt,
+        VectorUInt,
+        VectorDouble,
+        VectorObject,
+        Dictionary,  ///< AMF3 dictionary: ordered key/value pairs of any values
+        Unsupported, ///< AMF0 "unsupported" marker (0x0D)
+    };
+
+    Value(); ///< undefined
+    static Value undefined();
+    static Value null();
+    static Value boolean(bool b);
+    static Value integer(qint32 i);      ///< outside the 29-bit range it becomes a number
+    static Value number(double d);
+    static Value string(const QString& s);
+    static Value date(const QDateTime& utc, qint16 timeZone = 0);
+    static Value dateMs(double msSinceEpoch, qint16 timeZone = 0);
+    static Value xmlDocument(const QString& xml);
+    static Value xml(const QString& xml);
+    static Value object(const MemberList& members = {}, const QString& className = {});
+    static Value ecmaArray(const MemberList& members = {});
+    static Value array(const ValueList& dense = {}, const MemberList& associative = {});
+    static Value byteArray(const QByteArray& bytes);
+    static Value unsupported();
+
+    Type type() const { return m_type; }
+    bool isUndefined() const { return m_type == Type::Undefined; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isNullOrUndefined() const { return isNull() || isUndefined(); }
+    bool isNumeric() const { return m_type == Type::Integer || m_type == Type::Number; }
+    bool isString() const { return m_type == Type::String; }
+    bool isObject() const { return m_type == Type::Object; }
+    bool isMap() const; ///< Object, EcmaArray, or Array with an associative part
+
+    bool toBool() const;
+    double toNumber() const;  ///< Integer or Number; 0 otherwise
+    qint64 toInteger() const; ///< truncated toNumber()
+    QString toString() const; ///< String, XML kinds; empty otherwise
+    double dateMs() const;
+    qint16 dateTimeZone() const;
+    QDateTime toDateTime() const; ///< UTC, millisecond precision
+    QByteArray toByteArray() const;
+
+    // Objects, ECMA arrays, the associative part of arrays.
+    QString className() const; ///< empty for anonymous objects
+    const MemberList& members() const;
+    /// The value of the first member named so, or undefined.
+    Value member(const QString& name) const;
+    bool hasMember(const QString& name) const;
+    /// Sets or appends a member; detaches this value from other holders first.
+    void setMember(const QString& name, const Value& v);
+
+    // AMF3 traits of an object.
+    int sealedCount() const; ///< the first sealedCount() members are sealed
+    bool isDynamic() const;
+    bool isExternalizable() const; ///< ArrayCollection / ObjectProxy wrappers
+    void setTraits(int sealedCount, bool dynamic);
+    /// Externalizable wrapper of one value (flex.messaging.io.ArrayCollection / ObjectProxy).
+    static Value externalizable(const QString& className, const Value& inner);
+    Value externalInner() const;
+
+    // Arrays and vectors.
+    const ValueList& list() const; ///< dense part of Array, elements of VectorObject
+    void append(const Value& v);   ///< detaches first
+    qsizetype size() const;        ///< dense count of arrays/vectors, member count of maps
+    Value at(qsizetype i) const;   ///< undefined when out of range
+
+    QList<qint32> vectorInt() const;
+    QList<quint32> vectorUInt() const;
+    QList<double> vectorDouble() const;
+    bool vectorFixed() const;
+    QString vectorTypeName() const; ///< VectorObject's element type name
+    static Value vector(Type kind, const QVariantList& items, bool fixed = false, const QString& typeName = {});
+
+    const QList<QPair<Value, Value>>& dictionaryEntries() const;
+    bool dictionaryWeakKeys() const;
+    static Value dictionary(const QList<QPair<Value, Value>>& entries, bool weakKeys = false);
+
+    /// Identity of a complex value's shared body (for reference tables); null for simple values.
+    const void* identity() const;
+
+    /// Deep structural equality (ignores sharing).
+    bool operator==(const Value& other) const;
+    bool operator!=(const Value& other) const { return !(*this == other); }
+
+    /// To the client's tree: anonymous and typed objects and ECMA arrays to QVariantMap, arrays
+    /// to QVariantList (an associative part turns an array into a map with the indexes as keys),
+    /// dates to UTC QDateTime, whole numbers that fit to int/qint64, null and undefined to an
+    /// invalid QVariant, ByteArray to QByteArray, XML to QString, externalizable wrappers to their
+    /// inner value.
+    QVariant toVariant() const;
+    /// From the client's tree: QVariantMap to an anonymous object, lists to arrays, QDateTime to a
+    /// date, integral types to integers (numbers when out of range), invalid to null.
+    static Value fromVariant(const QVariant& v);
+
+    struct Body; ///< implementation detail of complex values
+
+private:
+    Type m_type = Type::Undefined;
+    bool m_bool = false;
+    double m_number = 0; ///< Number, Integer (exact), Date ms
+    qint16 m_timeZone = 0;
+    QString m_string;
+    QSharedPointer<Body> m_body;
+};
+
+/// Where and why a decode stopped. Offsets count from the start of the reader's input.
+struct DecodeError {
+    qsizetype offset = 0;
+    QString reason;
+    bool isError() const { return !reason.isEmpty(); }
+};
+
+/// Limits on outside input; a value beyond them is a decode error at once.
+struct DecodeLimits {
+    int maxDepth = 512;
+};
+
+} // namespace brivo::amf
