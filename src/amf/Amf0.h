@@ -3,6 +3,7 @@
 #include "AmfValue.h"
 
 #include <QByteArrayView>
+#include <QScopedPointer>
 
 namespace brivo::amf {
 
@@ -34,7 +35,8 @@ public:
     ~Amf0Writer();
 
     void write(const Value& v);
-    /// Writes v as 0x11 followed by its AMF3 form.
+    /// Writes v as 0x11 followed by its AMF3 form. The AMF3 tables count across the buffer as
+    /// the reader's do, but a switched value never refers into an earlier one.
     void writeAvmPlus(const Value& v);
     const QByteArray& data() const;
     QByteArray take();

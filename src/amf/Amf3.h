@@ -3,6 +3,7 @@
 #include "AmfValue.h"
 
 #include <QByteArrayView>
+#include <QScopedPointer>
 
 namespace brivo::amf {
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSharedData>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,9 @@ namespace brivo::amf {
 enum class Encoding { Amf0 = 0, Amf3 = 3 };
 
 class Value;
+namespace detail {
+struct ValueAccess;
+}
 using ValueList = QList<Value>;
 /// Ordered name/value pairs: object members, ECMA array pairs, AMF3 associative array parts.
 using MemberList = QList<QPair<QString, Value>>;
@@ -111,6 +115,10 @@ public:
     bool vectorFixed() const;
     QString vectorTypeName() const; ///< VectorObject's element type name
     static Value vector(Type kind, const QVariantList& items, bool fixed = false, const QString& typeName = {});
+    static Value vectorOfInt(const QList<qint32>& items, bool fixed = false);
+    static Value vectorOfUInt(const QList<quint32>& items, bool fixed = false);
+    static Value vectorOfDouble(const QList<double>& items, bool fixed = false);
+    static Value vectorOfObject(const ValueList& items, bool fixed = false, const QString& typeName = {});
 
     const QList<QPair<Value, Value>>& dictionaryEntries() const;
     bool dictionaryWeakKeys() const;
@@ -136,12 +144,30 @@ public:
     struct Body; ///< implementation detail of complex values
 
 private:
+    friend struct detail::ValueAccess;
     Type m_type = Type::Undefined;
     bool m_bool = false;
     double m_number = 0; ///< Number, Integer (exact), Date ms
     qint16 m_timeZone = 0;
     QString m_string;
-    QSharedPointer<Body> m_body;
+    QExplicitlySharedDataPointer<Body> m_body; ///< complex values and dates (for identity)
+};
+
+/// Implementation detail of complex values (defined here so copies and moves inline).
+struct Value::Body : QSharedData {
+    QString className;     ///< Object; VectorObject's type name
+    MemberList members;    ///< Object, EcmaArray, Array (associative part)
+    ValueList list;        ///< Array (dense), VectorObject, externalizable inner value
+    QByteArray bytes;      ///< ByteArray
+    QList<qint32> ints;    ///< VectorInt
+    QList<quint32> uints;  ///< VectorUInt
+    QList<double> doubles; ///< VectorDouble
+    QList<QPair<Value, Value>> entries; ///< Dictionary
+    int sealedCount = 0;
+    bool dynamic = true;
+    bool externalizable = false;
+    bool fixed = false;    ///< vectors
+    bool weakKeys = false; ///< Dictionary
 };
 
 /// Where and why a decode stopped. Offsets count from the start of the reader's input.
@@ -157,3 +183,5 @@ struct DecodeLimits {
 };
 
 } // namespace brivo::amf
+
+Q_DECLARE_METATYPE(brivo::amf::Value)

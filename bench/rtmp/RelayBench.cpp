@@ -1,0 +1,186 @@
+#include "RelayBench.h"
+
+#include "MediaTools.h"
+#include "NginxRtmp.h"
+#include "PeerProcess.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace brivo::bench {
+
+using namespace brivo::interop;
+
+namespace {
+
+double median(QList<double> v) {
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double maximum(const QList<double>& v) {
+    return v.isEmpty() ? -1 : *std::max_element(v.begin(), v.end());
+}
+
+bool makeBenchFile(const QString& path, double seconds, QString* error) {
+    // What the client publishes: Sorenson H.263 320x240 at 30 fps and Speex 16 kHz.
+    PeerProcess p(QStringLiteral("ffmpeg (bench file)"));
+    const QStringList args{"-nostdin",
+                           "-v",
+                           "error",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "testsrc=size=320x240:rate=30",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=frequency=440:sample_rate=16000",
+                           "-t",
+                           QString::number(seconds),
+                           "-c:v",
+                           "flv",
+                           "-b:v",
+                           "500k",
+                           "-g",
+                           "30",
+                           "-c:a",
+                           "libspeex",
+                           "-ar",
+                           "16000",
+                           "-ac",
+                           "1",
+                           "-y",
+                           "-f",
+                           "flv",
+                           path};
+    if (!p.start(findProgram(QStringLiteral("ffmpeg")), args) || !p.waitFinished(120000) ||
+        p.exitCode() != 0) {
+        *error = QString::fromStdString(p.describe());
+        return false;
+    }
+    return true;
+}
+
+/// Runs publisher and players against one relay; waitPublished tells when the publisher is live.
+RelayResult runOne(const QString& label, const QString& appUrl, qint64 relayPid, const QString& file,
+                   const RelayOptions& options, const std::function<bool()>& waitPublished) {
+    RelayResult r;
+    r.label = label;
+    const QString name = QStringLiteral("bench");
+    const double cpu0 = processCpuSeconds(relayPid);
+    if (cpu0 < 0) {
+        r.error = QStringLiteral("cannot read the CPU time of pid %1").arg(relayPid);
+        return r;
+    }
+    PeerProcess publisher(QStringLiteral("ffmpeg (publish)"));
+    if (!publisher.start(
+            findProgram(QStringLiteral("ffmpeg")),
+            {"-nostdin", "-v", "error", "-re", "-i", file, "-c", "copy", "-f", "flv", appUrl + "/" + name})) {
+        r.error = QStringLiteral("ffmpeg did not start");
+        return r;
+    }
+    if (!waitPublished()) {
+        r.error =
+            QStringLiteral("the publisher did not get live: ") + QString::fromStdString(publisher.describe());
+        return r;
+    }
+    std::vector<std::unique_ptr<PeerProcess>> players;
+    for (int i = 0; i < options.players; ++i) {
+        auto p = std::make_unique<PeerProcess>(QStringLiteral("player %1").arg(i));
+        p->start(options.tool, {"play", appUrl, name, "/dev/null", "--seconds",
+                                QString::number(options.seconds + 10), "--stats"});
+        players.push_back(std::move(p));
+    }
+    publisher.waitFinished(int(options.seconds * 1000) + 30000);
+    for (auto& p : players)
+        p->waitFinished(15000);
+    const double cpu1 = processCpuSeconds(relayPid);
+    r.cpuSeconds = cpu1 - cpu0;
+    r.cpuPerMediaSecond = r.cpuSeconds / options.seconds;
+
+    QList<double> firstKey, firstVideo;
+    double video = 0;
+    for (auto& p : players) {
+        const QByteArray err = p->standardError();
+        const qsizetype at = err.lastIndexOf("stats ");
+        if (at < 0)
+            continue;
+        const QJsonObject s = QJsonDocument::fromJson(err.mid(at + 6).split('\n').first()).object();
+        if (s.value("video").toDouble() <= 0)
+            continue;
+        ++r.playersOk;
+        video += s.value("video").toDouble();
+        firstVideo.append(s.value("firstVideoMs").toDouble());
+        if (s.value("firstKeyFrameMs").toDouble() >= 0)
+            firstKey.append(s.value("firstKeyFrameMs").toDouble());
+    }
+    r.firstKeyP50Ms = median(firstKey);
+    r.firstKeyMaxMs = maximum(firstKey);
+    r.firstVideoP50Ms = median(firstVideo);
+    r.firstVideoMaxMs = maximum(firstVideo);
+    r.videoPerPlayer = r.playersOk ? video / r.playersOk : 0;
+    if (r.playersOk < options.players && players.size() > 0 && r.error.isEmpty())
+        r.error = QStringLiteral("%1 of %2 players got no video; first: %3")
+                      .arg(options.players - r.playersOk)
+                      .arg(options.players)
+                      .arg(QString::fromStdString(players.front()->describe()));
+    return r;
+}
+
+} // namespace
+
+QList<RelayResult> measureRelays(const RelayOptions& options) {
+    QList<RelayResult> results;
+    const QString file = QDir(options.workDir).filePath(QStringLiteral("bench.flv"));
+    QString error;
+    if (!makeBenchFile(file, options.seconds, &error)) {
+        results.append({QStringLiteral("setup"), error});
+        return results;
+    }
+
+    if (options.withOurs) {
+        PeerProcess server(QStringLiteral("brivo-rtmp serve"));
+        server.start(options.tool, {"serve", "--port", "0"});
+        if (!server.waitForOutput("listening on", 10000)) {
+            results.append({QStringLiteral("brivo-rtmp serve"), QString::fromStdString(server.describe())});
+        } else {
+            const auto m = QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)"))
+                               .match(QString::fromUtf8(server.standardOutput()));
+            const QString app = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m.captured(1));
+            results.append(runOne(QStringLiteral("brivo-rtmp serve"), app, server.pid(), file, options,
+                                  [&] { return server.waitForOutput("publishes \"bench\"", 10000); }));
+        }
+        server.stop();
+    }
+
+    if (options.withNginx) {
+        NginxRtmp nginx;
+        const QString dir = QDir(options.workDir).filePath(QStringLiteral("nginx"));
+        QDir().mkpath(dir);
+        if (!nginx.start(dir, &error)) {
+            results.append({QStringLiteral("nginx-rtmp"), error});
+        } else {
+            results.append(runOne(QStringLiteral("nginx-rtmp"), nginx.appUrl(), nginx.pid(), file, options,
+                                  [&] { return nginx.waitForPublisher(QStringLiteral("bench"), 10000); }));
+        }
+        nginx.stop();
+    }
+
+    if (!options.externalUrl.isEmpty()) {
+        // The caller runs it; we only know its address and pid. Players that come before the
+        // stream is live wait for it.
+        results.append(runOne(options.externalLabel, options.externalUrl, options.externalPid, file, options,
+                              [] { return true; }));
+    }
+    return results;
+}
+
+} // namespace brivo::bench

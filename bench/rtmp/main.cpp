@@ -1,0 +1,120 @@
+// bench_rtmp: figures for the RTMP library and relay (no assertions).
+//   bench_rtmp [--only calls|codec|relay] [--calls N] [--players N] [--seconds S] [--no-nginx]
+//              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
+#include "CodecBench.h"
+#include "PeerProcess.h"
+#include "RelayBench.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace brivo::bench;
+
+namespace {
+
+void print(const QString& s) {
+    std::printf("%s\n", s.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString ms(double v) {
+    return v < 0 ? QStringLiteral("n/a") : QString::number(v, 'f', 1) + QStringLiteral(" ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto value = [&](const char* name, const QString& fallback) {
+        const qsizetype i = args.indexOf(QLatin1String(name));
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+    };
+    const QString only = value("--only", {});
+    const int calls = value("--calls", "20000").toInt();
+
+    if (only.isEmpty() || only == QLatin1String("calls")) {
+        for (bool amf3 : {false, true}) {
+            const RoundTrip rt = measureCallRoundTrip(calls, amf3);
+            if (!rt.error.isEmpty())
+                print(
+                    QStringLiteral("call round trip (%1): failed: %2").arg(amf3 ? "AMF3" : "AMF0", rt.error));
+            else
+                print(QStringLiteral("call round trip (%1, %2 calls, loopback, server in its own thread): "
+                                     "p50 %3 us, p99 %4 us, mean %5 us")
+                          .arg(amf3 ? "AMF3" : "AMF0")
+                          .arg(rt.calls)
+                          .arg(rt.p50Us, 0, 'f', 1)
+                          .arg(rt.p99Us, 0, 'f', 1)
+                          .arg(rt.meanUs, 0, 'f', 1));
+        }
+    }
+    if (only.isEmpty() || only == QLatin1String("codec")) {
+        struct Case {
+            int size;
+            quint32 chunk;
+        };
+        for (const Case c : {Case{65536, 4096}, Case{4096, 4096}, Case{200, 128}}) {
+            const CodecThroughput t = measureChunkCodec(c.size, c.chunk, 1ll << 30);
+            print(
+                QStringLiteral("chunk codec (%1-byte messages, chunk size %2): write %3 MB/s, read %4 MB/s, "
+                               "write+read %5 MB/s")
+                    .arg(c.size)
+                    .arg(c.chunk)
+                    .arg(t.writeMBps, 0, 'f', 0)
+                    .arg(t.readMBps, 0, 'f', 0)
+                    .arg(t.bothMBps, 0, 'f', 0));
+        }
+    }
+    if (only.isEmpty() || only == QLatin1String("relay")) {
+        RelayOptions o;
+        o.players = value("--players", "20").toInt();
+        o.seconds = value("--seconds", "10").toDouble();
+        o.withNginx = !args.contains(QLatin1String("--no-nginx"));
+        o.withOurs = !args.contains(QLatin1String("--no-ours"));
+        o.externalUrl = value("--external-url", {});
+        o.externalPid = value("--external-pid", "0").toLongLong();
+        o.externalLabel = value("--external-label", QStringLiteral("external"));
+#ifdef BRIVO_RTMP_TOOL
+        o.tool = value("--tool", QStringLiteral(BRIVO_RTMP_TOOL));
+#else
+        o.tool = value("--tool", {});
+#endif
+        QTemporaryDir dir;
+        o.workDir = dir.path();
+        if (brivo::interop::findProgram(QStringLiteral("ffmpeg")).isEmpty() || o.tool.isEmpty()) {
+            print(QStringLiteral("relay: skipped (needs ffmpeg and the brivo-rtmp tool)"));
+            return 0;
+        }
+        print(QStringLiteral("relay: 1 ffmpeg publisher (Sorenson 320x240 30 fps 500 kbit/s + Speex, %1 s, "
+                             "real time) and %2 brivo-rtmp players")
+                  .arg(o.seconds)
+                  .arg(o.players));
+        const QList<RelayResult> results = measureRelays(o);
+        double ours = -1, nginx = -1;
+        for (const RelayResult& r : results) {
+            if (!r.error.isEmpty())
+                print(QStringLiteral("  %1: problem: %2").arg(r.label, r.error.left(2000)));
+            print(QStringLiteral(
+                      "  %1: CPU %2 s in total, %3 ms per media second; first key frame p50 %4, max %5; "
+                      "first video p50 %6; players with video %7/%8, %9 video messages each")
+                      .arg(r.label, -18)
+                      .arg(r.cpuSeconds, 0, 'f', 3)
+                      .arg(r.cpuPerMediaSecond * 1000, 0, 'f', 2)
+                      .arg(ms(r.firstKeyP50Ms), ms(r.firstKeyMaxMs), ms(r.firstVideoP50Ms))
+                      .arg(r.playersOk)
+                      .arg(o.players)
+                      .arg(r.videoPerPlayer, 0, 'f', 0));
+            if (r.label == QLatin1String("brivo-rtmp serve"))
+                ours = r.cpuPerMediaSecond;
+            if (r.label == QLatin1String("nginx-rtmp"))
+                nginx = r.cpuPerMediaSecond;
+        }
+        if (ours > 0 && nginx > 0)
+            print(QStringLiteral("  CPU ratio brivo-rtmp serve / nginx-rtmp: %1 (goal: at most 1)")
+                      .arg(ours / nginx, 0, 'f', 2));
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "amf/AmfValue.h"
+
+#include <QString>
+#include <optional>
+
+namespace brivo::server {
+
+/// The one argument of a remote call, the ordered array of its values, with typed readers.
+/// A shape string checks count and types at once, one letter per value:
+///   s text         S text or null       i id (integer number, or text of digits)
+///   I id or null   b boolean            f flag (boolean, or the text "true"/"false")
+///   n number (or text of a number)       d date (or a number of ms, or null)
+///   l list         o object             * anything
+class CallArgs {
+public:
+    CallArgs() = default;
+    /// A call's arguments as they came off the wire: one array, or nothing at all.
+    explicit CallArgs(const amf::ValueList& wireArgs);
+
+    /// True when there are exactly strlen(shape) values and each fits its letter; else why() says which.
+    bool matches(const char* shape);
+    QString why() const { return m_why; }
+
+    qsizetype count() const { return m_values.size(); }
+    const amf::Value& at(qsizetype i) const;
+    bool isNull(qsizetype i) const { return at(i).isNullOrUndefined(); }
+
+    QString text(qsizetype i) const;   ///< text, or empty
+    qint64 id(qsizetype i) const;      ///< id read as 'i' reads it, 0 when it is none
+    bool flag(qsizetype i) const;      ///< 'b' or 'f' value
+    double dateMs(qsizetype i) const;  ///< 'd' value in ms since the epoch, 0 when null
+    double number(qsizetype i) const;  ///< 'n' value
+
+    /// Integer from a number or a text of (optionally signed) digits; nothing otherwise.
+    static std::optional<qint64> toId(const amf::Value& v);
+
+private:
+    amf::ValueList m_values;
+    bool m_valid = true; ///< false when the wire argument was not an array
+    QString m_why;
+};
+
+} // namespace brivo::server

@@ -1,0 +1,115 @@
+#include "server/ChatApplication.h"
+
+#include "protocol/RemoteMethods.h"
+#include "rtmp/RtmpServer.h"
+#include "rtmp/ServerConnection.h"
+#include "rtmp/SharedObjectHost.h"
+#include "rtmp/StreamRelay.h"
+#include "server/ServerLog.h"
+#include "server/VideoAvatarRecorder.h"
+#include "server/storage/ChatStore.h"
+
+
+namespace brivo::server {
+
+namespace {
+const QString kVideoAvatarPrefix = QStringLiteral("videoavatar");
+} // namespace
+
+ChatApplication::ChatApplication(ChatStore& store, const QString& dataDir)
+    : m_store(store)
+    , m_dataDir(dataDir)
+    , m_core(store, *this, *this) {}
+
+ChatApplication::~ChatApplication() = default;
+
+void ChatApplication::attach(rtmp::RtmpServer* server) {
+    m_server = server;
+    const int maxSeconds = static_cast<int>(m_store.options().number(OptionKey::VideoAvatarMaxLen, 10));
+    server->streams()->setTapProvider(
+        [this, maxSeconds](rtmp::ServerConnection* publisher, const QString& name) -> std::shared_ptr<rtmp::StreamTap> {
+            const Session* s = m_core.sessions().byConnection(publisher->id());
+            if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
+                return nullptr;
+            return std::make_shared<VideoAvatarRecorder>(VideoAvatarRecorder::filePathFor(m_dataDir, s->userId),
+                                                         maxSeconds);
+        });
+}
+
+void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::ConnectRequest& request,
+                                rtmp::ConnectResponder responder) {
+    if (request.app != QLatin1String(protocol::APPLICATION_NAME)) {
+        qCInfo(lcChatApplication) << "connection" << connection->id() << "asked for unknown application"
+                                  << request.app;
+        responder.reject();
+        return;
+    }
+    m_core.connectionOpened(connection->id());
+    responder.accept();
+}
+
+void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method, const amf::ValueList& args,
+                             rtmp::CallResponder responder) {
+    CallContext context{connection->id(), connection->peerAddress().toString()};
+    const CallResult r = m_core.call(context, method, args);
+    if (r.ok)
+        responder.result(r.value);
+    else
+        responder.error(r.error);
+}
+
+void ChatApplication::onDisconnect(rtmp::ServerConnection* connection) { m_core.connectionClosed(connection->id()); }
+
+bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QString& name) {
+    const Session* s = m_core.sessions().byConnection(connection->id());
+    bool ok = false;
+    if (s && name.startsWith(kVideoAvatarPrefix))
+        ok = name == kVideoAvatarPrefix + QString::number(s->userId);
+    else if (s)
+        ok = m_core.mayPublish(name, *s);
+    if (!ok)
+        qCInfo(lcMediaRelay) << "connection" << connection->id() << "may not publish" << name;
+    return ok;
+}
+
+bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QString& name) {
+    Q_UNUSED(name);
+    return m_core.sessions().byConnection(connection->id()) != nullptr;
+}
+
+bool ChatApplication::allowSharedObject(rtmp::ServerConnection*, const QString& name, bool) {
+    return name == QLatin1String(protocol::SHARED_OBJECT_NAME);
+}
+
+bool ChatApplication::allowSharedObjectWrite(rtmp::ServerConnection*, const QString&, const QString&) {
+    return false; // the event channel carries nothing clients may change
+}
+
+bool ChatApplication::allowSharedObjectSend(rtmp::ServerConnection*, const QString&, const QString&) {
+    return false; // clients post events through DataService.postEvent, where they are checked
+}
+
+void ChatApplication::deliverEvent(const QList<quint64>& connectionIds, const amf::Value& record) {
+    if (!m_server)
+        return;
+    const amf::ValueList args{record};
+    const QString so = QString::fromLatin1(protocol::SHARED_OBJECT_NAME);
+    const QString method = QString::fromLatin1(protocol::RECEIVE_EVENT);
+    for (quint64 id : connectionIds)
+        if (rtmp::ServerConnection* c = m_server->connection(id))
+            m_server->sharedObjects()->sendMessage(so, method, args, c);
+}
+
+void ChatApplication::closeConnection(quint64 connectionId) {
+    if (m_server)
+        if (rtmp::ServerConnection* c = m_server->connection(connectionId))
+            c->close();
+}
+
+std::optional<qint64> ChatApplication::userIdForToken(const QString& token) {
+    if (const Session* s = m_core.sessions().byToken(token))
+        return s->userId;
+    return std::nullopt;
+}
+
+} // namespace brivo::server

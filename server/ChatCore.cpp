@@ -1,0 +1,393 @@
+#include "server/ChatCore.h"
+
+#include "protocol/ServerEventTypes.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace brivo::server {
+
+namespace Ev = protocol::ServerEventTypes;
+using amf::Value;
+
+ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_events(m_sessions, sink)
+    , m_control(control) {
+    m_idleTimer.setInterval(1000);
+    connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
+    registerClientMethods(*this);
+    registerRoomMethods(*this);
+    registerModerationMethods(*this);
+    registerDataMethods(*this);
+    registerGroupAndProfileMethods(*this);
+}
+
+ChatCore::~ChatCore() = default;
+
+void ChatCore::addMethod(const char* name, const char* shape, Handler handler) {
+    m_methods.insert(QString::fromLatin1(name), Method{shape, std::move(handler)});
+}
+
+CallResult ChatCore::call(const CallContext& context, const QString& method, const amf::ValueList& args) {
+    m_lastActivity.insert(context.connectionId, now().toMSecsSinceEpoch());
+    auto it = m_methods.constFind(method);
+    if (it == m_methods.constEnd()) {
+        qCWarning(lcChatCalls) << "unknown method" << method << "from connection" << context.connectionId;
+        return CallResult::refuse(QStringLiteral("Unknown method."));
+    }
+    CallArgs callArgs(args);
+    if (!callArgs.matches(it->shape)) {
+        qCWarning(lcChatCalls) << method << "refused:" << callArgs.why() << "(connection" << context.connectionId
+                               << ")";
+        return CallResult::refuse(QStringLiteral("Bad arguments."));
+    }
+    CallResult r = it->handler(context, callArgs);
+    if (!r.ok)
+        qCInfo(lcChatCalls) << method << "refused:" << r.error << "(connection" << context.connectionId << ")";
+    return r;
+}
+
+QDateTime ChatCore::now() const { return QDateTime::currentDateTimeUtc().addMSecs(m_clockOffsetMs); }
+
+void ChatCore::advanceClock(qint64 ms) {
+    m_clockOffsetMs += ms;
+    emit clockAdvanced();
+    checkIdle();
+}
+
+Session* ChatCore::authorize(const CallContext& context, const CallArgs& args, int tokenIndex, int userIndex) {
+    Session* s = m_sessions.byToken(args.text(tokenIndex));
+    if (!s || (userIndex >= 0 && s->userId != args.id(userIndex))) {
+        qCWarning(lcSessions) << "call with a token that does not belong to user" << args.id(userIndex)
+                              << "(connection" << context.connectionId << ")";
+        return nullptr;
+    }
+    // A token is good only on the connection that logged in with it.
+    if (s->connectionId != context.connectionId) {
+        qCWarning(lcSessions) << "token of user" << s->userId << "used on another connection"
+                              << context.connectionId;
+        return nullptr;
+    }
+    return s;
+}
+
+Session* ChatCore::sessionOf(const CallContext& context) const {
+    return m_sessions.byConnection(context.connectionId);
+}
+
+void ChatCore::refreshSession(Session* s) {
+    if (auto row = m_store.users().byId(s->userId)) {
+        s->row = *row;
+        s->login = row->value("login").toString();
+        s->loginCensored = row->value("loginCensored").toString();
+        if (s->loginCensored.isEmpty())
+            s->loginCensored = s->login;
+        s->groupId = row->value("group_id").toLongLong();
+        s->status = row->value("status").toString();
+        s->visible = row->value("visible", 1).toInt() != 0;
+    }
+    const QDateTime t = now();
+    auto& bans = m_store.bans();
+    const auto audio = bans.activeForUser(s->userId, BanKind::Audio, t);
+    s->audioBanSince = audio ? audio->since : QDateTime();
+    s->audioBanUntil = audio ? audio->until : QDateTime();
+    const auto video = bans.activeForUser(s->userId, BanKind::Video, t);
+    s->videoBanUntil = video ? video->until : QDateTime();
+    const auto text = bans.activeForUser(s->userId, BanKind::Text, t);
+    s->textBanUntil = text ? text->until : QDateTime();
+}
+
+static Value textOr(const QVariant& v) { return Value::string(v.toString()); }
+
+bool ChatCore::seesAddressOf(const Session& viewer, qint64 groupId) const {
+    return m_store.groups().permissionsOver(viewer.groupId, groupId) != 0;
+}
+
+Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
+    const QDateTime t = now();
+    const bool audioBanned = s.audioBanUntil.isValid() && s.audioBanUntil > t;
+    const bool videoBanned = s.videoBanUntil.isValid() && s.videoBanUntil > t;
+    const bool textBanned = s.textBanUntil.isValid() && s.textBanUntil > t;
+    // The user's wall-clock time, as a date whose UTC fields read as his local time.
+    const QDateTime local = t.addSecs(static_cast<qint64>(-s.timezoneOffset * 60));
+    return Value::object({
+        {"id", Value::number(s.userId)},
+        {"login", Value::string(s.login)},
+        {"loginCensored", Value::string(s.loginCensored)},
+        {"address", Value::string(withAddress ? s.address : QString())},
+        {"country_name", Value::string(QString())},
+        {"status", Value::string(s.status)},
+        {"visible", Value::integer(s.visible ? 1 : 0)},
+        {"group_name", textOr(s.row.value("group_name"))},
+        {"profile", textOr(s.row.value("profile"))},
+        {"settings", textOr(s.row.value("settings"))},
+        {"counter_all", Value::integer(s.row.value("counter_all").toInt())},
+        {"counter_daily", Value::integer(s.row.value("counter_daily").toInt())},
+        {"localTime", Value::date(local)},
+        {"getTimezoneOffset", Value::number(s.timezoneOffset)},
+        {"micImage", Value::string(QString())},
+        {"audio", Value::integer(s.audio ? 1 : 0)},
+        {"video", Value::integer(s.video ? 1 : 0)},
+        {"speak", Value::integer(s.speak ? 1 : 0)},
+        {"cirrus", Value::string(s.farId)},
+        {"ban_audio", audioBanned ? Value::date(s.audioBanSince) : Value::null()},
+        {"ban_video", Value::boolean(videoBanned)},
+        {"banText", Value::boolean(textBanned)},
+    });
+}
+
+Value ChatCore::storedClientRecord(qint64 userId) const {
+    Session offline;
+    offline.userId = static_cast<int>(userId);
+    const auto row = m_store.users().byId(userId);
+    if (!row)
+        return Value::null();
+    offline.row = *row;
+    offline.login = row->value("login").toString();
+    offline.loginCensored = row->value("loginCensored").toString();
+    if (offline.loginCensored.isEmpty())
+        offline.loginCensored = offline.login;
+    offline.status = row->value("status").toString();
+    offline.visible = row->value("visible", 1).toInt() != 0;
+    return clientRecord(offline);
+}
+
+Value ChatCore::clientRecordOf(qint64 userId) const {
+    if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
+        return clientRecord(*s);
+    return storedClientRecord(userId);
+}
+
+static void addLiveCount(Value& room, int count) {
+    room.setMember(QStringLiteral("clientsCount"), Value::integer(count));
+}
+
+Value ChatCore::roomRecord(qint64 roomId) const {
+    const auto row = m_store.rooms().byId(roomId, m_webBase);
+    if (!row)
+        return Value::null();
+    Value v = Value::fromVariant(*row);
+    addLiveCount(v, visibleCount(static_cast<int>(roomId), nullptr));
+    return v;
+}
+
+Value ChatCore::roomsList() const {
+    amf::ValueList list;
+    for (const QVariant& r : m_store.rooms().all(m_webBase)) {
+        Value v = Value::fromVariant(r);
+        addLiveCount(v, visibleCount(r.toMap().value("id").toInt(), nullptr));
+        list.append(v);
+    }
+    return Value::array(list);
+}
+
+int ChatCore::visibleCount(int roomId, const Session* viewer) const {
+    const bool seesAll = viewer && (groupPermissions(viewer->groupId) & AllowWatchInvisible);
+    int n = 0;
+    for (const Session* s : m_sessions.inRoom(roomId))
+        if (s->visible || seesAll || s == viewer)
+            ++n;
+    return n;
+}
+
+qint32 ChatCore::groupPermissions(qint64 groupId) const {
+    const auto g = m_store.groups().byId(groupId);
+    return g ? g->value("permissions").toInt() : 0;
+}
+
+qint32 ChatCore::groupTabs(qint64 groupId) const {
+    const auto g = m_store.groups().byId(groupId);
+    return g ? g->value("tabs_permissions").toInt() : 0;
+}
+
+qint64 ChatCore::groupOfUser(qint64 userId) const {
+    if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
+        return s->groupId;
+    const auto row = m_store.users().byId(userId);
+    return row ? row->value("group_id").toLongLong() : 0;
+}
+
+qint32 ChatCore::permissionsOver(const Session& actor, qint64 targetUserId) const {
+    if (targetUserId == actor.userId)
+        return 0; // nobody moderates himself
+    const qint64 targetGroup = groupOfUser(targetUserId);
+    if (!targetGroup)
+        return 0;
+    return m_store.groups().permissionsOver(actor.groupId, targetGroup);
+}
+
+bool ChatCore::mayContact(const Session& sender, qint64 receiverId) const {
+    if (permissionsOver(sender, receiverId) != 0)
+        return true;
+    QString settingsJson;
+    if (const Session* r = m_sessions.byUser(static_cast<int>(receiverId)))
+        settingsJson = r->row.value("settings").toString();
+    else
+        settingsJson = m_store.users().settings(receiverId);
+    const QJsonObject settings = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
+    const int who = settings.contains("whoCanSendPrivateMessage")
+                        ? settings.value("whoCanSendPrivateMessage").toVariant().toInt()
+                        : -1;
+    switch (who) {
+    case -1:
+        return true;
+    case -2:
+        return m_store.contacts().has(ContactStore::Kind::Buddy, receiverId, sender.userId);
+    case -3:
+        return false;
+    default:
+        return who == sender.groupId;
+    }
+}
+
+void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {
+    const int room = s->roomId;
+    if (!room)
+        return;
+    m_sessions.setRoom(s, 0);
+    // Every client keeps every room's count, so leaving is told to all (in global scope: the
+    // leaver is no longer a member the room filter would accept).
+    if (type)
+        m_events.toAll(QString::fromLatin1(type), body, s->userId, room);
+}
+
+void ChatCore::endSession(Session* s, const char* type) {
+    if (!s)
+        return;
+    qCInfo(lcSessions) << "session of user" << s->userId << "ends" << (type ? type : "");
+    const amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
+                                ? Value::number(s->userId)
+                                : Value::null();
+    leaveRoom(s, type, body);
+    m_forcedMoves.remove(s->userId);
+    m_sessions.remove(s);
+}
+
+void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target, const Value& body,
+                              const Value& targetBody) {
+    // Global scope: the moderator need not be in the target's room, and a room event from a
+    // non-member would be dropped by the clients. Only the room, the moderator and the target get it.
+    const QString name = QString::fromLatin1(type);
+    const int roomId = target.roomId;
+    const Value rec = EventRouter::record(Scope::Global, name, body, moderator.userId, roomId);
+    const Value own = targetBody.isUndefined() ? rec
+                                               : EventRouter::record(Scope::Global, name, targetBody,
+                                                                     moderator.userId, roomId);
+    bool moderatorTold = false;
+    bool targetTold = false;
+    for (const Session* s : m_sessions.inRoom(roomId)) {
+        m_events.toSession(*s, s == &target ? own : rec);
+        moderatorTold |= s == &moderator;
+        targetTold |= s == &target;
+    }
+    if (!moderatorTold && &moderator != &target)
+        m_events.toSession(moderator, rec);
+    if (!targetTold)
+        m_events.toSession(target, own);
+}
+
+bool ChatCore::takeForcedMove(int userId, int roomId) {
+    auto it = m_forcedMoves.find(userId);
+    if (it == m_forcedMoves.end() || it.value() != roomId)
+        return false;
+    m_forcedMoves.erase(it);
+    return true;
+}
+
+bool ChatCore::claimStreamId(const QString& id, quint64 connectionId) {
+    if (id.isEmpty())
+        return true;
+    auto it = m_streamIds.find(id);
+    if (it == m_streamIds.end()) {
+        m_streamIds.insert(id, connectionId);
+        return true;
+    }
+    return it.value() == connectionId;
+}
+
+bool ChatCore::mayPublish(const QString& name, const Session& s) {
+    for (auto it = m_streamIds.cbegin(); it != m_streamIds.cend(); ++it)
+        if (it.value() != s.connectionId && name.contains(it.key()))
+            return false;
+    static const QRegularExpression nearId(QStringLiteral(
+        "^brivo-([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})(-\\d+)?$"));
+    if (const auto m = nearId.match(name); m.hasMatch())
+        return claimStreamId(m.captured(1), s.connectionId);
+    return !s.farId.isEmpty() && name.contains(s.farId);
+}
+
+void ChatCore::connectionOpened(quint64 connectionId) {
+    m_lastActivity.insert(connectionId, now().toMSecsSinceEpoch());
+}
+
+void ChatCore::connectionClosed(quint64 connectionId) {
+    m_lastActivity.remove(connectionId);
+    for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
+        it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
+    if (Session* s = m_sessions.byConnection(connectionId))
+        endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
+}
+
+void ChatCore::setKeepAliveSeconds(int seconds) {
+    m_keepAliveSeconds = qMax(0, seconds);
+    if (m_keepAliveSeconds > 0)
+        m_idleTimer.start();
+    else
+        m_idleTimer.stop();
+}
+
+void ChatCore::checkIdle() {
+    if (m_keepAliveSeconds <= 0)
+        return;
+    const qint64 limit = now().toMSecsSinceEpoch() - qint64(m_keepAliveSeconds) * 1000;
+    QList<quint64> idle;
+    for (auto it = m_lastActivity.cbegin(); it != m_lastActivity.cend(); ++it)
+        if (it.value() < limit)
+            idle.append(it.key());
+    for (quint64 id : idle) {
+        qCInfo(lcSessions) << "connection" << id << "silent for" << m_keepAliveSeconds << "s: closing";
+        m_lastActivity.remove(id);
+        if (Session* s = m_sessions.byConnection(id))
+            endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
+        m_control.closeConnection(id);
+    }
+}
+
+} // namespace brivo::server
+
+namespace brivo::server {
+
+bool ChatCore::isValidNickname(const QString& nickname) {
+    const auto codePoints = nickname.toUcs4();
+    if (codePoints.isEmpty() || codePoints.size() > 20)
+        return false;
+    if (nickname.trimmed() != nickname)
+        return false;
+    for (char32_t c : codePoints) {
+        const auto cat = QChar::category(c);
+        if (c != U' ' && (!QChar::isPrint(c) || cat == QChar::Separator_Space || cat == QChar::Other_Format))
+            return false;
+    }
+    return true;
+}
+
+Session* ChatCore::startSession(const CallContext& context, qint64 userId, double timezoneOffset) {
+    if (Session* onThisConnection = m_sessions.byConnection(context.connectionId))
+        endSession(onThisConnection, Ev::NOTIFICATION_USER_LOGGED_OUT);
+    // A second login of the same user (a reconnection, another device) replaces the first.
+    if (Session* earlier = m_sessions.byUser(static_cast<int>(userId)))
+        endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM);
+    Session* s = m_sessions.create(static_cast<int>(userId), context.connectionId);
+    s->address = context.address;
+    s->timezoneOffset = timezoneOffset;
+    refreshSession(s);
+    qCInfo(lcSessions) << "user" << userId << "logged in on connection" << context.connectionId;
+    return s;
+}
+
+} // namespace brivo::server

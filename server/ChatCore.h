@@ -1,0 +1,164 @@
+#pragma once
+
+#include "server/CallArgs.h"
+#include "server/EventRouter.h"
+#include "server/SessionRegistry.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace brivo::server {
+
+class ChatStore;
+
+/// Who made a call.
+struct CallContext {
+    quint64 connectionId = 0;
+    QString address; ///< peer's network address
+};
+
+/// What a remote method answers: a value (`_result`) or a refusal (`_error`, logged).
+struct CallResult {
+    bool ok = true;
+    amf::Value value = amf::Value::null();
+    QString error;
+    static CallResult of(const amf::Value& v) { return {true, v, {}}; }
+    static CallResult refuse(const QString& why) { return {false, amf::Value::null(), why}; }
+};
+
+/// Where the application asks the transport to act on a connection.
+class ConnectionControl {
+public:
+    virtual ~ConnectionControl() = default;
+    virtual void closeConnection(quint64 connectionId) = 0;
+};
+
+/// The chat application without its transport: sessions, rooms, the remote methods of the six
+/// service families and the event fan-out. Every remote method is one handler in a table.
+class ChatCore : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<CallResult(const CallContext&, CallArgs&)>;
+
+    ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, QObject* parent = nullptr);
+    ~ChatCore() override;
+
+    /// Runs one remote call. Unknown methods and bad arguments are refused and logged, never fatal.
+    CallResult call(const CallContext& context, const QString& method, const amf::ValueList& args);
+    /// A connection was accepted (its keep-alive clock starts).
+    void connectionOpened(quint64 connectionId);
+    /// The connection went: a user still logged in on it times out of his room.
+    void connectionClosed(quint64 connectionId);
+    bool hasMethod(const QString& method) const { return m_methods.contains(method); }
+
+    // Shared by the method families.
+    ChatStore& store() { return m_store; }
+    SessionRegistry& sessions() { return m_sessions; }
+    EventRouter& events() { return m_events; }
+    ConnectionControl& control() { return m_control; }
+    void addMethod(const char* name, const char* shape, Handler handler);
+
+    /// 1 to 20 characters, all printable, not starting or ending with blanks.
+    static bool isValidNickname(const QString& nickname);
+    /// Starts a session for userId on the calling connection, ending the user's earlier one and
+    /// whatever session the connection had.
+    Session* startSession(const CallContext& context, qint64 userId, double timezoneOffset);
+
+    /// Current time (UTC), shiftable by tests.
+    QDateTime now() const;
+    void advanceClock(qint64 ms);
+    /// Web server address that room icon addresses start with.
+    void setWebBase(const QString& base) { m_webBase = base; }
+    QString webBase() const { return m_webBase; }
+
+    /// The session of a call that names a token and a user id (token and connection must match).
+    Session* authorize(const CallContext& context, const CallArgs& args, int tokenIndex, int userIndex);
+    /// The session logged in on the calling connection (for methods without a token).
+    Session* sessionOf(const CallContext& context) const;
+
+    /// Re-reads the user's stored fields and active bans into the session.
+    void refreshSession(Session* session);
+
+    /// Client record of a live session, or of a stored user who is not online. The network
+    /// address is filled in only when asked for (for viewers who may moderate the user).
+    amf::Value clientRecord(const Session& session, bool withAddress = false) const;
+    /// Whether viewer may see the network address of users of this group (he rules it).
+    bool seesAddressOf(const Session& viewer, qint64 groupId) const;
+    amf::Value storedClientRecord(qint64 userId) const;
+    amf::Value clientRecordOf(qint64 userId) const;
+    amf::Value roomRecord(qint64 roomId) const;
+    amf::Value roomsList() const;
+    /// Members of the room visible to a viewer (invisible ones only when the viewer may watch them).
+    int visibleCount(int roomId, const Session* viewer) const;
+
+    qint32 groupPermissions(qint64 groupId) const;
+    qint32 groupTabs(qint64 groupId) const;
+    /// Ruling bits of actor over the target user's group (0 when none or unknown).
+    qint32 permissionsOver(const Session& actor, qint64 targetUserId) const;
+    qint64 groupOfUser(qint64 userId) const;
+    /// The receiver's who-can-send-private-message setting lets sender contact him (or sender rules him).
+    bool mayContact(const Session& sender, qint64 receiverId) const;
+
+    /// Moves the session out of its room, telling everyone with type (leave, time-out, log-out).
+    void leaveRoom(Session* session, const char* type, const amf::Value& body);
+    /// Ends the session: leaves the room with type (none when null) and forgets the token.
+    void endSession(Session* session, const char* type);
+    /// Sends a moderation event about target to his room's members, the moderator and the target;
+    /// targetBody (when given) replaces body in the target's own copy.
+    void sendModeration(const char* type, const Session& moderator, const Session& target, const amf::Value& body,
+                        const amf::Value& targetBody = {});
+
+    /// A room the forced-move target may enter regardless of password and size.
+    void allowForcedMove(int userId, int roomId) { m_forcedMoves.insert(userId, roomId); }
+    bool takeForcedMove(int userId, int roomId);
+
+    /// Stream ids (near ids) belong to the first connection that publishes or announces them, so
+    /// nobody can take over another user's stream name. False when another connection holds it.
+    bool claimStreamId(const QString& id, quint64 connectionId);
+    /// A stream name the session may publish: one with a near id ("brivo-" + a new unique id,
+    /// optionally "-" + partner id) that no other connection holds, or one containing the
+    /// session's own far id, and never one containing an id another connection holds.
+    bool mayPublish(const QString& name, const Session& session);
+
+    /// Seconds of silence after which a connection is closed (0: never); counts from the last call.
+    void setKeepAliveSeconds(int seconds);
+    int keepAliveSeconds() const { return m_keepAliveSeconds; }
+
+signals:
+    /// Microphone bans changed (moderation reschedules its expiry timer).
+    void audioBansChanged();
+    /// After every clock shift by a test.
+    void clockAdvanced();
+
+private:
+    void checkIdle();
+
+    ChatStore& m_store;
+    SessionRegistry m_sessions;
+    EventRouter m_events;
+    ConnectionControl& m_control;
+    struct Method {
+        const char* shape;
+        Handler handler;
+    };
+    QHash<QString, Method> m_methods;
+    QHash<int, int> m_forcedMoves;
+    QHash<QString, quint64> m_streamIds; ///< near id -> owning connection
+    QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
+    QTimer m_idleTimer;
+    int m_keepAliveSeconds = 0;
+    qint64 m_clockOffsetMs = 0;
+    QString m_webBase;
+};
+
+/// Registration of each family's handlers (one file per family).
+void registerClientMethods(ChatCore& core);
+void registerRoomMethods(ChatCore& core);
+void registerModerationMethods(ChatCore& core);
+void registerDataMethods(ChatCore& core);
+void registerGroupAndProfileMethods(ChatCore& core);
+
+} // namespace brivo::server

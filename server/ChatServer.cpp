@@ -1,0 +1,123 @@
+#include "server/ChatServer.h"
+
+#include "rtmp/RtmpServer.h"
+#include "server/ChatApplication.h"
+#include "server/ChatCore.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/DemoSeeder.h"
+#include "server/web/WebServer.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace brivo::server {
+
+ChatServer::ChatServer(QObject* parent)
+    : QObject(parent) {}
+
+ChatServer::~ChatServer() { stop(); }
+
+ChatCore& ChatServer::core() { return m_app->core(); }
+
+bool ChatServer::start(const ChatServerOptions& o, QString* error) {
+    stop();
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        qCCritical(lcChatServer).noquote() << why;
+        stop();
+        return false;
+    };
+    if (o.dataDir.isEmpty() || !QDir().mkpath(o.dataDir))
+        return fail(QStringLiteral("cannot use the data folder \"%1\"").arg(o.dataDir));
+    m_store = std::make_unique<ChatStore>();
+    QString why;
+    if (!m_store->open(o.dataDir, &why))
+        return fail(QStringLiteral("cannot open the database: %1").arg(why));
+    const QString assets = o.assetsDir.isEmpty() ? DemoSeeder::defaultAssetsDir() : o.assetsDir;
+    if (o.demo) {
+        QTextStream out(stdout);
+        if (!DemoSeeder::seedIfEmpty(*m_store, out, assets, &why) && !why.isEmpty())
+            return fail(QStringLiteral("cannot seed the demo site: %1").arg(why));
+        DemoSeeder::installAssets(assets, o.dataDir);
+    }
+
+    m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir);
+    rtmp::ServerConfig config;
+    config.maxConnections = o.maxConnections;
+    m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
+    m_app->attach(m_rtmp.get());
+    if (!m_rtmp->listen(o.rtmpAddress, o.rtmpPort))
+        return fail(QStringLiteral("cannot listen for RTMP on %1:%2: %3")
+                        .arg(o.rtmpAddress.toString())
+                        .arg(o.rtmpPort)
+                        .arg(m_rtmp->errorString()));
+
+    if (o.http) {
+        m_web = std::make_unique<WebServer>(*m_store, *m_app, assets);
+        if (!m_web->listen(o.httpAddress, o.httpPort))
+            return fail(QStringLiteral("cannot listen for HTTP on %1:%2").arg(o.httpAddress.toString()).arg(o.httpPort));
+        m_app->core().setWebBase(m_web->baseUrl());
+    } else {
+        m_app->core().setWebBase(QStringLiteral("http://%1:%2/server").arg(o.httpAddress.toString()).arg(o.httpPort));
+    }
+    const int keepAlive = o.keepAliveSeconds >= 0
+                              ? o.keepAliveSeconds
+                              : static_cast<int>(m_store->options().number(OptionKey::KeepAliveSeconds, 30));
+    m_app->core().setKeepAliveSeconds(keepAlive);
+    qCInfo(lcChatServer).noquote() << "listening on" << rtmpUrl() << "and" << webBase();
+    return true;
+}
+
+void ChatServer::stop() {
+    m_web.reset();
+    if (m_rtmp)
+        m_rtmp->close();
+    m_rtmp.reset();
+    m_app.reset();
+    if (m_store)
+        m_store->close();
+    m_store.reset();
+}
+
+quint16 ChatServer::rtmpPort() const { return m_rtmp ? m_rtmp->serverPort() : 0; }
+quint16 ChatServer::httpPort() const { return m_web ? m_web->port() : 0; }
+
+QString ChatServer::rtmpUrl() const {
+    return m_rtmp ? QStringLiteral("rtmp://%1:%2/brivo").arg(m_rtmp->serverAddress().toString()).arg(rtmpPort())
+                  : QString();
+}
+
+QString ChatServer::webBase() const { return m_app ? m_app->core().webBase() : QString(); }
+
+bool ChatServer::dropConnection(qint64 userId) {
+    const Session* s = m_app ? m_app->core().sessions().byUser(static_cast<int>(userId)) : nullptr;
+    if (!s || !s->connectionId)
+        return false;
+    m_app->closeConnection(s->connectionId);
+    return true;
+}
+
+void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender, qint64 receiver) {
+    if (!m_app)
+        return;
+    EventRouter& events = m_app->core().events();
+    switch (scope) {
+    case static_cast<int>(Scope::Personal):
+        events.toUser(static_cast<int>(receiver), type, body, sender);
+        break;
+    case static_cast<int>(Scope::Room):
+        events.toRoom(static_cast<int>(receiver), type, body, sender);
+        break;
+    default:
+        events.toAll(type, body, sender, receiver);
+    }
+}
+
+void ChatServer::advanceClock(qint64 ms) {
+    if (m_app)
+        m_app->core().advanceClock(ms);
+}
+
+} // namespace brivo::server

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "amf/AmfValue.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace brivo::rtmp {
+class RtmpServer;
+}
+
+namespace brivo::server {
+
+class ChatApplication;
+class ChatCore;
+class ChatStore;
+class WebServer;
+
+struct ChatServerOptions {
+    QString dataDir;
+    QHostAddress rtmpAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 rtmpPort = 1935; ///< 0 picks a free port
+    bool http = true;
+    QHostAddress httpAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 httpPort = 8080;
+    bool demo = false;        ///< seed the demo site into an empty database
+    QString assetsDir;        ///< "" : the source tree's assets
+    int keepAliveSeconds = -1; ///< -1: the option "keepalive_seconds"; 0: never time out
+    int maxConnections = 5000;
+};
+
+/// brivo-server in one object: the store, the RTMP application "brivo" and the web server.
+/// Tests start it in process on port 0 and use the control functions at the end.
+class ChatServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ChatServer(QObject* parent = nullptr);
+    ~ChatServer() override;
+
+    /// Opens the data folder and starts listening; false with *error set when it cannot.
+    bool start(const ChatServerOptions& options, QString* error = nullptr);
+    /// Closes every connection and the database.
+    void stop();
+    bool isRunning() const { return m_rtmp != nullptr; }
+
+    quint16 rtmpPort() const;
+    quint16 httpPort() const;
+    /// "rtmp://127.0.0.1:PORT/brivo"
+    QString rtmpUrl() const;
+    /// The web server address clients use ("http://127.0.0.1:PORT/server").
+    QString webBase() const;
+
+    ChatStore& store() { return *m_store; }
+    ChatCore& core();
+
+    // Control interface for tests.
+    /// Closes the connection the user is logged in on; false when he has none.
+    bool dropConnection(qint64 userId);
+    /// Sends an event record as the application would, routed by its scope (personal to the
+    /// receiver, room to the room's members, global to everyone).
+    void pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender, qint64 receiver);
+    /// Moves the application's clock forward (ban expiry, keep-alive).
+    void advanceClock(qint64 ms);
+
+private:
+    std::unique_ptr<ChatStore> m_store;
+    std::unique_ptr<ChatApplication> m_app;
+    std::unique_ptr<rtmp::RtmpServer> m_rtmp;
+    std::unique_ptr<WebServer> m_web;
+};
+
+} // namespace brivo::server

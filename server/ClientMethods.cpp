@@ -1,0 +1,353 @@
+// "ChatClientService": logins, session, the local user's media state, buddies and blocked users.
+#include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
+#include "server/ChatCore.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/DemoSeeder.h"
+#include "server/storage/PasswordHash.h"
+
+#include <QRegularExpression>
+
+namespace brivo::server {
+
+namespace M = protocol::ChatClientService;
+namespace Ev = protocol::ServerEventTypes;
+using amf::Value;
+
+namespace {
+
+CallResult loginRefused(const QString& message) {
+    return CallResult::of(Value::object({{"status", Value::string("error")}, {"message", Value::string(message)}}));
+}
+
+CallResult loginAccepted(const Session& s) {
+    return CallResult::of(Value::object({{"status", Value::string("ok")},
+                                         {"accessToken", Value::string(s.token)},
+                                         {"clientId", Value::number(s.userId)}}));
+}
+
+QString bannedMessage(const Ban& ban) {
+    return QStringLiteral("You are banned until %1.").arg(ban.until.toString(Qt::ISODate));
+}
+
+std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const QString& address) {
+    auto& bans = core.store().bans();
+    const QDateTime now = core.now();
+    if (userId)
+        if (auto b = bans.activeForUser(*userId, BanKind::Login, now))
+            return b;
+    if (!address.isEmpty())
+        if (auto b = bans.activeForAddress(address, BanKind::Login, now))
+            return b;
+    return std::nullopt;
+}
+
+qint64 groupIdByName(ChatCore& core, const char* name, qint64 fallback) {
+    const auto g = core.store().groups().byName(QString::fromLatin1(name));
+    return g ? g->value("id").toLongLong() : fallback;
+}
+
+/// The calling session in the room it names (media switches and the like need one).
+Session* inRoom(ChatCore& core, const CallContext& c, CallArgs& a, int tokenIndex, int roomIndex, int userIndex) {
+    Session* s = core.authorize(c, a, tokenIndex, userIndex);
+    if (!s || !s->roomId || s->roomId != a.id(roomIndex))
+        return nullptr;
+    return s;
+}
+
+/// Far ids become parts of stream names; short ones could shadow other users' names.
+bool validFarId(const QString& id) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._-]{16,128}$"));
+    return id.isEmpty() || re.match(id).hasMatch();
+}
+
+CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+
+} // namespace
+
+void registerClientMethods(ChatCore& core) {
+    ChatCore* c = &core;
+
+    core.addMethod(M::LOGIN_BRIVO, "ssnf", [c](const CallContext& ctx, CallArgs& a) {
+        const QString login = a.text(0);
+        const auto id = c->store().users().checkPassword(login, a.text(1));
+        if (!id)
+            return loginRefused(QStringLiteral("Wrong user name or password."));
+        if (auto ban = loginBan(*c, id, ctx.address))
+            return loginRefused(bannedMessage(*ban));
+        auto& options = c->store().options();
+        const auto row = c->store().users().byId(*id);
+        if (options.flag(OptionKey::EmailVerification) && row && !row->value("verified").toBool())
+            return loginRefused(QStringLiteral("Please confirm your e-mail address first."));
+        return loginAccepted(*c->startSession(ctx, *id, a.number(2)));
+    });
+
+    core.addMethod(M::LOGIN_GUEST, "snf", [c](const CallContext& ctx, CallArgs& a) {
+        const QString nick = a.text(0);
+        auto& users = c->store().users();
+        if (!c->store().options().flag(OptionKey::GuestLogin))
+            return loginRefused(QStringLiteral("Guest logins are turned off."));
+        if (!ChatCore::isValidNickname(nick))
+            return loginRefused(QStringLiteral("A nickname has 1 to 20 visible characters."));
+        if (c->sessions().nicknameInUse(nick))
+            return loginRefused(QStringLiteral("This nickname is already in use."));
+        const auto existing = users.byLogin(nick);
+        if (existing && !existing->value("guest").toBool())
+            return loginRefused(QStringLiteral("This nickname belongs to a registered user."));
+        if (auto ban = loginBan(*c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt,
+                                ctx.address))
+            return loginRefused(bannedMessage(*ban));
+        // Guests get a fresh account each time; the earlier one of that name goes.
+        if (existing)
+            users.remove(existing->value("id").toLongLong());
+        const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
+        const auto id = users.create(nick, QString(), QString(), guests, true, c->now());
+        if (!id)
+            return loginRefused(QStringLiteral("This nickname cannot be used."));
+        return loginAccepted(*c->startSession(ctx, *id, a.number(1)));
+    });
+
+    core.addMethod(M::LOGIN_SOCIAL, "sssnf", [](const CallContext&, CallArgs&) {
+        // No social network verifier is configured, so a claimed identity cannot be checked.
+        return loginRefused(QStringLiteral("Social network logins are not available on this server."));
+    });
+
+    core.addMethod(M::REGISTER, "sss", [c](const CallContext&, CallArgs& a) {
+        auto& options = c->store().options();
+        auto refused = [](const QString& m) {
+            return CallResult::of(Value::object({{"status", Value::string("error")}, {"message", Value::string(m)}}));
+        };
+        if (!options.flag(OptionKey::Registration))
+            return refused(QStringLiteral("Registration is closed."));
+        const QString login = a.text(0), digest = a.text(1), email = a.text(2).trimmed();
+        if (!ChatCore::isValidNickname(login))
+            return refused(QStringLiteral("A user name has 1 to 20 visible characters."));
+        if (!PasswordHash::isClientDigest(digest))
+            return refused(QStringLiteral("Bad password."));
+        static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        if (email.size() > 254 || !mail.match(email).hasMatch())
+            return refused(QStringLiteral("Bad e-mail address."));
+        auto& users = c->store().users();
+        if (users.byLogin(login) || c->sessions().nicknameInUse(login))
+            return refused(QStringLiteral("This user name is taken."));
+        if (users.idByEmail(email))
+            return refused(QStringLiteral("This e-mail address is already registered."));
+        const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
+        const auto id = users.create(login, digest, email, members, false, c->now());
+        if (!id)
+            return refused(QStringLiteral("This user name cannot be used."));
+        const bool verify = options.flag(OptionKey::EmailVerification);
+        if (!verify)
+            users.setVerified(*id, true);
+        qCInfo(lcSessions) << "registered user" << *id;
+        return CallResult::of(Value::object(
+            {{"status", Value::string("ok")}, {"verification", Value::string(verify ? "1" : "0")}}));
+    });
+
+    core.addMethod(M::GET_INITIAL_DATA, "s", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, -1);
+        if (!s)
+            return CallResult::of(Value::null());
+        auto& st = c->store();
+        auto recordsOf = [c](const QList<qint64>& ids) {
+            amf::ValueList out;
+            for (qint64 id : ids) {
+                Value r = c->clientRecordOf(id);
+                if (!r.isNull())
+                    out.append(r);
+            }
+            return Value::array(out);
+        };
+        const auto startRoom = st.rooms().defaultRoomId();
+        return CallResult::of(Value::object({
+            {"localClientId", Value::number(s->userId)},
+            {"micOpenIconFilePath", Value::string(st.options().text(OptionKey::MicOpenIcon))},
+            {"micCloseIconFilePath", Value::string(st.options().text(OptionKey::MicCloseIcon))},
+            {"micSpeakIconFilePath", Value::string(st.options().text(OptionKey::MicSpeakIcon))},
+            {"smilies", Value::fromVariant(st.content().smilies())},
+            {"rooms", c->roomsList()},
+            {"groups", Value::fromVariant(st.groups().all())},
+            {"blocked", recordsOf(st.contacts().ids(ContactStore::Kind::Blocked, s->userId))},
+            {"buddies", recordsOf(st.contacts().ids(ContactStore::Kind::Buddy, s->userId))},
+            {"activePermissions", Value::fromVariant(st.groups().activePermissions(s->groupId))},
+            {"startupRoomId", startRoom ? Value::number(static_cast<double>(*startRoom)) : Value::null()},
+        }));
+    });
+
+    core.addMethod(M::REGISTER_CHAT_CLIENT, "sifd", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s)
+            return refusedCall();
+        if (!s->online) {
+            s->online = true;
+            c->store().users().recordVisit(s->userId, c->now());
+            c->refreshSession(s);
+        }
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(M::LOGOUT, "s", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, -1);
+        if (!s)
+            return refusedCall();
+        c->endSession(s, Ev::NOTIFICATION_USER_LOGGED_OUT);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    // Speaking, camera and microphone: the caller must be in the room he names.
+    struct MediaSwitch {
+        const char* method;
+        const char* shape;
+        const char* event;
+        int kind; // 0 speak, 1 camera, 2 microphone
+        bool on;
+    };
+    static const MediaSwitch switches[] = {
+        {M::START_SPEAK, "sii", Ev::NOTIFICATION_MIC_SPEAK_ON, 0, true},
+        {M::STOP_SPEAK, "sii", Ev::NOTIFICATION_MIC_SPEAK_OFF, 0, false},
+        {M::TURN_ON_WEBCAM, "siis", Ev::NOTIFICATION_CAMERA_TURN_ON, 1, true},
+        {M::TURN_OFF_WEBCAM, "sii", Ev::NOTIFICATION_CAMERA_TURN_OFF, 1, false},
+        {M::TURN_ON_MIC, "siis", Ev::NOTIFICATION_MIC_TURN_ON, 2, true},
+        {M::TURN_OFF_MIC, "sii", Ev::NOTIFICATION_MIC_TURN_OFF, 2, false},
+    };
+    for (const MediaSwitch& sw : switches) {
+        core.addMethod(sw.method, sw.shape, [c, sw](const CallContext& ctx, CallArgs& a) {
+            Session* s = inRoom(*c, ctx, a, 0, 1, 2);
+            if (!s)
+                return refusedCall();
+            const QDateTime now = c->now();
+            const qint32 perms = c->groupPermissions(s->groupId);
+            Value body = Value::null();
+            if (sw.on && sw.kind != 0) {
+                const QString farId = a.text(3);
+                if (!validFarId(farId) || !c->claimStreamId(farId, ctx.connectionId))
+                    return CallResult::refuse(QStringLiteral("Bad far id."));
+                const bool banned = sw.kind == 1 ? s->videoBanUntil > now : s->audioBanUntil > now;
+                if (banned)
+                    return CallResult::refuse(QStringLiteral("Banned."));
+                if (sw.kind == 2 && !(perms & AllowUseMic))
+                    return CallResult::refuse(QStringLiteral("The group may not use the microphone."));
+                s->farId = farId;
+                body = Value::string(farId);
+            }
+            if (sw.kind == 0) {
+                if (sw.on && s->audioBanUntil > now)
+                    return refusedCall();
+                s->speak = sw.on;
+            } else if (sw.kind == 1) {
+                s->video = sw.on;
+            } else {
+                s->audio = sw.on;
+                if (!sw.on)
+                    s->speak = false;
+            }
+            c->events().toRoom(s->roomId, QString::fromLatin1(sw.event), body, s->userId);
+            return CallResult::of(Value::boolean(true));
+        });
+    }
+
+    core.addMethod(M::SET_FAR_ID, "siis", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = inRoom(*c, ctx, a, 0, 1, 2);
+        if (!s || !validFarId(a.text(3)) || !c->claimStreamId(a.text(3), ctx.connectionId))
+            return refusedCall();
+        s->farId = a.text(3);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(M::CAN_WEBCAM, "si", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s)
+            return refusedCall();
+        const bool banned = s->videoBanUntil.isValid() && s->videoBanUntil > c->now();
+        return CallResult::of(Value::boolean(!banned && c->store().options().flag("video")));
+    });
+
+    core.addMethod(M::SET_STATUS, "siis", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 2);
+        const QString status = a.text(3);
+        if (!s || status.size() > 200)
+            return refusedCall();
+        s->status = status;
+        c->store().users().setStatus(s->userId, status);
+        s->row.insert("status", status);
+        c->events().toAll(Ev::NOTIFICATION_USER_STATUS_CHANGED, Value::string(status), s->userId, s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(M::CHANGE_VISIBILITY, "siib", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 2);
+        if (!s)
+            return refusedCall();
+        const bool visible = a.flag(3);
+        if (!visible && !(c->groupPermissions(s->groupId) & AllowInvisibility))
+            return CallResult::refuse(QStringLiteral("The group may not be invisible."));
+        s->visible = visible;
+        c->store().users().setVisible(s->userId, visible);
+        if (s->roomId)
+            c->events().toRoom(s->roomId, Ev::NOTIFICATION_USER_VISIBILITY_CHANGED,
+                               Value::integer(visible ? 1 : 0), s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    for (const auto& [method, event] : {std::pair{M::TYPE_START, Ev::NOTIFICATION_USER_TYPE_START},
+                                        std::pair{M::TYPE_STOP, Ev::NOTIFICATION_USER_TYPE_STOP}}) {
+        core.addMethod(method, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
+            Session* s = c->authorize(ctx, a, 0, 1);
+            const qint64 to = a.id(2);
+            if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to))
+                return refusedCall();
+            c->events().toUser(static_cast<int>(to), QString::fromLatin1(event), Value::null(), s->userId);
+            return CallResult::of(Value::boolean(true));
+        });
+    }
+
+    core.addMethod(M::GET_ACTIVE_PERMISSIONS, "sii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s)
+            return refusedCall();
+        const qint32 p = c->permissionsOver(*s, a.id(2));
+        return CallResult::of(Value::object({
+            {"canKick", Value::boolean(p & AllowKick)},
+            {"canBan", Value::boolean(p & AllowBan)},
+            {"canBanAudio", Value::boolean(p & AllowMuteMic)},
+            {"canBanText", Value::boolean(p & AllowMuteText)},
+            {"canSwitchRoom", Value::boolean(p & AllowSwitchRoom)},
+        }));
+    });
+
+    struct ContactChange {
+        const char* method;
+        ContactStore::Kind kind;
+        bool add;
+    };
+    static const ContactChange contactChanges[] = {
+        {M::ADD_BUDDY, ContactStore::Kind::Buddy, true},
+        {M::REMOVE_BUDDY, ContactStore::Kind::Buddy, false},
+        {M::ADD_BLOCKED, ContactStore::Kind::Blocked, true},
+        {M::REMOVE_BLOCKED, ContactStore::Kind::Blocked, false},
+    };
+    for (const ContactChange& cc : contactChanges) {
+        core.addMethod(cc.method, "sii", [c, cc](const CallContext& ctx, CallArgs& a) {
+            Session* s = c->authorize(ctx, a, 0, 1);
+            if (!s)
+                return refusedCall();
+            auto& contacts = c->store().contacts();
+            const bool done = cc.add ? contacts.add(cc.kind, s->userId, a.id(2))
+                                     : contacts.remove(cc.kind, s->userId, a.id(2));
+            return CallResult::of(Value::boolean(done));
+        });
+    }
+
+    core.addMethod(M::IS_BUDDY, "sii", [c](const CallContext& ctx, CallArgs& a) {
+        // The owner may be the other user (the private-message check asks whether the caller is
+        // on the addressee's list), so the caller must be one of the two, not necessarily the first.
+        Session* s = c->authorize(ctx, a, 0, -1);
+        const qint64 owner = a.id(1), candidate = a.id(2);
+        if (!s || (s->userId != owner && s->userId != candidate))
+            return refusedCall();
+        return CallResult::of(Value::boolean(c->store().contacts().has(ContactStore::Kind::Buddy, owner, candidate)));
+    });
+}
+
+} // namespace brivo::server

@@ -1,0 +1,189 @@
+// "DataService": start-up settings, options, posted events, global messages, statistics and
+// account administration, plus the plain keep-alive "ping".
+#include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
+#include "server/ChatCore.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+
+#include <QSet>
+
+namespace brivo::server {
+
+namespace Data = protocol::DataService;
+namespace Ev = protocol::ServerEventTypes;
+using amf::Value;
+
+namespace {
+
+constexpr int kMaxPostedBodyChars = 4096;
+constexpr int kMaxMessageChars = 16 * 1024;
+
+CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+
+/// The event types a client may post to others, and in which scope.
+bool clientMayPost(const QString& type, int scope) {
+    static const QSet<QString> personal{
+        Ev::NOTIFICATION_INVITE_WEBCAM,      Ev::NOTIFICATION_INVITE_ROOM,     Ev::NOTIFICATION_USER_START_WATCH_VIDEO,
+        Ev::NOTIFICATION_USER_STOP_WATCH_VIDEO, Ev::NOTIFICATION_USER_STREAM_REPUBLISH, Ev::INVITE_PRIVATEVOICE,
+        Ev::PRIVATEVOICE_ACCEPT,             Ev::PRIVATEVOICE_REJECT,          Ev::PRIVATEVOICE_PLAY,
+        Ev::PRIVATEVOICE_STOP,
+    };
+    if (scope == static_cast<int>(Scope::Personal))
+        return personal.contains(type);
+    if (scope == static_cast<int>(Scope::Room))
+        return type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH);
+    return false;
+}
+
+Value recordsOf(ChatCore& c, const QVariantList& rows) {
+    amf::ValueList out;
+    for (const QVariant& r : rows) {
+        const Value rec = c.clientRecordOf(r.toMap().value("id").toLongLong());
+        if (!rec.isNull())
+            out.append(rec);
+    }
+    return Value::array(out);
+}
+
+Value onlineRecords(ChatCore& c) {
+    amf::ValueList out;
+    for (const Session* s : c.sessions().all())
+        if (s->online && s->visible)
+            out.append(c.clientRecord(*s));
+    return Value::array(out);
+}
+
+int boundedCount(qint64 n) { return static_cast<int>(qBound<qint64>(1LL, n, 100LL)); }
+
+} // namespace
+
+void registerDataMethods(ChatCore& core) {
+    ChatCore* c = &core;
+
+    core.addMethod(protocol::PING, "", [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
+    core.addMethod(Data::PING, "n", [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
+
+    core.addMethod(Data::GET_STARTUP_SETTINGS, "S", [c](const CallContext&, CallArgs& a) {
+        auto& st = c->store();
+        const QString banToken = a.text(0);
+        if (!banToken.isEmpty() && st.bans().activeForToken(banToken, c->now()))
+            return CallResult::of(Value::object({{"banned", Value::boolean(true)}}));
+        return CallResult::of(Value::object({
+            {"banned", Value::boolean(false)},
+            {"options", Value::fromVariant(st.options().publicOptions())},
+            {"isVideoAllowed", Value::boolean(st.options().flag("video"))},
+            {"isVoiceAllowed", Value::boolean(st.options().flag("voice"))},
+            {"clientsOnline", onlineRecords(*c)},
+            {"template", Value::string(st.content().activeTemplate())},
+        }));
+    });
+
+    core.addMethod(Data::GET_MULTIPLE_OPTION_VALUES, "l", [c](const CallContext&, CallArgs& a) {
+        QStringList keys;
+        for (const Value& k : a.at(0).list())
+            if (k.isString() && keys.size() < 200)
+                keys.append(k.toString());
+        return CallResult::of(Value::fromVariant(c->store().options().publicValues(keys)));
+    });
+
+    core.addMethod(Data::SET_MULTIPLE_OPTION_VALUES, "o", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !(c->groupTabs(s->groupId) & (TabChatOptions | TabSettings)))
+            return refusedCall();
+        const QVariantMap values = a.at(0).toVariant().toMap();
+        const int stored = c->store().options().setKnown(values);
+        qCInfo(lcChatCalls) << "user" << s->userId << "changed" << stored << "options";
+        if (values.contains(OptionKey::KeepAliveSeconds))
+            c->setKeepAliveSeconds(static_cast<int>(c->store().options().number(OptionKey::KeepAliveSeconds, 30)));
+        return CallResult::of(Value::integer(stored));
+    });
+
+    core.addMethod(Data::POST_EVENT, "sisS*i", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, -1);
+        if (!s)
+            return refusedCall();
+        const int scope = static_cast<int>(a.id(1));
+        const QString type = a.text(2);
+        const qint64 receiver = a.id(5);
+        if (!clientMayPost(type, scope))
+            return CallResult::refuse(QStringLiteral("Clients may not post this event."));
+        if (a.text(3).size() > kMaxPostedBodyChars)
+            return refusedCall();
+        // Whatever the call claims, the sender is the token's user.
+        const Value body = a.isNull(3) ? Value::null() : Value::string(a.text(3));
+        if (scope == static_cast<int>(Scope::Room)) {
+            if (!s->roomId || receiver != s->roomId)
+                return CallResult::refuse(QStringLiteral("Room events go only into the sender's room."));
+            c->events().toRoom(s->roomId, type, body, s->userId);
+        } else {
+            if (receiver != s->userId &&
+                (!c->sessions().byUser(static_cast<int>(receiver)) || !c->mayContact(*s, receiver)))
+                return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
+            c->events().toUser(static_cast<int>(receiver), type, body, s->userId);
+        }
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Data::SEND_GLOBAL_PRIVATE_MESSAGE, "siss", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const QString message = a.text(3);
+        if (!s || !(c->groupPermissions(s->groupId) & AllowGlobalMessages) || message.isEmpty() ||
+            message.size() > kMaxMessageChars)
+            return refusedCall();
+        // The name shown is the sender's own, not the one the call carries.
+        const Value body = Value::object(
+            {{"nickname", Value::string(s->loginCensored)}, {"message", Value::string(message)}});
+        c->events().toAll(Ev::MESSAGE_GLOBAL_PRIVATE, body, s->userId, 0);
+        qCInfo(lcChatCalls) << "user" << s->userId << "sent a global message";
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Data::GET_ALL_VISIBLE_CLIENTS_ONLINE, "",
+                   [c](const CallContext&, CallArgs&) { return CallResult::of(onlineRecords(*c)); });
+
+    core.addMethod(Data::GET_MOST_VISITED_ALL_TIME, "i", [c](const CallContext& ctx, CallArgs& a) {
+        if (!c->sessionOf(ctx))
+            return refusedCall();
+        return CallResult::of(recordsOf(*c, c->store().users().mostVisitedAllTime(boundedCount(a.id(0)))));
+    });
+    core.addMethod(Data::GET_MOST_VISITED_TODAY, "i", [c](const CallContext& ctx, CallArgs& a) {
+        if (!c->sessionOf(ctx))
+            return refusedCall();
+        return CallResult::of(recordsOf(*c, c->store().users().mostVisitedToday(boundedCount(a.id(0)), c->now())));
+    });
+    core.addMethod(Data::GET_LATEST_REGISTERED_USERS, "i", [c](const CallContext& ctx, CallArgs& a) {
+        if (!c->sessionOf(ctx))
+            return refusedCall();
+        return CallResult::of(recordsOf(*c, c->store().users().latestRegistered(boundedCount(a.id(0)))));
+    });
+    core.addMethod(Data::SEARCH_CLIENTS, "s", [c](const CallContext& ctx, CallArgs& a) {
+        if (!c->sessionOf(ctx) || a.text(0).trimmed().isEmpty())
+            return refusedCall();
+        return CallResult::of(recordsOf(*c, c->store().users().search(a.text(0).trimmed(), 50)));
+    });
+
+    core.addMethod(Data::CHANGE_PASSWORD, "siss", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s || s->row.value("guest").toBool())
+            return refusedCall();
+        auto& users = c->store().users();
+        if (users.checkPassword(s->login, a.text(2)) != std::optional<qint64>(s->userId))
+            return CallResult::refuse(QStringLiteral("Wrong password."));
+        if (!users.setPassword(s->userId, a.text(3)))
+            return CallResult::refuse(QStringLiteral("Bad new password."));
+        qCInfo(lcChatCalls) << "user" << s->userId << "changed his password";
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Data::SAVE_TEMPLATE, "s", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !(c->groupTabs(s->groupId) & TabTemplate))
+            return refusedCall();
+        if (!c->store().content().saveTemplate(a.text(0)))
+            return CallResult::refuse(QStringLiteral("The template is not a JSON object."));
+        return CallResult::of(Value::boolean(true));
+    });
+}
+
+} // namespace brivo::server

@@ -1,0 +1,276 @@
+// Moderation of single users (kicks, bans, room moves, deletion, group changes) and the expiry of
+// microphone bans.
+#include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
+#include "server/ChatCore.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+
+#include <QTimer>
+
+namespace brivo::server {
+
+namespace Room = protocol::ChatRoomService;
+namespace Data = protocol::DataService;
+namespace Ev = protocol::ServerEventTypes;
+using amf::Value;
+
+namespace {
+
+constexpr qint64 kMaxBanMinutes = 10LL * 366 * 24 * 60;
+
+CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+
+void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& action, int minutes = 0,
+               const QString& detail = {}) {
+    ModerationLog::Entry e;
+    e.at = c.now();
+    e.actorId = actor.userId;
+    e.actorLogin = actor.login;
+    e.targetId = target;
+    if (const Session* t = c.sessions().byUser(static_cast<int>(target))) {
+        e.targetLogin = t->login;
+        e.roomId = t->roomId;
+    }
+    e.action = action;
+    e.minutes = minutes;
+    e.detail = detail;
+    c.store().moderationLog().add(e);
+    qCInfo(lcModeration) << "user" << actor.userId << action << "user" << target << minutes << "min";
+}
+
+bool hasTab(ChatCore& c, const Session& s, qint32 tabs) { return c.groupTabs(s.groupId) & tabs; }
+
+/// Announces the end of a microphone ban to whoever holds the user in a list.
+void announceAudioBanEnd(ChatCore& c, Session& s) {
+    s.audioBanSince = {};
+    s.audioBanUntil = {};
+    const Value rec = EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, Value::null(),
+                                          s.userId, s.userId);
+    bool told = false;
+    for (const Session* m : c.sessions().inRoom(s.roomId)) {
+        c.events().toSession(*m, rec);
+        told |= m == &s;
+    }
+    if (!told)
+        c.events().toSession(s, rec);
+}
+
+/// Ends microphone bans on time: one timer set to the earliest end among the online users.
+class AudioBanWatcher : public QObject {
+public:
+    explicit AudioBanWatcher(ChatCore& core)
+        : QObject(&core)
+        , m_core(core) {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &AudioBanWatcher::check);
+        connect(&core, &ChatCore::audioBansChanged, this, &AudioBanWatcher::check);
+        connect(&core, &ChatCore::clockAdvanced, this, &AudioBanWatcher::check);
+    }
+
+    void check() {
+        const QDateTime now = m_core.now();
+        qint64 nextMs = -1;
+        for (Session* s : m_core.sessions().all()) {
+            if (!s->audioBanUntil.isValid())
+                continue;
+            if (s->audioBanUntil <= now) {
+                announceAudioBanEnd(m_core, *s);
+                continue;
+            }
+            const qint64 left = now.msecsTo(s->audioBanUntil);
+            nextMs = nextMs < 0 ? left : qMin(nextMs, left);
+        }
+        if (nextMs >= 0)
+            m_timer.start(static_cast<int>(qMin<qint64>(nextMs + 5, 3600 * 1000)));
+        else
+            m_timer.stop();
+    }
+
+private:
+    ChatCore& m_core;
+    QTimer m_timer;
+};
+
+struct BanAction {
+    const char* method;
+    BanKind kind;
+    qint32 right;
+    const char* event;
+    const char* action;
+};
+
+} // namespace
+
+void registerModerationMethods(ChatCore& core) {
+    ChatCore* c = &core;
+    new AudioBanWatcher(core); // owned by core
+
+    core.addMethod(Room::KICK_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 2);
+        Session* target = c->sessions().byUser(static_cast<int>(a.id(3)));
+        if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowKick))
+            return refusedCall();
+        c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target, Value::number(target->userId));
+        logAction(*c, *s, target->userId, "kick");
+        c->endSession(target, nullptr);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    // The camera has no right of its own; closing it counts as taking away the media (microphone bit).
+    static const BanAction bans[] = {
+        {Room::BAN_CLIENT, BanKind::Login, AllowBan, Ev::NOTIFICATION_USER_BANNED, "ban"},
+        {Room::BAN_AUDIO, BanKind::Audio, AllowMuteMic, Ev::NOTIFICATION_USER_BANNED_AUDIO, "ban_audio"},
+        {Room::BAN_VIDEO, BanKind::Video, AllowMuteMic, Ev::NOTIFICATION_USER_BANNED_VIDEO, "ban_video"},
+        {Room::BAN_TEXT, BanKind::Text, AllowMuteText, Ev::NOTIFICATION_USER_BANNED_TEXT, "ban_text"},
+    };
+    for (const BanAction& b : bans) {
+        core.addMethod(b.method, "siiin", [c, b](const CallContext& ctx, CallArgs& a) {
+            Session* s = c->authorize(ctx, a, 0, 2);
+            const qint64 targetId = a.id(3);
+            if (!s || !c->store().users().byId(targetId) || !(c->permissionsOver(*s, targetId) & b.right))
+                return refusedCall();
+            const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
+            const QDateTime now = c->now();
+            const auto ban = c->store().bans().add(b.kind, targetId, QString(), now.addSecs(minutes * 60),
+                                                    s->userId, now);
+            if (!ban)
+                return CallResult::refuse(QStringLiteral("The ban cannot be stored."));
+            logAction(*c, *s, targetId, b.action, static_cast<int>(minutes));
+            Session* target = c->sessions().byUser(static_cast<int>(targetId));
+            if (!target)
+                return CallResult::of(Value::boolean(true)); // takes effect at the next login
+            const Value id = Value::number(static_cast<double>(targetId));
+            switch (b.kind) {
+            case BanKind::Login: {
+                // Only the banned user's copy carries the token his client keeps for the next start.
+                const Value others = Value::object({{"clientId", id}});
+                const Value own = Value::object({{"clientId", id}, {"token", Value::string(ban->token)}});
+                c->sendModeration(b.event, *s, *target, others, own);
+                c->endSession(target, nullptr);
+                break;
+            }
+            case BanKind::Audio:
+                target->audioBanSince = ban->since;
+                target->audioBanUntil = ban->until;
+                c->sendModeration(b.event, *s, *target, id);
+                if (target->audio && target->roomId)
+                    c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(), target->userId);
+                target->audio = target->speak = false;
+                emit c->audioBansChanged();
+                break;
+            case BanKind::Video:
+                target->videoBanUntil = ban->until;
+                c->sendModeration(b.event, *s, *target, id);
+                if (target->video && target->roomId)
+                    c->events().toRoom(target->roomId, Ev::NOTIFICATION_CAMERA_TURN_OFF, Value::null(),
+                                       target->userId);
+                target->video = false;
+                break;
+            case BanKind::Text:
+                target->textBanUntil = ban->until;
+                c->sendModeration(b.event, *s, *target, id);
+                break;
+            }
+            return CallResult::of(Value::boolean(true));
+        });
+    }
+
+    core.addMethod(Data::CHANGE_CLIENT_ROOM, "siii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        Session* target = c->sessions().byUser(static_cast<int>(a.id(2)));
+        const qint64 room = a.id(3);
+        if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
+            !c->store().rooms().exists(room))
+            return refusedCall();
+        c->allowForcedMove(target->userId, static_cast<int>(room));
+        c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM, Value::number(static_cast<double>(room)),
+                           s->userId);
+        logAction(*c, *s, target->userId, "move", 0, QString::number(room));
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Data::DELETE_CHAT_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const qint64 targetId = a.id(2);
+        if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
+            return refusedCall();
+        if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
+            c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target, Value::number(static_cast<double>(targetId)));
+            c->endSession(target, nullptr);
+        }
+        logAction(*c, *s, targetId, "delete");
+        return CallResult::of(Value::boolean(c->store().users().remove(targetId)));
+    });
+
+    // No token: the caller is the session of the connection, and he must rule both the user's
+    // present group and the new one.
+    core.addMethod(Data::SET_CHAT_CLIENT_GROUP, "iiSSSSS", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        const qint64 targetId = a.id(0), group = a.id(1);
+        if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0 ||
+            c->store().groups().permissionsOver(s->groupId, group) == 0)
+            return refusedCall();
+        if (!c->store().users().setGroup(targetId, group))
+            return refusedCall();
+        if (Session* target = c->sessions().byUser(static_cast<int>(targetId)))
+            c->refreshSession(target);
+        logAction(*c, *s, targetId, "set_group", 0, QString::number(group));
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Room::UNBAN_CLIENT, "ii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        const qint64 targetId = a.id(1);
+        if (!s || s->userId != a.id(0))
+            return refusedCall();
+        if (!hasTab(*c, *s, TabUsers | TabBannedIp) && !(c->permissionsOver(*s, targetId) & AllowBan))
+            return refusedCall();
+        const int lifted = c->store().bans().liftForUser(targetId);
+        if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
+            const bool hadAudioBan = target->audioBanUntil.isValid();
+            c->refreshSession(target);
+            if (hadAudioBan)
+                announceAudioBanEnd(*c, *target);
+        }
+        logAction(*c, *s, targetId, "unban");
+        return CallResult::of(Value::integer(lifted));
+    });
+
+    core.addMethod(Room::UNBAN_IP, "s", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !hasTab(*c, *s, TabBannedIp))
+            return refusedCall();
+        logAction(*c, *s, 0, "unban_ip", 0, a.text(0));
+        return CallResult::of(Value::integer(c->store().bans().liftForAddress(a.text(0))));
+    });
+
+    core.addMethod(Room::BANNED_IPS, "", [c](const CallContext& ctx, CallArgs&) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !hasTab(*c, *s, TabBannedIp | TabUsers))
+            return refusedCall();
+        QVariantList out;
+        for (const Ban& b : c->store().bans().active(c->now()))
+            out.append(BanStore::toRecord(b));
+        return CallResult::of(Value::fromVariant(out));
+    });
+
+    core.addMethod(Room::IS_BANNED, "i", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !hasTab(*c, *s, TabBannedIp | TabUsers))
+            return refusedCall();
+        return CallResult::of(Value::boolean(c->store().bans().activeForUser(a.id(0), BanKind::Login, c->now()).has_value()));
+    });
+
+    core.addMethod(Room::SELECT_MANAGE_USERS, "s", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        if (!s || !hasTab(*c, *s, TabUsers) || a.text(0).isEmpty())
+            return refusedCall();
+        amf::ValueList out;
+        for (const QVariant& row : c->store().users().search(a.text(0)))
+            out.append(c->clientRecordOf(row.toMap().value("id").toLongLong()));
+        return CallResult::of(Value::array(out));
+    });
+}
+
+} // namespace brivo::server

@@ -1,0 +1,203 @@
+// "ChatRoomsService" (switching and administering rooms) and the message half of "ChatRoomService".
+#include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
+#include "server/ChatCore.h"
+#include "server/ServerLog.h"
+#include "server/storage/ChatStore.h"
+
+namespace brivo::server {
+
+namespace Rooms = protocol::ChatRoomsService;
+namespace Room = protocol::ChatRoomService;
+namespace Ev = protocol::ServerEventTypes;
+using amf::Value;
+
+namespace {
+
+constexpr int kMaxMessageChars = 16 * 1024;
+constexpr int kMaxRoomNameChars = 64;
+
+CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+
+Value messagesOf(const QVariantList& rows) {
+    amf::ValueList out;
+    for (const QVariant& r : rows) {
+        const QVariantMap m = r.toMap();
+        out.append(Value::object({{"login", Value::string(m.value("login").toString())},
+                                  {"body", Value::string(m.value("body").toString())}}));
+    }
+    return Value::array(out);
+}
+
+int keepPerRoom(ChatCore& c) {
+    return static_cast<int>(
+        qBound<qint64>(1LL, c.store().options().number(OptionKey::LastMessagesPerRoom, MessageStore::kDefaultKeep), 500LL));
+}
+
+bool mayAdministerRooms(ChatCore& c, const Session& s) { return c.groupTabs(s.groupId) & TabRooms; }
+
+/// Whether the session may enter the room. The client sends no password, so a room with one is
+/// open to members (not guests) only; a full room admits nobody but a forced move.
+bool mayEnter(ChatCore& c, Session& s, qint64 roomId) {
+    if (c.takeForcedMove(s.userId, static_cast<int>(roomId)))
+        return true;
+    auto& rooms = c.store().rooms();
+    if (rooms.hasPassword(roomId) && s.row.value("guest").toBool())
+        return false;
+    const int max = rooms.maxUsers(roomId);
+    return max <= 0 || c.sessions().inRoom(static_cast<int>(roomId)).size() < max;
+}
+
+void announceRoom(ChatCore& c, const char* type, qint64 roomId, const Value& body, int sender) {
+    c.events().toAll(QString::fromLatin1(type), body, sender, roomId);
+}
+
+} // namespace
+
+void registerRoomMethods(ChatCore& core) {
+    ChatCore* c = &core;
+
+    core.addMethod(Rooms::SWITCH_ROOM, "siIid", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const qint64 to = a.id(3);
+        if (!s || !c->store().rooms().exists(to))
+            return CallResult::of(Value::null());
+        if (s->roomId != to) {
+            if (!mayEnter(*c, *s, to)) {
+                qCInfo(lcChatCalls) << "user" << s->userId << "may not enter room" << to;
+                return CallResult::of(Value::null());
+            }
+            c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
+            c->sessions().setRoom(s, static_cast<int>(to));
+            // Global scope: the newcomer is not yet a member the clients' room filter knows.
+            c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, c->clientRecord(*s), s->userId, to);
+        }
+        amf::ValueList members;
+        QHash<qint64, bool> seesAddress; // by the member's group
+        for (const Session* m : c->sessions().inRoom(static_cast<int>(to))) {
+            auto it = seesAddress.find(m->groupId);
+            if (it == seesAddress.end())
+                it = seesAddress.insert(m->groupId, c->seesAddressOf(*s, m->groupId));
+            members.append(c->clientRecord(*m, it.value() && m != s));
+        }
+        return CallResult::of(Value::object({
+            {"clientsOnline", Value::array(members)},
+            {"lastMessages", messagesOf(c->store().messages().last(to, keepPerRoom(*c)))},
+        }));
+    });
+
+    core.addMethod(Rooms::CREATE_ROOM, "siss", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s || !(mayAdministerRooms(*c, *s) || (c->groupPermissions(s->groupId) & AllowCreateRoom)))
+            return refusedCall();
+        const QString name = a.text(2).trimmed();
+        if (name.isEmpty() || name.size() > kMaxRoomNameChars)
+            return CallResult::refuse(QStringLiteral("Bad room name."));
+        bool ok = false;
+        const int max = a.text(3).trimmed().toInt(&ok);
+        const auto id = c->store().rooms().create({{"name", name}, {"max_users", ok ? qBound(0, max, 100000) : 0}});
+        if (!id)
+            return CallResult::refuse(QStringLiteral("The room cannot be created."));
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_CREATED, *id, c->roomRecord(*id), s->userId);
+        return CallResult::of(Value::number(static_cast<double>(*id)));
+    });
+
+    core.addMethod(Rooms::SET_DEFAULT_ROOM, "sii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s || !mayAdministerRooms(*c, *s))
+            return refusedCall();
+        return CallResult::of(Value::boolean(c->store().rooms().setDefaultRoom(a.id(2))));
+    });
+
+    core.addMethod(Rooms::DELETE_ROOM, "sii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const qint64 room = a.id(2);
+        if (!s || !mayAdministerRooms(*c, *s) || !c->store().rooms().remove(room))
+            return refusedCall();
+        for (Session* m : c->sessions().inRoom(static_cast<int>(room)).values())
+            c->sessions().setRoom(m, 0);
+        c->store().messages().clearRoom(room);
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(static_cast<double>(room)), s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    // Editable room fields in this order: name, max_users, password, welcome_message, room_index,
+    // room_info_text, icon_image, name_text_color. A null or masked password leaves it unchanged.
+    core.addMethod(Rooms::CHANGE_ROOM, "siisiSSiSSn", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const qint64 room = a.id(2);
+        if (!s || !mayAdministerRooms(*c, *s))
+            return refusedCall();
+        const QString name = a.text(3).trimmed();
+        if (name.isEmpty() || name.size() > kMaxRoomNameChars)
+            return CallResult::refuse(QStringLiteral("Bad room name."));
+        QVariantMap fields{
+            {"name", name},
+            {"max_users", QVariant(static_cast<int>(qBound<qint64>(0LL, a.id(4), 100000LL)))},
+            {"welcome_message", a.text(6)},
+            {"room_index", QVariant(static_cast<int>(a.id(7)))},
+            {"room_info_text", a.text(8)},
+            {"icon_image", a.text(9)},
+            {"name_text_color", QVariant::fromValue(static_cast<uint>(qBound(0.0, a.number(10), 16777215.0)))},
+        };
+        if (!a.isNull(5) && a.text(5) != RoomStore::kPasswordMask)
+            fields.insert("password", a.text(5));
+        if (!c->store().rooms().update(room, fields))
+            return refusedCall();
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_UPDATED, room, c->roomRecord(room), s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Room::SEND_MESSAGE, "sis", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, -1);
+        const QString text = a.text(2);
+        if (!s || !s->roomId || s->roomId != a.id(1) || text.isEmpty() || text.size() > kMaxMessageChars)
+            return refusedCall();
+        if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
+            return CallResult::refuse(QStringLiteral("Gagged."));
+        if (!(c->groupPermissions(s->groupId) & AllowSendMessage))
+            return CallResult::refuse(QStringLiteral("The group may not send messages."));
+        c->store().messages().append(s->roomId, s->userId, s->loginCensored, text, c->now(), keepPerRoom(*c));
+        c->events().toRoom(s->roomId, Ev::MESSAGE_ROOM, Value::string(text), s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Room::SEND_PRIVATE_MESSAGE, "sisi", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        const QString text = a.text(2);
+        const qint64 to = a.id(3);
+        if (!s || to == s->userId || text.isEmpty() || text.size() > kMaxMessageChars)
+            return refusedCall();
+        if (!c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to))
+            return refusedCall();
+        if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
+            return CallResult::refuse(QStringLiteral("Gagged."));
+        c->events().toUser(static_cast<int>(to), Ev::MESSAGE_PRIVATE, Value::string(text), s->userId);
+        return CallResult::of(Value::boolean(true));
+    });
+
+    core.addMethod(Room::REQUEST_CLIENTS_COUNT, "sii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->authorize(ctx, a, 0, 1);
+        if (!s)
+            return refusedCall();
+        return CallResult::of(Value::integer(c->visibleCount(static_cast<int>(a.id(2)), s)));
+    });
+
+    core.addMethod(Room::GET_LOGIN_PAGE_LAST_MESSAGES, "", [c](const CallContext&, CallArgs&) {
+        QVariantList open;
+        for (const QVariant& m : c->store().messages().lastAnyRoom(20))
+            if (!c->store().rooms().hasPassword(m.toMap().value("room_id").toLongLong()))
+                open.append(m);
+        return CallResult::of(messagesOf(open));
+    });
+
+    core.addMethod(Room::GET_MESSAGES_TILL, "ii", [c](const CallContext& ctx, CallArgs& a) {
+        Session* s = c->sessionOf(ctx);
+        const qint64 room = a.id(0);
+        if (!s || (c->store().rooms().hasPassword(room) && s->roomId != room))
+            return refusedCall();
+        return CallResult::of(messagesOf(c->store().messages().last(room, static_cast<int>(qBound<qint64>(1LL, a.id(1), 100LL)))));
+    });
+}
+
+} // namespace brivo::server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <QtGlobal>
+
+namespace brivo::server {
+
+/// One logged-in user on one connection. Lives in the SessionRegistry from login to logout,
+/// a replacing login, or the loss of its connection.
+struct Session {
+    quint64 connectionId = 0; ///< the RTMP connection that logged in
+    QString token;            ///< access token (never logged)
+    int userId = 0;
+    QString login;            ///< nickname as typed
+    QString loginCensored;    ///< as others see it
+    qint64 groupId = 0;
+    bool guest = false;
+    bool online = false;      ///< registerChatClient has been called
+    int roomId = 0;           ///< 0: in no room
+    QString address;          ///< peer's network address
+    double timezoneOffset = 0;
+    // Media and presence, as the client record carries them.
+    bool audio = false;
+    bool video = false;
+    bool speak = false;
+    QString farId;
+    QString status;
+    bool visible = true;
+    qint64 loginMs = 0;
+    QVariantMap row; ///< the user's stored fields (UserStore row), refreshed on every change
+    // Active bans, kept here so records need no look-ups; an end in the past means none.
+    QDateTime audioBanSince, audioBanUntil, videoBanUntil, textBanUntil;
+};
+
+} // namespace brivo::server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/Session.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <memory>
+
+namespace brivo::server {
+
+/// All live sessions, found by token, user, connection and room. One session per user: a new
+/// login of the same user replaces the old one (the caller decides what the old one's room sees).
+class SessionRegistry {
+public:
+    /// A new session with a fresh random 128-bit token; the caller has removed any older one of the user.
+    Session* create(int userId, quint64 connectionId);
+    void remove(Session* session);
+
+    Session* byToken(const QString& token) const;
+    Session* byUser(int userId) const;
+    Session* byConnection(quint64 connectionId) const;
+    /// The session whose token is given, provided it belongs to userId (the check of every call).
+    Session* authorize(const QString& token, qint64 userId) const;
+
+    /// Moves the session into roomId (0: out of every room).
+    void setRoom(Session* session, int roomId);
+    const QSet<Session*>& inRoom(int roomId) const;
+    QList<Session*> all() const;
+    int count() const { return static_cast<int>(m_byUser.size()); }
+    /// True when an online session other than exceptUser uses this nickname (case-insensitive).
+    bool nicknameInUse(const QString& nickname, int exceptUser = 0) const;
+
+    static QString newToken();
+
+private:
+    QHash<int, std::shared_ptr<Session>> m_byUser;
+    QHash<QString, Session*> m_byToken;
+    QHash<quint64, Session*> m_byConnection;
+    QHash<int, QSet<Session*>> m_rooms;
+};
+
+} // namespace brivo::server

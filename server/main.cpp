@@ -1,0 +1,119 @@
+// brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-http] [--demo] [--assets DIR]
+// brivo-server --data DIR admin COMMAND ...
+#include "server/ChatServer.h"
+#include "server/ServerLog.h"
+#include "server/SignalWatcher.h"
+#include "server/storage/AdminCommands.h"
+#include "server/storage/ChatStore.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QTextStream>
+
+using namespace brivo::server;
+
+namespace {
+
+QString usage() {
+    return QStringLiteral("usage: brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-http]\n"
+                          "                    [--demo] [--assets DIR]\n"
+                          "       brivo-server --data DIR admin COMMAND ...\n") +
+           AdminCommands::usage();
+}
+
+bool parseEndpoint(const QString& text, QHostAddress* address, quint16* port) {
+    const int colon = text.lastIndexOf(':');
+    if (colon <= 0)
+        return false;
+    bool ok = false;
+    const uint p = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || p > 65535)
+        return false;
+    QString host = text.left(colon);
+    if (host == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    QHostAddress a;
+    if (!a.setAddress(host))
+        return false;
+    *address = a;
+    *port = static_cast<quint16>(p);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brivo-server"));
+    QTextStream out(stdout), err(stderr), in(stdin);
+
+    ChatServerOptions options;
+    QStringList args = app.arguments().mid(1);
+    QStringList adminArgs;
+    bool admin = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString* v) {
+            if (i + 1 >= args.size())
+                return false;
+            *v = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("admin")) {
+            admin = true;
+            adminArgs = args.mid(i + 1);
+            break;
+        } else if (a == QLatin1String("--data") && value(&v)) {
+            options.dataDir = v;
+        } else if (a == QLatin1String("--rtmp") && value(&v) &&
+                   parseEndpoint(v, &options.rtmpAddress, &options.rtmpPort)) {
+        } else if (a == QLatin1String("--http") && value(&v) &&
+                   parseEndpoint(v, &options.httpAddress, &options.httpPort)) {
+        } else if (a == QLatin1String("--no-http")) {
+            options.http = false;
+        } else if (a == QLatin1String("--demo")) {
+            options.demo = true;
+        } else if (a == QLatin1String("--assets") && value(&v)) {
+            options.assetsDir = v;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << usage();
+            return 0;
+        } else {
+            err << "brivo-server: bad argument " << a << "\n" << usage();
+            return 2;
+        }
+    }
+    if (options.dataDir.isEmpty()) {
+        err << "brivo-server: --data DIR is required\n" << usage();
+        return 2;
+    }
+
+    if (admin) {
+        ChatStore store;
+        QString why;
+        if (!store.open(options.dataDir, &why)) {
+            err << "brivo-server: cannot open the database: " << why << "\n";
+            return 1;
+        }
+        return AdminCommands::run(store, adminArgs, in, out, err);
+    }
+
+    ChatServer server;
+    SignalWatcher watcher;
+    QObject::connect(&watcher, &SignalWatcher::terminationRequested, &app, [&](int signalNumber) {
+        qCInfo(lcChatServer) << "signal" << signalNumber << "received: shutting down";
+        server.stop();
+        QCoreApplication::quit();
+    });
+    QString why;
+    if (!server.start(options, &why)) {
+        err << "brivo-server: " << why << "\n";
+        return 1;
+    }
+    out << "brivo-server: " << server.rtmpUrl() << "  " << server.webBase() << "\n";
+    out.flush();
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+
+namespace brivo::server {
+
+class Database;
+
+/// Each user's buddy list and blocked list.
+class ContactStore {
+public:
+    enum class Kind { Buddy, Blocked };
+
+    explicit ContactStore(Database& db) : m_db(db) {}
+
+    /// Adds other to owner's list; false when either user is missing, they are the same, or it is there.
+    bool add(Kind kind, qint64 owner, qint64 other);
+    bool remove(Kind kind, qint64 owner, qint64 other);
+    /// True when other is on owner's list ("isBuddy": is the candidate on the owner's buddy list).
+    bool has(Kind kind, qint64 owner, qint64 other) const;
+    /// The users on owner's list, in the order added.
+    QList<qint64> ids(Kind kind, qint64 owner) const;
+
+private:
+    Database& m_db;
+};
+
+} // namespace brivo::server

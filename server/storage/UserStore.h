@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+namespace brivo::server {
+
+class Database;
+
+/// User accounts (members and guests).
+///
+/// A user row is returned as a QVariantMap with the client-record names where the field is one:
+///   "id" (qint64), "login", "loginCensored", "status", "visible" (int 1/0), "group_id" (qint64),
+///   "group_name", "profile" (JSON text), "settings" (JSON text), "counter_all", "counter_daily" (int),
+/// and the account's own fields: "email", "guest" (bool), "verified" (bool), "registered_at",
+/// "last_visit" (QDateTime UTC, invalid when never). The password hash never leaves this class.
+/// Live fields of the client record ("address", "country_name", "audio", "video", "speak", "cirrus",
+/// bans, "localTime", "getTimezoneOffset") are the session's to add.
+/// Logins are unique without regard to letter case.
+class UserStore {
+public:
+    explicit UserStore(Database& db) : m_db(db) {}
+
+    /// New account. Members pass the client's SHA-256 hex digest (stored only as salted PBKDF2);
+    /// guests pass an empty digest and guest = true and cannot log in by password.
+    /// nullopt when the login is empty, taken, or the digest malformed.
+    std::optional<qint64> create(const QString& login, const QString& clientDigest, const QString& email,
+                                 qint64 groupId, bool guest = false, const QDateTime& now = {});
+    std::optional<QVariantMap> byId(qint64 id) const;
+    std::optional<QVariantMap> byLogin(const QString& login) const;
+    std::optional<qint64> idByLogin(const QString& login) const;
+    /// Id of the member (not guest) whose account has this e-mail address (case-insensitive).
+    std::optional<qint64> idByEmail(const QString& email) const;
+
+    /// Id of the member whose stored hash matches the digest. Unknown logins and guests cost the same
+    /// time as a wrong digest and give nullopt.
+    std::optional<qint64> checkPassword(const QString& login, const QString& clientDigest) const;
+    /// Replaces the password (digest as a client sends it). False for a malformed digest or no user.
+    bool setPassword(qint64 id, const QString& clientDigest);
+
+    bool setEmail(qint64 id, const QString& email);
+    bool setGroup(qint64 id, qint64 groupId);
+    bool setLoginCensored(qint64 id, const QString& text);
+    /// Profile and settings are stored as the JSON text clients send (Profile / ClientSettings keys).
+    bool setProfile(qint64 id, const QString& json);
+    bool setSettings(qint64 id, const QString& json);
+    QString profile(qint64 id) const;
+    QString settings(qint64 id) const;
+    bool setStatus(qint64 id, const QString& status);
+    bool setVisible(qint64 id, bool visible);
+    bool setVerified(qint64 id, bool verified);
+
+    /// Counts one visit at now: counter_all + 1; counter_daily + 1, or 1 when the previous visit was
+    /// on another UTC day.
+    bool recordVisit(qint64 id, const QDateTime& now);
+    /// Removes the account with its contacts; false when there was none.
+    bool remove(qint64 id);
+    /// Removes every guest account (left over from an earlier run); returns how many.
+    int removeGuests();
+
+    /// Users whose login contains text (case-insensitive, % and _ taken literally), by login.
+    QVariantList search(const QString& text, int limit = 50) const;
+    QVariantList mostVisitedAllTime(int limit) const;
+    /// Most visits today (UTC date of now).
+    QVariantList mostVisitedToday(int limit, const QDateTime& now) const;
+    QVariantList latestRegistered(int limit) const;
+    QVariantList inGroup(qint64 groupId) const;
+    int count() const;
+
+private:
+    std::optional<QVariantMap> one(const QString& where, const QVariantList& values) const;
+    QVariantList many(const QString& tail, const QVariantList& values) const;
+
+    Database& m_db;
+};
+
+} // namespace brivo::server

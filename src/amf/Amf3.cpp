@@ -1,0 +1,100 @@
+#include "Amf3.h"
+
+#include "Amf3Codec.h"
+
+namespace brivo::amf {
+
+struct Amf3Reader::State {
+    State(QByteArrayView data, DecodeLimits limits)
+        : cursor(data.data(), data.size())
+        , decoder(cursor, limits.maxDepth) {}
+    detail::Cursor cursor;
+    detail::Amf3Decoder decoder;
+};
+
+Amf3Reader::Amf3Reader(QByteArrayView data, DecodeLimits limits)
+    : d(new State(data, limits)) {}
+
+Amf3Reader::~Amf3Reader() = default;
+
+bool Amf3Reader::atEnd() const {
+    return d->cursor.atEnd();
+}
+
+qsizetype Amf3Reader::position() const {
+    return d->cursor.offset();
+}
+
+bool Amf3Reader::read(Value& out) {
+    if (d->cursor.failed())
+        return false;
+    Value v;
+    if (!d->decoder.readValue(v)) {
+        out = Value();
+        return false;
+    }
+    out = std::move(v);
+    return true;
+}
+
+const DecodeError& Amf3Reader::error() const {
+    return d->cursor.error();
+}
+
+struct Amf3Writer::State {
+    State()
+        : writer(buffer)
+        , encoder(writer) {}
+    QByteArray buffer;
+    detail::ByteWriter writer;
+    detail::Amf3Encoder encoder;
+};
+
+Amf3Writer::Amf3Writer()
+    : d(new State) {}
+
+Amf3Writer::~Amf3Writer() = default;
+
+void Amf3Writer::write(const Value& v) {
+    d->writer.begin();
+    d->encoder.writeValue(v);
+    d->writer.finish();
+}
+
+const QByteArray& Amf3Writer::data() const {
+    return d->buffer;
+}
+
+QByteArray Amf3Writer::take() {
+    QByteArray r = std::move(d->buffer);
+    d->buffer = QByteArray();
+    d->encoder.reset();
+    return r;
+}
+
+bool decodeAmf3(QByteArrayView data, Value& out, DecodeError* error) {
+    Amf3Reader r(data);
+    Value v;
+    if (!r.read(v)) {
+        if (error)
+            *error = r.error();
+        out = Value();
+        return false;
+    }
+    if (!r.atEnd()) {
+        if (error)
+            *error = {r.position(), QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
+        out = Value();
+        return false;
+    }
+    out = std::move(v);
+    return true;
+}
+
+QByteArray encodeAmf3(const Value& v) {
+    Amf3Writer w;
+    w.write(v);
+    return w.take();
+}
+
+} // namespace brivo::amf

@@ -1,0 +1,183 @@
+#pragma once
+
+// The screens' behaviour classes live in brivo-client, which knows nothing of QML; they are
+// registered to the "Brivo" module here, as foreign types.
+
+#include "BrivoApp.h"
+#include "BrivoAppStartup.h"
+#include "chat/client/component/InputMessageTextArea.h"
+#include "chat/client/managers/SmiliesManager.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/main/ChatView.h"
+#include "views/main/RoomsView.h"
+#include "views/renderers/OnlineUserMicrophone.h"
+#include "views/renderers/UsersOnlineRenderer.h"
+#include "views/support/ChatInputGroup.h"
+#include "views/support/ConversationModel.h"
+#include "views/support/GlobalMessageHolder.h"
+#include "views/support/GlobalMessageView.h"
+#include "views/users/UserLists.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <qqmlregistration.h>
+
+namespace brivo::qml {
+
+template <class T>
+T* cppOwned(T* object) {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+
+struct BrivoAppForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::BrivoApp)
+    QML_NAMED_ELEMENT(BrivoApp)
+    QML_SINGLETON
+public:
+    static brivo::BrivoApp* create(QQmlEngine*, QJSEngine*) { return cppOwned(brivo::BrivoApp::getInstance()); }
+};
+
+struct GlobalMessageHolderForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::GlobalMessageHolder)
+    QML_NAMED_ELEMENT(GlobalMessageHolder)
+    QML_SINGLETON
+public:
+    static brivo::GlobalMessageHolder* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::GlobalMessageHolder::getInstance());
+    }
+};
+
+struct SmiliesManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SmiliesManager)
+    QML_NAMED_ELEMENT(SmiliesManager)
+    QML_SINGLETON
+public:
+    static brivo::SmiliesManager* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::SmiliesManager::getInstance());
+    }
+};
+
+struct BrivoAppStartupForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::BrivoAppStartup)
+    QML_NAMED_ELEMENT(BrivoAppStartup)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct LoginForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::Login)
+    QML_NAMED_ELEMENT(Login)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct HomeForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::Home)
+    QML_NAMED_ELEMENT(Home)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ChatViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatView)
+    QML_NAMED_ELEMENT(ChatView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ChatInputGroupForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatInputGroup)
+    QML_NAMED_ELEMENT(ChatInputGroup)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct InputMessageTextAreaForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::InputMessageTextArea)
+    QML_NAMED_ELEMENT(InputMessageTextArea)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ConversationModelForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ConversationModel)
+    QML_NAMED_ELEMENT(ConversationModel)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct GlobalMessageViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::GlobalMessageView)
+    QML_NAMED_ELEMENT(GlobalMessageView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct RoomsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::RoomsView)
+    QML_NAMED_ELEMENT(RoomsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct UserListScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::UserListScreen)
+    QML_NAMED_ELEMENT(UserListScreen)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct UserListViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::UserListView)
+    QML_NAMED_ELEMENT(UserListView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct BuddyListViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::BuddyListView)
+    QML_NAMED_ELEMENT(BuddyListView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct BlockListViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::BlockListView)
+    QML_NAMED_ELEMENT(BlockListView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct AvatarsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::AvatarsView)
+    QML_NAMED_ELEMENT(AvatarsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+
+// Rows and marks are made by their list delegates.
+struct UsersOnlineRendererForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::UsersOnlineRenderer)
+    QML_NAMED_ELEMENT(UsersOnlineRenderer)
+};
+
+struct AvatarUserListItemRendererForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::AvatarUserListItemRenderer)
+    QML_NAMED_ELEMENT(AvatarUserListItemRenderer)
+};
+
+struct OnlineUserMicrophoneForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::OnlineUserMicrophone)
+    QML_NAMED_ELEMENT(OnlineUserMicrophone)
+};
+
+} // namespace brivo::qml

@@ -1,0 +1,23 @@
+#include "AppSetup.h"
+
+#include "BrivoApp.h"
+#include "preloader/Config.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("brivo"));
+    QGuiApplication::setOrganizationName(QStringLiteral("brivo"));
+
+    // --config FILE, else config.xml in the config folder, else the built-in addresses.
+    brivo::Config::getInstance()->loadFromArguments(QGuiApplication::arguments());
+
+    brivo::app::setup(app);
+    QQmlApplicationEngine engine;
+    if (!brivo::app::loadMain(engine))
+        return 1;
+    brivo::BrivoApp::getInstance()->start();
+    return QGuiApplication::exec();
+}

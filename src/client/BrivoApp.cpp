@@ -1,0 +1,236 @@
+#include "BrivoApp.h"
+
+#include "BrivoAppStartup.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/SoundType.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/SmiliesManager.h"
+#include "chat/client/managers/SoundsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatRoom.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "chat/client/service/red5/ChatRoomsRed5Service.h"
+#include "util/VariantUtil.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/ModelAccess.h"
+#include "views/ViewsLog.h"
+#include "views/renderers/OnlineUserMicrophone.h"
+#include "views/support/GlobalMessageHolder.h"
+#include "views/support/GlobalMessageView.h"
+
+namespace brivo {
+
+namespace {
+BrivoApp*& slot() {
+    static BrivoApp* instance = nullptr;
+    return instance;
+}
+} // namespace
+
+BrivoApp* BrivoApp::getInstance() {
+    if (!slot())
+        slot() = new BrivoApp(); // lives to the end of the process
+    return slot();
+}
+
+void BrivoApp::resetInstance() {
+    delete slot();
+    slot() = nullptr;
+}
+
+BrivoApp::BrivoApp() : m_login(new Login(this)), m_startup(new BrivoAppStartup(this)) {
+    auto* login = LoginManager::getInstance();
+    connect(login, &LoginManager::loginEventLoginSuccess, this, &BrivoApp::onLoginSuccess);
+    connect(login, &LoginManager::loginEventLoginFailed, this, &BrivoApp::onLoginFailed);
+    connect(login, &LoginManager::logoutSuccess, this, &BrivoApp::onLogoutSuccess);
+    connect(m_startup, &BrivoAppStartup::sessionServerEvent, this, &BrivoApp::onSessionEvent);
+    connect(m_startup, &BrivoAppStartup::imageBannerSourceChanged, this,
+            [this] { m_login->setImageBannerSource(m_startup->imageBannerSource()); });
+    connect(m_startup, &BrivoAppStartup::startupSettingsReceived, this,
+            [this] { m_login->setNumUsersOnline(int(m_startup->startupOnlineUsers().size())); });
+}
+
+void BrivoApp::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_startup->start(this);
+}
+
+void BrivoApp::setState(const QString& state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit currentStateChanged();
+}
+
+void BrivoApp::ensureHome() {
+    if (m_home)
+        return;
+    m_home = new Home(this);
+    m_home->setImageBannerSource(m_startup->imageBannerSource());
+    emit homeChanged();
+}
+
+// Login events ----------------------------------------------------------------------------------
+
+void BrivoApp::onLoginSuccess() {
+    sessionStart(VariantUtil::toMap(LoginManager::getInstance()->property("initialData")));
+}
+
+void BrivoApp::onLoginFailed(const QString& message) {
+    m_login->setErrorMessage(message);
+    m_login->setCurrentState(QStringLiteral("error"));
+}
+
+void BrivoApp::onLogoutSuccess() {
+    setState(QStringLiteral("login"));
+    m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
+}
+
+// Session start ---------------------------------------------------------------------------------
+
+qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
+    const auto requested = ModelAccess::room(startupRoomId);
+    auto exactlyFull = [](const ChatRoom& r) { return ModelAccess::memberCount(r) == ModelAccess::maxUsers(r); };
+    // A room the list does not hold cannot be entered; it is passed over like a full one.
+    if (requested && !exactlyFull(*requested))
+        return startupRoomId;
+    QList<QSharedPointer<ChatRoom>> rooms = RoomsManager::getInstance()->roomList();
+    std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
+        return VariantUtil::toInt(a->record().value("room_index")) < VariantUtil::toInt(b->record().value("room_index"));
+    });
+    for (const auto& room : rooms) {
+        if (room->id() != startupRoomId && !exactlyFull(*room))
+            return room->id();
+    }
+    return 0;
+}
+
+void BrivoApp::sessionStart(const QVariantMap& data) {
+    ensureHome();
+    setState(QStringLiteral("home"));
+    auto* options = Options::getInstance();
+    options->setUserId(VariantUtil::toInt(data.value("localClientId")));
+    OnlineUserMicrophone::setServerIcons(VariantUtil::toString(data.value("micOpenIconFilePath")),
+                                         VariantUtil::toString(data.value("micCloseIconFilePath")),
+                                         VariantUtil::toString(data.value("micSpeakIconFilePath")));
+    SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(data.value("smilies")));
+    ModelAccess::setRooms(VariantUtil::toList(data.value("rooms")));
+    ModelAccess::setGroups(VariantUtil::toList(data.value("groups")));
+    ModelAccess::setBlocked(VariantUtil::toList(data.value("blocked")));
+    ModelAccess::setBuddies(VariantUtil::toList(data.value("buddies")));
+    QMap<qint32, qint32> permissions = options->activePermissions();
+    for (const QVariant& entry : VariantUtil::toList(data.value("activePermissions"))) {
+        const QVariantMap e = VariantUtil::toMap(entry);
+        permissions.insert(VariantUtil::toInt(e.value("group")), VariantUtil::toInt(e.value("permission")));
+    }
+    options->setActivePermissions(permissions);
+
+    const qint32 roomId = chooseStartupRoom(VariantUtil::toInt(data.value("startupRoomId")));
+    const auto room = ModelAccess::room(roomId);
+    ChatClientRed5Service(this, [this, roomId](const QVariant&) {
+        Options::getInstance()->setRelogin(false);
+        if (roomId == 0) {
+            if (m_home)
+                m_home->addMessage(QStringLiteral("No room can be entered now: every room is full."));
+            return;
+        }
+        ChatRoomsRed5Service(this, [this](const QVariant& reply) { firstRoomReply(reply); }).switchRoom(roomId);
+    }).registerChatClient();
+    if (room)
+        ModelAccess::setCurrentRoom(room);
+}
+
+void BrivoApp::firstRoomReply(const QVariant& reply) {
+    const QVariantMap map = VariantUtil::toMap(reply);
+    if (VariantUtil::isNone(reply) || map.isEmpty())
+        return;
+    const auto room = ModelAccess::currentRoom();
+    ModelAccess::setChatClients(room, VariantUtil::toList(map.value("clientsOnline")));
+    SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
+    if (room && m_home) {
+        QString welcome = ModelAccess::welcomeMessage(*room);
+        if (!welcome.isEmpty()) {
+            const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
+            if (at >= 0)
+                welcome.replace(at, 10, m_login->username());
+            m_home->addMessage(welcome);
+            m_home->addMessage({});
+        }
+    }
+    if (m_home) {
+        for (const QVariant& m : VariantUtil::toList(map.value("lastMessages"))) {
+            const QVariantMap record = VariantUtil::toMap(m);
+            m_home->receiveMessage(VariantUtil::toString(record.value("login")),
+                                   VariantUtil::toString(record.value("body")));
+        }
+    }
+    ModelAccess::raiseFirstRoom();
+    emit firstRoomEntered();
+}
+
+// Session events --------------------------------------------------------------------------------
+
+void BrivoApp::onSessionEvent(ServerEvent* event) {
+    if (!event)
+        return;
+    const QString type = event->type();
+    if (type == ServerEvent::NOTIFICATION_USER_KICKED || type == ServerEvent::NOTIFICATION_USER_DELETED ||
+        type == ServerEvent::NOTIFICATION_USER_LOGGED_OUT)
+        forcedExit(*event);
+    else if (type == ServerEvent::NOTIFICATION_USER_BANNED)
+        ban(*event);
+    else if (type == ServerEvent::MESSAGE_GLOBAL_PRIVATE)
+        globalMessage(*event);
+}
+
+void BrivoApp::forcedExit(ServerEvent& event) {
+    if (event.bodyAsId() != Options::getInstance()->userId() || event.bodyAsId() == 0)
+        return;
+    setState(QStringLiteral("login"));
+    // The streams close with the media layer's stream manager once it exists.
+    LoginManager::getInstance()->logout();
+}
+
+void BrivoApp::ban(ServerEvent& event) {
+    const QVariantMap body = VariantUtil::toMap(event.body());
+    const qint32 clientId = VariantUtil::toInt(body.value("clientId"));
+    if (clientId == 0 || clientId != Options::getInstance()->userId())
+        return;
+    m_startup->setBanned(true);
+    auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO);
+    store->setValue(QStringLiteral("ban_token"), body.value("token"));
+    if (!store->flush())
+        qCWarning(lcBrivoApp) << "the ban could not be stored";
+    event.setBody(clientId);
+    forcedExit(event);
+}
+
+void BrivoApp::globalMessage(ServerEvent& event) {
+    if (m_state != QLatin1String("adminMessage"))
+        m_stateBeforeMessage = m_state;
+    auto* holder = GlobalMessageHolder::getInstance();
+    if (!m_backSubscribed) {
+        m_backSubscribed = true;
+        connect(holder, &GlobalMessageHolder::back, this, [this] { setState(m_stateBeforeMessage); });
+    }
+    const QVariantMap body = VariantUtil::toMap(event.body());
+    holder->setGlobalUser(VariantUtil::toString(body.value("nickname")));
+    holder->setGlobalMessage(VariantUtil::toString(body.value("message")));
+    // The view takes the holder's values when it is created or shown again.
+    if (!m_globalMessageView) {
+        m_globalMessageView = new GlobalMessageView(this);
+        emit globalMessageViewChanged();
+    } else {
+        // Shown again, or a further message while shown: either way the user sees it.
+        m_globalMessageView->shown();
+    }
+    setState(QStringLiteral("adminMessage"));
+}
+
+} // namespace brivo

@@ -1,0 +1,144 @@
+#include "BrivoAppStartup.h"
+
+#include "ClientLog.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/SkinPreferences.h"
+#include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/OutputVolume.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/service/red5/DataRed5Service.h"
+#include "preloader/Config.h"
+#include "util/VariantUtil.h"
+
+namespace brivo {
+
+namespace {
+const QString BAN_TOKEN = QStringLiteral("ban_token");
+const QString SPEAKER_LEVEL = QStringLiteral("speakerLevel");
+constexpr qint32 FALLBACK_FONT_SIZE = 16;
+} // namespace
+
+QStringList BrivoAppStartup::sessionEventTypes() {
+    return {ServerEvent::NOTIFICATION_USER_KICKED,    ServerEvent::NOTIFICATION_USER_DELETED,
+            ServerEvent::NOTIFICATION_USER_BANNED,    ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+            ServerEvent::MESSAGE_GLOBAL_PRIVATE,      ServerEvent::NOTIFICATION_USER_TIMED_OUT,
+            ServerEvent::NOTIFICATION_INVITE_WEBCAM,  ServerEvent::NOTIFICATION_INVITE_ROOM};
+}
+
+BrivoAppStartup::BrivoAppStartup(QObject* parent)
+    : QObject(parent) {}
+
+void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void()>& createStreamManager) {
+    if (m_started)
+        return;
+    m_started = true;
+
+    // 1. The stored speaker level.
+    if (auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::TESK_CHAT);
+        store && store->contains(SPEAKER_LEVEL))
+        OutputVolume::getInstance()->setVolume(VariantUtil::toDouble(store->value(SPEAKER_LEVEL), 1.0));
+
+    // 2. The login manager's events are the session shell's to connect; make sure it exists.
+    LoginManager::getInstance();
+
+    // 3. Session-wide server events; time-outs at priority 2.
+    auto* events = ServerEventsManager::getInstance();
+    for (const QString& type : sessionEventTypes()) {
+        const int priority = type == ServerEvent::NOTIFICATION_USER_TIMED_OUT ? 2 : 0;
+        events->subscribe(
+            type, this, [this](ServerEvent& e) { emit sessionServerEvent(&e); }, priority);
+    }
+
+    // 4. Appearance back to its defaults.
+    SkinPreferences::getInstance()->reset();
+
+    // 5. Addresses and the root screen.
+    Options* options = Options::getInstance();
+    options->setServerAddress(Config::getInstance()->serverAddress());
+    options->setRealtimeMode(2);
+    options->setRealtimeRed5(Config::getInstance()->red5Address());
+    options->setRootDisplayObject(rootDisplayObject);
+
+    // 6. The media layer subscribes to the connection before it opens.
+    if (createStreamManager)
+        createStreamManager();
+
+    // 7. The command connection.
+    Red5CommandNetConnectionManager::instance()->initialize();
+
+    // 8. Start-up settings with the stored ban token (null when none was ever stored); the
+    // connection holds the request until it is established.
+    QVariant banToken;
+    if (auto* ban = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO); ban && ban->contains(BAN_TOKEN))
+        banToken = ban->value(BAN_TOKEN);
+    DataRed5Service(this, [this](const QVariant& reply) { handleStartupReply(reply); }).getStartupSettings(banToken);
+}
+
+void BrivoAppStartup::setBanned(bool banned) {
+    if (m_isBanned == banned)
+        return;
+    m_isBanned = banned;
+    emit isBannedChanged();
+}
+
+void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
+    const QVariantMap r = VariantUtil::toMap(reply);
+    using VariantUtil::toBool;
+
+    // 1. A banned user gets nothing else; the stored token stays for the next start.
+    setBanned(toBool(r.value(QStringLiteral("banned")), false));
+    if (m_isBanned) {
+        emit startupSettingsReceived();
+        return;
+    }
+    // 2. Not banned (any more): forget the token.
+    if (auto* ban = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)) {
+        ban->setValue(BAN_TOKEN, QString(QLatin1String("")));
+        ban->flush();
+    }
+    Options* options = Options::getInstance();
+    // 3.-5.
+    options->setAllOptions(r.value(QStringLiteral("options")));
+    const qint32 fontSize = options->optionInt(QStringLiteral("default_font_size"), 0);
+    options->setDefaultFontSize(fontSize > 0 ? fontSize : FALLBACK_FONT_SIZE);
+    options->setLogLevel(options->optionInt(QStringLiteral("log_level"), options->logLevel()));
+    options->setVideo(toBool(r.value(QStringLiteral("isVideoAllowed")), options->video()));
+    options->setVoice(toBool(r.value(QStringLiteral("isVoiceAllowed")), options->voice()));
+    // 6.-8.
+    loadInfoMessages();
+    m_startupOnlineUsers = VariantUtil::toList(r.value(QStringLiteral("clientsOnline")));
+    processLoadedTemplate(r.value(QStringLiteral("template")));
+    emit startupSettingsReceived();
+}
+
+void BrivoAppStartup::loadInfoMessages() {
+    const Options* options = Options::getInstance();
+    auto* info = InfoMessagesManager::getInstance();
+    info->addMessage(InfoMessagesManager::ENTER_ROOM, options->option(QStringLiteral("message_enter_room")));
+    info->addMessage(InfoMessagesManager::LEAVE_ROOM, options->option(QStringLiteral("message_leave_room")));
+    info->addMessage(InfoMessagesManager::TIMED_ROOM, options->option(QStringLiteral("message_timedout")));
+}
+
+void BrivoAppStartup::processLoadedTemplate(const QVariant& templateText) {
+    if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty())
+        return;
+    auto* skin = SkinPreferences::getInstance();
+    if (!skin->setSkinInstance(templateText.toString())) {
+        qCWarning(lcStartup) << "appearance template is not valid JSON; defaults stay";
+        return;
+    }
+    const QString base = Options::getInstance()->serverAddress() + QStringLiteral("/images/");
+    if (!skin->banner().isEmpty()) {
+        m_bannerSource = base + skin->banner();
+        emit imageBannerSourceChanged();
+    }
+    if (!skin->backgroundImage().isEmpty()) {
+        m_backgroundSource = base + skin->backgroundImage();
+        emit backgroundImageSourceChanged();
+    }
+}
+
+} // namespace brivo

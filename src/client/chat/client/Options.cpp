@@ -1,0 +1,95 @@
+#include "chat/client/Options.h"
+
+#include "preloader/Config.h"
+#include "util/VariantUtil.h"
+
+#include <memory>
+
+namespace brivo {
+
+namespace {
+std::unique_ptr<Options>& holder() {
+    static std::unique_ptr<Options> instance;
+    return instance;
+}
+} // namespace
+
+Options::Options()
+    : m_serverAddress(Config::DEFAULT_SERVER_ADDRESS)
+    , m_realtimeRed5(Config::DEFAULT_RED5_ADDRESS) {}
+
+Options* Options::getInstance() {
+    auto& h = holder();
+    if (!h)
+        h.reset(new Options());
+    return h.get();
+}
+
+void Options::resetInstance() { holder().reset(); }
+
+void Options::setDefaultFontSize(qint32 size) {
+    if (m_defaultFontSize == size)
+        return;
+    m_defaultFontSize = size;
+    emit defaultFontSizeChanged();
+}
+
+void Options::setLocalNickname(const QString& nickname) {
+    if (m_localNickname == nickname)
+        return;
+    m_localNickname = nickname;
+    emit localNicknameChanged();
+}
+
+void Options::setServerAddress(const QString& address) {
+    if (m_serverAddress == address)
+        return;
+    m_serverAddress = address;
+    emit serverAddressChanged();
+}
+
+void Options::setAllOptions(const QVariant& options) {
+    // Only a table is a table; anything else leaves the options absent.
+    const QVariant next = options.typeId() == QMetaType::QVariantMap ? options : QVariant();
+    if (VariantUtil::isSame(next, m_allOptions))
+        return;
+    m_allOptions = next;
+    emit allOptionsChanged();
+}
+
+void Options::setIsMuted(bool muted) {
+    if (m_isMuted == muted)
+        return;
+    m_isMuted = muted;
+    emit isMutedChanged();
+}
+
+void Options::setShowMoodStatus(bool on) {
+    if (m_showMoodStatus == on)
+        return;
+    m_showMoodStatus = on;
+    emit showMoodStatusChanged();
+}
+
+void Options::setShowMoodStatusTime(bool on) {
+    if (m_showMoodStatusTime == on)
+        return;
+    m_showMoodStatusTime = on;
+    emit showMoodStatusTimeChanged();
+}
+
+QVariant Options::option(const QString& key) const {
+    if (m_allOptions.typeId() != QMetaType::QVariantMap)
+        return {};
+    return m_allOptions.toMap().value(key);
+}
+
+bool Options::optionIsOne(const QString& key) const { return VariantUtil::isOne(option(key)); }
+
+bool Options::optionIsTrue(const QString& key) const { return VariantUtil::isTruthy(option(key)); }
+
+qint32 Options::optionInt(const QString& key, qint32 fallback) const {
+    return VariantUtil::toInt(option(key), fallback);
+}
+
+} // namespace brivo

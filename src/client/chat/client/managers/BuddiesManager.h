@@ -1,0 +1,45 @@
+#pragma once
+
+#include "chat/client/models/ClientListModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariantList>
+
+namespace brivo {
+
+class ChatClient;
+
+/// The local user's buddies: a sorted list of registered clients (higher group permission value
+/// first, users without a loaded group last, then nickname ignoring case) and the set of their
+/// ids. Changes only the local list; the screens make the remote calls.
+class BuddiesManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(brivo::ClientListModel* users READ users CONSTANT)
+public:
+    static BuddiesManager* getInstance();
+    /// Drops the instance (tests).
+    static void resetInstance();
+
+    /// Replaces the list; every record goes through the registry (updateOrCreate).
+    void setBuddies(const QVariantList& records);
+    /// Nothing when the id is already a buddy.
+    void addBuddy(const QSharedPointer<ChatClient>& client);
+    /// Removes this very object; another object with the same id removes nothing.
+    void removeBuddy(const QSharedPointer<ChatClient>& client);
+    bool isBuddy(const QSharedPointer<ChatClient>& client) const;
+    Q_INVOKABLE bool isBuddy(const brivo::ChatClient* client) const;
+    ClientListModel* users() { return &m_users; }
+
+signals:
+    void buddiesManagerUsersChanged();
+
+private:
+    BuddiesManager() = default;
+
+    ClientListModel m_users;
+    QHash<qint32, bool> m_ids;
+};
+
+} // namespace brivo

@@ -1,0 +1,52 @@
+#include "chat/client/managers/GroupsManager.h"
+
+#include "chat/client/ChatGroup.h"
+#include "util/VariantUtil.h"
+
+#include <memory>
+
+namespace brivo {
+
+namespace {
+std::unique_ptr<GroupsManager>& holder() {
+    static std::unique_ptr<GroupsManager> instance;
+    return instance;
+}
+quint64 s_rankEpoch = 1;
+} // namespace
+
+GroupsManager* GroupsManager::getInstance() {
+    auto& h = holder();
+    if (!h)
+        h.reset(new GroupsManager());
+    return h.get();
+}
+
+void GroupsManager::resetInstance() {
+    holder().reset();
+    bumpRankEpoch();
+}
+
+quint64 GroupsManager::rankEpoch() { return s_rankEpoch; }
+
+void GroupsManager::bumpRankEpoch() { ++s_rankEpoch; }
+
+void GroupsManager::setGroups(const QVariantList& records) {
+    QList<QSharedPointer<ChatGroup>> list;
+    m_byName.clear();
+    m_byId.clear();
+    for (const QVariant& r : records) {
+        if (r.typeId() != QMetaType::QVariantMap)
+            continue;
+        auto group = QSharedPointer<ChatGroup>::create(r.toMap());
+        list.append(group);
+        m_byName.insert(group->name(), group);
+        m_byId.insert(group->id(), group);
+    }
+    bumpRankEpoch();
+    m_groups.setGroups(list);
+    m_groupsFiltered.setGroups(list);
+    emit groupsChanged();
+}
+
+} // namespace brivo

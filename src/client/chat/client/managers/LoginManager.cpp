@@ -1,0 +1,89 @@
+#include "chat/client/managers/LoginManager.h"
+
+#include "chat/client/Globals.h"
+#include "chat/client/Options.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "util/VariantUtil.h"
+
+#include <memory>
+
+namespace brivo {
+
+namespace {
+std::unique_ptr<LoginManager>& holder() {
+    static std::unique_ptr<LoginManager> instance;
+    return instance;
+}
+} // namespace
+
+LoginManager* LoginManager::getInstance() {
+    auto& h = holder();
+    if (!h)
+        h.reset(new LoginManager());
+    return h.get();
+}
+
+void LoginManager::resetInstance() { holder().reset(); }
+
+void LoginManager::loginBrivo(const QString& login, const QString& password) {
+    m_type = BRIVO;
+    m_login = login;
+    m_password = password;
+    Globals::getInstance()->setUser(login);
+    send(false);
+}
+
+void LoginManager::loginGuest(const QString& nickname) {
+    m_type = GUEST;
+    m_login = nickname;
+    m_password.clear();
+    Globals::getInstance()->setUser(nickname);
+    send(false);
+}
+
+void LoginManager::loginSocial(const QString& socialId, const QString& login, const QString& image) {
+    m_type = SOCIAL;
+    m_socialId = socialId;
+    m_login = login;
+    m_image = image.isNull() ? QString(QLatin1String("")) : image;
+    m_password.clear();
+    send(false);
+}
+
+void LoginManager::relogin() { send(true); }
+
+void LoginManager::logout() {
+    m_logged = false;
+    ChatClientRed5Service(this, [this](const QVariant&) { emit logoutSuccess(); }).logout();
+}
+
+void LoginManager::send(bool silent) {
+    ChatClientRed5Service service(this, [this](const QVariant& reply) { onLoginReply(reply); });
+    switch (m_type) {
+    case BRIVO:
+        service.loginBrivo(m_login, m_password, silent);
+        break;
+    case GUEST:
+        service.loginGuest(m_login, silent);
+        break;
+    case SOCIAL:
+        service.loginSocial(m_socialId, m_login, m_image, silent);
+        break;
+    case NONE:
+        break;
+    }
+}
+
+void LoginManager::onLoginReply(const QVariant& reply) {
+    const QVariantMap r = VariantUtil::toMap(reply);
+    if (VariantUtil::toString(r.value(QStringLiteral("status"))) == QLatin1String("error")) {
+        m_logged = false;
+        emit loginEventLoginFailed(VariantUtil::toString(r.value(QStringLiteral("message"))));
+        return;
+    }
+    m_logged = true;
+    Options::getInstance()->setAccessToken(VariantUtil::toString(r.value(QStringLiteral("accessToken"))));
+    emit loginEventLoginSuccess();
+}
+
+} // namespace brivo

@@ -1,0 +1,161 @@
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+
+#include "ClientLog.h"
+#include "chat/client/Options.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/service/red5/DataRed5Service.h"
+#include "protocol/RemoteMethods.h"
+#include "util/TimeSource.h"
+
+#ifdef BRIVO_CLIENT_HAS_RTMP
+#include "chat/client/managers/rtmp/RtmpCommandConnection.h"
+#endif
+
+#include <limits>
+#include <memory>
+
+namespace brivo {
+
+namespace {
+
+constexpr int PING_INTERVAL = 3000;
+constexpr int DATA_PING_INTERVAL = 15000;
+constexpr qint32 FIRST_DELAY = 1000;
+
+std::unique_ptr<Red5CommandNetConnectionManager>& holder() {
+    static std::unique_ptr<Red5CommandNetConnectionManager> instance;
+    return instance;
+}
+
+Red5CommandNetConnectionManager::ConnectionFactory& factory() {
+    static Red5CommandNetConnectionManager::ConnectionFactory f;
+    return f;
+}
+
+CommandConnection* makeConnection() {
+    if (const auto& f = factory())
+        return f();
+#ifdef BRIVO_CLIENT_HAS_RTMP
+    return new RtmpCommandConnection();
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+Red5CommandNetConnectionManager* Red5CommandNetConnectionManager::instance() {
+    auto& h = holder();
+    if (!h)
+        h.reset(new Red5CommandNetConnectionManager());
+    return h.get();
+}
+
+void Red5CommandNetConnectionManager::resetInstance() { holder().reset(); }
+
+void Red5CommandNetConnectionManager::setConnectionFactory(ConnectionFactory f) { factory() = std::move(f); }
+
+Red5CommandNetConnectionManager::Red5CommandNetConnectionManager()
+    : m_pingTimer2(TimeSource::instance()->createTimer(this))
+    , m_pingTimer(TimeSource::instance()->createTimer(this))
+    , m_reconnectTimer(TimeSource::instance()->createTimer(this)) {
+    m_pingTimer2->setInterval(PING_INTERVAL);
+    m_pingTimer->setInterval(DATA_PING_INTERVAL);
+    m_reconnectTimer->setSingleShot(true);
+    // Each timer gets its one tick handler here, once.
+    connect(m_pingTimer2, &Timer::timeout, this, &Red5CommandNetConnectionManager::sendPing);
+    connect(m_pingTimer, &Timer::timeout, this, &Red5CommandNetConnectionManager::sendDataPing);
+    connect(m_reconnectTimer, &Timer::timeout, this, &Red5CommandNetConnectionManager::onReconnectTimer);
+}
+
+void Red5CommandNetConnectionManager::initialize() { openConnection(); }
+
+CommandConnection* Red5CommandNetConnectionManager::netConnection() {
+    if (!m_nc)
+        openConnection();
+    return m_nc;
+}
+
+bool Red5CommandNetConnectionManager::isDisconnected() const { return !m_nc || !m_nc->isConnected(); }
+
+void Red5CommandNetConnectionManager::openConnection() {
+    CommandConnection* nc = makeConnection();
+    if (!nc) {
+        qCCritical(lcConnectionManager) << "no RTMP connection available in this build";
+        return;
+    }
+    nc->setParent(this);
+    m_nc = nc;
+    // Server-invoked methods, answered with nothing.
+    for (const char* name : protocol::ServerInvoked::ALL)
+        nc->registerMethod(QLatin1String(name), [](const QVariantList&) {});
+    connect(nc, &CommandConnection::netStatus, this, &Red5CommandNetConnectionManager::onNetStatus);
+    nc->connectTo(Options::getInstance()->realtimeRed5());
+    if (!m_pingTimer2->isActive())
+        m_pingTimer2->start();
+}
+
+void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QString&, const QString& description) {
+    if (code == QLatin1String("NetConnection.Connect.Success")) {
+        onConnectSuccess();
+    } else if (code == QLatin1String("NetConnection.Connect.Failed") ||
+               code == QLatin1String("NetConnection.Connect.Closed")) {
+        onConnectionLost();
+    } else if (code == QLatin1String("NetConnection.Call.Failed")) {
+        qCCritical(lcConnectionManager).noquote() << description;
+    }
+}
+
+void Red5CommandNetConnectionManager::onConnectSuccess() {
+    m_connectionDelay = FIRST_DELAY;
+    if (m_nc) {
+        m_nc->openEventChannel(QLatin1String(protocol::SHARED_OBJECT_NAME), true,
+                               [](const QString& method, const QVariantList& args) {
+                                   if (method == QLatin1String(protocol::RECEIVE_EVENT) && !args.isEmpty())
+                                       ServerEventsManager::getInstance()->receiveEvent(args.first());
+                               });
+    }
+    LoginManager* login = LoginManager::getInstance();
+    if (login->isLogged())
+        login->relogin();
+    else
+        login->hideReloginWindow();
+    m_pingTimer->start();
+    emit connected();
+}
+
+void Red5CommandNetConnectionManager::onConnectionLost() {
+    Options::getInstance()->setRelogin(true);
+    if (CommandConnection* nc = m_nc) {
+        // Unsubscribe first so the closing report of this connection is not handled again.
+        disconnect(nc, nullptr, this, nullptr);
+        nc->close();
+        m_nc = nullptr;
+        nc->deleteLater();
+    }
+    LoginManager::getInstance()->showReloginWindow();
+    m_reconnectTimer->start(m_connectionDelay);
+    // A doubling that no longer fits keeps the last value.
+    if (m_connectionDelay <= std::numeric_limits<qint32>::max() / 2)
+        m_connectionDelay *= 2;
+    m_pingTimer->stop();
+    emit disconnected();
+}
+
+void Red5CommandNetConnectionManager::onReconnectTimer() {
+    // A call during the wait may have opened a connection already: keep that one.
+    if (m_nc)
+        return;
+    openConnection();
+}
+
+void Red5CommandNetConnectionManager::sendPing() {
+    // Only on an established connection; nothing is queued or reported otherwise.
+    if (m_nc && m_nc->isConnected())
+        m_nc->call(QLatin1String(protocol::PING), {}, {});
+}
+
+void Red5CommandNetConnectionManager::sendDataPing() { DataRed5Service().ping(); }
+
+} // namespace brivo

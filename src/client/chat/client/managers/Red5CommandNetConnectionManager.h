@@ -1,0 +1,66 @@
+#pragma once
+
+#include "chat/client/managers/CommandConnection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace brivo {
+
+class Timer;
+
+/// Owner of the one command connection: opens it, answers the server-invoked methods with
+/// nothing, keeps it alive ("ping" every 3 s, "DataService.ping" every 15 s while connected),
+/// opens the event channel on every success and reconnects after a loss with a delay of 1000 ms
+/// doubling per loss (reset on success).
+///
+/// Decided here: a delay whose doubling would overflow 32 bits stays at its last value
+/// (2,097,152,000 ms); at most one connection is live, so a pending reconnection finds the one a
+/// call opened meanwhile and does nothing.
+class Red5CommandNetConnectionManager : public QObject {
+    Q_OBJECT
+public:
+    using ConnectionFactory = std::function<CommandConnection*()>;
+
+    static Red5CommandNetConnectionManager* instance();
+    /// Drops the instance and its connection (tests).
+    static void resetInstance();
+    /// How connections are made (tests install one without sockets); null restores RTMP.
+    static void setConnectionFactory(ConnectionFactory factory);
+
+    /// Opens a new connection. Called once by the start sequence.
+    void initialize();
+    /// The current connection; with none, one is opened first and returned while it connects.
+    CommandConnection* netConnection();
+    /// The current connection or null, opening nothing.
+    CommandConnection* currentConnection() const { return m_nc; }
+    /// True when there is no connection or it is not established.
+    bool isDisconnected() const;
+    /// The wait before the next reconnection attempt, in milliseconds.
+    qint32 connectionDelay() const { return m_connectionDelay; }
+
+signals:
+    /// The connection is established and the event channel opened.
+    void connected();
+    /// The connection was lost (or failed); a reconnection is scheduled.
+    void disconnected();
+
+private:
+    Red5CommandNetConnectionManager();
+    void openConnection();
+    void onNetStatus(const QString& code, const QString& level, const QString& description);
+    void onConnectSuccess();
+    void onConnectionLost();
+    void onReconnectTimer();
+    void sendPing();
+    void sendDataPing();
+
+    QPointer<CommandConnection> m_nc;
+    qint32 m_connectionDelay = 1000;
+    Timer* m_pingTimer2;   ///< "ping", 3000 ms, never stopped once started
+    Timer* m_pingTimer;    ///< "DataService.ping", 15000 ms, while connected
+    Timer* m_reconnectTimer;
+};
+
+} // namespace brivo

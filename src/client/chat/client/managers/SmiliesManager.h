@@ -1,0 +1,36 @@
+#pragma once
+
+#include "chat/client/models/Smiley.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QVariantList>
+
+namespace brivo {
+
+/// The smilies the server defines, in the order received; a list model for the smiley palette.
+class SmiliesManager : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY smiliesChanged)
+public:
+    enum Role { TextRole = Qt::UserRole + 1, ImageUrlRole };
+
+    static SmiliesManager* getInstance();
+
+    /// Replaces the list with one smiley per record, in the records' order.
+    void setSmileys(const QVariantList& records);
+    QList<Smiley> smilies() const { return m_smilies; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void smiliesChanged();
+
+private:
+    SmiliesManager() = default;
+    QList<Smiley> m_smilies;
+};
+
+} // namespace brivo

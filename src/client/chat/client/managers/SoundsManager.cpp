@@ -1,0 +1,136 @@
+#include "chat/client/managers/SoundsManager.h"
+
+#include "chat/client/ClientSettings.h"
+#include "chat/client/Options.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace brivo {
+
+namespace {
+// Notification sounds are a few seconds long; anything far larger is not one.
+constexpr qint64 kMaxSoundFileBytes = 4 * 1024 * 1024;
+
+// The local user's enableSoundAlerts; on while the client exposes no settings.
+bool soundAlertsEnabled(const ChatClient& client) {
+    if (auto* settings = qobject_cast<ClientSettings*>(client.property("settings").value<QObject*>()))
+        return settings->enableSoundAlerts();
+    return true;
+}
+
+SoundsManager*& slot() {
+    static SoundsManager* instance = nullptr;
+    return instance;
+}
+} // namespace
+
+SoundsManager* SoundsManager::getInstance() {
+    if (!slot())
+        slot() = new SoundsManager(); // lives to the end of the process
+    return slot();
+}
+
+void SoundsManager::resetInstance() {
+    delete slot();
+    slot() = nullptr;
+}
+
+SoundsManager::SoundsManager() : m_network(new QNetworkAccessManager(this)) {}
+
+void SoundsManager::setOutput(Prepare prepare, Start start) {
+    m_prepare = std::move(prepare);
+    m_start = std::move(start);
+}
+
+void SoundsManager::setEnabledCheck(std::function<bool()> check) {
+    m_enabledCheck = std::move(check);
+}
+
+bool SoundsManager::enabled() const {
+    if (m_enabledCheck)
+        return m_enabledCheck();
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    if (!room)
+        return false;
+    const auto local = ChatClient::getLocalChatClient();
+    return !local || soundAlertsEnabled(*local);
+}
+
+bool SoundsManager::isLoading(const QString& fileName) const {
+    const auto sound = m_sounds.value(fileName);
+    return sound && sound->state == Sound::State::Loading;
+}
+
+void SoundsManager::playSound(const QString& fileName) {
+    if (!m_prepare || !m_start || fileName.isEmpty() || !enabled())
+        return;
+    const bool existed = m_sounds.contains(fileName);
+    if (!existed)
+        m_sounds.insert(fileName, load(fileName));
+    if (start(m_sounds.value(fileName), fileName) || !existed)
+        return;
+    // A kept copy that cannot start is fetched afresh, once.
+    auto fresh = load(fileName);
+    m_sounds.insert(fileName, fresh);
+    start(fresh, fileName);
+}
+
+bool SoundsManager::start(const std::shared_ptr<Sound>& sound, const QString& fileName) {
+    switch (sound->state) {
+    case Sound::State::Loading:
+        ++sound->pendingPlays; // starts as soon as it has arrived
+        return true;
+    case Sound::State::Failed:
+        return false;
+    case Sound::State::Ready:
+        if (!m_start(sound->clip, fileName))
+            return false;
+        emit soundStarted(fileName);
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<SoundsManager::Sound> SoundsManager::load(const QString& fileName) {
+    auto sound = std::make_shared<Sound>();
+    const QUrl url(Options::getInstance()->serverAddress() + QStringLiteral("/sounds/") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        sound->state = Sound::State::Failed;
+        return sound;
+    }
+    QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+    sound->reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxSoundFileBytes || total > kMaxSoundFileBytes)
+            reply->abort();
+    });
+    std::weak_ptr<Sound> weak = sound;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, weak, fileName] {
+        reply->deleteLater();
+        if (const auto s = weak.lock())
+            loaded(fileName, s);
+    });
+    return sound;
+}
+
+void SoundsManager::loaded(const QString& fileName, const std::shared_ptr<Sound>& sound) {
+    QNetworkReply* reply = sound->reply;
+    sound->reply = nullptr;
+    const int pending = std::exchange(sound->pendingPlays, 0);
+    // Load errors are silent: the sound just does not play.
+    if (!reply || reply->error() != QNetworkReply::NoError) {
+        sound->state = Sound::State::Failed;
+        return;
+    }
+    sound->clip = m_prepare(reply->readAll());
+    sound->state = sound->clip ? Sound::State::Ready : Sound::State::Failed;
+    for (int i = 0; i < pending && sound->state == Sound::State::Ready; ++i)
+        start(sound, fileName);
+}
+
+} // namespace brivo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace brivo {
+
+/// Plays the notification sounds (SoundType names), fetched once from the web server's /sounds/
+/// and kept. The decoding and the playing are supplied by the output set with setOutput (the app
+/// uses the audio mixer); without an output every sound is silent.
+class SoundsManager : public QObject {
+    Q_OBJECT
+public:
+    /// A decoded sound, opaque here.
+    using Clip = std::shared_ptr<const void>;
+    /// Turns a fetched file into a clip; null when it cannot be decoded.
+    using Prepare = std::function<Clip(const QByteArray& file)>;
+    /// Starts a clip from its beginning, overlapping others; false when it cannot start.
+    using Start = std::function<bool(const Clip& clip, const QString& fileName)>;
+
+    static SoundsManager* getInstance();
+    /// A fresh instance (tests); the old one is deleted.
+    static void resetInstance();
+
+    void setOutput(Prepare prepare, Start start);
+    /// Replaces the check of whether sounds play now (tests; the default reads the local
+    /// user's enableSoundAlerts and needs a current room).
+    void setEnabledCheck(std::function<bool()> check);
+
+    /// Plays one notification sound once.
+    void playSound(const QString& fileName);
+
+    /// Whether the table holds a sound under the name (loading, loaded or failed).
+    bool hasSound(const QString& fileName) const { return m_sounds.contains(fileName); }
+    /// Whether the sound under the name is still being fetched.
+    bool isLoading(const QString& fileName) const;
+    int soundCount() const { return int(m_sounds.size()); }
+    QNetworkAccessManager* network() const { return m_network; }
+
+signals:
+    /// A sound was handed to the output and started.
+    void soundStarted(const QString& fileName);
+
+private:
+    struct Sound {
+        enum class State { Loading, Ready, Failed } state = State::Loading;
+        Clip clip;
+        int pendingPlays = 0; // plays asked for while loading
+        QPointer<QNetworkReply> reply;
+    };
+
+    SoundsManager();
+    bool enabled() const;
+    std::shared_ptr<Sound> load(const QString& fileName);
+    void loaded(const QString& fileName, const std::shared_ptr<Sound>& sound);
+    bool start(const std::shared_ptr<Sound>& sound, const QString& fileName);
+
+    QNetworkAccessManager* m_network;
+    QHash<QString, std::shared_ptr<Sound>> m_sounds;
+    Prepare m_prepare;
+    Start m_start;
+    std::function<bool()> m_enabledCheck;
+};
+
+} // namespace brivo

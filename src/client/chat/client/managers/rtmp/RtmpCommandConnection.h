@@ -1,0 +1,34 @@
+#pragma once
+
+#include "chat/client/managers/CommandConnection.h"
+
+#include <QPointer>
+
+namespace brivo::rtmp {
+class SharedObject;
+}
+
+namespace brivo {
+
+/// CommandConnection on the RTMP library: one NetConnection (AMF3 object encoding) and its
+/// event channel shared object. Values convert with amf::Value::fromVariant()/toVariant().
+class RtmpCommandConnection : public CommandConnection {
+    Q_OBJECT
+public:
+    explicit RtmpCommandConnection(QObject* parent = nullptr);
+    ~RtmpCommandConnection() override;
+
+    void connectTo(const QString& url) override;
+    bool isConnected() const override;
+    void call(const QString& method, const QVariantList& args, ResultCallback onResult) override;
+    void registerMethod(const QString& name, MethodHandler handler) override;
+    void openEventChannel(const QString& name, bool persistent, ChannelClient client) override;
+    void close() override;
+    rtmp::NetConnection* rtmpConnection() const override { return m_nc; }
+
+private:
+    rtmp::NetConnection* m_nc;
+    QPointer<rtmp::SharedObject> m_channel;
+};
+
+} // namespace brivo

@@ -1,0 +1,348 @@
+#include "chat/client/models/ClientListModel.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/managers/GroupsManager.h"
+#include "chat/client/models/ChatClient.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace brivo {
+
+// Row signals are delivered with m_busy set: a slot that changes the list then is refused, the
+// way a list changed underneath reports an index out of range, and its caller retries.
+class ClientListModel::BusyScope {
+public:
+    explicit BusyScope(ClientListModel* m)
+        : m_model(m)
+        , m_was(m->m_busy) {
+        m->m_busy = true;
+    }
+    ~BusyScope() { m_model->m_busy = m_was; }
+
+private:
+    ClientListModel* m_model;
+    bool m_was;
+};
+
+bool ClientListModel::SortKey::operator<(const SortKey& o) const {
+    if (rankClass != o.rankClass)
+        return rankClass < o.rankClass;
+    if (negValue != o.negValue)
+        return negValue < o.negValue;
+    if (const int c = nick.compare(o.nick); c != 0)
+        return c < 0;
+    return std::tie(id, object) < std::tie(o.id, o.object);
+}
+
+bool ClientListModel::SortKey::operator==(const SortKey& o) const {
+    return rankClass == o.rankClass && negValue == o.negValue && id == o.id && object == o.object && nick == o.nick;
+}
+
+ClientListModel::ClientListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+ClientListModel::~ClientListModel() = default;
+
+int ClientListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant ClientListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    ChatClient* c = m_rows.at(index.row());
+    switch (role) {
+    case ChatClientRole:
+        return QVariant::fromValue(static_cast<QObject*>(c));
+    case ClientIdRole:
+        return c->id();
+    case NickNameRole:
+    case Qt::DisplayRole:
+        return c->nickName();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ClientListModel::roleNames() const {
+    return {{ChatClientRole, "chatClient"}, {ClientIdRole, "clientId"}, {NickNameRole, "nickName"}};
+}
+
+QSharedPointer<ChatClient> ClientListModel::at(int row) const {
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_info.value(m_rows.at(row)).ptr;
+}
+
+QList<QSharedPointer<ChatClient>> ClientListModel::shown() const {
+    QList<QSharedPointer<ChatClient>> out;
+    out.reserve(m_rows.size());
+    for (ChatClient* c : m_rows)
+        out.append(m_info.value(c).ptr);
+    return out;
+}
+
+int ClientListModel::rowOf(const ChatClient* client) const {
+    const auto it = m_info.constFind(client);
+    if (it == m_info.constEnd() || !it->shown)
+        return -1;
+    const int at = lowerBound(it->key);
+    return (at < m_rows.size() && m_rows.at(at) == client) ? at : int(m_rows.indexOf(client));
+}
+
+QSharedPointer<ChatClient> ClientListModel::findByIdOrNick(qint32 id, const QString& nick) const {
+    const bool byNick = !nick.isEmpty() && m_nickCount.contains(nick);
+    if (!m_idCount.contains(id) && !byNick)
+        return {};
+    for (const auto& c : m_all) {
+        const Info& info = m_info[c.data()];
+        if (info.id == id || (byNick && info.nick == nick))
+            return c;
+    }
+    return {};
+}
+
+bool ClientListModel::accepts(const ChatClient&) const { return true; }
+
+QSharedPointer<ChatGroup> ClientListModel::groupOf(const ChatClient& c) {
+    return GroupsManager::getInstance()->getGroupByName(c.record().value(QStringLiteral("group_name")).toString());
+}
+
+bool ClientListModel::isVisible(const ChatClient& c) {
+    const QVariant v = c.record().value(QStringLiteral("visible"));
+    return v.toInt() == 1 || (v.typeId() == QMetaType::Bool && v.toBool());
+}
+
+ClientListModel::SortKey ClientListModel::baseKey(const ChatClient& client, const ChatGroup* group) {
+    SortKey k;
+    k.negValue = group ? -qint64(const_cast<ChatGroup*>(group)->permissions()->value()) : 0;
+    k.nick = client.nickName().toCaseFolded();
+    k.id = client.id();
+    k.object = quintptr(&client);
+    return k;
+}
+
+ClientListModel::SortKey ClientListModel::makeKey(const ChatClient& client) const {
+    const auto group = groupOf(client);
+    SortKey k = baseKey(client, group.data());
+    k.rankClass = group ? 0 : 1;
+    return k;
+}
+
+quint64 ClientListModel::globalState() const { return GroupsManager::rankEpoch(); }
+
+int ClientListModel::lowerBound(const SortKey& key) const {
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), key,
+                                     [this](ChatClient* c, const SortKey& k) { return m_info[c].key < k; });
+    return int(it - m_rows.begin());
+}
+
+void ClientListModel::indexAdd(qint32 id, const QString& nick) {
+    ++m_idCount[id];
+    if (!nick.isEmpty())
+        ++m_nickCount[nick];
+}
+
+void ClientListModel::indexRemove(qint32 id, const QString& nick) {
+    if (auto it = m_idCount.find(id); it != m_idCount.end() && --*it <= 0)
+        m_idCount.erase(it);
+    if (nick.isEmpty())
+        return;
+    if (auto it = m_nickCount.find(nick); it != m_nickCount.end() && --*it <= 0)
+        m_nickCount.erase(it);
+}
+
+void ClientListModel::watch(ChatClient* client) {
+    connect(client, &ChatClient::recordChanged, this, [this, client] { onEntryChanged(client); });
+}
+
+void ClientListModel::onEntryChanged(ChatClient* client) {
+    auto it = m_info.find(client);
+    if (it == m_info.end())
+        return;
+    // The look-ups must follow at once; the position waits for refresh().
+    const QString nick = client->nickName();
+    if (it->id != client->id() || it->nick != nick) {
+        indexRemove(it->id, it->nick);
+        it->id = client->id();
+        it->nick = nick;
+        indexAdd(it->id, it->nick);
+    }
+    m_dirty.insert(client);
+}
+
+void ClientListModel::insertRowSorted(ChatClient* client) {
+    Info& info = m_info[client];
+    const int at = lowerBound(info.key);
+    BusyScope busy(this);
+    beginInsertRows({}, at, at);
+    m_rows.insert(at, client);
+    info.shown = true;
+    endInsertRows();
+}
+
+void ClientListModel::removeRow(int row) {
+    BusyScope busy(this);
+    beginRemoveRows({}, row, row);
+    ChatClient* c = m_rows.takeAt(row);
+    m_info[c].shown = false;
+    endRemoveRows();
+}
+
+bool ClientListModel::setClients(const QList<QSharedPointer<ChatClient>>& clients) {
+    if (m_busy)
+        return false;
+    const int before = count();
+    BusyScope busy(this);
+    beginResetModel();
+    for (const auto& c : std::as_const(m_all))
+        disconnect(c.data(), nullptr, this, nullptr);
+    m_all.clear();
+    m_info.clear();
+    m_rows.clear();
+    m_idCount.clear();
+    m_nickCount.clear();
+    m_dirty.clear();
+    m_state = globalState();
+    m_all.reserve(clients.size());
+    m_info.reserve(clients.size());
+    for (const auto& c : clients) {
+        if (!c || m_info.contains(c.data()))
+            continue;
+        m_all.append(c);
+        Info& info = m_info[c.data()];
+        info.ptr = c;
+        info.id = c->id();
+        info.nick = c->nickName();
+        info.key = makeKey(*c);
+        indexAdd(info.id, info.nick);
+        if (accepts(*c)) {
+            info.shown = true;
+            m_rows.append(c.data());
+        }
+        watch(c.data());
+    }
+    std::sort(m_rows.begin(), m_rows.end(), [this](ChatClient* a, ChatClient* b) { return m_info[a].key < m_info[b].key; });
+    ++m_revision;
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+    return true;
+}
+
+bool ClientListModel::add(const QSharedPointer<ChatClient>& client) {
+    if (!client || m_busy || m_info.contains(client.data()))
+        return false;
+    m_all.append(client);
+    Info& info = m_info[client.data()];
+    info.ptr = client;
+    info.id = client->id();
+    info.nick = client->nickName();
+    info.key = makeKey(*client);
+    indexAdd(info.id, info.nick);
+    watch(client.data());
+    ++m_revision;
+    if (accepts(*client)) {
+        insertRowSorted(client.data());
+        emit countChanged();
+    }
+    return true;
+}
+
+bool ClientListModel::remove(const ChatClient* client) {
+    if (m_busy)
+        return false;
+    const auto it = m_info.constFind(client);
+    if (it == m_info.constEnd())
+        return false;
+    const bool wasShown = it->shown;
+    if (wasShown)
+        removeRow(rowOf(client));
+    const Info info = m_info.take(client);
+    indexRemove(info.id, info.nick);
+    m_dirty.remove(const_cast<ChatClient*>(client));
+    disconnect(client, nullptr, this, nullptr);
+    // Last: this may drop the last reference to the client.
+    m_all.removeIf([client](const QSharedPointer<ChatClient>& c) { return c.data() == client; });
+    ++m_revision;
+    if (wasShown)
+        emit countChanged();
+    return true;
+}
+
+bool ClientListModel::refresh() {
+    if (m_busy)
+        return false;
+    const int before = count();
+    const quint64 state = globalState();
+    // Past a few changed entries one pass over all is cheaper than one search each.
+    if (state != m_state || m_dirty.size() > 32) {
+        m_state = state;
+        m_dirty.clear();
+        fullRefresh();
+    } else if (!m_dirty.isEmpty()) {
+        const QList<ChatClient*> dirty = m_dirty.values();
+        m_dirty.clear();
+        for (ChatClient* c : dirty) {
+            auto it = m_info.find(c);
+            if (it == m_info.end())
+                continue;
+            const bool want = accepts(*c);
+            const SortKey key = makeKey(*c);
+            if (it->shown && (!want || !(key == it->key)))
+                removeRow(rowOf(c));
+            m_info[c].key = key;
+            if (want && !m_info[c].shown)
+                insertRowSorted(c);
+        }
+    }
+    ++m_revision;
+    if (count() != before)
+        emit countChanged();
+    return true;
+}
+
+void ClientListModel::fullRefresh() {
+    for (const auto& c : std::as_const(m_all)) {
+        Info& info = m_info[c.data()];
+        info.key = makeKey(*c);
+    }
+    // Rows the filter drops now.
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row)
+        if (!accepts(*m_rows.at(row)))
+            removeRow(row);
+    // Rows out of order under the new keys: keep a longest increasing run in place, take the rest
+    // out and put them back at their sorted rows.
+    const int n = int(m_rows.size());
+    QList<int> tails;  // tails[k]: row ending the best run of length k + 1
+    std::vector<int> prev(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const SortKey& k = m_info[m_rows.at(i)].key;
+        const auto pos = std::lower_bound(tails.begin(), tails.end(), k,
+                                          [this](int row, const SortKey& key) { return m_info[m_rows.at(row)].key < key; });
+        const int len = int(pos - tails.begin());
+        prev[size_t(i)] = len > 0 ? tails.at(len - 1) : -1;
+        if (pos == tails.end())
+            tails.append(i);
+        else
+            *pos = i;
+    }
+    std::vector<char> keep(size_t(n), 0);
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = prev[size_t(i)])
+        keep[size_t(i)] = 1;
+    QList<ChatClient*> moved;
+    for (int row = n - 1; row >= 0; --row) {
+        if (!keep[size_t(row)]) {
+            moved.append(m_rows.at(row));
+            removeRow(row);
+        }
+    }
+    for (ChatClient* c : std::as_const(moved))
+        insertRowSorted(c);
+    // Entries the filter shows now.
+    for (const auto& c : std::as_const(m_all))
+        if (!m_info[c.data()].shown && accepts(*c))
+            insertRowSorted(c.data());
+}
+
+} // namespace brivo

@@ -1,0 +1,63 @@
+#include "chat/client/service/red5/BaseRed5Service.h"
+
+#include "chat/client/Options.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "util/TimeSource.h"
+
+#include <QCryptographicHash>
+#include <QObject>
+
+namespace brivo {
+
+BaseRed5Service::BaseRed5Service(ResultCallback result, FaultCallback fault, bool showBusyIndicator)
+    : m_result(std::move(result))
+    , m_fault(std::move(fault))
+    , m_showBusyIndicator(showBusyIndicator) {}
+
+BaseRed5Service::BaseRed5Service(QObject* context, ResultCallback result)
+    : m_result(std::move(result))
+    , m_hasContext(true)
+    , m_context(context) {}
+
+QString BaseRed5Service::passwordHash(const QString& password) {
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+qint32 BaseRed5Service::timezoneOffset() {
+    const QDateTime local = TimeSource::instance()->now().toLocalTime();
+    return -local.offsetFromUtc() / 60;
+}
+
+void BaseRed5Service::call(const QString& method, const QVariantList& values) {
+    CommandConnection* nc = Red5CommandNetConnectionManager::instance()->netConnection();
+    if (!nc)
+        return;
+    CommandConnection::ResultCallback onResult;
+    if (m_result) {
+        if (m_hasContext) {
+            onResult = [cb = m_result, ctx = m_context](const QVariant& r) {
+                if (ctx)
+                    cb(r);
+            };
+        } else {
+            onResult = m_result;
+        }
+    }
+    QVariantList args;
+    args.append(QVariant(values));
+    nc->call(method, args, std::move(onResult));
+}
+
+QVariant BaseRed5Service::token() {
+    const QString t = Options::getInstance()->accessToken();
+    return t.isNull() ? QVariant() : QVariant(t);
+}
+
+QVariant BaseRed5Service::userId() { return Options::getInstance()->userId(); }
+
+QVariant BaseRed5Service::currentRoomId() { return RoomsManager::getInstance()->currentRoomId(); }
+
+QVariant BaseRed5Service::now() { return TimeSource::instance()->now(); }
+
+} // namespace brivo

@@ -1,0 +1,13 @@
+#include "mediastream/managers/StreamControl.h"
+
+namespace brivo {
+
+namespace {
+StreamControl* s_instance = nullptr;
+}
+
+StreamControl* StreamControl::instance() { return s_instance; }
+
+void StreamControl::setInstance(StreamControl* control) { s_instance = control; }
+
+} // namespace brivo

@@ -1,0 +1,466 @@
+#include "util/MessageMarkup.h"
+
+#include <QHash>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <vector>
+
+namespace brivo {
+
+namespace {
+
+// The parsed subset. Everything else is either a transparent container (its text stays) or dropped
+// with its content (scripts, styles, images, embedded objects).
+struct Node {
+    enum Kind { Text, Para, Font, Bold, Italic, Underline, Link, Break, Container, Drop };
+    Kind kind = Container;
+    QString text;  // Text
+    QString color; // Font, "#rrggbb"
+    QString face;  // Font
+    int size = 0;  // Font, pixels
+    QString href;  // Link, only when http/https
+    QString align; // Para
+    std::vector<Node> children;
+};
+
+const QString kWrapOpen = QStringLiteral("<BRIVO-FRAGMENT>");
+const QString kWrapClose = QStringLiteral("</BRIVO-FRAGMENT>");
+
+Node::Kind kindOf(const QString& upperName) {
+    static const QHash<QString, Node::Kind> kinds = {
+        {"P", Node::Para},        {"FONT", Node::Font},       {"B", Node::Bold},
+        {"STRONG", Node::Bold},   {"I", Node::Italic},        {"EM", Node::Italic},
+        {"U", Node::Underline},   {"A", Node::Link},          {"BR", Node::Break},
+        {"SCRIPT", Node::Drop},   {"STYLE", Node::Drop},      {"IMG", Node::Drop},
+        {"IMAGE", Node::Drop},    {"HEAD", Node::Drop},       {"TITLE", Node::Drop},
+        {"OBJECT", Node::Drop},   {"EMBED", Node::Drop},      {"IFRAME", Node::Drop},
+        {"SVG", Node::Drop},      {"VIDEO", Node::Drop},      {"AUDIO", Node::Drop},
+        {"LINK", Node::Drop},     {"META", Node::Drop},       {"FRAME", Node::Drop},
+        {"FRAMESET", Node::Drop}, {"TEXTAREA", Node::Drop},   {"SELECT", Node::Drop},
+    };
+    return kinds.value(upperName, Node::Container);
+}
+
+QString attribute(const QXmlStreamAttributes& attrs, const char* upperName) {
+    for (const QXmlStreamAttribute& a : attrs) {
+        if (a.name().compare(QLatin1String(upperName), Qt::CaseInsensitive) == 0)
+            return a.value().toString();
+    }
+    return {};
+}
+
+QString safeHref(const QString& href) {
+    const QUrl url(href.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
+        return {};
+    return QString::fromLatin1(url.toEncoded());
+}
+
+QString safeFace(const QString& face) {
+    QString out;
+    for (QChar c : face.section(',', 0, 0).trimmed()) {
+        if (out.size() >= 64)
+            break;
+        if (c.isLetterOrNumber() || c == ' ' || c == '_' || c == '-')
+            out.append(c);
+    }
+    return out.trimmed();
+}
+
+void fillAttributes(Node& node, const QXmlStreamAttributes& attrs) {
+    switch (node.kind) {
+    case Node::Font: {
+        node.color = MessageMarkup::normalizeColor(attribute(attrs, "COLOR"));
+        bool ok = false;
+        const int size = attribute(attrs, "SIZE").trimmed().toInt(&ok);
+        if (ok && size > 0)
+            node.size = std::clamp(size, MessageMarkup::kMinFontPx, MessageMarkup::kMaxFontPx);
+        node.face = safeFace(attribute(attrs, "FACE"));
+        break;
+    }
+    case Node::Link:
+        node.href = safeHref(attribute(attrs, "HREF"));
+        break;
+    case Node::Para: {
+        const QString align = attribute(attrs, "ALIGN").toLower();
+        if (align == "center" || align == "right" || align == "justify")
+            node.align = align;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QStringView withoutDeclaration(const QString& markup) {
+    QStringView view(markup);
+    if (view.startsWith(QLatin1String("<?xml"))) {
+        const qsizetype end = view.indexOf(QLatin1String("?>"));
+        if (end >= 0)
+            view = view.mid(end + 2);
+    }
+    return view;
+}
+
+// Parses the markup as a fragment; nullopt when it is broken or beyond the bounds.
+std::optional<Node> parse(const QString& markup) {
+    if (markup.size() > MessageMarkup::kMaxLength)
+        return std::nullopt;
+    QXmlStreamReader reader;
+    reader.addData(kWrapOpen);
+    reader.addData(withoutDeclaration(markup).toString());
+    reader.addData(kWrapClose);
+    reader.setNamespaceProcessing(false);
+
+    Node root;
+    std::vector<Node*> stack;
+    int elements = 0;
+    int dropping = 0; // depth inside dropped elements
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (stack.empty() && elements == 0) {
+                stack.push_back(&root); // the wrapper
+                ++elements;
+                break;
+            }
+            if (++elements > MessageMarkup::kMaxElements || int(stack.size()) > MessageMarkup::kMaxDepth)
+                return std::nullopt;
+            Node node;
+            node.kind = kindOf(reader.name().toString().toUpper());
+            if (dropping > 0 || node.kind == Node::Drop) {
+                ++dropping;
+                node.kind = Node::Drop;
+            } else {
+                fillAttributes(node, reader.attributes());
+            }
+            Node* parent = stack.back();
+            parent->children.push_back(std::move(node));
+            stack.push_back(&parent->children.back());
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (stack.empty())
+                return std::nullopt;
+            if (dropping > 0)
+                --dropping;
+            stack.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (dropping == 0 && !stack.empty()) {
+                Node text;
+                text.kind = Node::Text;
+                text.text = reader.text().toString();
+                stack.back()->children.push_back(std::move(text));
+            }
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return root;
+}
+
+// Qt rich text -------------------------------------------------------------------------------
+
+void richInline(const Node& node, QString& out);
+
+void richChildren(const Node& node, QString& out) {
+    for (const Node& child : node.children)
+        richInline(child, out);
+}
+
+void richInline(const Node& node, QString& out) {
+    switch (node.kind) {
+    case Node::Text:
+        out += MessageMarkup::escape(node.text);
+        break;
+    case Node::Font: {
+        QStringList style;
+        if (!node.color.isEmpty())
+            style << "color:" + node.color;
+        if (node.size > 0)
+            style << QStringLiteral("font-size:%1px").arg(node.size);
+        if (!node.face.isEmpty())
+            style << "font-family:'" + node.face + "'";
+        out += style.isEmpty() ? QStringLiteral("<span>") : "<span style=\"" + style.join(';') + "\">";
+        richChildren(node, out);
+        out += "</span>";
+        break;
+    }
+    case Node::Bold:
+        out += "<b>";
+        richChildren(node, out);
+        out += "</b>";
+        break;
+    case Node::Italic:
+        out += "<i>";
+        richChildren(node, out);
+        out += "</i>";
+        break;
+    case Node::Underline:
+        out += "<u>";
+        richChildren(node, out);
+        out += "</u>";
+        break;
+    case Node::Link:
+        if (node.href.isEmpty()) {
+            richChildren(node, out);
+        } else {
+            out += "<a href=\"" + MessageMarkup::escape(node.href) + "\">";
+            richChildren(node, out);
+            out += "</a>";
+        }
+        break;
+    case Node::Break:
+        out += "<br/>";
+        break;
+    case Node::Para:
+    case Node::Container:
+        richChildren(node, out);
+        break;
+    case Node::Drop:
+        break;
+    }
+}
+
+struct Paragraphs {
+    QStringList done;
+    QString current;
+    bool currentHasText = false;
+
+    void flush() {
+        if (currentHasText)
+            done << current;
+        current.clear();
+        currentHasText = false;
+    }
+};
+
+bool hasVisibleText(const Node& node) {
+    if (node.kind == Node::Text)
+        return !node.text.trimmed().isEmpty();
+    if (node.kind == Node::Break)
+        return true;
+    if (node.kind == Node::Drop)
+        return false;
+    for (const Node& c : node.children) {
+        if (hasVisibleText(c))
+            return true;
+    }
+    return false;
+}
+
+void richBlocks(const Node& node, Paragraphs& p) {
+    for (const Node& child : node.children) {
+        if (child.kind == Node::Para) {
+            p.flush();
+            QString para;
+            richChildren(child, para);
+            if (!child.align.isEmpty())
+                para = "<div align=\"" + child.align + "\">" + para + "</div>";
+            p.done << para;
+        } else if (child.kind == Node::Container) {
+            richBlocks(child, p);
+        } else {
+            richInline(child, p.current);
+            p.currentHasText = p.currentHasText || hasVisibleText(child);
+        }
+    }
+}
+
+// Outgoing markup ----------------------------------------------------------------------------
+
+void markupInline(const Node& node, QString& out) {
+    auto children = [&] {
+        for (const Node& c : node.children)
+            markupInline(c, out);
+    };
+    switch (node.kind) {
+    case Node::Text:
+        out += MessageMarkup::escape(node.text).replace('\n', QLatin1String("<BR/>"));
+        break;
+    case Node::Font: {
+        out += "<FONT";
+        if (!node.color.isEmpty())
+            out += " COLOR=\"" + node.color + "\"";
+        if (node.size > 0)
+            out += QStringLiteral(" SIZE=\"%1\"").arg(node.size);
+        if (!node.face.isEmpty())
+            out += " FACE=\"" + MessageMarkup::escape(node.face) + "\"";
+        out += ">";
+        children();
+        out += "</FONT>";
+        break;
+    }
+    case Node::Bold:
+        out += "<B>";
+        children();
+        out += "</B>";
+        break;
+    case Node::Italic:
+        out += "<I>";
+        children();
+        out += "</I>";
+        break;
+    case Node::Underline:
+        out += "<U>";
+        children();
+        out += "</U>";
+        break;
+    case Node::Link:
+        if (!node.href.isEmpty())
+            out += "<A HREF=\"" + MessageMarkup::escape(node.href) + "\">";
+        children();
+        if (!node.href.isEmpty())
+            out += "</A>";
+        break;
+    case Node::Break:
+        out += "<BR/>";
+        break;
+    case Node::Para:
+    case Node::Container:
+        children();
+        break;
+    case Node::Drop:
+        break;
+    }
+}
+
+} // namespace
+
+bool MessageMarkup::parses(const QString& markup) {
+    return parse(markup).has_value();
+}
+
+std::optional<QStringList> MessageMarkup::toRichText(const QString& markup) {
+    const auto root = parse(markup);
+    if (!root)
+        return std::nullopt;
+    Paragraphs p;
+    richBlocks(*root, p);
+    p.flush();
+    return p.done;
+}
+
+QStringList MessageMarkup::plainToRichText(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split('\n'))
+        out << escape(line);
+    return out;
+}
+
+QStringList MessageMarkup::historyToRichText(const QString& history) {
+    QStringList out;
+    qsizetype pos = 0;
+    auto plainLines = [&out](QStringView plain) {
+        if (plain.isEmpty())
+            return;
+        QStringList lines = plain.toString().split('\n');
+        if (plain.endsWith('\n'))
+            lines.removeLast(); // the separator after the last entry
+        for (const QString& line : lines) {
+            const auto rich = line.contains('<') ? toRichText(line) : std::nullopt;
+            if (rich && !rich->isEmpty())
+                out << rich->join("<br/>");
+            else
+                out << escape(line);
+        }
+    };
+    while (pos < history.size()) {
+        const qsizetype start = history.indexOf(QLatin1String("<HTML"), pos);
+        if (start < 0) {
+            plainLines(QStringView(history).mid(pos));
+            break;
+        }
+        plainLines(QStringView(history).mid(pos, start - pos));
+        const qsizetype end = history.indexOf(QLatin1String("</HTML>"), start);
+        if (end < 0)
+            break; // an unterminated entry shows nothing, like any broken markup
+        const qsizetype next = end + 7;
+        if (const auto rich = toRichText(history.mid(start, next - start)))
+            out << *rich;
+        pos = next;
+    }
+    return out;
+}
+
+QString MessageMarkup::compose(const QString& typed, const MessageFont& font) {
+    QString text = typed;
+    text.replace(QChar(0x2029), '\n').replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    QString content;
+    if (const auto root = text.contains('<') ? parse(text) : std::nullopt) {
+        markupInline(*root, content);
+    } else {
+        content = escape(text).replace('\n', QLatin1String("<BR/>"));
+    }
+    QString color = normalizeColor(font.color);
+    if (color.isEmpty())
+        color = QStringLiteral("#000000");
+    QString out = "<HTML><P><FONT COLOR=\"" + color + "\"";
+    if (font.size > 0)
+        out += QStringLiteral(" SIZE=\"%1\"").arg(font.size);
+    out += ">";
+    if (font.bold)
+        out += "<B>";
+    if (font.italic)
+        out += "<I>";
+    if (font.underline)
+        out += "<U>";
+    out += content;
+    if (font.underline)
+        out += "</U>";
+    if (font.italic)
+        out += "</I>";
+    if (font.bold)
+        out += "</B>";
+    out += "</FONT></P></HTML>";
+    return out;
+}
+
+QString MessageMarkup::normalizeColor(const QString& color) {
+    QString hex = color.trimmed();
+    if (hex.startsWith('#'))
+        hex.remove(0, 1);
+    else if (hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        hex.remove(0, 2);
+    if (hex.isEmpty() || hex.size() > 6)
+        return {};
+    for (QChar c : hex) {
+        if (!c.isDigit() && !(c.toLower() >= 'a' && c.toLower() <= 'f'))
+            return {};
+    }
+    return "#" + hex.rightJustified(6, '0').toLower();
+}
+
+QString MessageMarkup::escape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace brivo

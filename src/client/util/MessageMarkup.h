@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brivo {
+
+/// Font settings that outgoing markup carries.
+struct MessageFont {
+    QString color; ///< six hex digits, with or without "0x"
+    int size = 12;
+    bool bold = true;
+    bool italic = false;
+    bool underline = false;
+};
+
+/// The message markup: an upper-case HTML subset (HTML, P, FONT with COLOR/SIZE/FACE, B, I, U,
+/// A with an http/https HREF, BR), read as an XML fragment. Received markup is rebuilt element by
+/// element into the rich text Qt Quick renders, so nothing outside the subset (scripts, images,
+/// styles, other link schemes) ever reaches the renderer. Work is bounded by kMaxLength,
+/// kMaxDepth and kMaxElements; markup beyond them counts as broken.
+class MessageMarkup {
+public:
+    static constexpr int kMaxLength = 64 * 1024;
+    static constexpr int kMaxDepth = 32;
+    static constexpr int kMaxElements = 2048;
+    static constexpr int kMinFontPx = 6;
+    static constexpr int kMaxFontPx = 72;
+
+    /// True when the text is a well-formed XML fragment within the bounds.
+    static bool parses(const QString& markup);
+
+    /// Received markup as rich-text paragraphs (one per P, text outside P gets its own);
+    /// nullopt when the markup is broken, which the caller shows as nothing.
+    static std::optional<QStringList> toRichText(const QString& markup);
+
+    /// A history text (markup entries and plain lines, one after the other) as paragraphs.
+    static QStringList historyToRichText(const QString& history);
+
+    /// Plain text as rich-text paragraphs, one per line, every character shown as typed.
+    static QStringList plainToRichText(const QString& text);
+
+    /// The outgoing markup for typed text: tags of the subset the user typed take effect, text
+    /// that is not well-formed markup is sent as text; the font applies to the whole message.
+    static QString compose(const QString& typed, const MessageFont& font);
+
+    /// "#rrggbb" for six (or fewer) hex digits with or without "0x"; empty when not a colour.
+    static QString normalizeColor(const QString& color);
+
+    /// Escapes &, <, > and " for text and attribute values.
+    static QString escape(const QString& text);
+};
+
+} // namespace brivo

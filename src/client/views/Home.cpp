@@ -1,0 +1,106 @@
+#include "views/Home.h"
+
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "util/VariantUtil.h"
+#include "views/ModelAccess.h"
+#include "views/main/ChatView.h"
+#include "views/main/RoomsView.h"
+#include "views/users/UserLists.h"
+#include "views/users/UserSelectedEvent.h"
+
+namespace brivo {
+
+Home::Home(QObject* parent)
+    : QObject(parent)
+    , m_chat(new ChatView(this))
+    , m_rooms(new RoomsView(this))
+    , m_userList(new UserListView(this))
+    , m_buddies(new BuddyListView(this))
+    , m_blocked(new BlockListView(this))
+    , m_avatars(new AvatarsView(this)) {
+    connect(UserSelectedEvent::hub(), &UserSelectedEvent::userSelected, this, &Home::onUserSelected);
+    connect(m_rooms, &RoomsView::roomSwitched, this, [this] { setSettingsSelectorIndex(0); });
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &Home::onPrivateMessage);
+    events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &Home::onPrivateVoice);
+}
+
+void Home::setState(const QString& state) {
+    m_newPrivateAllowed = state == QLatin1String("normal");
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (state == QLatin1String("privateChat"))
+        m_privateNavigatorCreated = true;
+    emit currentStateChanged();
+}
+
+void Home::setImageBannerSource(const QString& source) {
+    if (source == m_banner)
+        return;
+    m_banner = source;
+    emit imageBannerSourceChanged();
+}
+
+void Home::setSettingsSelectorIndex(int index) {
+    if (index == m_settingsIndex)
+        return;
+    m_settingsIndex = index;
+    emit settingsSelectorIndexChanged();
+}
+
+void Home::addMessage(const QString& text) {
+    m_chat->addMessage(text);
+}
+
+void Home::receiveMessage(const QString& author, const QString& text) {
+    m_chat->receiveMessage(author, text);
+}
+
+void Home::logout() {
+    LoginManager::getInstance()->logout();
+}
+
+void Home::closePrivateChat() {
+    setState(QStringLiteral("normal"));
+}
+
+void Home::openPrivateChat(qint32 clientId) {
+    const auto client = ModelAccess::client(clientId);
+    if (!client)
+        return;
+    setState(QStringLiteral("privateChat"));
+    const QString title = QStringLiteral("Private chat with ") + ModelAccess::nicknameCensored(*client);
+    if (title != m_title) {
+        m_title = title;
+        emit privateChatTitleChanged();
+    }
+}
+
+void Home::onUserSelected(qint32 userID) {
+    if (!ModelAccess::client(userID))
+        return;
+    if (userID != m_user) {
+        m_user = userID;
+        emit userChanged();
+    }
+    openPrivateChat(userID);
+}
+
+void Home::onPrivateMessage(ServerEvent& e) {
+    if (!m_privateNavigatorCreated)
+        m_pendingMessage = VariantUtil::toString(e.body());
+    if (m_newPrivateAllowed)
+        openPrivateChat(e.senderId());
+}
+
+void Home::onPrivateVoice(ServerEvent& e) {
+    if (!e.isSenderChatClientExists())
+        return;
+    openPrivateChat(e.senderId());
+}
+
+} // namespace brivo

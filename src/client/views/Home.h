@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace brivo {
+
+class ChatView;
+class RoomsView;
+class UserListView;
+class BuddyListView;
+class BlockListView;
+class AvatarsView;
+class ServerEvent;
+
+/// The home screen: the room conversation, the user lists, the rooms list and the settings
+/// tab under a header; "normal", or "privateChat" while a private conversation is shown.
+class Home : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    Q_PROPERTY(QString privateChatTitle READ privateChatTitle NOTIFY privateChatTitleChanged)
+    Q_PROPERTY(qint32 user READ user NOTIFY userChanged)
+    Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
+                   imageBannerSourceChanged)
+    Q_PROPERTY(int settingsSelectorIndex READ settingsSelectorIndex WRITE setSettingsSelectorIndex NOTIFY
+                   settingsSelectorIndexChanged)
+    Q_PROPERTY(brivo::ChatView* chat READ chat CONSTANT)
+    Q_PROPERTY(brivo::RoomsView* roomsView READ roomsView CONSTANT)
+    Q_PROPERTY(brivo::UserListView* userListView READ userListView CONSTANT)
+    Q_PROPERTY(brivo::BuddyListView* buddyListView READ buddyListView CONSTANT)
+    Q_PROPERTY(brivo::BlockListView* blockListView READ blockListView CONSTANT)
+    Q_PROPERTY(brivo::AvatarsView* avatarsView READ avatarsView CONSTANT)
+    Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
+    Q_MOC_INCLUDE("views/main/ChatView.h")
+    Q_MOC_INCLUDE("views/main/RoomsView.h")
+    Q_MOC_INCLUDE("views/users/UserLists.h")
+public:
+    explicit Home(QObject* parent = nullptr);
+
+    QString currentState() const { return m_state; }
+    QString privateChatTitle() const { return m_title; }
+    qint32 user() const { return m_user; }
+    QString imageBannerSource() const { return m_banner; }
+    void setImageBannerSource(const QString& source);
+    int settingsSelectorIndex() const { return m_settingsIndex; }
+    void setSettingsSelectorIndex(int index);
+    QString settingsTitle() const { return QStringLiteral("Settings"); }
+
+    ChatView* chat() const { return m_chat; }
+    RoomsView* roomsView() const { return m_rooms; }
+    UserListView* userListView() const { return m_userList; }
+    BuddyListView* buddyListView() const { return m_buddies; }
+    BlockListView* blockListView() const { return m_blocked; }
+    AvatarsView* avatarsView() const { return m_avatars; }
+
+    /// Passed on to the room chat view.
+    Q_INVOKABLE void addMessage(const QString& text);
+    Q_INVOKABLE void receiveMessage(const QString& author, const QString& text);
+    Q_INVOKABLE void logout();
+    /// "close" of the private chat: back to "normal".
+    Q_INVOKABLE void closePrivateChat();
+    /// The first private message that arrived before the private view existed.
+    QString pendingPrivateMessage() const { return m_pendingMessage; }
+    bool newPrivateAllowed() const { return m_newPrivateAllowed; }
+
+signals:
+    void currentStateChanged();
+    void privateChatTitleChanged();
+    void userChanged();
+    void imageBannerSourceChanged();
+    void settingsSelectorIndexChanged();
+
+private:
+    void setState(const QString& state);
+    void openPrivateChat(qint32 clientId);
+    void onUserSelected(qint32 userID);
+    void onPrivateMessage(ServerEvent& e);
+    void onPrivateVoice(ServerEvent& e);
+
+    QString m_state = QStringLiteral("normal");
+    QString m_title;
+    qint32 m_user = 0;
+    QString m_banner;
+    int m_settingsIndex = 0;
+    bool m_newPrivateAllowed = true;
+    bool m_privateNavigatorCreated = false;
+    QString m_pendingMessage;
+    ChatView* m_chat;
+    RoomsView* m_rooms;
+    UserListView* m_userList;
+    BuddyListView* m_buddies;
+    BlockListView* m_blocked;
+    AvatarsView* m_avatars;
+};
+
+} // namespace brivo

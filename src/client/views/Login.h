@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace brivo {
+
+/// The login screen: member and guest login, registration with its checks, and the
+/// verification and recovery mail requests. Six states: "home", "guest", "register",
+/// "recover", "stateLoggingIn", "error".
+class Login : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString currentState READ currentState WRITE setCurrentState NOTIFY currentStateChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool CBguest READ guest WRITE setGuest NOTIFY guestChanged)
+    Q_PROPERTY(bool CBremember READ remember WRITE setRemember NOTIFY rememberChanged)
+    Q_PROPERTY(QString LAerrorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
+                   imageBannerSourceChanged)
+    Q_PROPERTY(int numUsersOnline READ numUsersOnline WRITE setNumUsersOnline NOTIFY numUsersOnlineChanged)
+    Q_PROPERTY(bool twitterEnabled MEMBER m_twitterEnabled CONSTANT)
+    Q_PROPERTY(bool facebookEnabled MEMBER m_facebookEnabled CONSTANT)
+    Q_PROPERTY(bool googleEnabled MEMBER m_googleEnabled CONSTANT)
+    // The registration and recovery forms.
+    Q_PROPERTY(QString TIRegisterUser MEMBER m_registerUser NOTIFY registerFormChanged)
+    Q_PROPERTY(QString TIRegisterPass MEMBER m_registerPass NOTIFY registerFormChanged)
+    Q_PROPERTY(QString TIRegisterConfirmPasswd MEMBER m_registerConfirm NOTIFY registerFormChanged)
+    Q_PROPERTY(QString TIemail MEMBER m_email NOTIFY registerFormChanged)
+    Q_PROPERTY(bool CBagreeWithTerms MEMBER m_agree NOTIFY registerFormChanged)
+    Q_PROPERTY(QString TIemailRecover MEMBER m_emailRecover NOTIFY recoverFormChanged)
+public:
+    explicit Login(QObject* parent = nullptr);
+
+    QString currentState() const { return m_state; }
+    void setCurrentState(const QString& state);
+    QString username() const { return m_username; }
+    void setUsername(const QString& username);
+    QString password() const { return m_password; }
+    void setPassword(const QString& password);
+    bool guest() const { return m_guest; }
+    /// The guest check box: "guest" when ticked, "home" when cleared.
+    void setGuest(bool guest);
+    bool remember() const { return m_remember; }
+    void setRemember(bool remember);
+    QString errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const QString& message);
+    QString errorText() const { return m_errorText; }
+    QString imageBannerSource() const { return m_banner; }
+    void setImageBannerSource(const QString& source);
+    int numUsersOnline() const { return m_numUsersOnline; }
+    void setNumUsersOnline(int count);
+    QString previousState() const { return m_previousState; }
+
+    Q_INVOKABLE void loginButton();
+    Q_INVOKABLE void registerButton();
+    Q_INVOKABLE void forgotPassword();
+    Q_INVOKABLE void registerSubmit();
+    Q_INVOKABLE void registerCancel();
+    Q_INVOKABLE void recoverySend();
+    Q_INVOKABLE void recoveryCancel();
+    Q_INVOKABLE void errorBack();
+
+    void setRegistrationForm(const QString& user, const QString& pass, const QString& confirm, const QString& email,
+                             bool agree);
+    void setRecoveryEmail(const QString& email);
+    QString registrationUser() const { return m_registerUser; }
+
+    /// Whether a registration name and passwords pass the form's checks (names are trimmed first).
+    static bool registrationAcceptable(const QString& name, const QString& pass, const QString& confirm, bool agree);
+    /// The web server address of an e-mail request with the address percent-encoded as a query value.
+    static QString mailRequestUrl(const QString& path, const QString& email);
+
+signals:
+    void currentStateChanged();
+    void usernameChanged();
+    void passwordChanged();
+    void guestChanged();
+    void rememberChanged();
+    void errorMessageChanged();
+    void errorTextChanged();
+    void imageBannerSourceChanged();
+    void numUsersOnlineChanged();
+    void registerFormChanged();
+    void recoverFormChanged();
+    /// A registration went to the server (tests, busy look).
+    void registrationSent();
+
+private:
+    void returnToPrevious();
+    void registrationReply(const QVariant& reply);
+
+    QNetworkAccessManager* m_network;
+    QString m_state = QStringLiteral("home");
+    QString m_previousState;
+    QString m_username;
+    QString m_password;
+    bool m_guest = false;
+    bool m_remember = false;
+    QString m_errorMessage;
+    QString m_errorText;
+    QString m_banner;
+    int m_numUsersOnline = 0;
+    bool m_twitterEnabled = false;
+    bool m_facebookEnabled = false;
+    bool m_googleEnabled = false;
+    QString m_registerUser;
+    QString m_registerPass;
+    QString m_registerConfirm;
+    QString m_email;
+    bool m_agree = false;
+    QString m_emailRecover;
+};
+
+} // namespace brivo

@@ -1,0 +1,6 @@
+#include "views/ViewsLog.h"
+
+Q_LOGGING_CATEGORY(lcBrivoApp, "brivo.client.brivoapp")
+Q_LOGGING_CATEGORY(lcLogin, "brivo.client.login")
+Q_LOGGING_CATEGORY(lcChatView, "brivo.client.chatview")
+Q_LOGGING_CATEGORY(lcSoundsManager, "brivo.client.soundsmanager")

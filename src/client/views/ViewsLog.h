@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Categories of the screens' behaviour classes.
+Q_DECLARE_LOGGING_CATEGORY(lcBrivoApp)
+Q_DECLARE_LOGGING_CATEGORY(lcLogin)
+Q_DECLARE_LOGGING_CATEGORY(lcChatView)
+Q_DECLARE_LOGGING_CATEGORY(lcSoundsManager)

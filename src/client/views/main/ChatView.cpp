@@ -1,0 +1,375 @@
+#include "views/main/ChatView.h"
+
+#include "chat/client/ClientSettings.h"
+#include "chat/client/Globals.h"
+#include "chat/client/Options.h"
+#include "chat/client/Permissions.h"
+#include "chat/client/SoundType.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SoundsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatRoom.h"
+#include "chat/client/service/red5/ChatRoomRed5Service.h"
+#include "util/MessageMarkup.h"
+#include "util/VariantUtil.h"
+#include "views/ModelAccess.h"
+#include "views/ViewsLog.h"
+#include "views/support/GlobalMessageHolder.h"
+
+#include <QTimer>
+#include <QUrl>
+
+namespace brivo {
+
+namespace {
+
+void playSound(const QString& name) {
+    SoundsManager::getInstance()->playSound(name);
+}
+
+// Defers work by a number of UI update cycles (event loop turns).
+void afterCycles(QObject* context, int cycles, std::function<void()> work) {
+    if (cycles <= 0) {
+        work();
+        return;
+    }
+    QTimer::singleShot(0, context, [context, cycles, work = std::move(work)]() mutable {
+        afterCycles(context, cycles - 1, std::move(work));
+    });
+}
+
+} // namespace
+
+ChatView::ChatView(QObject* parent) : QObject(parent), m_input(new ChatInputGroup(this)) {
+    connect(m_input, &ChatInputGroup::messageSent, this, &ChatView::onMessageSent);
+    connect(GlobalMessageHolder::getInstance(), &GlobalMessageHolder::predefinedChanged, this,
+            [this] { m_input->input()->setText(GlobalMessageHolder::getInstance()->predefinedMessage()); });
+    subscribe();
+    if (ModelAccess::localClient())
+        m_input->applyFontSettings();
+}
+
+void ChatView::subscribe() {
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::MESSAGE_ROOM, this, &ChatView::onMessageRoom);
+    events->subscribe(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, this, &ChatView::onClearText);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, this, &ChatView::onEnterRoom);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_TIMED_OUT, this, &ChatView::onTimedOut, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, this, &ChatView::onLeaveRoom, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_LOGGED_OUT, this, &ChatView::onLeaveRoom, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_KICKED, this, &ChatView::onKicked, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED, this, &ChatView::onBanned, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO, this, &ChatView::onBannedAudio, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_TEXT, this, &ChatView::onBannedText, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, this, &ChatView::onBannedVideo, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_INVITE_WEBCAM, this, &ChatView::onInviteWebcam);
+    events->subscribe(ServerEvent::NOTIFICATION_INVITE_ROOM, this, &ChatView::onInviteRoom);
+    events->subscribe(ServerEvent::CONTROL_USER_CHANGE_ROOM, this, &ChatView::onChangeRoom);
+}
+
+// Display and history -------------------------------------------------------------------------
+
+QStringList ChatView::entryToRichText(const QString& text) {
+    if (text.contains(QLatin1String("<HTML")))
+        return MessageMarkup::toRichText(text).value_or(QStringList());
+    return MessageMarkup::historyToRichText(text + '\n');
+}
+
+void ChatView::appendRich(const QStringList& paragraphs) {
+    m_text.appendParagraphs(paragraphs);
+}
+
+void ChatView::receiveMessage(const QString& nickname, const QString& message, bool worksound) {
+    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message)) {
+        appendRich(MessageMarkup::toRichText(*markup).value_or(QStringList()));
+        m_messageHolder += *markup;
+        emit messageHolderChanged();
+        emit scrollToEnd();
+    }
+    if (worksound)
+        playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
+}
+
+void ChatView::addMessage(const QString& text) {
+    appendRich(entryToRichText(text));
+    m_messageHolder += text;
+    if (!text.contains(QLatin1String("<HTML")))
+        m_messageHolder += '\n';
+    emit messageHolderChanged();
+    emit scrollToEnd();
+}
+
+void ChatView::clearMessagesWindow() {
+    m_text.clear();
+    if (!m_messageHolder.isEmpty()) {
+        m_messageHolder.clear();
+        emit messageHolderChanged();
+    }
+}
+
+void ChatView::rebuildDisplay() {
+    afterCycles(this, 2, [this] {
+        m_text.clear();
+        appendRich(MessageMarkup::historyToRichText(m_messageHolder));
+        emit scrollToEnd();
+    });
+}
+
+void ChatView::appendNotice(const NoticeParagraph& notice) {
+    m_text.appendNotice(notice);
+    const auto* options = Options::getInstance();
+    const int limit = options->optionInt(QStringLiteral("globalChatMessagesLimit"));
+    if (options->optionIsTrue(QStringLiteral("isGlobalChatMessagesLimitEnabled")) && limit > 0)
+        m_text.trimTo(limit);
+    emit scrollToEnd();
+}
+
+void ChatView::activateLink(int row, const QString& href) {
+    if (m_text.activateNoticeLink(row, href))
+        return;
+    const QUrl url(href);
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        emit openUrl(url.toString());
+}
+
+// Server events ---------------------------------------------------------------------------------
+
+bool ChatView::userNoticeTest(const ServerEvent& e) const {
+    return e.isReceiverRoomCurrent() && e.isSenderChatClientExists() && !e.isSenderChatClientLocal();
+}
+
+bool ChatView::moderationNoticeTest(const ServerEvent& e) const {
+    return e.isReceiverRoomCurrent() && e.isSenderChatClientExists();
+}
+
+void ChatView::onMessageRoom(ServerEvent& e) {
+    if (!e.isReceiverChatRoomExists() || !e.isSenderChatClientExists() || !e.isReceiverRoomCurrent() ||
+        e.isSenderChatClientLocal())
+        return;
+    receiveMessage(ModelAccess::nicknameCensored(*e.senderChatClient()), VariantUtil::toString(e.body()));
+}
+
+void ChatView::onClearText(ServerEvent& e) {
+    if (!e.isReceiverRoomCurrent())
+        return;
+    clearMessagesWindow();
+    const auto sender = e.senderChatClient();
+    addMessage((sender ? sender->nickName() : QString()) + QStringLiteral(" cleared the screen for all users."));
+}
+
+void ChatView::onEnterRoom(ServerEvent& e) {
+    if (!userNoticeTest(e) || !ModelAccess::isVisible(*e.senderChatClient()))
+        return;
+    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::ENTER_ROOM);
+    if (VariantUtil::isNone(tmpl))
+        return;
+    const auto sender = e.senderChatClient();
+    const QString country =
+        ModelAccess::localGroupAllows(Permissions::USE_IP2C) ? ModelAccess::country(*sender) : QString();
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
+        ModelAccess::nicknameCensored(*sender), VariantUtil::toString(tmpl), m_input->input(), country));
+}
+
+void ChatView::onTimedOut(ServerEvent& e) {
+    if (!userNoticeTest(e))
+        return;
+    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::TIMED_ROOM);
+    if (VariantUtil::isNone(tmpl))
+        return;
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(ModelAccess::nicknameCensored(*e.senderChatClient()),
+                                                                 VariantUtil::toString(tmpl), m_input->input()));
+}
+
+void ChatView::onLeaveRoom(ServerEvent& e) {
+    // Shown only when the site configured a leave template.
+    if (!userNoticeTest(e) || !ModelAccess::isVisible(*e.senderChatClient()))
+        return;
+    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::LEAVE_ROOM);
+    const QString text = VariantUtil::toString(tmpl);
+    if (text.isEmpty())
+        return;
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(ModelAccess::nicknameCensored(*e.senderChatClient()),
+                                                                 text, m_input->input()));
+}
+
+void ChatView::moderationNotice(ServerEvent& e, qint32 subjectId, const QString& text, const QString& sound) {
+    if (!moderationNoticeTest(e))
+        return;
+    const auto subject = ModelAccess::client(subjectId);
+    if (!subject)
+        return;
+    appendNotice(ParagraphBuilder::getServiceMessageWithTwoNicknames(ModelAccess::nicknameCensored(*subject),
+                                                                     ModelAccess::nicknameCensored(*e.senderChatClient()),
+                                                                     text, m_input->input()));
+    if (!sound.isEmpty())
+        playSound(sound);
+}
+
+void ChatView::onKicked(ServerEvent& e) {
+    moderationNotice(e, e.bodyAsId(), QStringLiteral(" kicked by "), SoundType::KICK);
+}
+
+void ChatView::onBanned(ServerEvent& e) {
+    const QVariantMap body = VariantUtil::toMap(e.body());
+    const qint32 subject = body.isEmpty() ? e.bodyAsId() : VariantUtil::toInt(body.value("clientId"));
+    moderationNotice(e, subject, QStringLiteral(" banned by "), SoundType::BAN);
+}
+
+void ChatView::onBannedAudio(ServerEvent& e) {
+    moderationNotice(e, e.bodyAsId(), QStringLiteral(" mic closed by "), {});
+}
+
+void ChatView::onBannedText(ServerEvent& e) {
+    if (!moderationNoticeTest(e) || !e.isBodyChatClientExists())
+        return;
+    moderationNotice(e, e.bodyAsId(), QStringLiteral(" has been gagged by "), {});
+    if (ModelAccess::nicknameCensored(*e.bodyChatClient()) == Globals::getInstance()->user())
+        Globals::getInstance()->setBGagged(true);
+}
+
+void ChatView::onBannedVideo(ServerEvent& e) {
+    moderationNotice(e, e.bodyAsId(), QStringLiteral(" video closed by "), {});
+}
+
+void ChatView::onInviteWebcam(ServerEvent& e) {
+    const auto sender = e.senderChatClient();
+    if (!sender || BlockedManager::getInstance()->isBlocked(sender))
+        return;
+    // Only a user whose stream this client plays can be watched.
+    if (!sender->property("publicStream").value<QObject*>())
+        return;
+    playSound(SoundType::INVITE_RECEIVED);
+    emit invitation(ModelAccess::nicknameCensored(*sender) + QStringLiteral(" invite you to view webcam. Do you want?"),
+                    QStringLiteral("webcam"), sender->id());
+}
+
+void ChatView::onInviteRoom(ServerEvent& e) {
+    const auto sender = e.senderChatClient();
+    if (!sender || BlockedManager::getInstance()->isBlocked(sender))
+        return;
+    const qint32 roomId = e.bodyAsId();
+    const auto room = ModelAccess::room(roomId);
+    if (!room)
+        return;
+    emit invitation(ModelAccess::nicknameCensored(*sender) + QStringLiteral(" invite you to the '") +
+                        VariantUtil::toString(room->record().value("name")) + QStringLiteral("' room. Do you want?"),
+                    QStringLiteral("room"), roomId);
+}
+
+void ChatView::acceptRoomInvitation(int roomId) {
+    if (const auto room = ModelAccess::room(roomId))
+        ModelAccess::switchRoom(room);
+}
+
+void ChatView::onChangeRoom(ServerEvent& e) {
+    if (e.receiverId() != Options::getInstance()->userId())
+        return;
+    if (const auto room = ModelAccess::room(e.bodyAsId()))
+        ModelAccess::switchRoom(room);
+}
+
+// Own messages and room switches -------------------------------------------------------------
+
+void ChatView::onMessageSent(const QString& message, const QString& nickname) {
+    if (message.isEmpty())
+        return;
+    ChatRoomRed5Service().sendMessage(message);
+    playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
+    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message))
+        addMessage(*markup);
+    emit scrollToEnd();
+}
+
+void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
+    clearMessagesWindow();
+    playSound(SoundType::WELCOME_MESSAGE);
+    if (const auto room = ModelAccess::currentRoom()) {
+        QString welcome = ModelAccess::welcomeMessage(*room);
+        if (!welcome.isEmpty()) {
+            const auto local = ModelAccess::localClient();
+            const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
+            if (at >= 0)
+                welcome.replace(at, 10, local ? ModelAccess::nicknameCensored(*local) : QString());
+            addMessage(welcome);
+            addMessage({});
+        }
+    }
+    for (const QVariant& m : lastMessages) {
+        const QVariantMap record = VariantUtil::toMap(m);
+        receiveMessage(VariantUtil::toString(record.value("login")), VariantUtil::toString(record.value("body")));
+    }
+}
+
+void ChatView::onFirstRoom() {
+    applyFontSettings();
+}
+
+// Font panel ------------------------------------------------------------------------------------
+
+void ChatView::applyFontSettings() {
+    m_input->applyFontSettings();
+    const MessageFont font = InputMessageTextArea::localFont();
+    m_bold = font.bold;
+    m_italic = font.italic;
+    m_under = font.underline;
+    emit fontPanelChanged();
+}
+
+void ChatView::fontButton() {
+    if (m_state == QLatin1String("font"))
+        return;
+    m_stateBeforeFont = m_state;
+    m_state = QStringLiteral("font");
+    emit stateChanged();
+}
+
+void ChatView::fontBack() {
+    m_state = m_stateBeforeFont;
+    emit stateChanged();
+    afterCycles(this, 2, [this] { rebuildDisplay(); }); // four cycles in all
+}
+
+namespace {
+ClientSettings* localSettings() {
+    const auto local = ModelAccess::localClient();
+    return local ? ModelAccess::settings(*local) : nullptr;
+}
+} // namespace
+
+void ChatView::setBold(bool on) {
+    m_bold = on;
+    if (auto* s = localSettings())
+        s->setFontBold(on);
+    afterCycles(this, 1, [this] { applyFontSettings(); });
+}
+
+void ChatView::setItalic(bool on) {
+    m_italic = on;
+    if (auto* s = localSettings())
+        s->setFontItalic(on);
+    afterCycles(this, 1, [this] { applyFontSettings(); });
+}
+
+void ChatView::setUnder(bool on) {
+    m_under = on;
+    if (auto* s = localSettings())
+        s->setFontUnderScore(on);
+    afterCycles(this, 1, [this] { applyFontSettings(); });
+}
+
+QString ChatView::colorText(int red, int green, int blue) {
+    auto hex = [](int v) { return QString::number(std::clamp(v, 0, 255), 16).rightJustified(2, '0'); };
+    return hex(red) + hex(green) + hex(blue);
+}
+
+void ChatView::setColor(int red, int green, int blue) {
+    if (auto* s = localSettings())
+        s->setFontColor(colorText(red, green, blue));
+    applyFontSettings();
+}
+
+} // namespace brivo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "views/support/ChatInputGroup.h"
+#include "views/support/ConversationModel.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariantList>
+
+namespace brivo {
+
+class ChatRoom;
+class ServerEvent;
+
+/// The room conversation: messages and notices from server events, the local user's own
+/// messages, room switches, the history it is rebuilt from, and the font panel.
+class ChatView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(brivo::ConversationModel* textAreaChat READ textAreaChat CONSTANT)
+    Q_PROPERTY(brivo::ChatInputGroup* inputGroup READ inputGroup CONSTANT)
+    Q_PROPERTY(QString messageHolder READ messageHolder NOTIFY messageHolderChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool fontBold READ fontBold NOTIFY fontPanelChanged)
+    Q_PROPERTY(bool fontItalic READ fontItalic NOTIFY fontPanelChanged)
+    Q_PROPERTY(bool fontUnder READ fontUnder NOTIFY fontPanelChanged)
+    Q_PROPERTY(QList<int> availableFontSizes READ availableFontSizes CONSTANT)
+public:
+    explicit ChatView(QObject* parent = nullptr);
+
+    ConversationModel* textAreaChat() { return &m_text; }
+    ChatInputGroup* inputGroup() const { return m_input; }
+    QString messageHolder() const { return m_messageHolder; }
+    QString state() const { return m_state; }
+    bool fontBold() const { return m_bold; }
+    bool fontItalic() const { return m_italic; }
+    bool fontUnder() const { return m_under; }
+    QList<int> availableFontSizes() const { return {10, 12, 14, 16, 18, 24}; }
+
+    /// Shows a chat message: the nickname goes into the markup; plays the message sound.
+    Q_INVOKABLE void receiveMessage(const QString& nickname, const QString& message, bool worksound = true);
+    /// Appends an entry (markup or plain text) to the display and the history.
+    Q_INVOKABLE void addMessage(const QString& text);
+    Q_INVOKABLE void clearMessagesWindow();
+    Q_INVOKABLE void applyFontSettings();
+    /// Empties the display and fills it again from the history (the view was attached again).
+    Q_INVOKABLE void rebuildDisplay();
+    /// A link tapped in a paragraph: nickname links address the user, web links are opened.
+    Q_INVOKABLE void activateLink(int row, const QString& href);
+
+    // The font panel.
+    Q_INVOKABLE void fontButton();
+    Q_INVOKABLE void setBold(bool on);
+    Q_INVOKABLE void setItalic(bool on);
+    Q_INVOKABLE void setUnder(bool on);
+    /// The sliders (0..255 each) and the apply button.
+    Q_INVOKABLE void setColor(int red, int green, int blue);
+    Q_INVOKABLE void fontBack();
+
+    /// Invitations the user answered yes to.
+    Q_INVOKABLE void acceptRoomInvitation(int roomId);
+
+    /// "roomSwitched" of the rooms manager, with the room's last messages.
+    void onRoomSwitched(const QVariantList& lastMessages);
+    /// "firstRoom" of the rooms manager.
+    void onFirstRoom();
+
+    /// The six lower-case hex digits the sliders store as fontColor ("0a00ff" for 10, 0, 255).
+    static QString colorText(int red, int green, int blue);
+
+signals:
+    void messageHolderChanged();
+    void stateChanged();
+    void fontPanelChanged();
+    void scrollToEnd();
+    /// A web link of a message was tapped (http/https only).
+    void openUrl(const QString& url);
+    /// A question for the user: a webcam or room invitation (kind "webcam" or "room").
+    void invitation(const QString& question, const QString& kind, int id);
+
+private:
+    void subscribe();
+    void appendNotice(const NoticeParagraph& notice);
+    void appendRich(const QStringList& paragraphs);
+    static QStringList entryToRichText(const QString& text);
+    bool userNoticeTest(const ServerEvent& e) const;
+    bool moderationNoticeTest(const ServerEvent& e) const;
+    void moderationNotice(ServerEvent& e, qint32 subjectId, const QString& text, const QString& sound);
+
+    void onMessageRoom(ServerEvent& e);
+    void onClearText(ServerEvent& e);
+    void onEnterRoom(ServerEvent& e);
+    void onTimedOut(ServerEvent& e);
+    void onLeaveRoom(ServerEvent& e);
+    void onKicked(ServerEvent& e);
+    void onBanned(ServerEvent& e);
+    void onBannedAudio(ServerEvent& e);
+    void onBannedText(ServerEvent& e);
+    void onBannedVideo(ServerEvent& e);
+    void onInviteWebcam(ServerEvent& e);
+    void onInviteRoom(ServerEvent& e);
+    void onChangeRoom(ServerEvent& e);
+    void onMessageSent(const QString& message, const QString& nickname);
+
+    ConversationModel m_text;
+    ChatInputGroup* m_input;
+    QString m_messageHolder;
+    QString m_state;
+    QString m_stateBeforeFont;
+    bool m_bold = true;
+    bool m_italic = false;
+    bool m_under = false;
+};
+
+} // namespace brivo

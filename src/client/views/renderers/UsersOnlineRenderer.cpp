@@ -1,0 +1,218 @@
+#include "views/renderers/UsersOnlineRenderer.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/ClientSettings.h"
+#include "chat/client/Options.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "util/TimeSource.h"
+#include "util/VariantUtil.h"
+#include "views/ModelAccess.h"
+#include "views/users/UserSelectedEvent.h"
+
+namespace brivo {
+
+namespace {
+QString textProperty(const ChatClient* c, const char* name) {
+    return c ? VariantUtil::toString(c->property(name)) : QString();
+}
+} // namespace
+
+UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent) : QObject(parent) {
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this, [this](ServerEvent& e) { onWatch(e, true); });
+    events->subscribe(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, this, [this](ServerEvent& e) { onWatch(e, false); });
+    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, this, [this](ServerEvent& e) { onCamera(e, true); });
+    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, this, [this](ServerEvent& e) { onCamera(e, false); });
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, this, &UsersOnlineRenderer::onBannedVideo);
+}
+
+QObject* UsersOnlineRenderer::chatClient() const {
+    return m_client;
+}
+
+void UsersOnlineRenderer::setData(QObject* client) {
+    auto* c = qobject_cast<ChatClient*>(client);
+    if (!c)
+        return;
+    if (c == m_client) {
+        update();
+        return;
+    }
+    if (m_client)
+        disconnect(m_client, nullptr, this, nullptr);
+    m_client = c;
+    connect(c, &ChatClient::recordChanged, this, [this] {
+        update();
+        emit dataChanged();
+    });
+    m_webcam = VariantUtil::isOne(c->record().value("video"));
+    emit marksChanged();
+    update();
+    emit isLocalClientChanged();
+    emit dataChanged();
+}
+
+void UsersOnlineRenderer::setType(const QString& type) {
+    if (type == m_type)
+        return;
+    m_type = type;
+    emit typeChanged();
+}
+
+bool UsersOnlineRenderer::isLocalClient() const {
+    return m_client && m_client->id() == Options::getInstance()->userId();
+}
+
+int UsersOnlineRenderer::avatarSize() const {
+    const auto* o = Options::getInstance();
+    const int on = int(o->showMoodStatus()) + int(o->showMoodStatusTime());
+    return on == 2 ? 58 : on == 1 ? 45 : 27;
+}
+
+void UsersOnlineRenderer::update() {
+    if (!m_client)
+        return;
+    const int size = avatarSize();
+    m_client->setProperty("smallGroupAvatarLoaderWidth", size);
+    m_client->setProperty("smallGroupAvatarLoaderHeight", size);
+    m_rowHeight = 44;
+    m_localTime.clear();
+    if (Options::getInstance()->showMoodStatusTime()) {
+        const int offset = VariantUtil::toInt(m_client->record().value("getTimezoneOffset"));
+        m_localTime = localTimeText(TimeSource::instance()->now().toUTC(), offset);
+    }
+}
+
+QString UsersOnlineRenderer::nickname() const {
+    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+}
+
+QString UsersOnlineRenderer::status() const {
+    if (!m_client)
+        return {};
+    const QString s = VariantUtil::toString(m_client->record().value("status"));
+    return s == QLatin1String("Available") ? QString() : s;
+}
+
+QString UsersOnlineRenderer::mood() const {
+    return Options::getInstance()->showMoodStatus() ? textProperty(m_client, "setMood") : QString();
+}
+
+QString UsersOnlineRenderer::groupIconUrl() const {
+    if (!m_client)
+        return {};
+    const auto group = ModelAccess::group(*m_client);
+    return group ? group->smallAvatarUrl() : QString();
+}
+
+QString UsersOnlineRenderer::avatarUrl() const {
+    return textProperty(m_client, "smallAvatarUrl");
+}
+
+QString UsersOnlineRenderer::localTimeText(const QDateTime& nowUtc, int offsetMinutes) {
+    const QDateTime local = nowUtc.toUTC().addSecs(-qint64(offsetMinutes) * 60);
+    const QTime t = local.time();
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2 %3 Local Time")
+        .arg(hour12, 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+void UsersOnlineRenderer::select() {
+    if (m_client)
+        UserSelectedEvent::raise(m_client->id());
+}
+
+void UsersOnlineRenderer::webcamTapped() {
+    if (!m_client)
+        return;
+    if (isLocalClient()) {
+        emit showRemoteCamera();
+        return;
+    }
+    // Watching a remote webcam opens with the media layer's video views.
+}
+
+void UsersOnlineRenderer::deleteTapped() {
+    if (!m_client || !showDelete())
+        return;
+    const QSharedPointer<ChatClient> client = ModelAccess::client(m_client->id());
+    if (!client)
+        return;
+    if (m_type == QLatin1String("blocked")) {
+        ChatClientRed5Service(BlockedManager::getInstance(), [client](const QVariant&) {
+            BlockedManager::getInstance()->removeBlocked(client);
+        }).removeBlocked(client->id());
+    } else {
+        ChatClientRed5Service(this, [client](const QVariant&) { ModelAccess::removeBuddy(client); })
+            .removeBuddy(client->id());
+    }
+}
+
+void UsersOnlineRenderer::onWatch(ServerEvent& e, bool on) {
+    if (!m_client || e.senderId() != m_client->id() || m_watcher == on)
+        return;
+    m_watcher = on;
+    emit marksChanged();
+}
+
+void UsersOnlineRenderer::onCamera(ServerEvent& e, bool on) {
+    if (!m_client || e.senderId() != m_client->id() || m_webcam == on)
+        return;
+    m_webcam = on;
+    emit marksChanged();
+}
+
+void UsersOnlineRenderer::onBannedVideo(ServerEvent& e) {
+    if (!m_client || !e.isBodyChatClientExists() || e.bodyAsId() != m_client->id() || !m_webcam)
+        return;
+    m_webcam = false;
+    emit marksChanged();
+}
+
+// Avatar tile -----------------------------------------------------------------------------------
+
+QObject* AvatarUserListItemRenderer::chatClient() const {
+    return m_client;
+}
+
+void AvatarUserListItemRenderer::setChatClient(QObject* client) {
+    auto* c = qobject_cast<ChatClient*>(client);
+    if (!c || c == m_client)
+        return;
+    m_client = c;
+    emit dataChanged();
+}
+
+QString AvatarUserListItemRenderer::nickname() const {
+    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+}
+
+QString AvatarUserListItemRenderer::avatarUrl() const {
+    return textProperty(m_client, "smallAvatarUrl");
+}
+
+QString AvatarUserListItemRenderer::groupIconUrl() const {
+    if (!m_client)
+        return {};
+    const auto group = ModelAccess::group(*m_client);
+    return group ? group->smallAvatarUrl() : QString();
+}
+
+bool AvatarUserListItemRenderer::webcam() const {
+    return m_client && VariantUtil::isOne(m_client->record().value("video"));
+}
+
+void AvatarUserListItemRenderer::open() {
+    // Private conversation windows come with the private chat; the tile opens it through the
+    // same path as a row.
+    if (m_client)
+        UserSelectedEvent::raise(m_client->id());
+}
+
+} // namespace brivo

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+namespace brivo {
+
+class ChatClient;
+class ServerEvent;
+
+/// The row of the Users Online, Your Buddies and Blocked lists: one client with its marks and
+/// the actions that start from a user in a list. Rows are recycled: a row reacts only to events
+/// about the client it shows now.
+class UsersOnlineRenderer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* chatClient READ chatClient WRITE setData NOTIFY dataChanged)
+    Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+    Q_PROPERTY(bool showDelete READ showDelete NOTIFY typeChanged)
+    Q_PROPERTY(bool isLocalClient READ isLocalClient NOTIFY isLocalClientChanged)
+    Q_PROPERTY(bool watcher READ watcher NOTIFY marksChanged)
+    Q_PROPERTY(bool webcamVisible READ webcamVisible NOTIFY marksChanged)
+    Q_PROPERTY(QString nickname READ nickname NOTIFY dataChanged)
+    Q_PROPERTY(QString status READ status NOTIFY dataChanged)
+    Q_PROPERTY(QString mood READ mood NOTIFY dataChanged)
+    Q_PROPERTY(QString localTime READ localTime NOTIFY dataChanged)
+    Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
+    Q_PROPERTY(int avatarSize READ avatarSize NOTIFY dataChanged)
+    Q_PROPERTY(int rowHeight READ rowHeight NOTIFY dataChanged)
+public:
+    explicit UsersOnlineRenderer(QObject* parent = nullptr);
+
+    QObject* chatClient() const;
+    /// Applying data: a missing value keeps the client; the same client updates silently.
+    void setData(QObject* client);
+    QString type() const { return m_type; }
+    void setType(const QString& type);
+    bool showDelete() const { return m_type == QLatin1String("buddy") || m_type == QLatin1String("blocked"); }
+    bool isLocalClient() const;
+    bool watcher() const { return m_watcher; }
+    bool webcamVisible() const { return m_webcam; }
+    QString nickname() const;
+    QString status() const;
+    QString mood() const;
+    QString localTime() const { return m_localTime; }
+    QString groupIconUrl() const;
+    QString avatarUrl() const;
+    int avatarSize() const;
+    int rowHeight() const { return m_rowHeight; }
+
+    /// A tap on the row's body, avatar, nickname, status or eye: a private conversation.
+    Q_INVOKABLE void select();
+    Q_INVOKABLE void webcamTapped();
+    Q_INVOKABLE void deleteTapped();
+
+    /// "LL:NN A Local Time" for a user whose device reported `offsetMinutes` (UTC minus local).
+    static QString localTimeText(const QDateTime& nowUtc, int offsetMinutes);
+
+signals:
+    void dataChanged();
+    void typeChanged();
+    void isLocalClientChanged();
+    void marksChanged();
+    /// The local user tapped the webcam icon of his own row.
+    void showRemoteCamera();
+
+private:
+    void update();
+    void onWatch(ServerEvent& e, bool on);
+    void onCamera(ServerEvent& e, bool on);
+    void onBannedVideo(ServerEvent& e);
+
+    QPointer<ChatClient> m_client;
+    QString m_type = QStringLiteral("normal");
+    bool m_watcher = false;
+    bool m_webcam = false;
+    int m_rowHeight = 100;
+    QString m_localTime;
+};
+
+/// The avatar tile of the Avatars list.
+class AvatarUserListItemRenderer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* chatClient READ chatClient WRITE setChatClient NOTIFY dataChanged)
+    Q_PROPERTY(QString labelNickname READ nickname NOTIFY dataChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
+    Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
+    Q_PROPERTY(bool webcam READ webcam NOTIFY dataChanged)
+public:
+    explicit AvatarUserListItemRenderer(QObject* parent = nullptr) : QObject(parent) {}
+    QObject* chatClient() const;
+    void setChatClient(QObject* client);
+    QString nickname() const;
+    QString avatarUrl() const;
+    QString groupIconUrl() const;
+    bool webcam() const;
+    /// A tap on the nickname or avatar: a private conversation with the tile's user.
+    Q_INVOKABLE void open();
+
+signals:
+    void dataChanged();
+
+private:
+    QPointer<ChatClient> m_client;
+};
+
+} // namespace brivo

@@ -1,0 +1,49 @@
+#include "views/users/UserLists.h"
+
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "views/ModelAccess.h"
+#include "views/users/UserSelectedEvent.h"
+
+namespace brivo {
+
+void UserListScreen::setModel(QAbstractItemModel* model) {
+    if (model == m_model)
+        return;
+    m_model = model;
+    emit userListChanged();
+}
+
+UserListView::UserListView(QObject* parent) : UserListScreen(parent) {
+    auto follow = [this] { setModel(ModelAccess::membersModel(ModelAccess::currentRoom())); };
+    connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
+    follow();
+}
+
+BuddyListView::BuddyListView(QObject* parent) : UserListScreen(parent) {
+    setModel(ModelAccess::buddiesModel());
+}
+
+BlockListView::BlockListView(QObject* parent) : UserListScreen(parent) {
+    setModel(ModelAccess::blockedModel());
+}
+
+AvatarsView::AvatarsView(QObject* parent) : UserListScreen(parent) {
+    auto follow = [this] { setModel(ModelAccess::membersModel(ModelAccess::currentRoom())); };
+    connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
+    follow();
+}
+
+void AvatarsView::setSelectedIndex(int index) {
+    m_selected = index;
+    emit selectedIndexChanged();
+    if (index < 0 || !userList())
+        return;
+    const QVariant client = userList()->data(userList()->index(index, 0), Qt::UserRole + 1);
+    if (auto* c = qobject_cast<ChatClient*>(client.value<QObject*>()))
+        UserSelectedEvent::raise(c->id());
+    m_selected = -1;
+    emit selectedIndexChanged();
+}
+
+} // namespace brivo

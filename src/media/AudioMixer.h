@@ -1,0 +1,73 @@
+#pragma once
+
+#include "media/PcmAudio.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace brivo::media {
+
+class MixerStream;
+
+/// Mixes any number of overlapping sounds into one output at one global volume.
+/// With Output::Device it feeds the default audio output (silently dropping sounds when there is none);
+/// with Output::Manual nothing is played and the owner pulls samples through mixInto().
+class AudioMixer : public QObject {
+    Q_OBJECT
+public:
+    enum class Output { Device, Manual };
+
+    explicit AudioMixer(Output output = Output::Device, QObject* parent = nullptr);
+    ~AudioMixer() override;
+
+    /// The process-wide mixer that feeds the device.
+    static AudioMixer* instance();
+
+    /// Starts a clip from its beginning; overlapping clips and repeats each get their own voice.
+    /// Returns the voice id, or 0 when the clip is empty.
+    int play(const PcmBufferPtr& clip, const QString& name);
+
+    /// Global output volume, 0.0 to 1.0.
+    void setVolume(qreal volume);
+    qreal volume() const { return m_volume; }
+
+    /// Voices still playing.
+    int activeVoiceCount() const { return int(m_voices.size()); }
+    /// Names of every clip started, in order (for diagnostics and tests).
+    QStringList startedLog() const { return m_started; }
+    /// True when a sound device is being fed.
+    bool hasDevice() const;
+
+    /// Writes the next `frames` frames of the mix (silence when idle) and advances every voice.
+    void mixInto(int16_t* out, qint64 frames);
+
+signals:
+    void soundStarted(const QString& name);
+    void activeVoiceCountChanged(int count);
+
+private:
+    struct Voice {
+        int id;
+        PcmBufferPtr clip;
+        qint64 position; // in frames
+    };
+
+    void ensureDevice();
+    void dropVoices();
+
+    Output m_output;
+    qreal m_volume = 1.0;
+    int m_nextId = 1;
+    std::vector<Voice> m_voices;
+    QStringList m_started;
+    std::vector<int32_t> m_accumulator;
+    bool m_deviceTried = false;
+    bool m_deviceBroken = false;
+    struct Device;
+    std::unique_ptr<Device> m_device;
+};
+
+} // namespace brivo::media

@@ -1,0 +1,144 @@
+// Command and data message grammar:
+//   type 20 = name:AMF0 string · txn:AMF0 number · command object · argument*
+//   type 17 = U8 0 · then as type 20; our writer keeps name, txn and a null command object in
+//             AMF0 and writes every other value as 0x11 + AMF3
+//   type 18 = value* (e.g. "onMetaData" · ECMA array)
+//   type 15 = U8 0 · then as type 18
+// Any value may be AVM+-switched (0x11) in either form; AMF3 reference tables span one message.
+#include "Command.h"
+
+#include "amf/Amf0.h"
+
+namespace brivo::rtmp {
+
+namespace {
+
+QByteArray avmPlus(const amf::Value& v) {
+    amf::Amf0Writer w; // fresh tables: no reference across top-level values
+    w.writeAvmPlus(v);
+    return w.take();
+}
+
+bool readAll(QByteArrayView body, amf::ValueList& out, QString* error) {
+    amf::Amf0Reader r(body);
+    while (!r.atEnd()) {
+        amf::Value v;
+        if (!r.read(v)) {
+            if (error)
+                *error = r.error().reason;
+            return false;
+        }
+        out.append(v);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace CommandCodec {
+
+Message encode(const Command& c, amf::Encoding encoding, quint32 streamId) {
+    Message m;
+    m.streamId = streamId;
+    m.chunkStreamId = streamId == 0 ? ChunkStream::Command : ChunkStream::StreamCommand;
+    amf::Amf0Writer w;
+    w.write(amf::Value::string(c.name));
+    w.write(amf::Value::number(c.transactionId));
+    if (encoding == amf::Encoding::Amf0) {
+        m.typeId = MessageType::CommandAmf0;
+        w.write(c.commandObject);
+        for (const amf::Value& a : c.args)
+            w.write(a);
+        m.payload = w.take();
+        return m;
+    }
+    m.typeId = MessageType::CommandAmf3;
+    if (c.commandObject.isNull())
+        w.write(c.commandObject);
+    else
+        w.writeAvmPlus(c.commandObject);
+    m.payload = QByteArray(1, 0) + w.take();
+    for (const amf::Value& a : c.args)
+        m.payload += avmPlus(a);
+    return m;
+}
+
+bool decode(const Message& m, Command& out, QString* error) {
+    QByteArrayView body(m.payload);
+    if (m.typeId == MessageType::CommandAmf3) {
+        if (body.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("empty command");
+            return false;
+        }
+        body = body.sliced(1);
+    } else if (m.typeId != MessageType::CommandAmf0) {
+        if (error)
+            *error = QStringLiteral("not a command message");
+        return false;
+    }
+    amf::ValueList values;
+    if (!readAll(body, values, error))
+        return false;
+    if (values.isEmpty() || !values[0].isString()) {
+        if (error)
+            *error = QStringLiteral("command without a name");
+        return false;
+    }
+    out = Command{};
+    out.name = values[0].toString();
+    if (values.size() > 1)
+        out.transactionId = values[1].toNumber();
+    if (values.size() > 2)
+        out.commandObject = values[2];
+    out.args = values.mid(3);
+    return true;
+}
+
+Message encodeData(const amf::ValueList& values, amf::Encoding encoding, quint32 streamId,
+                   quint32 timestamp) {
+    Message m;
+    m.streamId = streamId;
+    m.timestamp = timestamp;
+    m.chunkStreamId = streamId == 0 ? ChunkStream::Command : ChunkStream::StreamCommand;
+    if (encoding == amf::Encoding::Amf0) {
+        m.typeId = MessageType::DataAmf0;
+        amf::Amf0Writer w;
+        for (const amf::Value& v : values)
+            w.write(v);
+        m.payload = w.take();
+        return m;
+    }
+    m.typeId = MessageType::DataAmf3;
+    m.payload = QByteArray(1, 0);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i == 0 && values[i].isString())
+            m.payload += amf::encodeAmf0(values[i]);
+        else
+            m.payload += avmPlus(values[i]);
+    }
+    return m;
+}
+
+QByteArray dataBody(const Message& m) {
+    if (m.typeId == MessageType::DataAmf3)
+        return m.payload.mid(1);
+    return m.payload;
+}
+
+bool decodeData(const Message& m, amf::ValueList& out, QString* error) {
+    if (m.typeId != MessageType::DataAmf0 && m.typeId != MessageType::DataAmf3) {
+        if (error)
+            *error = QStringLiteral("not a data message");
+        return false;
+    }
+    out.clear();
+    QByteArrayView body(m.payload);
+    if (m.typeId == MessageType::DataAmf3 && !body.isEmpty())
+        body = body.sliced(1);
+    return readAll(body, out, error);
+}
+
+} // namespace CommandCodec
+
+} // namespace brivo::rtmp

@@ -1,0 +1,400 @@
+#include "NetConnection.h"
+
+#include "NetStream.h"
+#include "RtmpLog.h"
+#include "SharedObject.h"
+#include "SharedObjectMessage.h"
+
+namespace brivo::rtmp {
+
+namespace {
+constexpr int ConnectTimeoutMs = 20000;
+const QString CodeSuccess = QStringLiteral("NetConnection.Connect.Success");
+const QString CodeFailed = QStringLiteral("NetConnection.Connect.Failed");
+const QString CodeRejected = QStringLiteral("NetConnection.Connect.Rejected");
+const QString CodeClosed = QStringLiteral("NetConnection.Connect.Closed");
+const QString CodeCallFailed = QStringLiteral("NetConnection.Call.Failed");
+amf::Value str(const QString& s) {
+    return amf::Value::string(s);
+}
+} // namespace
+
+NetConnection::NetConnection(QObject* parent)
+    : QObject(parent) {
+    m_connectTimer.setSingleShot(true);
+    QObject::connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Connecting)
+            onSessionClosed(QStringLiteral("connect timed out"));
+    });
+}
+
+NetConnection::~NetConnection() {
+    m_state = State::Closed;
+    teardown();
+}
+
+void NetConnection::connectTo(const QString& url, const amf::ValueList& connectionArgs) {
+    if (m_state == State::Connecting || m_state == State::Connected || m_state == State::Rejected) {
+        teardown();
+        m_state = State::Closed;
+    }
+    ++m_generation;
+    m_uri = url;
+    m_url = RtmpUrl::parse(url);
+    m_connectArgs = connectionArgs;
+    m_nextTxn = 2;
+    if (!m_url.valid) {
+        qCWarning(lcRtmpConnection) << "not an rtmp address:" << url;
+        m_state = State::Closed;
+        failQueued();
+        reportLater(NetStatus::make(QStringLiteral("error"), CodeFailed, QStringLiteral("invalid address")));
+        return;
+    }
+    m_state = State::Connecting;
+    m_socket = new QTcpSocket(this);
+    QObject::connect(m_socket, &QTcpSocket::connected, this, &NetConnection::onSocketConnected);
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, &NetConnection::onSocketError);
+    m_connectTimer.start(ConnectTimeoutMs);
+    qCDebug(lcRtmpConnection) << "connecting to" << m_url.host << m_url.port << "app" << m_url.app;
+    m_socket->connectToHost(m_url.host, m_url.port);
+}
+
+void NetConnection::onSocketConnected() {
+    if (!m_socket || m_session)
+        return;
+    m_socket->disconnect(this);
+    m_session = new Session(Role::Client, m_socket, m_config, this);
+    QObject::connect(m_session, &Session::established, this, &NetConnection::onEstablished);
+    QObject::connect(m_session, &Session::messageReceived, this, &NetConnection::onMessage);
+    QObject::connect(m_session, &Session::closed, this, &NetConnection::onSessionClosed);
+    m_session->start();
+}
+
+void NetConnection::onSocketError() {
+    if (m_session)
+        return;
+    onSessionClosed(m_socket ? m_socket->errorString() : QStringLiteral("socket error"));
+}
+
+void NetConnection::onEstablished() {
+    const bool amf3 = m_encoding == amf::Encoding::Amf3;
+    Command c;
+    c.name = QStringLiteral("connect");
+    c.transactionId = 1;
+    c.commandObject = amf::Value::object({
+        {QStringLiteral("app"), str(m_url.app)},
+        {QStringLiteral("flashVer"), str(QStringLiteral("LNX 11,2,202,235"))},
+        {QStringLiteral("tcUrl"), str(m_url.tcUrl())},
+        {QStringLiteral("fpad"), amf::Value::boolean(false)},
+        {QStringLiteral("capabilities"), amf::Value::number(15)},
+        {QStringLiteral("audioCodecs"), amf::Value::number(4071)},
+        {QStringLiteral("videoCodecs"), amf::Value::number(252)},
+        {QStringLiteral("videoFunction"), amf::Value::number(1)},
+        {QStringLiteral("objectEncoding"), amf::Value::number(amf3 ? 3 : 0)},
+    });
+    c.args = m_connectArgs;
+    m_session->sendCommand(c, amf::Encoding::Amf0); // connect is AMF0 for every encoding
+}
+
+void NetConnection::onMessage(const Message& m) {
+    switch (m.typeId) {
+    case MessageType::CommandAmf0:
+    case MessageType::CommandAmf3: {
+        Command c;
+        QString error;
+        if (!CommandCodec::decode(m, c, &error)) {
+            qCWarning(lcRtmpConnection) << "undecodable command ignored:" << error;
+            return;
+        }
+        handleCommand(m, c);
+        return;
+    }
+    case MessageType::SharedObjectAmf0:
+    case MessageType::SharedObjectAmf3: {
+        SharedObjectMessage so;
+        QString error;
+        if (!SharedObjectCodec::decode(m, so, &error)) {
+            qCWarning(lcRtmpConnection) << "undecodable shared-object message ignored:" << error;
+            return;
+        }
+        const auto objects = m_sharedObjects;
+        for (const QPointer<SharedObject>& o : objects) {
+            if (o && o->name() == so.name)
+                o->onMessage(so);
+        }
+        return;
+    }
+    case MessageType::DataAmf0:
+    case MessageType::DataAmf3:
+        if (m.streamId == 0) {
+            amf::ValueList values;
+            if (CommandCodec::decodeData(m, values) && !values.isEmpty() && values[0].isString()) {
+                Command c;
+                c.name = values[0].toString();
+                c.args = values.mid(1);
+                handleServerCall(c, 0);
+            }
+            return;
+        }
+        [[fallthrough]];
+    case MessageType::Audio:
+    case MessageType::Video:
+    case MessageType::Aggregate:
+        if (NetStream* s = m_streams.value(m.streamId))
+            s->onMessage(m);
+        return;
+    default:
+        qCDebug(lcRtmpConnection) << "message type" << m.typeId << "ignored";
+        return;
+    }
+}
+
+void NetConnection::handleCommand(const Message& m, const Command& c) {
+    if (c.name == QLatin1String("_result") || c.name == QLatin1String("_error")) {
+        const bool ok = c.name == QLatin1String("_result");
+        if (c.transactionId == 1 && m_state == State::Connecting) {
+            handleConnectReply(c);
+            return;
+        }
+        auto it = m_pending.find(c.transactionId);
+        if (it == m_pending.end()) {
+            qCDebug(lcRtmpConnection) << "reply to unknown transaction" << c.transactionId;
+            return;
+        }
+        const PendingCall call = it.value();
+        m_pending.erase(it);
+        if (ok) {
+            if (call.callback)
+                call.callback(c.args.isEmpty() ? c.commandObject : c.args.first());
+            return;
+        }
+        NetStatus s = NetStatus::fromInfo(findInfoObject(c.commandObject, c.args));
+        s.level = QStringLiteral("error");
+        s.code = CodeCallFailed;
+        if (s.description.isEmpty())
+            s.description = call.method;
+        qCWarning(lcRtmpConnection) << "call" << call.method << "failed:" << s.description;
+        report(s);
+        return;
+    }
+    if (m.streamId != 0) {
+        if (NetStream* s = m_streams.value(m.streamId))
+            s->onStatusCommand(c);
+        return;
+    }
+    if (c.name == QLatin1String("onStatus")) {
+        report(NetStatus::fromInfo(findInfoObject(c.commandObject, c.args)));
+        return;
+    }
+    handleServerCall(c, 0);
+}
+
+void NetConnection::handleConnectReply(const Command& c) {
+    m_connectTimer.stop();
+    amf::Value info = findInfoObject(c.commandObject, c.args);
+    if (c.name == QLatin1String("_result")) {
+        m_state = State::Connected;
+        NetStatus s =
+            info.isMap() ? NetStatus::fromInfo(info) : NetStatus::make(QStringLiteral("status"), CodeSuccess);
+        if (s.code.isEmpty())
+            s.code = CodeSuccess;
+        qCDebug(lcRtmpConnection) << "connected to" << m_uri;
+        const QList<PendingCall> queued = std::exchange(m_queued, {});
+        for (const PendingCall& call : queued)
+            sendCall(call);
+        const quint64 gen = m_generation;
+        emit connectedInternal();
+        if (gen == m_generation && m_state == State::Connected)
+            report(s);
+        return;
+    }
+    m_state = State::Rejected;
+    NetStatus s =
+        info.isMap() ? NetStatus::fromInfo(info) : NetStatus::make(QStringLiteral("error"), CodeRejected);
+    if (s.code.isEmpty() || s.code == CodeSuccess)
+        s.code = CodeRejected;
+    qCWarning(lcRtmpConnection) << "connect rejected:" << s.code << s.description;
+    const quint64 gen = m_generation;
+    report(s);
+    if (gen != m_generation || m_state != State::Rejected)
+        return;
+    if (m_session)
+        m_session->close(QStringLiteral("connect rejected"));
+}
+
+void NetConnection::handleServerCall(const Command& c, quint32 streamId) {
+    const auto it = m_methods.constFind(c.name);
+    const bool wantsReply = c.transactionId != 0;
+    Command reply;
+    reply.transactionId = c.transactionId;
+    if (it == m_methods.constEnd()) {
+        qCDebug(lcRtmpConnection) << "server invoked unknown method" << c.name;
+        if (!wantsReply)
+            return;
+        reply.name = QStringLiteral("_error");
+        reply.args = {amf::Value::object({
+            {QStringLiteral("level"), str(QStringLiteral("error"))},
+            {QStringLiteral("code"), str(CodeCallFailed)},
+            {QStringLiteral("description"), str(QStringLiteral("Method not found (%1).").arg(c.name))},
+        })};
+    } else {
+        const MethodHandler handler = it.value(); // the handler may register or remove methods
+        const quint64 gen = m_generation;
+        const amf::Value result = handler(c.args);
+        if (!wantsReply || gen != m_generation || m_state != State::Connected)
+            return;
+        reply.name = QStringLiteral("_result");
+        reply.args = {result};
+    }
+    if (m_session)
+        m_session->sendCommand(reply, m_encoding, streamId);
+}
+
+void NetConnection::call(const QString& method, const amf::ValueList& args, ResultCallback onResult) {
+    PendingCall pc{method, args, std::move(onResult), 0};
+    if (m_state == State::Connected) {
+        sendCall(std::move(pc));
+    } else if (m_state == State::Connecting) {
+        m_queued.append(std::move(pc));
+    } else {
+        qCWarning(lcRtmpConnection) << "call" << method << "without a connection";
+        reportLater(NetStatus::make(QStringLiteral("error"), CodeCallFailed,
+                                    QStringLiteral("not connected (%1)").arg(method)));
+    }
+}
+
+void NetConnection::callInternal(const QString& method, const amf::ValueList& args, ResultCallback onResult) {
+    PendingCall pc{method, args, std::move(onResult), 0};
+    if (m_state == State::Connected)
+        sendCall(std::move(pc));
+    else if (m_state == State::Connecting || m_state == State::Idle)
+        m_queued.append(std::move(pc));
+}
+
+void NetConnection::sendCall(PendingCall call) {
+    if (!m_session)
+        return;
+    Command c;
+    c.name = call.method;
+    c.transactionId = m_nextTxn++;
+    c.args = call.args;
+    m_session->sendCommand(c, m_encoding, call.streamId);
+    m_pending.insert(c.transactionId, std::move(call));
+}
+
+void NetConnection::registerMethod(const QString& name, MethodHandler handler) {
+    if (handler)
+        m_methods.insert(name, std::move(handler));
+    else
+        m_methods.remove(name);
+}
+
+void NetConnection::failQueued() {
+    const QList<PendingCall> queued = std::exchange(m_queued, {});
+    for (const PendingCall& call : queued)
+        reportLater(NetStatus::make(QStringLiteral("error"), CodeCallFailed,
+                                    QStringLiteral("not delivered (%1)").arg(call.method)));
+}
+
+void NetConnection::onSessionClosed(const QString& reason) {
+    const State before = m_state;
+    if (before == State::Closed || before == State::Idle)
+        return;
+    m_state = State::Closed;
+    teardown();
+    qCDebug(lcRtmpConnection) << "connection ended:" << reason;
+    if (before == State::Connecting) {
+        failQueued();
+        reportLater(NetStatus::make(QStringLiteral("error"), CodeFailed, reason));
+    } else {
+        reportLater(NetStatus::make(QStringLiteral("status"), CodeClosed, reason));
+    }
+}
+
+void NetConnection::close() {
+    const State before = m_state;
+    if (before == State::Idle || before == State::Closed)
+        return;
+    m_state = State::Closed;
+    teardown();
+    if (before == State::Connecting)
+        failQueued();
+    else
+        reportLater(NetStatus::make(QStringLiteral("status"), CodeClosed, QStringLiteral("closed")));
+}
+
+void NetConnection::teardown() {
+    m_connectTimer.stop();
+    m_pending.clear();
+    const auto streams = m_streams;
+    m_streams.clear();
+    for (const QPointer<NetStream>& s : streams) {
+        if (s)
+            s->onConnectionClosed();
+    }
+    const auto objects = m_sharedObjects;
+    for (const QPointer<SharedObject>& o : objects) {
+        if (o)
+            o->onConnectionDown();
+    }
+    if (m_session) {
+        Session* s = m_session;
+        m_session = nullptr;
+        s->disconnect(this);
+        s->close();
+        s->deleteLater();
+        m_socket = nullptr; // owned by the session
+    } else if (m_socket) {
+        QTcpSocket* s = m_socket;
+        m_socket = nullptr;
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+    emit closedInternal();
+}
+
+void NetConnection::report(const NetStatus& status) {
+    emit netStatus(status);
+}
+
+void NetConnection::reportLater(const NetStatus& status) {
+    const quint64 gen = m_generation;
+    QTimer::singleShot(0, this, [this, status, gen] {
+        if (gen == m_generation)
+            emit netStatus(status);
+    });
+}
+
+void NetConnection::sendCommandOnStream(quint32 streamId, const Command& c) {
+    if (m_session && m_state == State::Connected)
+        m_session->sendCommand(c, m_encoding, streamId);
+}
+
+void NetConnection::sendMessage(const Message& m) {
+    if (m_session && m_state == State::Connected)
+        m_session->send(m);
+}
+
+void NetConnection::attachStream(quint32 streamId, NetStream* stream) {
+    m_streams.insert(streamId, stream);
+}
+
+void NetConnection::detachStream(quint32 streamId) {
+    m_streams.remove(streamId);
+}
+
+void NetConnection::attachSharedObject(SharedObject* so) {
+    m_sharedObjects.append(so);
+}
+
+void NetConnection::detachSharedObject(SharedObject* so) {
+    m_sharedObjects.removeIf([so](const QPointer<SharedObject>& p) { return !p || p == so; });
+}
+
+void NetConnection::sendSharedObject(const SharedObjectMessage& so) {
+    if (m_session && m_state == State::Connected)
+        m_session->send(SharedObjectCodec::encode(so, m_encoding));
+}
+
+} // namespace brivo::rtmp

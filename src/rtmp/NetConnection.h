@@ -1,0 +1,120 @@
+#pragma once
+
+#include "NetStatus.h"
+#include "RtmpUrl.h"
+#include "Session.h"
+
+#include "amf/AmfValue.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace brivo::rtmp {
+
+class NetStream;
+class SharedObject;
+struct SharedObjectMessage;
+
+/// Client connection to an RTMP application. Status reports (netStatus) carry exactly these codes:
+/// "NetConnection.Connect.Success"; "NetConnection.Connect.Failed" (socket, handshake or connect
+/// failed before success); the server's rejection code (normally "NetConnection.Connect.Rejected"),
+/// always followed by "NetConnection.Connect.Closed" when the socket goes;
+/// "NetConnection.Connect.Closed" when an established (or rejected) connection ends, also after
+/// close(); "NetConnection.Call.Failed" for an `_error` reply or a call that cannot be delivered.
+class NetConnection : public QObject {
+    Q_OBJECT
+public:
+    using ResultCallback = std::function<void(const amf::Value& result)>;
+    using MethodHandler = std::function<amf::Value(const amf::ValueList& args)>;
+    enum class State { Idle, Connecting, Connected, Rejected, Closed };
+
+    explicit NetConnection(QObject* parent = nullptr);
+    ~NetConnection() override;
+
+    /// Encoding asked for in connect and used for our commands; default Amf3.
+    void setObjectEncoding(amf::Encoding encoding) { m_encoding = encoding; }
+    amf::Encoding objectEncoding() const { return m_encoding; }
+    void setConfig(const SessionConfig& config) { m_config = config; }
+
+    /// Opens the connection; connectionArgs follow the command object of "connect".
+    void connectTo(const QString& url, const amf::ValueList& connectionArgs = {});
+    bool isConnected() const { return m_state == State::Connected; }
+    State state() const { return m_state; }
+    /// The address given to connectTo.
+    QString uri() const { return m_uri; }
+
+    /// Calls a server method; args follow the null command object. Calls made while connecting
+    /// are sent once connected. An `_error` reply calls nothing and reports Call.Failed.
+    void call(const QString& method, const amf::ValueList& args, ResultCallback onResult = {});
+    /// A method the server may invoke; its return value is sent only when the server's
+    /// transaction id asks for an answer.
+    void registerMethod(const QString& name, MethodHandler handler);
+    void close();
+
+    /// Calls awaiting their result (for tests and diagnostics).
+    int pendingCallCount() const { return m_pending.size(); }
+
+signals:
+    void netStatus(const brivo::rtmp::NetStatus& status);
+    /// Internal hand-off to the streams and shared objects of this connection.
+    void connectedInternal();
+    void closedInternal();
+
+private:
+    friend class NetStream;
+    friend class SharedObject;
+
+    struct PendingCall {
+        QString method;
+        amf::ValueList args;
+        ResultCallback callback;
+        quint32 streamId = 0;
+    };
+
+    void onSocketConnected();
+    void onSocketError();
+    void onEstablished();
+    void onMessage(const Message& m);
+    void onSessionClosed(const QString& reason);
+    void handleCommand(const Message& m, const Command& c);
+    void handleConnectReply(const Command& c);
+    void handleServerCall(const Command& c, quint32 streamId);
+    void sendCall(PendingCall call);
+    void failQueued();
+    void report(const NetStatus& status);
+    void reportLater(const NetStatus& status);
+    void teardown();
+
+    // For NetStream / SharedObject.
+    void sendCommandOnStream(quint32 streamId, const Command& c);
+    void sendMessage(const Message& m);
+    void callInternal(const QString& method, const amf::ValueList& args, ResultCallback onResult);
+    void attachStream(quint32 streamId, NetStream* stream);
+    void detachStream(quint32 streamId);
+    void attachSharedObject(SharedObject* so);
+    void detachSharedObject(SharedObject* so);
+    void sendSharedObject(const SharedObjectMessage& so);
+
+    amf::Encoding m_encoding = amf::Encoding::Amf3;
+    SessionConfig m_config;
+    State m_state = State::Idle;
+    QString m_uri;
+    RtmpUrl m_url;
+    amf::ValueList m_connectArgs;
+    QPointer<QTcpSocket> m_socket;
+    QPointer<Session> m_session;
+    QTimer m_connectTimer;
+    double m_nextTxn = 2;
+    QHash<double, PendingCall> m_pending;
+    QList<PendingCall> m_queued;
+    QHash<QString, MethodHandler> m_methods;
+    QHash<quint32, QPointer<NetStream>> m_streams;
+    QList<QPointer<SharedObject>> m_sharedObjects;
+    quint64 m_generation = 0;
+};
+
+} // namespace brivo::rtmp

@@ -1,0 +1,265 @@
+#include "Session.h"
+
+#include "RtmpLog.h"
+
+#include <QtEndian>
+
+namespace brivo::rtmp {
+
+namespace {
+QByteArray be32(quint32 v) {
+    QByteArray b(4, Qt::Uninitialized);
+    qToBigEndian(v, b.data());
+    return b;
+}
+Message control(quint8 type, const QByteArray& payload) {
+    Message m;
+    m.typeId = type;
+    m.chunkStreamId = ChunkStream::Control;
+    m.payload = payload;
+    return m;
+}
+constexpr qint64 ReadBufferSize = 256 * 1024;
+constexpr int LingerMs = 5000;
+} // namespace
+
+Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QObject* parent)
+    : QObject(parent)
+    , m_role(role)
+    , m_config(config)
+    , m_socket(socket)
+    , m_handshake(role, config.clientHandshake)
+    , m_reader(config.limits) {
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(ReadBufferSize);
+    QObject::connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    QObject::connect(m_socket, &QTcpSocket::disconnected, this,
+                     [this] { finish(QStringLiteral("connection closed by peer")); });
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (e != QAbstractSocket::RemoteHostClosedError)
+            finish(m_socket ? m_socket->errorString() : QStringLiteral("socket error"));
+        else
+            finish(QStringLiteral("connection closed by peer"));
+    });
+    m_handshakeTimer.setSingleShot(true);
+    QObject::connect(&m_handshakeTimer, &QTimer::timeout, this,
+                     [this] { abort(QStringLiteral("handshake timed out")); });
+}
+
+Session::~Session() {
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+void Session::start() {
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+    m_handshakeTimer.start(m_config.handshakeTimeoutMs);
+    if (m_role == Role::Client)
+        writeRaw(m_handshake.start());
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+void Session::writeRaw(const QByteArray& bytes) {
+    if (m_socket && !bytes.isEmpty() && !m_closed)
+        m_socket->write(bytes);
+}
+
+qint64 Session::pendingWriteBytes() const {
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
+void Session::onReadyRead() {
+    if (!m_started)
+        return;
+    QPointer<Session> self(this);
+    while (self && !m_closed && m_socket && m_socket->bytesAvailable() > 0) {
+        const QByteArray data = m_socket->read(ReadBufferSize);
+        if (data.isEmpty())
+            break;
+        m_bytesReceived += quint64(data.size());
+        if (!m_established)
+            onHandshakeBytes(data);
+        else {
+            m_reader.feed(data);
+            processChunks();
+        }
+        if (!self || m_closed)
+            return;
+        if (m_established && m_peerWindow > 0 && m_bytesReceived - m_lastAck >= m_peerWindow) {
+            m_lastAck = m_bytesReceived;
+            send(control(MessageType::Acknowledgement, be32(quint32(m_bytesReceived))));
+        }
+    }
+}
+
+void Session::onHandshakeBytes(QByteArrayView data) {
+    writeRaw(m_handshake.feed(data));
+    if (m_handshake.state() == Handshake::State::Failed) {
+        abort(QStringLiteral("handshake failed: ") + m_handshake.error());
+        return;
+    }
+    if (m_handshake.state() != Handshake::State::Done)
+        return;
+    m_handshakeTimer.stop();
+    m_established = true;
+    qCDebug(lcRtmpSession) << (m_role == Role::Client ? "client" : "server") << "handshake done"
+                           << (m_handshake.peerUsedDigest() ? "(digest)" : "(plain)");
+    if (m_config.outChunkSize != m_writer.chunkSize())
+        setOutChunkSize(m_config.outChunkSize);
+    const QList<Message> held = std::exchange(m_held, {});
+    for (const Message& m : held)
+        send(m);
+    QPointer<Session> self(this);
+    emit established();
+    if (!self || m_closed)
+        return;
+    m_reader.feed(m_handshake.takeRemainder());
+    processChunks();
+}
+
+void Session::processChunks() {
+    if (m_processing)
+        return; // a handler re-entered through the event loop; the outer loop goes on
+    m_processing = true;
+    QPointer<Session> self(this);
+    for (;;) {
+        Message m;
+        const ChunkReader::Result r = m_reader.next(m);
+        if (r == ChunkReader::Result::NeedMore)
+            break;
+        if (r == ChunkReader::Result::Error) {
+            m_processing = false;
+            abort(m_reader.error());
+            return;
+        }
+        if (handleControl(m))
+            continue;
+        emit messageReceived(m);
+        if (!self)
+            return;
+        if (m_closed)
+            break;
+    }
+    m_processing = false;
+}
+
+bool Session::handleControl(const Message& m) {
+    const auto u32at = [&m](int at) -> quint32 {
+        return m.payload.size() >= at + 4 ? qFromBigEndian<quint32>(m.payload.constData() + at) : 0;
+    };
+    switch (m.typeId) {
+    case MessageType::SetChunkSize:
+        qCDebug(lcRtmpSession) << "peer chunk size" << m_reader.chunkSize();
+        return true;
+    case MessageType::Abort:
+        return true;
+    case MessageType::Acknowledgement:
+        m_peerAcked = u32at(0);
+        return true;
+    case MessageType::WindowAckSize:
+        m_peerWindow = u32at(0);
+        return true;
+    case MessageType::SetPeerBandwidth: {
+        const quint32 window = u32at(0);
+        if (window > 0 && window != m_sentWindow)
+            sendWindowAckSize(window);
+        return true;
+    }
+    case MessageType::UserControl:
+        if (m.payload.size() >= 6 &&
+            qFromBigEndian<quint16>(m.payload.constData()) == UserControlEvent::PingRequest) {
+            sendUserControl(UserControlEvent::PingResponse, u32at(2));
+            return true;
+        }
+        return m.payload.size() < 2; // a User Control without an event id is dropped
+    default:
+        return false;
+    }
+}
+
+void Session::send(const Message& m) {
+    if (m_closed)
+        return;
+    if (!m_established) {
+        m_held.append(m);
+        return;
+    }
+    if (!m_socket)
+        return;
+    m_out.clear();
+    m_writer.write(m, m_out);
+    m_socket->write(m_out);
+}
+
+void Session::sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId) {
+    send(CommandCodec::encode(c, encoding, streamId));
+}
+
+void Session::sendUserControl(quint16 event, quint32 value, qint64 value2) {
+    QByteArray p(2, Qt::Uninitialized);
+    qToBigEndian(event, p.data());
+    p += be32(value);
+    if (value2 >= 0)
+        p += be32(quint32(value2));
+    send(control(MessageType::UserControl, p));
+}
+
+void Session::sendWindowAckSize(quint32 window) {
+    m_sentWindow = window;
+    send(control(MessageType::WindowAckSize, be32(window)));
+}
+
+void Session::sendPeerBandwidth(quint32 window, quint8 limitType) {
+    send(control(MessageType::SetPeerBandwidth, be32(window) + QByteArray(1, char(limitType))));
+}
+
+void Session::setOutChunkSize(quint32 size) {
+    if (size == 0 || size > 0x7FFFFFFFu)
+        return;
+    send(control(MessageType::SetChunkSize, be32(size))); // the writer switches after this message
+}
+
+void Session::close(const QString& reason) {
+    if (m_closed)
+        return;
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        // Let queued bytes (a rejection, a last status) reach the peer after we are gone.
+        QTcpSocket* s = m_socket;
+        s->disconnect(this);
+        s->setParent(nullptr);
+        m_socket = nullptr;
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QTimer::singleShot(LingerMs, s, [s] {
+            s->abort();
+            s->deleteLater();
+        });
+        s->disconnectFromHost();
+    }
+    finish(reason);
+}
+
+void Session::abort(const QString& reason) {
+    if (m_closed)
+        return;
+    qCWarning(lcRtmpSession) << "dropping connection:" << reason;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    finish(reason);
+}
+
+void Session::finish(const QString& reason) {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_handshakeTimer.stop();
+    m_held.clear();
+    qCDebug(lcRtmpSession) << "session closed:" << reason;
+    emit closed(reason);
+}
+
+} // namespace brivo::rtmp

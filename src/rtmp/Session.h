@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ChunkReader.h"
+#include "ChunkWriter.h"
+#include "Command.h"
+#include "Handshake.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace brivo::rtmp {
+
+struct SessionConfig {
+    int handshakeTimeoutMs = 10000;
+    quint32 outChunkSize = 4096;     ///< announced with Set Chunk Size once established
+    quint32 windowAckSize = 2500000; ///< what we ask the peer to acknowledge
+    Handshake::ClientMode clientHandshake = Handshake::ClientMode::Plain;
+    ChunkLimits limits;
+};
+
+/// One RTMP transport over a connected socket, for either role: handshake with time-out, chunk
+/// codec, and the protocol-control traffic both roles share (chunk size, acknowledgements,
+/// window and peer bandwidth, ping answers). Everything else is handed out by messageReceived.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    /// Takes ownership of the socket, which must be connected (or about to be) when start() runs.
+    Session(Role role, QTcpSocket* socket, const SessionConfig& config = {}, QObject* parent = nullptr);
+    ~Session() override;
+
+    void start();
+    Role role() const { return m_role; }
+    bool isEstablished() const { return m_established; }
+    bool isClosed() const { return m_closed; }
+    QTcpSocket* socket() const { return m_socket; }
+    const Handshake& handshake() const { return m_handshake; }
+
+    /// Sends a message (held until the handshake is done).
+    void send(const Message& m);
+    void sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId = 0);
+    void sendUserControl(quint16 event, quint32 value, qint64 value2 = -1);
+    void sendWindowAckSize(quint32 window);
+    void sendPeerBandwidth(quint32 window, quint8 limitType = 2);
+    /// Announces and applies our chunk size.
+    void setOutChunkSize(quint32 size);
+
+    /// Bytes queued in the socket and not yet written (for dropping media to slow peers).
+    qint64 pendingWriteBytes() const;
+    quint64 bytesReceived() const { return m_bytesReceived; }
+    /// Last sequence number the peer acknowledged, its window, and its chunk size.
+    quint32 peerAcknowledged() const { return m_peerAcked; }
+    quint32 peerWindow() const { return m_peerWindow; }
+    quint32 peerChunkSize() const { return m_reader.chunkSize(); }
+    quint32 outChunkSize() const { return m_writer.chunkSize(); }
+
+    /// Flushes and closes; closed() follows.
+    void close(const QString& reason = QStringLiteral("closed locally"));
+    /// Drops the connection at once because the peer broke the rules; the reason is logged.
+    void abort(const QString& reason);
+
+signals:
+    void established();
+    /// Every message except Set Chunk Size, Abort, Acknowledgement, Window Ack Size, Set Peer
+    /// Bandwidth and Ping Request (handled here). User Control events other than ping do come.
+    void messageReceived(const brivo::rtmp::Message& message);
+    /// Emitted once, whichever side ended it.
+    void closed(const QString& reason);
+
+private:
+    void onReadyRead();
+    void onHandshakeBytes(QByteArrayView data);
+    void processChunks();
+    bool handleControl(const Message& m);
+    void finish(const QString& reason);
+    void writeRaw(const QByteArray& bytes);
+
+    Role m_role;
+    SessionConfig m_config;
+    QPointer<QTcpSocket> m_socket;
+    Handshake m_handshake;
+    ChunkReader m_reader;
+    ChunkWriter m_writer;
+    QTimer m_handshakeTimer;
+    QList<Message> m_held;
+    bool m_started = false;
+    bool m_established = false;
+    bool m_closed = false;
+    bool m_processing = false;
+    quint64 m_bytesReceived = 0;
+    quint64 m_lastAck = 0;
+    quint32 m_peerWindow = 0; ///< acknowledge after this many bytes (0: never)
+    quint32 m_sentWindow = 0; ///< last Window Ack Size we sent
+    quint32 m_peerAcked = 0;
+    QByteArray m_out;
+};
+
+} // namespace brivo::rtmp

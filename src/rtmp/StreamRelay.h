@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Message.h"
+#include "ServerConnection.h"
+#include "StreamTap.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace brivo::rtmp {
+
+class RtmpServer;
+
+/// Live relay by stream name: one publisher, any number of players. Media is fanned out without
+/// re-encoding; metadata, codec configuration and the frames since the last key frame are kept so
+/// that a late player starts cleanly.
+class StreamRelay : public QObject {
+    Q_OBJECT
+public:
+    using TapProvider =
+        std::function<std::shared_ptr<StreamTap>(ServerConnection* publisher, const QString& name)>;
+
+    explicit StreamRelay(RtmpServer* server);
+    ~StreamRelay() override;
+
+    /// A tap for one name (null removes it); it sees the current and later publications.
+    void setTap(const QString& name, std::shared_ptr<StreamTap> tap);
+    /// Asked at each publish start for streams without a fixed tap (e.g. recording by name pattern).
+    void setTapProvider(TapProvider provider) { m_tapProvider = std::move(provider); }
+
+    bool isPublished(const QString& name) const;
+    QStringList publishedNames() const;
+    int playerCount(const QString& name) const;
+    /// Bytes queued for one player above which its media is dropped until the next key frame.
+    static constexpr qint64 MaxPlayerBacklog = 8 << 20;
+    /// Cap of the late-joiner cache (frames since the last key frame).
+    static constexpr qsizetype MaxGopBytes = 4 << 20;
+
+signals:
+    void publishStarted(const QString& name, brivo::rtmp::ServerConnection* publisher);
+    void publishStopped(const QString& name);
+
+private:
+    friend class ServerConnection;
+    struct Player {
+        QPointer<ServerConnection> connection;
+        quint32 streamId = 0;
+        bool paused = false;
+        bool audio = true;
+        bool video = true;
+        bool waitingKey = true; ///< video held until a key frame (or the cache) reaches it
+    };
+    struct Stream {
+        QString name;
+        QPointer<ServerConnection> publisher;
+        quint32 publisherStreamId = 0;
+        std::shared_ptr<StreamTap> tap;
+        QByteArray metadata; ///< AMF0 body "onMetaData", values
+        Message videoConfig, audioConfig;
+        bool hasVideoConfig = false, hasAudioConfig = false;
+        QList<Message> gop;
+        qsizetype gopBytes = 0;
+        QList<Player> players;
+    };
+
+    // Called by ServerConnection.
+    bool publish(ServerConnection* c, quint32 streamId, const QString& name);
+    void play(ServerConnection* c, quint32 streamId, const QString& name);
+    void pause(ServerConnection* c, quint32 streamId, bool paused);
+    void setReceive(ServerConnection* c, quint32 streamId, bool audio, bool on);
+    void onPublisherMessage(ServerConnection* c, const Message& m);
+    void stop(ServerConnection* c, quint32 streamId);
+    void removeConnection(ServerConnection* c);
+
+    Stream* publishedBy(ServerConnection* c, quint32 streamId);
+    void unpublish(Stream& s);
+    void startPlayer(Stream& s, Player& p);
+    void sendTo(Player& p, const Message& m);
+    void dropIfUnused(const QString& name);
+
+    RtmpServer* m_server;
+    QHash<QString, Stream> m_streams;
+    QHash<QString, std::shared_ptr<StreamTap>> m_fixedTaps;
+    TapProvider m_tapProvider;
+};
+
+} // namespace brivo::rtmp

@@ -1,0 +1,141 @@
+#include "util/MessageMarkup.h"
+#include "util/ParagraphBuilder.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using brivo::MessageFont;
+using brivo::MessageMarkup;
+
+namespace {
+
+QString joined(const std::optional<QStringList>& p) {
+    return p ? p->join("|") : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// Only the subset reaches the renderer: whatever a hostile sender puts in, what comes out is the
+// subset's own elements, or nothing.
+TEST(MessageMarkup, HostileMarkupTable) {
+    const struct {
+        const char* name;
+        QString markup;
+        QString expected; // paragraphs joined by '|', or "<none>" for nothing shown
+    } cases[] = {
+        {"plain message", R"~(<HTML><P><FONT COLOR="#FF0000" SIZE="14"><B>hi</B></FONT></P></HTML>)~",
+         R"~(<span style="color:#ff0000;font-size:14px"><b>hi</b></span>)~"},
+        {"two paragraphs", "<HTML><P>a</P><P>b</P></HTML>", "a|b"},
+        {"script dropped with its text", "<HTML><P>x<SCRIPT>alert(1)</SCRIPT>y</P></HTML>", "xy"},
+        {"lower-case script", "<html><p><script>alert(1)</script>ok</p></html>", "ok"},
+        {"image never reaches the renderer", R"~(<HTML><P><IMG SRC="http://evil/x.png"/>t</P></HTML>)~", "t"},
+        {"image inside a link", R"~(<P><A HREF="http://a.b/"><IMG SRC="http://x/y"/></A></P>)~",
+         R"~(<a href="http://a.b/"></a>)~"},
+        {"javascript link loses its link", R"~(<P><A HREF="javascript:alert(1)">c</A></P>)~", "c"},
+        {"data link loses its link", R"~(<P><A HREF="data:text/html,x">c</A></P>)~", "c"},
+        {"https link kept", R"~(<P><A HREF="https://example.org/a?b=1&amp;c=2" TARGET="_blank">l</A></P>)~",
+         R"~(<a href="https://example.org/a?b=1&amp;c=2">l</a>)~"},
+        {"unknown attributes dropped", R"~(<P><B ONCLICK="x()" STYLE="background:url(http://x)">b</B></P>)~",
+         "<b>b</b>"},
+        {"style injection in colour", R"~(<P><FONT COLOR="red;background:url(http://x)">c</FONT></P>)~",
+         "<span>c</span>"},
+        {"face reduced to a family name", R"~(<P><FONT FACE="Arial';x:y">f</FONT></P>)~",
+         R"~(<span style="font-family:'Arialxy'">f</span>)~"},
+        {"huge size clamped", R"~(<P><FONT SIZE="100000">s</FONT></P>)~",
+         R"~(<span style="font-size:72px">s</span>)~"},
+        {"escaped text stays text", "<P>&lt;b&gt;not bold&lt;/b&gt; &amp; &#60;i&#62;</P>",
+         "&lt;b&gt;not bold&lt;/b&gt; &amp; &lt;i&gt;"},
+        {"unknown element keeps its text", "<HTML><P><BLINK>t</BLINK></P></HTML>", "t"},
+        {"style element dropped", "<HTML><STYLE>p{color:red}</STYLE><P>t</P></HTML>", "t"},
+        {"CDATA is text", "<P><![CDATA[<IMG SRC=x>]]></P>", "&lt;IMG SRC=x&gt;"},
+        {"unbalanced tags", "<HTML><P><B>x</P></HTML>", "<none>"},
+        {"unclosed root", "<HTML><P>x</P>", "<none>"},
+        {"lone less-than", "<HTML><P>a < b</P></HTML>", "<none>"},
+        {"undeclared entity", "<P>&nbsp;</P>", "<none>"},
+        {"doctype with entities",
+         R"~(<!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]><P>&b;</P>)~", "<none>"},
+        {"wrapper cannot be closed early", "</BRIVO-FRAGMENT><P>x</P><BRIVO-FRAGMENT>", "<none>"},
+        {"text outside a paragraph", "<HTML>loose <B>b</B></HTML>", "loose <b>b</b>"},
+        {"break", "<P>a<BR/>b</P>", "a<br/>b"},
+        {"empty markup", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(MessageMarkup::toRichText(c.markup)), c.expected) << c.name;
+}
+
+TEST(MessageMarkup, HostileSizesCostBoundedWork) {
+    QString deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<B>";
+    deep += "x";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</B>";
+    QString wide = "<HTML><P>";
+    for (int i = 0; i < 5000; ++i)
+        wide += "<B/>";
+    wide += "</P></HTML>";
+    const QString big = "<HTML><P>" + QString(1024 * 1024, 'a') + "</P></HTML>";
+    const QString nearDepthLimit = QString("<I>").repeated(MessageMarkup::kMaxDepth - 1) + "x" +
+                                   QString("</I>").repeated(MessageMarkup::kMaxDepth - 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(MessageMarkup::toRichText(deep)) << "deep nesting";
+    EXPECT_FALSE(MessageMarkup::toRichText(wide)) << "too many elements";
+    EXPECT_FALSE(MessageMarkup::toRichText(big)) << "1 MB body";
+    EXPECT_FALSE(brivo::ParagraphBuilder::getHtmlWithNickname("n", big));
+    EXPECT_TRUE(MessageMarkup::toRichText(nearDepthLimit));
+    // Not a speed assertion: a guard against a runaway parse (seconds, not milliseconds).
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(MessageMarkup, ComposeCarriesFontAndTypedSubset) {
+    const struct {
+        const char* name;
+        QString typed;
+        MessageFont font;
+        QString expected;
+    } cases[] = {
+        {"bold default", "hello", {"000000", 12, true, false, false},
+         R"~(<HTML><P><FONT COLOR="#000000" SIZE="12"><B>hello</B></FONT></P></HTML>)~"},
+        {"0x prefix same colour", "x", {"0x0a00ff", 14, false, true, true},
+         R"~(<HTML><P><FONT COLOR="#0a00ff" SIZE="14"><I><U>x</U></I></FONT></P></HTML>)~"},
+        {"no prefix same colour", "x", {"0a00ff", 14, false, true, true},
+         R"~(<HTML><P><FONT COLOR="#0a00ff" SIZE="14"><I><U>x</U></I></FONT></P></HTML>)~"},
+        {"typed tags take effect", "a <b>b</b> <u>c</u>", {"ff0000", 10, false, false, false},
+         R"~(<HTML><P><FONT COLOR="#ff0000" SIZE="10">a <B>b</B> <U>c</U></FONT></P></HTML>)~"},
+        {"typed script removed", "<script>x</script>ok", {"", 12, false, false, false},
+         R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">ok</FONT></P></HTML>)~"},
+        {"lone less-than sent as text", "a < b & c", {"000000", 12, false, false, false},
+         R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">a &lt; b &amp; c</FONT></P></HTML>)~"},
+        {"line breaks", "a\nb", {"000000", 12, false, false, false},
+         R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">a<BR/>b</FONT></P></HTML>)~"},
+    };
+    for (const auto& c : cases) {
+        const QString markup = MessageMarkup::compose(c.typed, c.font);
+        EXPECT_EQ(markup, c.expected) << c.name;
+        EXPECT_TRUE(MessageMarkup::parses(markup)) << c.name;
+        // What a peer inserts the nickname into and renders.
+        EXPECT_TRUE(brivo::ParagraphBuilder::getHtmlWithNickname("nick", markup)) << c.name;
+    }
+}
+
+TEST(MessageMarkup, HistoryRebuildsTheSameParagraphs) {
+    const QString msg = R"~(<HTML><P><FONT COLOR="#112233"><B>n: hi</B></FONT></P></HTML>)~";
+    // Welcome line, the empty line after it, a message, a broken message, and a cleared-screen line.
+    const QString history = "Welcome a&b\n\n" + msg + "<HTML><P><B>broken</P></HTML>" + "x cleared\n";
+    EXPECT_EQ(MessageMarkup::historyToRichText(history),
+              QStringList({"Welcome a&amp;b", "", R"~(<span style="color:#112233"><b>n: hi</b></span>)~",
+                           "x cleared"}));
+    EXPECT_TRUE(MessageMarkup::historyToRichText("").isEmpty());
+}
+
+TEST(MessageMarkup, NormalizeColor) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"FF0000", "#ff0000"}, {"0xFF0000", "#ff0000"}, {"#00ff00", "#00ff00"}, {"ff", "#0000ff"},
+                 {"", ""},              {"red", ""},             {"1234567", ""},        {"0x", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageMarkup::normalizeColor(c.in), QString(c.out)) << c.in;
+}

@@ -1,0 +1,267 @@
+#include "ClientTestSupport.h"
+
+#include "chat/client/Options.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatRoom.h"
+#include "chat/client/service/red5/BaseRed5Service.h"
+#include "chat/client/service/red5/DataRed5Service.h"
+#include "chat/client/service/red5/GroupsRed5Service.h"
+#include "util/TimeSource.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using brivo::test::FakeCommandConnection;
+
+namespace {
+
+class ConnectionManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetClientCore();
+        FakeCommandConnection::install();
+    }
+    void TearDown() override { test::resetClientCore(); }
+
+    Red5CommandNetConnectionManager* manager() { return Red5CommandNetConnectionManager::instance(); }
+    QList<QPointer<FakeCommandConnection>>& made() { return FakeCommandConnection::made(); }
+    FakeCommandConnection* last() { return made().last(); }
+
+    // 12:00:00.123 so the millisecond part of "now" is visible.
+    ManualTimeSource clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0, 123), Qt::UTC)};
+};
+
+TEST_F(ConnectionManagerTest, DelaysDoubleOnEveryLossAndFallBackAfterSuccess) {
+    QSignalSpy connectedSpy(manager(), &Red5CommandNetConnectionManager::connected);
+    QSignalSpy disconnectedSpy(manager(), &Red5CommandNetConnectionManager::disconnected);
+    manager()->initialize();
+    ASSERT_EQ(made().size(), 1);
+    EXPECT_EQ(last()->m_url, Options::getInstance()->realtimeRed5());
+
+    // Three failed attempts wait 1000, 2000 and 4000 ms before the next attempt.
+    for (int wait : {1000, 2000, 4000}) {
+        const qsizetype before = made().size();
+        last()->fail();
+        clock.advance(wait - 1);
+        EXPECT_EQ(made().size(), before) << "attempt too early after a wait of " << wait;
+        clock.advance(1);
+        ASSERT_EQ(made().size(), before + 1) << "no attempt after " << wait;
+    }
+    EXPECT_EQ(disconnectedSpy.count(), 3);
+
+    last()->succeed();
+    EXPECT_EQ(connectedSpy.count(), 1);
+    EXPECT_EQ(manager()->connectionDelay(), 1000);
+    last()->drop();
+    clock.advance(999);
+    EXPECT_EQ(made().size(), 4);
+    clock.advance(1);
+    EXPECT_EQ(made().size(), 5);
+}
+
+TEST_F(ConnectionManagerTest, LossClosesAndDropsTheConnectionAndSetsRelogin) {
+    manager()->initialize();
+    QPointer<FakeCommandConnection> first = last();
+    first->succeed();
+    EXPECT_FALSE(manager()->isDisconnected());
+    EXPECT_FALSE(Options::getInstance()->relogin());
+
+    QSignalSpy disconnectedSpy(manager(), &Red5CommandNetConnectionManager::disconnected);
+    first->drop();
+    EXPECT_TRUE(Options::getInstance()->relogin());
+    EXPECT_EQ(first->m_closeCount, 1);
+    EXPECT_EQ(manager()->currentConnection(), nullptr);
+    EXPECT_TRUE(manager()->isDisconnected());
+    EXPECT_EQ(disconnectedSpy.count(), 1);
+    // The dropped connection's own later reports are not handled again.
+    if (first)
+        first->drop();
+    EXPECT_EQ(disconnectedSpy.count(), 1);
+}
+
+TEST_F(ConnectionManagerTest, DelayWhoseDoublingWouldOverflowStaysAtItsLargestValue) {
+    manager()->initialize();
+    qint32 previous = 0;
+    for (int i = 0; i < 25; ++i) {
+        previous = manager()->connectionDelay();
+        const qsizetype before = made().size();
+        last()->fail();
+        ASSERT_GT(manager()->connectionDelay(), 0) << "delay overflowed after " << i + 1 << " losses";
+        clock.advance(previous);
+        ASSERT_EQ(made().size(), before + 1);
+    }
+    EXPECT_EQ(previous, 2097152000);
+    EXPECT_EQ(manager()->connectionDelay(), 2097152000);
+}
+
+TEST_F(ConnectionManagerTest, PendingReconnectionIsSkippedWhenACallOpenedAConnection) {
+    manager()->initialize();
+    last()->fail();
+    // A call during the wait opens a connection at once...
+    GroupsRed5Service().getGroups();
+    ASSERT_EQ(made().size(), 2);
+    // ...and the reconnection timer does not open a second one.
+    clock.advance(1000);
+    EXPECT_EQ(made().size(), 2);
+    EXPECT_EQ(last()->m_held.size(), 1);
+}
+
+TEST_F(ConnectionManagerTest, CallBeforeConnectIsDeliveredAfterWithOneArrayArgument) {
+    manager()->initialize();
+    QVariant result;
+    int results = 0;
+    DataRed5Service([&](const QVariant& r) {
+        result = r;
+        ++results;
+    }).getStartupSettings(QVariant());
+    GroupsRed5Service().getGroups();
+    EXPECT_TRUE(last()->m_sent.isEmpty());
+
+    last()->succeed();
+    const auto startup = last()->sent(QStringLiteral("DataService.getStartupSettings"));
+    ASSERT_EQ(startup.size(), 1);
+    ASSERT_EQ(startup[0].args.size(), 1);
+    EXPECT_EQ(startup[0].args[0].toList().size(), 1);
+    EXPECT_FALSE(startup[0].args[0].toList()[0].isValid()); // null ban token
+
+    // A call without values carries one empty array.
+    const auto groups = last()->sent(QStringLiteral("GroupsService.getGroups"));
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups[0].args.size(), 1);
+    EXPECT_EQ(groups[0].args[0].typeId(), QMetaType::QVariantList);
+    EXPECT_TRUE(groups[0].args[0].toList().isEmpty());
+
+    startup[0].onResult(QVariantMap{{QStringLiteral("banned"), false}});
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(result.toMap().value(QStringLiteral("banned")), QVariant(false));
+    // No callback given: the result is dropped.
+    EXPECT_FALSE(groups[0].onResult);
+}
+
+TEST_F(ConnectionManagerTest, PingHasNoArgumentAndDataPingRunsOnlyWhileConnected) {
+    manager()->initialize();
+    clock.advance(3000);
+    EXPECT_TRUE(last()->sent(QStringLiteral("ping")).isEmpty());
+    EXPECT_TRUE(last()->m_held.isEmpty()) << "pings are not queued while connecting";
+
+    last()->succeed();
+    clock.advance(3000);
+    auto pings = last()->sent(QStringLiteral("ping"));
+    ASSERT_EQ(pings.size(), 1);
+    EXPECT_TRUE(pings[0].args.isEmpty()) << "ping must carry no argument at all";
+    EXPECT_FALSE(pings[0].onResult);
+
+    clock.advance(12000); // 15 s after the success
+    auto dataPings = last()->sent(QStringLiteral("DataService.ping"));
+    ASSERT_EQ(dataPings.size(), 1);
+    const QVariantList values = dataPings[0].args.value(0).toList();
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].toInt(), 123);
+
+    last()->drop();
+    clock.advance(999);
+    EXPECT_EQ(made().size(), 1);
+    clock.advance(1);
+    ASSERT_EQ(made().size(), 2);
+    clock.advance(60000); // still connecting: no data pings
+    EXPECT_TRUE(last()->sent(QStringLiteral("DataService.ping")).isEmpty());
+    EXPECT_TRUE(last()->m_held.isEmpty());
+
+    last()->succeed();
+    clock.advance(15000);
+    // The 3 s timer kept one handler across connections: five pings in 15 s, not ten.
+    EXPECT_EQ(last()->sent(QStringLiteral("ping")).size(), 5);
+    EXPECT_EQ(last()->sent(QStringLiteral("DataService.ping")).size(), 1);
+}
+
+TEST_F(ConnectionManagerTest, EveryConnectionRegistersTheServerInvokedMethodsAndOpensTheEventChannel) {
+    manager()->initialize();
+    last()->succeed();
+    QStringList names;
+    for (const auto& m : last()->m_methods) {
+        names << m.first;
+        m.second({QVariant(1)}); // answered with nothing, whatever the argument
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"onBWCheck", "onBWDone", "onDisconnect", "onPlayStatus", "pong"}));
+    EXPECT_EQ(last()->m_channelName, QStringLiteral("brivo"));
+    EXPECT_TRUE(last()->m_channelPersistent);
+
+    last()->drop();
+    clock.advance(1000);
+    last()->succeed();
+    EXPECT_EQ(last()->m_channelsOpened, 1) << "a fresh channel on the new connection";
+    EXPECT_EQ(last()->m_methods.size(), 5);
+}
+
+struct ReloginCase {
+    const char* name;
+    std::function<void()> login;
+    QString method;
+    QVariantList expected; ///< without the time-zone offset, which sits before the silent flag
+};
+
+TEST_F(ConnectionManagerTest, ReconnectionRepeatsTheLoginSilentlyOnlyWhileLoggedIn) {
+    const QString pwHash = BaseRed5Service::passwordHash(QStringLiteral("s3cret"));
+    const QList<ReloginCase> cases = {
+        {"member", [] { LoginManager::getInstance()->loginBrivo("alice", "s3cret"); },
+         "ChatClientService.loginBrivo", {"alice", pwHash, "true"}},
+        {"guest", [] { LoginManager::getInstance()->loginGuest("bob"); }, "ChatClientService.loginGuest",
+         {"bob", "true"}},
+        {"social", [] { LoginManager::getInstance()->loginSocial("fb-1", "carol", QString()); },
+         "ChatClientService.loginSocial", {"fb-1", "carol", "", "true"}},
+    };
+    for (const ReloginCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetClientCore();
+        FakeCommandConnection::install();
+        manager()->initialize();
+        c.login();
+        last()->succeed();
+        ASSERT_EQ(last()->sent(c.method).size(), 1);
+        EXPECT_EQ(last()->sent(c.method)[0].args[0].toList().last(), QVariant("false"));
+
+        // Not yet logged in (no reply): a reconnection sends no login.
+        last()->drop();
+        clock.advance(1000);
+        last()->succeed();
+        EXPECT_TRUE(last()->sent(c.method).isEmpty());
+
+        LoginManager::getInstance()->setLogged(true);
+        last()->drop();
+        clock.advance(1000);
+        last()->succeed();
+        const auto relogins = last()->sent(c.method);
+        ASSERT_EQ(relogins.size(), 1);
+        QVariantList values = relogins[0].args[0].toList();
+        ASSERT_EQ(values.size(), c.expected.size() + 1);
+        EXPECT_EQ(values[values.size() - 2].toInt(), BaseRed5Service::timezoneOffset());
+        values.removeAt(values.size() - 2);
+        EXPECT_EQ(values, c.expected);
+    }
+}
+
+TEST_F(ConnectionManagerTest, EventChannelDeliversReceiveEventToTheEventManager) {
+    Options::getInstance()->setUserId(1);
+    ChatClient::updateOrCreate(QVariantMap{{"id", 1}, {"login", "me"}});
+    RoomsManager::getInstance()->setCurrentRoom(QSharedPointer<ChatRoom>::create(QVariantMap{{"id", 7}}));
+    manager()->initialize();
+    last()->succeed();
+    QObject subscriber;
+    QStringList bodies;
+    ServerEventsManager::getInstance()->subscribe("message.global.private", &subscriber,
+                                                  [&](ServerEvent& e) { bodies << e.body().toString(); });
+    const QVariantMap record{{"scope", 2}, {"type", "message.global.private"}, {"body", "hi"}, {"sender", 3}};
+    last()->pushEvent(record); // nobody logged in yet: dropped
+    LoginManager::getInstance()->setLogged(true);
+    last()->pushEvent(record);
+    last()->m_channel(QStringLiteral("somethingElse"), {record}); // not the event method
+    EXPECT_EQ(bodies, QStringList{"hi"});
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "../ClientTestSupport.h"
+
+#include "BrivoAppStartup.h"
+#include "TestSupport.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "preloader/Config.h"
+#include "server/ChatServer.h"
+#include "util/TimeSource.h"
+#include "util/VariantUtil.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+
+namespace {
+
+class ServerIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(data.isValid());
+        ASSERT_TRUE(stores.isValid());
+        test::resetClientCore();
+        LocalPreferenceStore::setStorageDirectory(stores.path());
+        server::ChatServerOptions o;
+        o.dataDir = data.path();
+        o.rtmpPort = 0;
+        o.http = false;
+        o.demo = true;
+        o.keepAliveSeconds = 0;
+        QString error;
+        ASSERT_TRUE(chatServer.start(o, &error)) << error.toStdString();
+        Config::getInstance()->setRed5Address(chatServer.rtmpUrl());
+        Config::getInstance()->setServerAddress(chatServer.webBase());
+    }
+    void TearDown() override {
+        test::resetClientCore();
+        LocalPreferenceStore::setStorageDirectory({});
+        chatServer.stop();
+    }
+
+    QTemporaryDir data, stores;
+    server::ChatServer chatServer;
+    // Only the client's own timers run on this clock; sockets run in real time.
+    ManualTimeSource clock;
+};
+
+TEST_F(ServerIntegrationTest, StartsReceivesStartupSettingsAndReconnectsAfterADroppedSocket) {
+    BrivoAppStartup startup;
+    QSignalSpy settingsSpy(&startup, &BrivoAppStartup::startupSettingsReceived);
+    auto* manager = Red5CommandNetConnectionManager::instance();
+    QSignalSpy connectedSpy(manager, &Red5CommandNetConnectionManager::connected);
+    QSignalSpy disconnectedSpy(manager, &Red5CommandNetConnectionManager::disconnected);
+
+    startup.start();
+    ASSERT_TRUE(test::waitFor([&] { return settingsSpy.count() == 1; }, 10000)) << "no start-up settings";
+    EXPECT_EQ(connectedSpy.count(), 1);
+    EXPECT_FALSE(startup.isBanned());
+    EXPECT_EQ(Options::getInstance()->allOptions().typeId(), QMetaType::QVariantMap);
+    EXPECT_GT(Options::getInstance()->defaultFontSize(), 0);
+    LocalPreferenceStore::resetAll(); // read back what reached the disk
+    EXPECT_EQ(LocalPreferenceStore::getStore("banInfo")->value("ban_token"), QVariant(QString("")));
+
+    // Log in as a guest and learn the id the server gave us.
+    auto* login = LoginManager::getInstance();
+    QSignalSpy loginSpy(login, &LoginManager::loginEventLoginSuccess);
+    login->loginGuest("integration-guest");
+    ASSERT_TRUE(test::waitFor([&] { return login->isLogged(); }, 10000));
+    qint64 userId = 0;
+    ChatClientRed5Service([&](const QVariant& r) {
+        userId = VariantUtil::toInt64(VariantUtil::toMap(r).value("localClientId"));
+    }).getInitialData();
+    ASSERT_TRUE(test::waitFor([&] { return userId != 0; }, 10000));
+
+    // The server drops the socket: a loss, then exactly one reconnection after 1000 ms.
+    ASSERT_TRUE(chatServer.dropConnection(userId));
+    ASSERT_TRUE(test::waitFor([&] { return disconnectedSpy.count() == 1; }, 10000));
+    EXPECT_TRUE(Options::getInstance()->relogin());
+    EXPECT_EQ(manager->currentConnection(), nullptr);
+    clock.advance(999);
+    EXPECT_EQ(manager->currentConnection(), nullptr) << "reconnected before the delay";
+    clock.advance(1);
+    ASSERT_NE(manager->currentConnection(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return connectedSpy.count() == 2; }, 10000));
+    EXPECT_EQ(manager->connectionDelay(), 1000);
+
+    // Logged in: the login is repeated silently and answered.
+    ASSERT_TRUE(test::waitFor([&] { return loginSpy.count() == 2; }, 10000));
+    EXPECT_TRUE(login->isLogged());
+    EXPECT_EQ(settingsSpy.count(), 1) << "the start-up settings are asked for once per start";
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The brivo-rtmp tool as a process against its own relay: publish, play and --record keep every
+// tag, and failures end with the documented exit codes. Needs no outside peer.
+#include "PeerProcess.h"
+
+#include "flv/FlvReader.h"
+#include "flv/FlvWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brivo::interop;
+using brivo::flv::FlvReader;
+using brivo::flv::FlvTag;
+using brivo::flv::TagType;
+
+namespace {
+
+QString toolPath() {
+#ifdef BRIVO_RTMP_TOOL
+    return findProgram(QStringLiteral(BRIVO_RTMP_TOOL));
+#else
+    return {};
+#endif
+}
+
+/// Three seconds of made-up Sorenson/Speex-shaped tags: key frame every 15 frames.
+QList<FlvTag> syntheticTags() {
+    QList<FlvTag> tags;
+    QRandomGenerator rng(42);
+    auto bytes = [&](char first, int n) {
+        QByteArray b(n, 0);
+        b[0] = first;
+        for (int i = 1; i < n; ++i)
+            b[i] = char(rng.bounded(256));
+        return b;
+    };
+    for (int ms = 0; ms < 3000; ms += 20) {
+        if (ms % 40 == 0) {
+            const int frame = ms / 40;
+            tags.append(
+                {TagType::Video, quint32(ms), 0, bytes(frame % 15 == 0 ? 0x12 : 0x22, 300 + frame * 7), 0});
+        }
+        tags.append({TagType::Audio, quint32(ms), 0, bytes(char(0xB2), 42), 0});
+    }
+    return tags;
+}
+
+bool writeFlv(const QString& path, const QList<FlvTag>& tags) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    brivo::flv::FlvWriter w(&f);
+    bool ok = w.writeHeader(true, true) && w.writeMetaData({{"duration", 3.0}, {"width", 320.0}});
+    for (const FlvTag& t : tags)
+        ok = ok && w.writeTag(t);
+    return ok;
+}
+
+QList<FlvTag> mediaTags(const QString& path, QString* error) {
+    FlvReader::File file;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !FlvReader::readAll(&f, file, error))
+        return {};
+    QList<FlvTag> media;
+    for (const FlvTag& t : file.tags) {
+        if (t.type != TagType::ScriptData)
+            media.append(t);
+    }
+    return media;
+}
+
+void expectSameMedia(const QList<FlvTag>& got, const QList<FlvTag>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].type, want[i].type) << i;
+        ASSERT_EQ(got[i].timestamp, want[i].timestamp) << i;
+        ASSERT_EQ(got[i].data, want[i].data) << i;
+    }
+}
+
+class ToolProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (toolPath().isEmpty())
+            GTEST_SKIP() << "the brivo-rtmp tool is not built";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    /// Starts `serve` on a free port; returns the app URL.
+    QString startServer(const QStringList& extra = {}) {
+        if (!m_server.start(toolPath(), QStringList{"serve", "--port", "0"} + extra) ||
+            !m_server.waitForOutput("listening on", 10000)) {
+            ADD_FAILURE() << m_server.describe();
+            return {};
+        }
+        const auto m = QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)"))
+                           .match(QString::fromUtf8(m_server.standardOutput()));
+        return QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m.captured(1));
+    }
+    QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+    PeerProcess m_server{QStringLiteral("brivo-rtmp serve")};
+};
+
+} // namespace
+
+TEST_F(ToolProcess, PublishPlayAndRecordKeepEveryTag) {
+    const QList<FlvTag> tags = syntheticTags();
+    ASSERT_TRUE(writeFlv(path("in.flv"), tags));
+    const QString app = startServer({"--record", path("rec")});
+    ASSERT_FALSE(app.isEmpty());
+
+    PeerProcess player(QStringLiteral("brivo-rtmp play"));
+    ASSERT_TRUE(
+        player.start(toolPath(), {"play", app, "cam", path("out.flv"), "--seconds", "20", "--stats"}));
+    ASSERT_TRUE(m_server.waitForOutput("plays \"cam\"", 10000)) << m_server.describe() << player.describe();
+
+    PeerProcess publisher(QStringLiteral("brivo-rtmp publish"));
+    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "cam", path("in.flv"), "--fast"}));
+    ASSERT_TRUE(publisher.waitFinished(15000)) << publisher.describe();
+    EXPECT_EQ(publisher.exitCode(), 0) << publisher.describe();
+    EXPECT_TRUE(publisher.standardOutput().contains(
+        QStringLiteral("published %1 tags").arg(tags.size() + 1).toUtf8()))
+        << publisher.describe();
+
+    ASSERT_TRUE(player.waitFinished(10000)) << player.describe() << m_server.describe();
+    EXPECT_EQ(player.exitCode(), 0) << player.describe();
+    EXPECT_TRUE(player.standardOutput().contains("publisher left")) << player.describe();
+    EXPECT_TRUE(player.standardError().contains("\"firstKeyFrameMs\":")) << player.describe();
+
+    QString error;
+    expectSameMedia(mediaTags(path("out.flv"), &error), tags);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(m_server.waitForOutput("recorded cam", 5000)) << m_server.describe();
+    expectSameMedia(mediaTags(path("rec/cam.flv"), &error), tags);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST_F(ToolProcess, UnsafeStreamNamesAreNotRecorded) {
+    ASSERT_TRUE(writeFlv(path("in.flv"), syntheticTags().mid(0, 20)));
+    const QString app = startServer({"--record", path("rec")});
+    ASSERT_FALSE(app.isEmpty());
+    PeerProcess publisher(QStringLiteral("brivo-rtmp publish"));
+    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "../escape", path("in.flv"), "--fast"}));
+    ASSERT_TRUE(publisher.waitFinished(15000)) << publisher.describe();
+    ASSERT_TRUE(m_server.waitForOutput("unpublished", 5000)) << m_server.describe();
+    EXPECT_TRUE(m_server.standardError().contains("not recording")) << m_server.describe();
+    EXPECT_FALSE(QFile::exists(path("escape.flv")));
+    EXPECT_TRUE(QDir(path("rec")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ToolProcess, ExitCodes) {
+    const QString app = startServer();
+    ASSERT_FALSE(app.isEmpty());
+    QFile notFlv(path("not.flv"));
+    ASSERT_TRUE(notFlv.open(QIODevice::WriteOnly));
+    notFlv.write("this is not a video");
+    notFlv.close();
+    const QString refused = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(freePort());
+
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* output; ///< expected in stdout or stderr
+    };
+    const Case cases[] = {
+        {{}, 3, "no command"},
+        {{"fly"}, 3, "unknown command"},
+        {{"connect", "http://x/y"}, 3, "not an rtmp:// address"},
+        {{"connect", app, "--bogus"}, 3, "unknown option"},
+        {{"play", app, "x", path("o.flv"), "--seconds", "-1"}, 3, "--seconds"},
+        {{"connect", app}, 0, "NetConnection.Connect.Success"},
+        {{"connect", refused}, 1, "NetConnection.Connect.Failed"},
+        {{"call", app, "nosuch", "[1]"}, 2, "NetConnection.Call.Failed"},
+        {{"call", app, "m", "[1,"}, 3, "JSON_ARGS"},
+        {{"publish", app, "x", path("missing.flv")}, 4, "cannot open"},
+        {{"publish", app, "x", path("not.flv")}, 4, "not an FLV file"},
+        {{"play", app, "x", path("no/such/dir/o.flv")}, 4, "cannot write"},
+        {{"play", app, "nobody", path("o.flv"), "--seconds", "0.5"}, 5, "no media received"},
+    };
+    for (const Case& c : cases) {
+        PeerProcess p(QStringLiteral("brivo-rtmp ") + c.args.join(' '));
+        ASSERT_TRUE(p.start(toolPath(), c.args));
+        ASSERT_TRUE(p.waitFinished(20000)) << p.describe();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << p.describe();
+        EXPECT_TRUE(p.standardOutput().contains(c.output) || p.standardError().contains(c.output))
+            << c.output << "\n"
+            << p.describe() << "\n--- stdout ---\n"
+            << p.standardOutput().toStdString();
+    }
+}

@@ -1,0 +1,356 @@
+// Our client against our server role on 127.0.0.1, port 0.
+#include "rtmp/NetConnection.h"
+#include "rtmp/RtmpServer.h"
+#include "rtmp/ServerConnection.h"
+#include "rtmp/SharedObject.h"
+#include "rtmp/SharedObjectHost.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTimer>
+
+using namespace brivo::rtmp;
+using brivo::amf::Encoding;
+using brivo::amf::Value;
+using brivo::amf::ValueList;
+using brivo::test::waitFor;
+
+namespace {
+
+class TestApp : public ServerApplication {
+public:
+    void onConnect(ServerConnection* c, const ConnectRequest& r, ConnectResponder responder) override {
+        lastRequest = r;
+        connections.append(c);
+        if (r.args.value(0).toString() == QLatin1String("reject"))
+            responder.reject(
+                Value::object({{QStringLiteral("description"), Value::string(QStringLiteral("go away"))}}));
+        else if (r.args.value(0).toString() == QLatin1String("slow"))
+            QTimer::singleShot(50, [responder]() mutable { responder.accept(); });
+        else
+            responder.accept();
+    }
+    void onCall(ServerConnection* c, const QString& method, const ValueList& args,
+                CallResponder responder) override {
+        Q_UNUSED(c);
+        calls.append(method);
+        lastArgs = args;
+        if (method == QLatin1String("echo"))
+            responder.result(args.value(0));
+        else if (method == QLatin1String("count"))
+            responder.result(Value::number(double(args.size())));
+        else if (method == QLatin1String("later"))
+            QTimer::singleShot(
+                20, [responder]() mutable { responder.result(Value::string(QStringLiteral("done"))); });
+        else
+            ServerApplication::onCall(c, method, args, responder);
+    }
+    void onDisconnect(ServerConnection* c) override { disconnected.append(c->id()); }
+    bool allowSharedObjectSend(ServerConnection*, const QString&, const QString& method) override {
+        return method == QLatin1String("allowed");
+    }
+
+    ConnectRequest lastRequest;
+    QList<ServerConnection*> connections;
+    QStringList calls;
+    ValueList lastArgs;
+    QList<quint64> disconnected;
+};
+
+/// Records a connection's status codes.
+struct StatusLog {
+    explicit StatusLog(NetConnection* nc) {
+        QObject::connect(nc, &NetConnection::netStatus, nc, [this](const NetStatus& s) {
+            codes.append(s.code);
+            last = s;
+        });
+    }
+    bool has(const char* code) const { return codes.contains(QLatin1String(code)); }
+    QStringList codes;
+    NetStatus last;
+};
+
+class Loopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<RtmpServer>(&app);
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+    }
+    void TearDown() override {
+        server.reset();
+        waitFor([] { return false; }, 1); // let deferred deletes run
+    }
+    QString url(const char* app = "brivo") const {
+        return QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server->serverPort()).arg(QLatin1String(app));
+    }
+    /// A connected client (connection owned by the test).
+    std::unique_ptr<NetConnection> connected(Encoding enc = Encoding::Amf3) {
+        auto nc = std::make_unique<NetConnection>();
+        nc->setObjectEncoding(enc);
+        nc->connectTo(url());
+        EXPECT_TRUE(waitFor([&] { return nc->isConnected(); }));
+        return nc;
+    }
+    ServerConnection* serverSide(int index = -1) {
+        waitFor([&] { return !app.connections.isEmpty() && app.connections.last()->isConnected(); });
+        return index < 0 ? app.connections.last() : app.connections.value(index);
+    }
+
+    TestApp app;
+    std::unique_ptr<RtmpServer> server;
+};
+
+} // namespace
+
+TEST_F(Loopback, CallsReturnResultsInBothEncodings) {
+    for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
+        SCOPED_TRACE(int(enc));
+        auto nc = connected(enc);
+        StatusLog log(nc.get());
+        EXPECT_EQ(app.lastRequest.app, QStringLiteral("brivo"));
+        EXPECT_EQ(app.lastRequest.objectEncoding, enc);
+        EXPECT_EQ(app.lastRequest.tcUrl, url());
+
+        const Value record =
+            Value::object({{QStringLiteral("nick"), Value::string(QStringLiteral("\u00e9l\u00e8ve"))},
+                           {QStringLiteral("when"), Value::dateMs(1.7e12)},
+                           {QStringLiteral("big"), Value::string(QString(20000, QLatin1Char('z')))}});
+        const Value array = Value::array({Value::string(QStringLiteral("token")), Value::number(12), record});
+        Value got;
+        bool called = false;
+        nc->call(QStringLiteral("echo"), {array}, [&](const Value& v) {
+            got = v;
+            called = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        EXPECT_TRUE(got == array);
+        // "one argument, the array" vs "no argument at all".
+        called = false;
+        nc->call(QStringLiteral("count"), {}, [&](const Value& v) {
+            got = v;
+            called = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        EXPECT_EQ(got.toNumber(), 0);
+        EXPECT_TRUE(app.lastArgs.isEmpty());
+        // A result answered later by the application.
+        called = false;
+        nc->call(QStringLiteral("later"), {}, [&](const Value& v) {
+            got = v;
+            called = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        EXPECT_EQ(got.toString(), QStringLiteral("done"));
+        EXPECT_EQ(nc->pendingCallCount(), 0);
+        EXPECT_TRUE(log.codes.isEmpty());
+    }
+}
+
+TEST_F(Loopback, ErrorReplyReportsCallFailedAndCallsNothing) {
+    auto nc = connected();
+    StatusLog log(nc.get());
+    bool called = false;
+    nc->call(QStringLiteral("noSuchMethod"), {Value::array()}, [&](const Value&) { called = true; });
+    ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Call.Failed"); }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(log.last.level, QStringLiteral("error"));
+    EXPECT_TRUE(log.last.description.contains(QStringLiteral("noSuchMethod")));
+    EXPECT_EQ(nc->pendingCallCount(), 0);
+}
+
+TEST_F(Loopback, CallsMadeWhileConnectingAreSentOnceConnected) {
+    NetConnection nc;
+    StatusLog log(&nc);
+    nc.connectTo(url(), {Value::string(QStringLiteral("slow"))});
+    QStringList order;
+    nc.call(QStringLiteral("echo"), {Value::string(QStringLiteral("first"))},
+            [&](const Value& v) { order.append(v.toString()); });
+    nc.call(QStringLiteral("echo"), {Value::string(QStringLiteral("second"))},
+            [&](const Value& v) { order.append(v.toString()); });
+    EXPECT_FALSE(nc.isConnected());
+    ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Success")});
+}
+
+TEST_F(Loopback, ServerInvokesClientMethods) {
+    auto nc = connected();
+    QList<ValueList> seen;
+    nc->registerMethod(QStringLiteral("greet"), [&](const ValueList& args) {
+        seen.append(args);
+        return Value::string(QStringLiteral("hello ") + args.value(0).toString());
+    });
+    ServerConnection* sc = serverSide();
+    ASSERT_TRUE(sc);
+    // No reply asked for: the handler runs and nothing comes back.
+    sc->invoke(QStringLiteral("greet"), {Value::string(QStringLiteral("quiet"))});
+    Value reply;
+    bool replied = false;
+    sc->invoke(QStringLiteral("greet"), {Value::string(QStringLiteral("bob"))}, [&](const Value& v) {
+        reply = v;
+        replied = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return replied; }));
+    EXPECT_EQ(reply.toString(), QStringLiteral("hello bob"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].value(0).toString(), QStringLiteral("quiet"));
+    // An unknown method with a reply wanted gets an error, never a crash; the connection stays.
+    bool unknownReplied = false;
+    sc->invoke(QStringLiteral("nothingHere"), {}, [&](const Value&) { unknownReplied = true; });
+    bool again = false;
+    sc->invoke(QStringLiteral("greet"), {Value::string(QStringLiteral("x"))},
+               [&](const Value&) { again = true; });
+    ASSERT_TRUE(waitFor([&] { return again; }));
+    EXPECT_FALSE(unknownReplied);
+    EXPECT_TRUE(nc->isConnected());
+}
+
+TEST_F(Loopback, StatusCodesForFailureRejectionAndClose) {
+    // A port nobody listens on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    {
+        NetConnection nc;
+        StatusLog log(&nc);
+        bool called = false;
+        nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(deadPort));
+        nc.call(QStringLiteral("echo"), {}, [&](const Value&) { called = true; });
+        ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Connect.Failed"); }));
+        EXPECT_TRUE(log.has("NetConnection.Call.Failed")); // the held call could not be delivered
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(log.has("NetConnection.Connect.Closed"));
+    }
+    // A server that accepts and drops the socket before answering.
+    {
+        QTcpServer dropper;
+        ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [&] {
+            while (QTcpSocket* s = dropper.nextPendingConnection()) {
+                s->abort();
+                s->deleteLater();
+            }
+        });
+        NetConnection nc;
+        StatusLog log(&nc);
+        nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(dropper.serverPort()));
+        ASSERT_TRUE(waitFor([&] { return !log.codes.isEmpty(); }));
+        EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Failed")});
+    }
+    // Rejected by the application, then closed.
+    {
+        NetConnection nc;
+        StatusLog log(&nc);
+        nc.connectTo(url(), {Value::string(QStringLiteral("reject"))});
+        ASSERT_TRUE(waitFor([&] { return log.codes.size() >= 2; }));
+        EXPECT_EQ(log.codes, (QStringList{QStringLiteral("NetConnection.Connect.Rejected"),
+                                          QStringLiteral("NetConnection.Connect.Closed")}));
+    }
+    // An established connection that the server drops.
+    {
+        auto nc = connected();
+        StatusLog log(nc.get());
+        serverSide()->close();
+        ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Connect.Closed"); }));
+        EXPECT_FALSE(nc->isConnected());
+        EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Closed")});
+        EXPECT_TRUE(waitFor([&] { return app.disconnected.size() == 1; }));
+    }
+    // A call on a closed connection fails at once, reported and without a callback.
+    {
+        auto nc = connected();
+        StatusLog log(nc.get());
+        nc->close();
+        bool called = false;
+        nc->call(QStringLiteral("echo"), {}, [&](const Value&) { called = true; });
+        ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Call.Failed"); }));
+        EXPECT_TRUE(log.has("NetConnection.Connect.Closed"));
+        EXPECT_FALSE(called);
+    }
+}
+
+TEST_F(Loopback, DigestHandshakeClientConnects) {
+    NetConnection nc;
+    SessionConfig cfg;
+    cfg.clientHandshake = Handshake::ClientMode::Digest;
+    nc.setConfig(cfg);
+    nc.connectTo(url());
+    ASSERT_TRUE(waitFor([&] { return nc.isConnected(); }));
+}
+
+TEST_F(Loopback, SharedObjectSyncsAndDeliversMessages) {
+    for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
+        SCOPED_TRACE(int(enc));
+        server->sharedObjects()->setProperty(QStringLiteral("brivo"), QStringLiteral("motd"),
+                                             Value::string(QStringLiteral("hi")));
+        auto a = connected(enc);
+        auto b = connected(enc == Encoding::Amf0 ? Encoding::Amf3 : Encoding::Amf0); // mixed encodings
+        SharedObject soA(QStringLiteral("brivo"), true, a.get());
+        SharedObject soB(QStringLiteral("brivo"), true, b.get());
+        QList<QPair<QString, ValueList>> gotA, gotB;
+        soA.setClient([&](const QString& m, const ValueList& args) { gotA.append({m, args}); });
+        soB.setClient([&](const QString& m, const ValueList& args) { gotB.append({m, args}); });
+        int syncsA = 0;
+        QObject::connect(&soA, &SharedObject::synced, &soA, [&] { ++syncsA; });
+        soA.connect();
+        soB.connect();
+        ASSERT_TRUE(waitFor([&] { return soA.isSynced() && soB.isSynced(); }));
+        EXPECT_EQ(syncsA, 1);
+        EXPECT_EQ(soA.data().value(QStringLiteral("motd")).toString(), QStringLiteral("hi"));
+        ASSERT_EQ(server->sharedObjects()->subscribers(QStringLiteral("brivo")).size(), 2);
+
+        // Server "send message" to everyone, then to one subscriber only.
+        const Value event =
+            Value::object({{QStringLiteral("scope"), Value::number(2)},
+                           {QStringLiteral("type"), Value::string(QStringLiteral("message.global"))},
+                           {QStringLiteral("body"), Value::string(QStringLiteral("hello"))}});
+        server->sharedObjects()->sendMessage(QStringLiteral("brivo"), QStringLiteral("receiveEvent"),
+                                             {event});
+        ASSERT_TRUE(waitFor([&] { return gotA.size() == 1 && gotB.size() == 1; }));
+        EXPECT_EQ(gotA[0].first, QStringLiteral("receiveEvent"));
+        ASSERT_EQ(gotA[0].second.size(), 1);
+        EXPECT_TRUE(gotA[0].second[0] == event);
+        EXPECT_TRUE(gotB[0].second[0] == event);
+        ServerConnection* onlyB = server->sharedObjects()->subscribers(QStringLiteral("brivo")).at(1);
+        server->sharedObjects()->sendMessage(QStringLiteral("brivo"), QStringLiteral("receiveEvent"),
+                                             {Value::string(QStringLiteral("personal"))}, onlyB);
+        ASSERT_TRUE(waitFor([&] { return gotB.size() == 2; }));
+
+        // A client's change reaches the other subscriber; a client's send is refused unless allowed.
+        QStringList changedOnB;
+        QObject::connect(&soB, &SharedObject::dataChanged, &soB,
+                         [&](const QString& k) { changedOnB.append(k); });
+        soA.setProperty(QStringLiteral("topic"), Value::string(QStringLiteral("cats")));
+        soA.send(QStringLiteral("receiveEvent"), {Value::string(QStringLiteral("forged"))});
+        soA.send(QStringLiteral("allowed"), {Value::number(1)});
+        ASSERT_TRUE(
+            waitFor([&] { return changedOnB.contains(QStringLiteral("topic")) && gotA.size() == 2; }));
+        EXPECT_EQ(soB.data().value(QStringLiteral("topic")).toString(), QStringLiteral("cats"));
+        EXPECT_EQ(gotA[1].first, QStringLiteral("allowed"));
+        ASSERT_TRUE(waitFor([&] { return gotB.size() == 3; }));
+        EXPECT_EQ(gotB[2].first, QStringLiteral("allowed")); // the forged one never arrived
+        EXPECT_EQ(gotA.size(), 2);
+        soA.setProperty(QStringLiteral("topic"), Value::null());
+        ASSERT_TRUE(waitFor([&] { return !soB.data().contains(QStringLiteral("topic")); }));
+        EXPECT_FALSE(
+            server->sharedObjects()->data(QStringLiteral("brivo")).contains(QStringLiteral("topic")));
+        soA.close();
+        ASSERT_TRUE(waitFor(
+            [&] { return server->sharedObjects()->subscribers(QStringLiteral("brivo")).size() == 1; }));
+    }
+}
+
+TEST_F(Loopback, SharedObjectUseIsHeldUntilConnected) {
+    NetConnection nc;
+    SharedObject so(QStringLiteral("brivo"), true, &nc);
+    so.connect(); // before connectTo, as the owner does on the same turn
+    nc.connectTo(url());
+    ASSERT_TRUE(waitFor([&] { return so.isSynced(); }));
+    // After a loss the object is no longer synced; a new connection gets a new subscription.
+    serverSide()->close();
+    ASSERT_TRUE(waitFor([&] { return !so.isSynced(); }));
+}

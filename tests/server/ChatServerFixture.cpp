@@ -1,0 +1,70 @@
+#include "ChatServerFixture.h"
+
+#include "server/storage/ChatStore.h"
+
+namespace brivo::test {
+
+void ChatServerFixture::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    qputenv("BRIVO_DEMO_PASSWORD", kPassword);
+    server::ChatServerOptions o;
+    o.dataDir = m_dir.path();
+    o.rtmpPort = 0;
+    o.httpPort = 0;
+    o.http = false;
+    o.demo = true;
+    o.keepAliveSeconds = 0;
+    QString error;
+    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    for (const QVariant& r : m_server.store().rooms().all(QString())) {
+        const QVariantMap room = r.toMap();
+        const int id = room.value("id").toInt();
+        if (!room.value("password").toString().isEmpty())
+            m_passwordRoom = id;
+        else if (room.value("max_users").toInt() > 0 && room.value("max_users").toInt() <= 5)
+            m_smallRoom = id;
+        else
+            m_rooms.append(id);
+    }
+    ASSERT_GE(m_rooms.size(), 2);
+    ASSERT_NE(m_passwordRoom, 0);
+    ASSERT_NE(m_smallRoom, 0);
+}
+
+void ChatServerFixture::TearDown() {
+    m_clients.clear();
+    m_server.stop();
+}
+
+TestChatClient* ChatServerFixture::connectClient() {
+    m_clients.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+    TestChatClient* c = m_clients.back().get();
+    EXPECT_TRUE(c->open());
+    return c;
+}
+
+TestChatClient* ChatServerFixture::guest(const QString& nickname) {
+    TestChatClient* c = connectClient();
+    EXPECT_TRUE(c->loginGuest(nickname)) << nickname.toStdString();
+    return c;
+}
+
+TestChatClient* ChatServerFixture::member(const QString& login) {
+    TestChatClient* c = connectClient();
+    EXPECT_TRUE(c->loginMember(login, kPassword)) << login.toStdString();
+    return c;
+}
+
+TestChatClient* ChatServerFixture::guestIn(const QString& nickname, int roomId) {
+    TestChatClient* c = guest(nickname);
+    EXPECT_TRUE(c->enter(roomId).isValid());
+    return c;
+}
+
+TestChatClient* ChatServerFixture::memberIn(const QString& login, int roomId) {
+    TestChatClient* c = member(login);
+    EXPECT_TRUE(c->enter(roomId).isValid());
+    return c;
+}
+
+} // namespace brivo::test

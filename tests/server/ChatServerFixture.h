@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TestChatClient.h"
+#include "TestSupport.h"
+#include "server/ChatCore.h"
+#include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace brivo::test {
+
+/// A demo-seeded server in process on port 0 and the test clients talking to it.
+class ChatServerFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kPassword = "demo-password-1";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// A connected client that has not logged in.
+    TestChatClient* connectClient();
+    /// A connected, logged-in guest (or member when password is given), in no room yet.
+    TestChatClient* guest(const QString& nickname);
+    TestChatClient* member(const QString& login);
+    /// Logged in and in the room.
+    TestChatClient* guestIn(const QString& nickname, int roomId);
+    TestChatClient* memberIn(const QString& login, int roomId);
+
+    /// Room ids of the demo site: an open one, another open one, the password room, the small one.
+    int lobby() const { return m_rooms.value(0); }
+    int otherRoom() const { return m_rooms.value(1); }
+    int passwordRoom() const { return m_passwordRoom; }
+    int smallRoom() const { return m_smallRoom; }
+
+    server::ChatServer& server() { return m_server; }
+
+    QTemporaryDir m_dir;
+    server::ChatServer m_server;
+    std::vector<std::unique_ptr<TestChatClient>> m_clients;
+    QList<int> m_rooms; // rooms without password and limit
+    int m_passwordRoom = 0;
+    int m_smallRoom = 0;
+};
+
+} // namespace brivo::test

@@ -1,0 +1,160 @@
+// What the server checks of every claim a client makes.
+#include "ChatServerFixture.h"
+#include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
+
+using namespace brivo::test;
+using brivo::amf::Value;
+namespace C = brivo::protocol::ChatClientService;
+namespace R = brivo::protocol::ChatRoomService;
+namespace D = brivo::protocol::DataService;
+namespace P = brivo::protocol::ProfileService;
+namespace Ev = brivo::protocol::ServerEventTypes;
+
+namespace {
+
+class ChecksTest : public ChatServerFixture {
+protected:
+    CallOutcome post(TestChatClient* from, int scope, const char* type, const Value& body, qint64 sender,
+                     qint64 receiver) {
+        return from->call(D::POST_EVENT, {from->tokenValue(), Value::number(scope), Value::string(type), body,
+                                          Value::number(sender), Value::number(receiver)});
+    }
+    void setWhoCanMessage(TestChatClient* c, int who) {
+        const QString json = QStringLiteral("{\"whoCanViewWebcam\":-1,\"whoCanSendPrivateMessage\":%1}").arg(who);
+        ASSERT_TRUE(c->call(P::SAVE_SETTINGS, {c->idValue(), Value::string(json)}).ok);
+    }
+};
+
+TEST_F(ChecksTest, TokenMustBelongToTheNamedUser) {
+    TestChatClient* alice = memberIn("alice", lobby());
+    TestChatClient* bob = memberIn("bob", lobby());
+    // Alice names bob with her own token: nothing happens.
+    EXPECT_FALSE(alice->call(C::TURN_ON_WEBCAM, {alice->tokenValue(), Value::number(lobby()), bob->idValue(),
+                                                 Value::string("11111111-2222-4333-8444-555555555555")})
+                     .ok);
+    EXPECT_FALSE(alice->call(C::ADD_BUDDY, {alice->tokenValue(), bob->idValue(), alice->idValue()}).ok);
+    EXPECT_FALSE(alice->call(P::SAVE_SETTINGS, {bob->idValue(), Value::string("{}")}).ok);
+    // Bob's token on alice's connection is refused as well.
+    EXPECT_FALSE(alice->call(R::SEND_MESSAGE, {bob->tokenValue(), Value::number(lobby()), Value::string("x")}).ok);
+    bob->sync();
+    EXPECT_TRUE(bob->eventsOf(Ev::NOTIFICATION_CAMERA_TURN_ON).isEmpty());
+    EXPECT_TRUE(bob->eventsOf(Ev::MESSAGE_ROOM).isEmpty());
+}
+
+TEST_F(ChecksTest, PostedEventsCarryTheTokensUserAsSender) {
+    TestChatClient* forger = guestIn("Forger", lobby());
+    TestChatClient* victim = guestIn("Victim", lobby());
+    TestChatClient* receiver = guestIn("Receiver", lobby());
+    ASSERT_TRUE(post(forger, 0, Ev::NOTIFICATION_INVITE_WEBCAM, Value::string(""), victim->id(), receiver->id()).ok);
+    ASSERT_TRUE(receiver->waitEvent(Ev::NOTIFICATION_INVITE_WEBCAM));
+    const QVariantMap e = receiver->eventsOf(Ev::NOTIFICATION_INVITE_WEBCAM).first().toMap();
+    EXPECT_EQ(e.value("sender").toInt(), forger->id());
+    EXPECT_EQ(e.value("receiver").toInt(), receiver->id());
+    EXPECT_EQ(e.value("scope").toInt(), 0);
+}
+
+TEST_F(ChecksTest, ClientsPostOnlyTheirOwnKindsOfEvents) {
+    TestChatClient* poster = guestIn("Poster", lobby());
+    TestChatClient* other = guestIn("Other", lobby());
+    struct Case {
+        int scope;
+        const char* type;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, Ev::MESSAGE_PRIVATE, false},
+        {0, Ev::NOTIFICATION_USER_KICKED, false},
+        {1, Ev::MESSAGE_ROOM, false},
+        {2, Ev::MESSAGE_GLOBAL_PRIVATE, false},
+        {0, Ev::INVITE_PRIVATEVOICE_FORCE, false},
+        {2, Ev::NOTIFICATION_INVITE_ROOM, false},
+        {0, Ev::NOTIFICATION_INVITE_ROOM, true},
+        {0, Ev::NOTIFICATION_USER_START_WATCH_VIDEO, true},
+        {0, Ev::INVITE_PRIVATEVOICE, true},
+        {0, Ev::PRIVATEVOICE_PLAY, true},
+    };
+    for (const Case& c : cases) {
+        const qint64 receiver = c.scope == 1 ? lobby() : other->id();
+        const qsizetype before = other->eventsOf(c.type).size();
+        EXPECT_EQ(post(poster, c.scope, c.type, Value::string(""), poster->id(), receiver).ok, c.allowed) << c.type;
+        other->sync();
+        EXPECT_EQ(other->eventsOf(c.type).size() - before, c.allowed ? 1 : 0) << c.type;
+    }
+}
+
+TEST_F(ChecksTest, RoomPostsOnlyIntoTheSendersRoom) {
+    TestChatClient* poster = guestIn("Poster", lobby());
+    TestChatClient* far = guestIn("Far", otherRoom());
+    TestChatClient* near = guestIn("Near", lobby());
+    const Value body = Value::string("{\"prevId\":\"a\",\"nearId\":\"b\"}");
+    EXPECT_FALSE(post(poster, 1, Ev::NOTIFICATION_USER_STREAM_REPUBLISH, body, poster->id(), otherRoom()).ok);
+    EXPECT_TRUE(post(poster, 1, Ev::NOTIFICATION_USER_STREAM_REPUBLISH, body, poster->id(), lobby()).ok);
+    EXPECT_TRUE(near->waitEvent(Ev::NOTIFICATION_USER_STREAM_REPUBLISH));
+    far->sync();
+    EXPECT_TRUE(far->eventsOf(Ev::NOTIFICATION_USER_STREAM_REPUBLISH).isEmpty());
+}
+
+TEST_F(ChecksTest, PersonalPostsFollowTheReceiversWhoCanSetting) {
+    TestChatClient* sender = memberIn("alice", lobby());
+    TestChatClient* receiver = memberIn("bob", lobby());
+    TestChatClient* mod = memberIn("mod", lobby());
+    auto invite = [&](TestChatClient* from) {
+        return post(from, 0, Ev::NOTIFICATION_INVITE_ROOM, Value::string(QString::number(lobby())), from->id(),
+                    receiver->id())
+            .ok;
+    };
+    setWhoCanMessage(receiver, -3); // nobody
+    EXPECT_FALSE(invite(sender));
+    EXPECT_FALSE(sender->call(R::SEND_PRIVATE_MESSAGE, {sender->tokenValue(), sender->idValue(), Value::string("hi"), receiver->idValue()}).ok);
+    EXPECT_TRUE(invite(mod)); // a moderator who rules the receiver may always
+    setWhoCanMessage(receiver, -2); // buddies only
+    EXPECT_FALSE(invite(sender));
+    ASSERT_TRUE(receiver->call(C::ADD_BUDDY, {receiver->tokenValue(), receiver->idValue(), sender->idValue()}).ok);
+    EXPECT_TRUE(invite(sender));
+    const int membersGroup = server().store().groups().byName("Members")->value("id").toInt();
+    setWhoCanMessage(receiver, membersGroup + 100); // another group
+    EXPECT_FALSE(invite(sender));
+    setWhoCanMessage(receiver, membersGroup);
+    EXPECT_TRUE(invite(sender));
+}
+
+TEST_F(ChecksTest, SettingsChangeReachesOthers) {
+    TestChatClient* a = memberIn("alice", lobby());
+    TestChatClient* b = memberIn("bob", otherRoom());
+    setWhoCanMessage(a, -1);
+    ASSERT_TRUE(b->waitEvent(Ev::NOTIFICATION_USER_SETTINGS_CHANGED));
+    const QVariantMap e = b->eventsOf(Ev::NOTIFICATION_USER_SETTINGS_CHANGED).first().toMap();
+    EXPECT_EQ(e.value("sender").toInt(), a->id());
+    EXPECT_TRUE(e.value("body").toString().contains("whoCanSendPrivateMessage"));
+    EXPECT_FALSE(a->call(P::SAVE_SETTINGS, {a->idValue(), Value::string("not json")}).ok);
+}
+
+TEST_F(ChecksTest, MalformedCallsAreRefusedAndTheServerCarriesOn) {
+    TestChatClient* c = guestIn("Prober", lobby());
+    struct Case {
+        const char* method;
+        brivo::amf::ValueList values;
+    };
+    const Value t = c->tokenValue();
+    const Case cases[] = {
+        {R::SEND_MESSAGE, {}},
+        {R::SEND_MESSAGE, {t, Value::string("lobby"), Value::string("x")}},
+        {R::SEND_MESSAGE, {t, Value::number(lobby()), Value::number(5)}},
+        {brivo::protocol::ChatRoomsService::SWITCH_ROOM, {t, c->idValue()}},
+        {R::BAN_CLIENT, {t, Value::null(), c->idValue(), c->idValue(), Value::object({})}},
+        {D::POST_EVENT, {t, Value::number(0), Value::null(), Value::null(), Value::null(), Value::null()}},
+        {D::GET_MULTIPLE_OPTION_VALUES, {Value::string("videoAvatarMaxLen")}},
+        {P::SAVE_PROFILE, {t, c->idValue(), Value::array({})}},
+        {"NoSuchService.method", {}},
+    };
+    for (const Case& k : cases)
+        EXPECT_FALSE(c->call(k.method, k.values).ok) << k.method;
+    EXPECT_TRUE(c->isConnected());
+    const QVariantMap opts = c->call(D::GET_MULTIPLE_OPTION_VALUES, {Value::array({Value::string("videoAvatarMaxLen"), Value::string("smtp_host")})}).map();
+    EXPECT_TRUE(opts.contains("videoAvatarMaxLen"));
+    EXPECT_FALSE(opts.contains("smtp_host"));
+    EXPECT_TRUE(c->call(R::SEND_MESSAGE, {t, Value::number(lobby()), Value::string("still here")}).ok);
+}
+
+} // namespace

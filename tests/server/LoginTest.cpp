@@ -1,0 +1,152 @@
+// Registration, the three logins and their refusals, the start-up settings and the initial data.
+#include "ChatServerFixture.h"
+#include "protocol/RemoteMethods.h"
+
+#include <QCryptographicHash>
+
+using namespace brivo::test;
+using brivo::amf::Value;
+namespace C = brivo::protocol::ChatClientService;
+namespace D = brivo::protocol::DataService;
+
+namespace {
+
+Value digestOf(const QString& password) {
+    return Value::string(
+        QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex()));
+}
+
+class LoginTest : public ChatServerFixture {};
+
+TEST_F(LoginTest, RegisteredMemberLogsInWithHisPasswordOnly) {
+    server().store().options().set("registration", "1");
+    server().store().options().set("email_verification", "0");
+    TestChatClient* c = connectClient();
+    const CallOutcome reg = c->call(C::REGISTER, {Value::string("newbie"), digestOf("s3cret"), Value::string("n@example.org")});
+    ASSERT_TRUE(reg.ok);
+    EXPECT_NE(reg.map().value("status"), "error") << reg.map().value("message").toString().toStdString();
+    EXPECT_EQ(reg.map().value("verification"), "0");
+
+    const CallOutcome again = c->call(C::REGISTER, {Value::string("NEWBIE"), digestOf("x"), Value::string("m@example.org")});
+    EXPECT_EQ(again.map().value("status"), "error");
+
+    const CallOutcome wrong = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("guess"), Value::number(0), Value::string("false")});
+    EXPECT_EQ(wrong.map().value("status"), "error");
+    EXPECT_EQ(wrong.map().value("message"), "Wrong user name or password.");
+    EXPECT_FALSE(wrong.map().contains("accessToken"));
+
+    const CallOutcome right = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("s3cret"), Value::number(0), Value::string("false")});
+    const QString token = right.map().value("accessToken").toString();
+    EXPECT_EQ(token.size(), 32); // 128 bits in hex
+    EXPECT_NE(right.map().value("status"), "error");
+}
+
+TEST_F(LoginTest, GuestRefusals) {
+    guest("Taken");
+    struct Case {
+        const char* why;
+        QString nickname;
+    };
+    const Case cases[] = {
+        {"online user has it", "taken"},
+        {"member account has it", "alice"},
+        {"empty", ""},
+        {"too long", QString(21, 'g')},
+        {"control character", "a\tb"},
+    };
+    for (const Case& k : cases) {
+        TestChatClient* c = connectClient();
+        const CallOutcome r = c->call(C::LOGIN_GUEST, {Value::string(k.nickname), Value::number(0), Value::string("false")});
+        ASSERT_TRUE(r.ok) << k.why;
+        EXPECT_EQ(r.map().value("status"), "error") << k.why;
+        EXPECT_FALSE(r.map().value("message").toString().isEmpty()) << k.why;
+    }
+    server().store().options().set("guest_login", "0");
+    TestChatClient* c = connectClient();
+    const CallOutcome off = c->call(C::LOGIN_GUEST, {Value::string("Fresh"), Value::number(0), Value::string("false")});
+    EXPECT_EQ(off.map().value("status"), "error");
+}
+
+TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {
+    TestChatClient* c = connectClient();
+    const CallOutcome r = c->call(C::LOGIN_SOCIAL, {Value::string("fb-1"), Value::string("x"), Value::string(""),
+                                                    Value::number(0), Value::string("false")});
+    EXPECT_EQ(r.map().value("status"), "error");
+    EXPECT_FALSE(r.map().value("message").toString().isEmpty());
+}
+
+TEST_F(LoginTest, InitialDataHasEveryField) {
+    TestChatClient* c = member("alice");
+    const QVariantMap d = c->initialData();
+    for (const char* key : {"localClientId", "micOpenIconFilePath", "micCloseIconFilePath", "micSpeakIconFilePath",
+                            "smilies", "rooms", "groups", "blocked", "buddies", "activePermissions", "startupRoomId"})
+        EXPECT_TRUE(d.contains(key)) << key;
+    EXPECT_GT(d.value("localClientId").toInt(), 0);
+    EXPECT_EQ(d.value("rooms").toList().size(), 4);
+    const QVariantMap room = d.value("rooms").toList().first().toMap();
+    for (const char* key : {"id", "name", "max_users", "welcome_message", "room_index", "clientsCount"})
+        EXPECT_TRUE(room.contains(key)) << key;
+    EXPECT_GE(d.value("groups").toList().size(), 4);
+    const QVariantList perms = d.value("activePermissions").toList();
+    ASSERT_FALSE(perms.isEmpty());
+    EXPECT_TRUE(perms.first().toMap().contains("group"));
+    EXPECT_TRUE(perms.first().toMap().contains("permission"));
+
+    // Another connection cannot use alice's token, nor can a made-up one fetch anything.
+    TestChatClient* other = connectClient();
+    EXPECT_FALSE(other->call(C::GET_INITIAL_DATA, {c->tokenValue()}).value.isValid());
+    EXPECT_FALSE(other->call(C::GET_INITIAL_DATA, {Value::string(QString(32, 'a'))}).value.isValid());
+}
+
+TEST_F(LoginTest, ClientRecordCarriesEveryField) {
+    TestChatClient* a = guestIn("Recorder", lobby());
+    const QVariant reply = a->enter(lobby());
+    const QVariantList members = reply.toMap().value("clientsOnline").toList();
+    ASSERT_EQ(members.size(), 1);
+    const QVariantMap rec = members.first().toMap();
+    for (const char* key : {"id", "login", "loginCensored", "address", "country_name", "status", "visible",
+                            "group_name", "profile", "settings", "counter_all", "counter_daily", "localTime",
+                            "getTimezoneOffset", "micImage", "audio", "video", "speak", "cirrus", "ban_audio",
+                            "ban_video", "banText"})
+        EXPECT_TRUE(rec.contains(key)) << key;
+    EXPECT_EQ(rec.value("id").toInt(), a->id());
+    EXPECT_EQ(rec.value("login"), "Recorder");
+    EXPECT_EQ(rec.value("group_name"), "Guests");
+    EXPECT_EQ(rec.value("visible").toInt(), 1);
+    EXPECT_FALSE(rec.value("ban_audio").isValid()); // null: no microphone ban
+    EXPECT_EQ(rec.value("counter_all").toInt(), 1);
+}
+
+TEST_F(LoginTest, StartupSettingsShape) {
+    TestChatClient* watcher = guest("Early");
+    TestChatClient* c = connectClient();
+    const CallOutcome r = c->call(D::GET_STARTUP_SETTINGS, {Value::null()});
+    ASSERT_TRUE(r.ok);
+    const QVariantMap s = r.map();
+    EXPECT_EQ(s.value("banned"), false);
+    for (const char* key : {"options", "isVideoAllowed", "isVoiceAllowed", "clientsOnline", "template"})
+        EXPECT_TRUE(s.contains(key)) << key;
+    const QVariantMap options = s.value("options").toMap();
+    EXPECT_TRUE(options.contains("message_enter_room"));
+    EXPECT_TRUE(options.contains("default_font_size"));
+    EXPECT_FALSE(options.contains("smtp_host")); // private options stay on the server
+    EXPECT_FALSE(s.value("template").toString().isEmpty());
+    ASSERT_EQ(s.value("clientsOnline").toList().size(), 1);
+    EXPECT_EQ(s.value("clientsOnline").toList().first().toMap().value("id").toInt(), watcher->id());
+    // An unknown or empty ban token is no ban.
+    EXPECT_EQ(c->call(D::GET_STARTUP_SETTINGS, {Value::string("")}).map().value("banned"), false);
+    EXPECT_EQ(c->call(D::GET_STARTUP_SETTINGS, {Value::string("deadbeef")}).map().value("banned"), false);
+}
+
+TEST_F(LoginTest, SecondLoginOfTheSameUserReplacesTheFirst) {
+    TestChatClient* first = memberIn("bob", lobby());
+    TestChatClient* watcher = guestIn("Watcher", lobby());
+    TestChatClient* second = member("bob");
+    EXPECT_NE(first->token(), second->token());
+    // The old token is dead; the old session left its room.
+    EXPECT_FALSE(first->call(C::GET_INITIAL_DATA, {first->tokenValue()}).value.isValid());
+    EXPECT_TRUE(watcher->waitEvent("notification.user.leaveroom",
+                                   [&](const QVariantMap& e) { return e.value("sender").toInt() == first->id(); }));
+}
+
+} // namespace

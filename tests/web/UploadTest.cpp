@@ -1,0 +1,126 @@
+#include "WebTestFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace brivo::test;
+
+namespace {
+
+const QByteArray kBoundary = "----brivoTestBoundary7MA4YWxk";
+const QByteArray kMultipart = "multipart/form-data; boundary=" + kBoundary;
+
+QByteArray field(const QByteArray& name, const QByteArray& value) {
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+}
+QByteArray filePart(const QByteArray& fileName, const QByteArray& data) {
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
+}
+QByteArray form(const QByteArray& parts) { return parts + "--" + kBoundary + "--\r\n"; }
+
+QJsonObject json(const HttpReply& r) { return QJsonDocument::fromJson(r.body).object(); }
+
+} // namespace
+
+TEST_F(WebFixture, PictureUploadIsStoredUnderANewNameWithVariants) {
+    const HttpReply r = post("/upload_image.php", form(field("token", "tok-alice") + filePart("../../evil.png", png(400, 200))),
+                             kMultipart);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.contentType, "application/json");
+    const QJsonObject answer = json(r);
+    EXPECT_EQ(answer.value("status").toString(), "ok");
+    const QString name = answer.value("filename").toString();
+    EXPECT_TRUE(name.endsWith(".png"));
+    EXPECT_FALSE(name.contains("evil"));
+    EXPECT_FALSE(name.contains('/'));
+    EXPECT_FALSE(QFile::exists(dataDir() + "/evil.png"));
+
+    const QString base = name.left(name.size() - 4);
+    const QImage small(dataDir() + "/images/" + base + "-small.png");
+    const QImage medium(dataDir() + "/images/" + base + "-med.png");
+    EXPECT_EQ(small.size(), QSize(48, 24));
+    EXPECT_EQ(medium.size(), QSize(150, 75));
+    EXPECT_EQ(get("/images/" + name).status, 200);
+    EXPECT_EQ(get("/images/" + base + "-med.png").status, 200);
+
+    // A second upload of the same file gets a name of its own.
+    const HttpReply again =
+        post("/upload_image.php", form(field("token", "tok-alice") + filePart("evil.png", png(10, 10))), kMultipart);
+    EXPECT_NE(json(again).value("filename").toString(), name);
+}
+
+TEST_F(WebFixture, TheTokenMayComeAsFieldHeaderOrQuery) {
+    struct Case {
+        const char* path;
+        QByteArray fields;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+    const Case cases[] = {
+        {"/upload_image.php", field("token", "tok-alice"), {}},
+        {"/upload_image.php", {}, {{"X-Access-Token", "tok-alice"}}},
+        {"/upload_image.php?token=tok-alice", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const HttpReply r = post(c.path, form(c.fields + filePart("a.png", png(5, 5))), kMultipart, c.headers);
+        EXPECT_EQ(r.status, 200) << c.path;
+        EXPECT_EQ(json(r).value("status").toString(), "ok") << c.path;
+    }
+}
+
+TEST_F(WebFixture, GifAndFlvUploadsAreServedUnchangedFromStaticSwf) {
+    const QByteArray gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+    const QByteArray flv = QByteArray("FLV\x01\x05\x00\x00\x00\x09", 9) + QByteArray(4, '\0');
+    for (const QByteArray& bytes : {gif, flv}) {
+        const HttpReply r =
+            post("/upload_swf.php", form(field("token", "tok-alice") + filePart("clip.flv", bytes)), kMultipart);
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        const QString name = json(r).value("filename").toString();
+        EXPECT_TRUE(name.endsWith(bytes == gif ? ".gif" : ".flv")) << name.toStdString();
+        const HttpReply served = get("/static/swf/" + name);
+        EXPECT_EQ(served.status, 200);
+        EXPECT_EQ(served.body, bytes);
+    }
+}
+
+TEST_F(WebFixture, RefusedUploadsAnswerAnErrorAndStoreNothing) {
+    ASSERT_TRUE(m_store.options().set("upload_max_bytes", 2000));
+    const QByteArray okFile = png(4, 4);
+    QByteArray tooBig = png(4, 4);
+    tooBig.append(QByteArray(2001 - tooBig.size(), '\0'));
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QByteArray contentType;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", form(filePart("a.png", okFile)), kMultipart, 401},
+        {"unknown token", form(field("token", "forged") + filePart("a.png", okFile)), kMultipart, 401},
+        {"empty token", form(field("token", "") + filePart("a.png", okFile)), kMultipart, 401},
+        {"text file", form(field("token", "tok-alice") + filePart("a.png", "hello, world")), kMultipart, 415},
+        {"script as picture", form(field("token", "tok-alice") + filePart("a.gif", "<?php system($x); ?>")), kMultipart,
+         415},
+        {"broken png", form(field("token", "tok-alice") + filePart("a.png", "\x89PNG\r\n\x1a\n garbage")), kMultipart,
+         415},
+        {"one byte too large", form(field("token", "tok-alice") + filePart("a.png", tooBig)), kMultipart, 413},
+        {"no file part", form(field("token", "tok-alice")), kMultipart, 400},
+        {"not multipart", "token=tok-alice", "application/x-www-form-urlencoded", 400},
+        {"no boundary", form(field("token", "tok-alice")), "multipart/form-data", 400},
+        {"unterminated", field("token", "tok-alice") + "--" + kBoundary + "\r\nContent-Disposition: form-data; "
+                                                                        "name=\"f\"; filename=\"a.png\"\r\n\r\nxx",
+         kMultipart, 400},
+    };
+    for (const Case& c : cases) {
+        const HttpReply r = post("/upload_image.php", c.body, c.contentType);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(json(r).value("status").toString(), "error") << c.what;
+        EXPECT_FALSE(json(r).value("message").toString().isEmpty()) << c.what;
+    }
+    const QStringList stored = QDir(dataDir() + "/images").entryList(QDir::Files) +
+                               QDir(dataDir() + "/swf").entryList(QDir::Files);
+    EXPECT_TRUE(stored.isEmpty()) << stored.join(", ").toStdString();
+}
