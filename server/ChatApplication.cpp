@@ -25,10 +25,15 @@ ChatApplication::~ChatApplication() = default;
 
 void ChatApplication::attach(rtmp::RtmpServer* server) {
     m_server = server;
+    QObject::connect(server->sharedObjects(), &rtmp::SharedObjectHost::subscribed, server,
+                     [this](const QString& name, rtmp::ServerConnection* c) {
+                         if (name == QLatin1String(protocol::SHARED_OBJECT_NAME))
+                             m_subscribed.insert(c->id());
+                     });
     const int maxSeconds = static_cast<int>(m_store.options().number(OptionKey::VideoAvatarMaxLen, 10));
     server->streams()->setTapProvider(
         [this, maxSeconds](rtmp::ServerConnection* publisher, const QString& name) -> std::shared_ptr<rtmp::StreamTap> {
-            const Session* s = m_core.sessions().byConnection(publisher->id());
+            const Session* s = userOf(publisher);
             if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
                 return nullptr;
             return std::make_shared<VideoAvatarRecorder>(VideoAvatarRecorder::filePathFor(m_dataDir, s->userId),
@@ -44,8 +49,21 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
         responder.reject();
         return;
     }
+    // A second connection of a logged-in user (a media tool) names his access token as its first
+    // connection argument and then publishes and plays as that user.
+    if (!request.args.isEmpty() && request.args.first().isString()) {
+        if (const Session* s = m_core.sessions().byToken(request.args.first().toString()))
+            m_mediaUsers.insert(connection->id(), s->userId);
+    }
     m_core.connectionOpened(connection->id());
     responder.accept();
+}
+
+const Session* ChatApplication::userOf(rtmp::ServerConnection* connection) {
+    if (const Session* s = m_core.sessions().byConnection(connection->id()))
+        return s;
+    const auto it = m_mediaUsers.constFind(connection->id());
+    return it == m_mediaUsers.constEnd() ? nullptr : m_core.sessions().byUser(it.value());
 }
 
 void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method, const amf::ValueList& args,
@@ -58,10 +76,15 @@ void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& 
         responder.error(r.error);
 }
 
-void ChatApplication::onDisconnect(rtmp::ServerConnection* connection) { m_core.connectionClosed(connection->id()); }
+void ChatApplication::onDisconnect(rtmp::ServerConnection* connection) {
+    m_subscribed.remove(connection->id());
+    if (m_mediaUsers.remove(connection->id()))
+        return; // a media connection has no session of its own
+    m_core.connectionClosed(connection->id());
+}
 
 bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QString& name) {
-    const Session* s = m_core.sessions().byConnection(connection->id());
+    const Session* s = userOf(connection);
     bool ok = false;
     if (s && name.startsWith(kVideoAvatarPrefix))
         ok = name == kVideoAvatarPrefix + QString::number(s->userId);
@@ -74,7 +97,7 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
 
 bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QString& name) {
     Q_UNUSED(name);
-    return m_core.sessions().byConnection(connection->id()) != nullptr;
+    return userOf(connection) != nullptr;
 }
 
 bool ChatApplication::allowSharedObject(rtmp::ServerConnection*, const QString& name, bool) {
@@ -92,12 +115,28 @@ bool ChatApplication::allowSharedObjectSend(rtmp::ServerConnection*, const QStri
 void ChatApplication::deliverEvent(const QList<quint64>& connectionIds, const amf::Value& record) {
     if (!m_server)
         return;
-    const amf::ValueList args{record};
-    const QString so = QString::fromLatin1(protocol::SHARED_OBJECT_NAME);
-    const QString method = QString::fromLatin1(protocol::RECEIVE_EVENT);
-    for (quint64 id : connectionIds)
-        if (rtmp::ServerConnection* c = m_server->connection(id))
-            m_server->sharedObjects()->sendMessage(so, method, args, c);
+    // The same "send message" event the shared-object host would write, encoded once per object
+    // encoding for the whole fan-out instead of once per receiver.
+    rtmp::SharedObjectEvent e;
+    e.type = rtmp::SoEvent::SendMessage;
+    e.method = QString::fromLatin1(protocol::RECEIVE_EVENT);
+    e.args = {record};
+    const rtmp::SharedObjectMessage so{QString::fromLatin1(protocol::SHARED_OBJECT_NAME), 1, true, {e}};
+    rtmp::Message encoded[2];
+    bool have[2] = {false, false};
+    for (quint64 id : connectionIds) {
+        if (!m_subscribed.contains(id))
+            continue;
+        rtmp::ServerConnection* c = m_server->connection(id);
+        if (!c)
+            continue;
+        const int slot = c->objectEncoding() == amf::Encoding::Amf3 ? 1 : 0;
+        if (!have[slot]) {
+            encoded[slot] = rtmp::SharedObjectCodec::encode(so, c->objectEncoding());
+            have[slot] = true;
+        }
+        c->sendMessage(encoded[slot]);
+    }
 }
 
 void ChatApplication::closeConnection(quint64 connectionId) {

@@ -4,6 +4,8 @@
 #include "server/ChatCore.h"
 #include "server/web/WebAuth.h"
 
+#include <QSet>
+
 namespace brivo::rtmp {
 class RtmpServer;
 }
@@ -39,10 +41,15 @@ public:
     std::optional<qint64> userIdForToken(const QString& token) override;
 
 private:
+    /// The session a connection acts for: its own, or the one whose token it connected with.
+    const Session* userOf(rtmp::ServerConnection* connection);
+
     ChatStore& m_store;
     QString m_dataDir;
     ChatCore m_core;
     rtmp::RtmpServer* m_server = nullptr;
+    QSet<quint64> m_subscribed;          ///< connections that use the shared object "brivo"
+    QHash<quint64, int> m_mediaUsers;     ///< media connection -> the user whose token it gave
 };
 
 } // namespace brivo::server

@@ -40,6 +40,7 @@ CallResult ChatCore::call(const CallContext& context, const QString& method, con
         qCWarning(lcChatCalls) << "unknown method" << method << "from connection" << context.connectionId;
         return CallResult::refuse(QStringLiteral("Unknown method."));
     }
+    qCDebug(lcChatCalls) << "call" << method << "on connection" << context.connectionId;
     CallArgs callArgs(args);
     if (!callArgs.matches(it->shape)) {
         qCWarning(lcChatCalls) << method << "refused:" << callArgs.why() << "(connection" << context.connectionId

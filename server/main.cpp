@@ -45,6 +45,9 @@ bool parseEndpoint(const QString& text, QHostAddress* address, quint16* port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's own poll dispatcher costs about half of GLib's per event with a thousand sockets.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brivo-server"));
     QTextStream out(stdout), err(stderr), in(stdin);

@@ -209,7 +209,8 @@ QImage banner() {
     f.setPixelSize(16);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(QRect(170, 0, 290, 80), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("video chat, room by room"));
+    p.drawText(QRect(170, 0, 290, 80), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("video chat, room by room"));
     return image;
 }
 
@@ -251,14 +252,22 @@ int main(int argc, char** argv) {
     for (const auto& a : avatars)
         save(face(a.skin, a.ears, a.kind), QStringLiteral("images-avatar/%1.png").arg(QLatin1String(a.name)));
 
-    saveWithVariants(badge(QColor(0xCC, 0x00, 0x00), QStringLiteral("A")), QStringLiteral("images"), QStringLiteral("group-admin"));
-    saveWithVariants(badge(QColor(0x00, 0x66, 0xCC), QStringLiteral("M")), QStringLiteral("images"), QStringLiteral("group-mod"));
-    saveWithVariants(badge(QColor(0x33, 0x99, 0x33), QStringLiteral("U")), QStringLiteral("images"), QStringLiteral("group-member"));
-    saveWithVariants(badge(QColor(0x88, 0x88, 0x88), QStringLiteral("G")), QStringLiteral("images"), QStringLiteral("group-guest"));
-    saveWithVariants(roomIcon(QColor(0x1F, 0x4E, 0x79), 0), QStringLiteral("images"), QStringLiteral("room-lobby"));
-    saveWithVariants(roomIcon(QColor(0x70, 0x30, 0xA0), 1), QStringLiteral("images"), QStringLiteral("room-music"));
-    saveWithVariants(roomIcon(QColor(0x83, 0x3C, 0x0B), 2), QStringLiteral("images"), QStringLiteral("room-lounge"));
-    saveWithVariants(roomIcon(QColor(0x37, 0x56, 0x23), 3), QStringLiteral("images"), QStringLiteral("room-tiny"));
+    saveWithVariants(badge(QColor(0xCC, 0x00, 0x00), QStringLiteral("A")), QStringLiteral("images"),
+                     QStringLiteral("group-admin"));
+    saveWithVariants(badge(QColor(0x00, 0x66, 0xCC), QStringLiteral("M")), QStringLiteral("images"),
+                     QStringLiteral("group-mod"));
+    saveWithVariants(badge(QColor(0x33, 0x99, 0x33), QStringLiteral("U")), QStringLiteral("images"),
+                     QStringLiteral("group-member"));
+    saveWithVariants(badge(QColor(0x88, 0x88, 0x88), QStringLiteral("G")), QStringLiteral("images"),
+                     QStringLiteral("group-guest"));
+    saveWithVariants(roomIcon(QColor(0x1F, 0x4E, 0x79), 0), QStringLiteral("images"),
+                     QStringLiteral("room-lobby"));
+    saveWithVariants(roomIcon(QColor(0x70, 0x30, 0xA0), 1), QStringLiteral("images"),
+                     QStringLiteral("room-music"));
+    saveWithVariants(roomIcon(QColor(0x83, 0x3C, 0x0B), 2), QStringLiteral("images"),
+                     QStringLiteral("room-lounge"));
+    saveWithVariants(roomIcon(QColor(0x37, 0x56, 0x23), 3), QStringLiteral("images"),
+                     QStringLiteral("room-tiny"));
     saveWithVariants(banner(), QStringLiteral("images"), QStringLiteral("banner"));
     save(mic(QColor(0x20, 0x90, 0x30), false, false), QStringLiteral("images/mic-open.png"));
     save(mic(QColor(0x80, 0x80, 0x80), true, false), QStringLiteral("images/mic-close.png"));

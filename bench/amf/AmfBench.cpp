@@ -68,6 +68,16 @@ void decodeAmf0Variant(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * g_amf0.size());
 }
 
+void decodeAmf0Direct(benchmark::State& state) {
+    for (auto _ : state) {
+        QVariant tree;
+        if (!decodeAmf0ToVariant(g_amf0, tree))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(state.iterations() * g_amf0.size());
+}
+
 void encodeAmf0Value(benchmark::State& state) {
     for (auto _ : state) {
         QByteArray b = encodeAmf0(g_value);
@@ -132,12 +142,12 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto peer = m_rates.find("librtmp/AMF_Decode/amf0");
-        std::printf("\n%-28s %10s %10s\n", "benchmark", "MB/s", "x librtmp");
+        std::printf("\n%-32s %10s %10s\n", "benchmark", "MB/s", "x librtmp");
         for (const auto& [name, rate] : m_rates) {
             if (peer != m_rates.end())
-                std::printf("%-28s %10.1f %10.2f\n", name.c_str(), rate / 1e6, rate / peer->second);
+                std::printf("%-32s %10.1f %10.2f\n", name.c_str(), rate / 1e6, rate / peer->second);
             else
-                std::printf("%-28s %10.1f %10s\n", name.c_str(), rate / 1e6, "-");
+                std::printf("%-32s %10.1f %10s\n", name.c_str(), rate / 1e6, "-");
         }
     }
 
@@ -162,13 +172,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_amf3 = encodeAmf3(g_value);
-    std::fprintf(stderr, "AMF0 %lld bytes, AMF3 form %lld bytes\n", qlonglong(g_amf0.size()), qlonglong(g_amf3.size()));
+    std::fprintf(stderr, "AMF0 %lld bytes, AMF3 form %lld bytes\n", qlonglong(g_amf0.size()),
+                 qlonglong(g_amf3.size()));
 
     benchmark::RegisterBenchmark("amf0/decode/Value", decodeAmf0Value);
-    benchmark::RegisterBenchmark("amf0/decode/QVariant", decodeAmf0Variant);
+    benchmark::RegisterBenchmark("amf0/decode/Value+toVariant", decodeAmf0Variant);
+    benchmark::RegisterBenchmark("amf0/decode/QVariant", decodeAmf0Direct);
     benchmark::RegisterBenchmark("amf0/encode", encodeAmf0Value);
     benchmark::RegisterBenchmark("amf3/decode/Value", decodeAmf3Value);
-    benchmark::RegisterBenchmark("amf3/decode/QVariant", decodeAmf3Variant);
+    benchmark::RegisterBenchmark("amf3/decode/Value+toVariant", decodeAmf3Variant);
     benchmark::RegisterBenchmark("amf3/encode", encodeAmf3Value);
 #ifdef BRIVO_HAVE_LIBRTMP
     benchmark::RegisterBenchmark("librtmp/AMF_Decode/amf0", librtmpDecodeAmf0);

@@ -44,7 +44,7 @@ bool waitUntil(const std::function<bool()>& pred, int ms) {
     while (!pred()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
 }
@@ -110,7 +110,11 @@ int main(int argc, char** argv) {
     int fds[2];
     if (!dir.isValid() || pipe(fds) != 0)
         return 1;
-    qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
+    // The server's choice of event dispatcher (see server/main.cpp), for both processes.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
@@ -168,7 +172,8 @@ int main(int argc, char** argv) {
             if (args.first().member("type").toString() != QLatin1String(Ev::MESSAGE_ROOM))
                 return;
             const QString body = args.first().member("body").toString();
-            c.lastSeq = body.section('#', 1, 1).toInt();
+            const qsizetype at = body.indexOf(QLatin1String("[seq "));
+            c.lastSeq = at < 0 ? -1 : body.mid(at + 5, body.indexOf(']', at) - at - 5).toInt();
             c.lastSeen = clock.nsecsElapsed();
         });
         c.so->connect();
@@ -181,7 +186,7 @@ int main(int argc, char** argv) {
     const double cpuBefore = cpuSeconds(child);
     for (int m = 0; m < messages; ++m) {
         const qint64 t0 = clock.nsecsElapsed();
-        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message #%1#</B></FONT></P>").arg(m);
+        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message [seq %1]</B></FONT></P>").arg(m);
         sender.nc->call(brivo::protocol::ChatRoomService::SEND_MESSAGE,
                         {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
         const bool done = waitUntil([&] {

@@ -4,22 +4,57 @@
 #include "server/storage/PasswordHash.h"
 #include "server/storage/StorageLog.h"
 
+#include <QFile>
 #include <QTextStream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace brivo::server {
 
 namespace {
 
+// Typing a password on a terminal: no echo while it is read.
+class EchoOff {
+public:
+    explicit EchoOff(QTextStream& in, QTextStream& err) {
+        auto* file = qobject_cast<QFile*>(in.device());
+        m_fd = file ? file->handle() : -1;
+        if (m_fd < 0 || !isatty(m_fd) || tcgetattr(m_fd, &m_saved) != 0) {
+            m_fd = -1;
+            return;
+        }
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(m_fd, TCSAFLUSH, &quiet);
+        err << "Password: ";
+        err.flush();
+        m_err = &err;
+    }
+    ~EchoOff() {
+        if (m_fd < 0)
+            return;
+        tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+        *m_err << "\n";
+        m_err->flush();
+    }
+
+private:
+    int m_fd = -1;
+    termios m_saved{};
+    QTextStream* m_err = nullptr;
+};
+
 // The password is one line of input; surrounding line breaks are not part of it.
-QString readPassword(QTextStream& in) {
+QString readPassword(QTextStream& in, QTextStream& err) {
+    EchoOff quiet(in, err);
     QString line = in.readLine();
     while (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
 }
 
-std::optional<qint64> resolveGroup(ChatStore& store, const QString& spec) {
-    if (spec.isEmpty()) {
+std::optional<qint64> resolveGroup(ChatStore& store, const QString& groupRef) {
+    if (groupRef.isEmpty()) {
         if (const auto members = store.groups().byName(QStringLiteral("Members")))
             return members->value(QStringLiteral("id")).toLongLong();
         for (const QVariant& g : store.groups().all()) {
@@ -29,10 +64,10 @@ std::optional<qint64> resolveGroup(ChatStore& store, const QString& spec) {
         }
         return std::nullopt;
     }
-    if (const auto byName = store.groups().byName(spec))
+    if (const auto byName = store.groups().byName(groupRef))
         return byName->value(QStringLiteral("id")).toLongLong();
     bool ok = false;
-    const qint64 id = spec.toLongLong(&ok);
+    const qint64 id = groupRef.toLongLong(&ok);
     if (ok && store.groups().byId(id))
         return id;
     return std::nullopt;
@@ -41,10 +76,11 @@ std::optional<qint64> resolveGroup(ChatStore& store, const QString& spec) {
 } // namespace
 
 QString AdminCommands::usage() {
-    return QStringLiteral("usage: brivo-server --data DIR admin add-user NAME [--group GROUP] [--email ADDRESS]\n"
-                          "       brivo-server --data DIR admin set-password NAME\n"
-                          "       brivo-server --data DIR admin list-users\n"
-                          "The password is read as one line from standard input.\n");
+    return QStringLiteral(
+        "usage: brivo-server --data DIR admin add-user NAME [--group GROUP] [--email ADDRESS]\n"
+        "       brivo-server --data DIR admin set-password NAME\n"
+        "       brivo-server --data DIR admin list-users\n"
+        "The password is read as one line from standard input.\n");
 }
 
 int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& in, QTextStream& out,
@@ -59,8 +95,9 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             const QVariantMap m = u.toMap();
             if (m.value(QStringLiteral("guest")).toBool())
                 continue;
-            out << m.value(QStringLiteral("login")).toString() << "\t" << m.value(QStringLiteral("group_name")).toString()
-                << "\t" << m.value(QStringLiteral("email")).toString() << "\n";
+            out << m.value(QStringLiteral("login")).toString() << "\t"
+                << m.value(QStringLiteral("group_name")).toString() << "\t"
+                << m.value(QStringLiteral("email")).toString() << "\n";
         }
         out.flush();
         return 0;
@@ -96,7 +133,7 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             err << "No such group: " << (group.isEmpty() ? QStringLiteral("(default)") : group) << "\n";
             return 1;
         }
-        const QString password = readPassword(in);
+        const QString password = readPassword(in, err);
         if (password.isEmpty()) {
             err << "An empty password is not accepted.\n";
             return 1;
@@ -117,7 +154,7 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             err << "No such user: " << name << "\n";
             return 1;
         }
-        const QString password = readPassword(in);
+        const QString password = readPassword(in, err);
         if (password.isEmpty()) {
             err << "An empty password is not accepted.\n";
             return 1;

@@ -36,10 +36,11 @@ std::optional<Ban> BanStore::add(BanKind kind, std::optional<qint64> userId, con
             return std::nullopt;
         ban.login = q->value(0).toString();
     }
-    auto q = m_db.exec(QStringLiteral("INSERT INTO bans (user_id, login, address, kind, since, until, by_user_id, "
-                                      "token_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {userId ? QVariant(*userId) : QVariant(), ban.login, address, int(kind),
-                        Database::toDbTime(ban.since), Database::toDbTime(ban.until), byUserId, tokenHash(ban.token)});
+    auto q = m_db.exec(
+        QStringLiteral("INSERT INTO bans (user_id, login, address, kind, since, until, by_user_id, "
+                       "token_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {userId ? QVariant(*userId) : QVariant(), ban.login, address, int(kind),
+         Database::toDbTime(ban.since), Database::toDbTime(ban.until), byUserId, tokenHash(ban.token)});
     if (!q)
         return std::nullopt;
     ban.id = Database::lastInsertId(*q);
@@ -66,18 +67,21 @@ QList<Ban> BanStore::select(const QString& where, const QVariantList& values) co
 }
 
 std::optional<Ban> BanStore::activeForUser(qint64 userId, BanKind kind, const QDateTime& now) const {
-    const auto list = select(QStringLiteral("WHERE user_id = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
-                             {userId, int(kind), Database::toDbTime(now)});
+    const auto list =
+        select(QStringLiteral("WHERE user_id = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
+               {userId, int(kind), Database::toDbTime(now)});
     if (list.isEmpty())
         return std::nullopt;
     return list.first();
 }
 
-std::optional<Ban> BanStore::activeForAddress(const QString& address, BanKind kind, const QDateTime& now) const {
+std::optional<Ban> BanStore::activeForAddress(const QString& address, BanKind kind,
+                                              const QDateTime& now) const {
     if (address.isEmpty())
         return std::nullopt;
-    const auto list = select(QStringLiteral("WHERE address = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
-                             {address, int(kind), Database::toDbTime(now)});
+    const auto list =
+        select(QStringLiteral("WHERE address = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
+               {address, int(kind), Database::toDbTime(now)});
     if (list.isEmpty())
         return std::nullopt;
     return list.first();
@@ -101,7 +105,8 @@ QList<Ban> BanStore::active(const QDateTime& now, std::optional<BanKind> kind) c
 }
 
 int BanStore::liftForUser(qint64 userId, std::optional<BanKind> kind) {
-    auto q = kind ? m_db.exec(QStringLiteral("DELETE FROM bans WHERE user_id = ? AND kind = ?"), {userId, int(*kind)})
+    auto q = kind ? m_db.exec(QStringLiteral("DELETE FROM bans WHERE user_id = ? AND kind = ?"),
+                              {userId, int(*kind)})
                   : m_db.exec(QStringLiteral("DELETE FROM bans WHERE user_id = ?"), {userId});
     return q ? q->numRowsAffected() : 0;
 }

@@ -32,7 +32,8 @@ struct Ban {
 /// and testable; expired bans simply stop matching (purgeExpired() deletes them).
 class BanStore {
 public:
-    explicit BanStore(Database& db) : m_db(db) {}
+    explicit BanStore(Database& db)
+        : m_db(db) {}
 
     /// Stores a ban until `until` with a fresh 128-bit token. userId and/or address must be given.
     std::optional<Ban> add(BanKind kind, std::optional<qint64> userId, const QString& address,

@@ -16,21 +16,24 @@ bool ContactStore::add(Kind kind, qint64 owner, qint64 other) {
 }
 
 bool ContactStore::remove(Kind kind, qint64 owner, qint64 other) {
-    auto q = m_db.exec(QStringLiteral("DELETE FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
-                       {owner, other, int(kind)});
+    auto q =
+        m_db.exec(QStringLiteral("DELETE FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
+                  {owner, other, int(kind)});
     return q && q->numRowsAffected() == 1;
 }
 
 bool ContactStore::has(Kind kind, qint64 owner, qint64 other) const {
-    auto q = m_db.exec(QStringLiteral("SELECT 1 FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
-                       {owner, other, int(kind)});
+    auto q =
+        m_db.exec(QStringLiteral("SELECT 1 FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
+                  {owner, other, int(kind)});
     return q && q->next();
 }
 
 QList<qint64> ContactStore::ids(Kind kind, qint64 owner) const {
     QList<qint64> list;
-    auto q = m_db.exec(QStringLiteral("SELECT other_id FROM contacts WHERE owner_id = ? AND kind = ? ORDER BY id"),
-                       {owner, int(kind)});
+    auto q =
+        m_db.exec(QStringLiteral("SELECT other_id FROM contacts WHERE owner_id = ? AND kind = ? ORDER BY id"),
+                  {owner, int(kind)});
     while (q && q->next())
         list.append(q->value(0).toLongLong());
     return list;

@@ -11,7 +11,8 @@ class ContactStore {
 public:
     enum class Kind { Buddy, Blocked };
 
-    explicit ContactStore(Database& db) : m_db(db) {}
+    explicit ContactStore(Database& db)
+        : m_db(db) {}
 
     /// Adds other to owner's list; false when either user is missing, they are the same, or it is there.
     bool add(Kind kind, qint64 owner, qint64 other);

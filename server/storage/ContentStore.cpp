@@ -11,7 +11,8 @@ constexpr int kMaxTemplateBytes = 256 * 1024;
 }
 
 QString ContentStore::activeTemplate() const {
-    auto q = m_db.exec(QStringLiteral("SELECT body FROM templates WHERE active = 1 ORDER BY id DESC LIMIT 1"));
+    auto q =
+        m_db.exec(QStringLiteral("SELECT body FROM templates WHERE active = 1 ORDER BY id DESC LIMIT 1"));
     return q && q->next() ? q->value(0).toString() : QString();
 }
 

@@ -11,7 +11,8 @@ class Database;
 /// Smiley record: "text" (the code typed), "image" (file name under "/images/", may be empty).
 class ContentStore {
 public:
-    explicit ContentStore(Database& db) : m_db(db) {}
+    explicit ContentStore(Database& db)
+        : m_db(db) {}
 
     /// The active appearance template (JSON object text), "" when none.
     QString activeTemplate() const;

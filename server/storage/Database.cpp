@@ -72,7 +72,9 @@ QList<const char*> listOf(const char* const (&arr)[N]) {
 Database::Database()
     : m_connectionName(QStringLiteral("brivo-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& dataDir, QString* error, int targetVersion) {
     QDir dir(dataDir);
@@ -121,7 +123,9 @@ bool Database::isOpen() const {
     return QSqlDatabase::contains(m_connectionName) && connection().isOpen();
 }
 
-QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Database::connection() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
 int Database::schemaVersion() const {
     auto q = exec(QStringLiteral("SELECT version FROM schema_version"));
@@ -172,7 +176,9 @@ bool Database::transaction(const std::function<bool()>& fn) {
     return db.commit();
 }
 
-qint64 Database::lastInsertId(const QSqlQuery& query) { return query.lastInsertId().toLongLong(); }
+qint64 Database::lastInsertId(const QSqlQuery& query) {
+    return query.lastInsertId().toLongLong();
+}
 
 QString Database::toDbTime(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));

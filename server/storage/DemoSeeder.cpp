@@ -31,8 +31,8 @@ constexpr qint32 kChatBasics = AllowUseChat | AllowSendMessage | AllowUseMic;
 const DemoGroup kGroups[] = {
     {DemoSeeder::kAdministrators, "Administrators", "cc0000", "group-admin.png", 0x1FFFF, 0x3FFF},
     {DemoSeeder::kModerators, "Moderators", "0066cc", "group-mod.png",
-     kChatBasics | kRulingPermissionMask | AllowClearText | AllowGlobalMessages | AllowUseIP2C | AllowInvisibility |
-         AllowWatchInvisible | AllowMutedSpeak,
+     kChatBasics | kRulingPermissionMask | AllowClearText | AllowGlobalMessages | AllowUseIP2C |
+         AllowInvisibility | AllowWatchInvisible | AllowMutedSpeak,
      TabProfile | TabSettings | TabUsers | TabBannedIp | TabChangePassword | TabLogs},
     {DemoSeeder::kMembers, "Members", "339933", "group-member.png", kChatBasics | AllowChangeSettings,
      TabProfile | TabSettings | TabChangePassword},
@@ -52,8 +52,8 @@ const DemoAccount kAccounts[] = {
 };
 
 const char* const kSmilies[][2] = {
-    {":)", "smile.gif"}, {":(", "sad.gif"},        {";)", "wink.gif"},
-    {":D", "grin.gif"},  {":P", "tongue.gif"},     {":O", "surprised.gif"},
+    {":)", "smile.gif"}, {":(", "sad.gif"},    {";)", "wink.gif"},
+    {":D", "grin.gif"},  {":P", "tongue.gif"}, {":O", "surprised.gif"},
 };
 
 QString demoPassword() {
@@ -82,9 +82,11 @@ bool seedGroups(ChatStore& store) {
                                    QString::fromLatin1(g.image), g.permissions, g.tabs, g.id))
             return false;
     }
-    return store.groups().setRuledGroupIds(DemoSeeder::kAdministrators,
-                                           {DemoSeeder::kModerators, DemoSeeder::kMembers, DemoSeeder::kGuests}) &&
-           store.groups().setRuledGroupIds(DemoSeeder::kModerators, {DemoSeeder::kMembers, DemoSeeder::kGuests});
+    return store.groups().setRuledGroupIds(
+               DemoSeeder::kAdministrators,
+               {DemoSeeder::kModerators, DemoSeeder::kMembers, DemoSeeder::kGuests}) &&
+           store.groups().setRuledGroupIds(DemoSeeder::kModerators,
+                                           {DemoSeeder::kMembers, DemoSeeder::kGuests});
 }
 
 bool seedRooms(ChatStore& store, const QString& roomPassword) {
@@ -143,7 +145,8 @@ bool copyFolder(const QString& from, const QString& to) {
             continue;
         }
         // Copies of read-only checkouts stay writable for the server.
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(target,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     return ok;
 }
@@ -168,33 +171,38 @@ bool DemoSeeder::installAssets(const QString& assetsDir, const QString& dataDir)
 
 QString DemoSeeder::demoTemplate() {
     QJsonObject t;
-    auto set = [&t](const char* key, const QJsonValue& v) { t.insert(QLatin1String(key), v); };
+    auto set = [&t](const char* key, const QJsonValue& v) {
+        t.insert(QLatin1String(key), v);
+    };
     set("backgroundImage", QString());
     set("banner", QStringLiteral("banner.png"));
     set("preloader", QString());
     set("loaderImage", QString());
-    for (const char* key : {"backgroundImageTransparency", "webcamPanelTransparency", "roomListTransparency",
-                            "commonChatPanelTransparency", "commonChatInputPanelTransparency",
-                            "commonChatInputTransparency", "privateChatPanelTransparency",
-                            "privateChatOutputTransparency", "privateChatInputTransparency",
-                            "privateChatInputPanelTransparency", "userListTransparency", "tabPanelTransparency",
-                            "windowTransparency"})
+    for (const char* key :
+         {"backgroundImageTransparency", "webcamPanelTransparency", "roomListTransparency",
+          "commonChatPanelTransparency", "commonChatInputPanelTransparency", "commonChatInputTransparency",
+          "privateChatPanelTransparency", "privateChatOutputTransparency", "privateChatInputTransparency",
+          "privateChatInputPanelTransparency", "userListTransparency", "tabPanelTransparency",
+          "windowTransparency"})
         set(key, 255);
     for (const char* key : {"commonChatPanelColor", "commonChatInputBGColor", "privateChatOutputBGColor",
                             "privateChatInputBGColor", "privateChatInputPanelBGColor", "tabPanelBodyColor",
                             "backgroundColor1", "backgroundColor2"})
         set(key, 0xFFFFFF);
-    for (const char* key : {"backgroundRotation", "webcamRotation", "tabPanelRotation", "windowRotation",
-                            "userlistRotation", "roomslistRotation", "privateChatRotation", "userInfoRotation"})
+    for (const char* key :
+         {"backgroundRotation", "webcamRotation", "tabPanelRotation", "windowRotation", "userlistRotation",
+          "roomslistRotation", "privateChatRotation", "userInfoRotation"})
         set(key, 90);
     for (const char* key :
          {"webcamRatio", "tabPanelRatio", "windowRatio", "userlistRatio", "roomslistRatio", "userInfoRatio"})
         set(key, 0.7);
-    for (const char* key : {"webcamColor1", "webcamColor3", "tabPanelColor1", "tabPanelColor3", "windowColor1",
-                            "windowColor3", "userlistColor1", "userlistColor3", "userlistColor4", "roomslistColor4",
-                            "chatPanelColor1", "userInfoColor1", "userInfoColor3"})
+    for (const char* key :
+         {"webcamColor1", "webcamColor3", "tabPanelColor1", "tabPanelColor3", "windowColor1", "windowColor3",
+          "userlistColor1", "userlistColor3", "userlistColor4", "roomslistColor4", "chatPanelColor1",
+          "userInfoColor1", "userInfoColor3"})
         set(key, 0x93B5DB);
-    for (const char* key : {"webcamColor2", "tabPanelColor2", "windowColor2", "userlistColor2", "userInfoColor2"})
+    for (const char* key :
+         {"webcamColor2", "tabPanelColor2", "windowColor2", "userlistColor2", "userInfoColor2"})
         set(key, 0xBBD0E8);
     set("tabPanelBorderColor", 0xE0E0E0);
     set("listHoverColor", 0xCEDBEF);

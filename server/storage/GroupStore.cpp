@@ -35,9 +35,10 @@ std::optional<qint64> GroupStore::create(const QString& name, const QString& col
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || !isHexColor(color))
         return std::nullopt;
-    auto q = m_db.exec(QStringLiteral("INSERT INTO groups (id, name, color, image, permissions, tabs_permissions) "
-                                      "VALUES (?, ?, ?, ?, ?, ?)"),
-                       {id ? QVariant(*id) : QVariant(), trimmed, color, image, permissions, tabs});
+    auto q =
+        m_db.exec(QStringLiteral("INSERT INTO groups (id, name, color, image, permissions, tabs_permissions) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {id ? QVariant(*id) : QVariant(), trimmed, color, image, permissions, tabs});
     if (!q)
         return std::nullopt;
     return Database::lastInsertId(*q);
@@ -67,7 +68,8 @@ std::optional<QVariantMap> GroupStore::byName(const QString& name) const {
 
 namespace {
 bool updateOne(Database& db, const char* column, const QVariant& value, qint64 id) {
-    auto q = db.exec(QStringLiteral("UPDATE groups SET %1 = ? WHERE id = ?").arg(QLatin1String(column)), {value, id});
+    auto q = db.exec(QStringLiteral("UPDATE groups SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
+                     {value, id});
     return q && q->numRowsAffected() == 1;
 }
 } // namespace
@@ -75,26 +77,33 @@ bool updateOne(Database& db, const char* column, const QVariant& value, qint64 i
 bool GroupStore::rename(qint64 id, const QString& name) {
     return !name.trimmed().isEmpty() && updateOne(m_db, "name", name.trimmed(), id);
 }
-bool GroupStore::setPermissions(qint64 id, qint32 permissions) { return updateOne(m_db, "permissions", permissions, id); }
-bool GroupStore::setTabsPermissions(qint64 id, qint32 tabs) { return updateOne(m_db, "tabs_permissions", tabs, id); }
+bool GroupStore::setPermissions(qint64 id, qint32 permissions) {
+    return updateOne(m_db, "permissions", permissions, id);
+}
+bool GroupStore::setTabsPermissions(qint64 id, qint32 tabs) {
+    return updateOne(m_db, "tabs_permissions", tabs, id);
+}
 bool GroupStore::setColor(qint64 id, const QString& hexColor) {
     return isHexColor(hexColor) && updateOne(m_db, "color", hexColor, id);
 }
-bool GroupStore::setImage(qint64 id, const QString& fileName) { return updateOne(m_db, "image", fileName, id); }
+bool GroupStore::setImage(qint64 id, const QString& fileName) {
+    return updateOne(m_db, "image", fileName, id);
+}
 
 bool GroupStore::remove(qint64 id, qint64 moveUsersTo) {
     if (id == moveUsersTo || !byId(id) || !byId(moveUsersTo))
         return false;
     return m_db.transaction([&] {
-        return m_db.exec(QStringLiteral("UPDATE users SET group_id = ? WHERE group_id = ?"), {moveUsersTo, id}) &&
+        return m_db.exec(QStringLiteral("UPDATE users SET group_id = ? WHERE group_id = ?"),
+                         {moveUsersTo, id}) &&
                m_db.exec(QStringLiteral("DELETE FROM groups WHERE id = ?"), {id});
     });
 }
 
 QList<qint64> GroupStore::ruledGroupIds(qint64 groupId) const {
     QList<qint64> ids;
-    auto q = m_db.exec(QStringLiteral("SELECT ruled_id FROM group_rules WHERE ruler_id = ? ORDER BY ruled_id"),
-                       {groupId});
+    auto q = m_db.exec(
+        QStringLiteral("SELECT ruled_id FROM group_rules WHERE ruler_id = ? ORDER BY ruled_id"), {groupId});
     while (q && q->next())
         ids.append(q->value(0).toLongLong());
     return ids;
@@ -118,9 +127,10 @@ bool GroupStore::setRuledGroupIds(qint64 groupId, const QList<qint64>& ruled) {
 }
 
 qint32 GroupStore::permissionsOver(qint64 rulerGroupId, qint64 targetGroupId) const {
-    auto q = m_db.exec(QStringLiteral("SELECT g.permissions FROM group_rules r JOIN groups g ON g.id = r.ruler_id "
-                                      "WHERE r.ruler_id = ? AND r.ruled_id = ?"),
-                       {rulerGroupId, targetGroupId});
+    auto q =
+        m_db.exec(QStringLiteral("SELECT g.permissions FROM group_rules r JOIN groups g ON g.id = r.ruler_id "
+                                 "WHERE r.ruler_id = ? AND r.ruled_id = ?"),
+                  {rulerGroupId, targetGroupId});
     if (!q || !q->next())
         return 0;
     return q->value(0).toInt() & kRulingPermissionMask;
@@ -129,7 +139,8 @@ qint32 GroupStore::permissionsOver(qint64 rulerGroupId, qint64 targetGroupId) co
 QVariantList GroupStore::activePermissions(qint64 rulerGroupId) const {
     QVariantList list;
     auto ruler = byId(rulerGroupId);
-    const qint32 bits = ruler ? ruler->value(QStringLiteral("permissions")).toInt() & kRulingPermissionMask : 0;
+    const qint32 bits =
+        ruler ? ruler->value(QStringLiteral("permissions")).toInt() & kRulingPermissionMask : 0;
     const QList<qint64> ruled = ruledGroupIds(rulerGroupId);
     auto q = m_db.exec(QStringLiteral("SELECT id FROM groups ORDER BY id"));
     while (q && q->next()) {

@@ -31,7 +31,8 @@ enum GroupPermission : qint32 {
     AllowSpyChat = 65536,
 };
 /// The bits that act on another user; only these count over a ruled group.
-constexpr qint32 kRulingPermissionMask = AllowKick | AllowBan | AllowMuteText | AllowMuteMic | AllowSwitchRoom;
+constexpr qint32 kRulingPermissionMask =
+    AllowKick | AllowBan | AllowMuteText | AllowMuteMic | AllowSwitchRoom;
 
 /// Administration tab bits of a group.
 enum GroupTab : qint32 {
@@ -56,7 +57,8 @@ enum GroupTab : qint32 {
 /// "permissions" (int bits), "tabs_permissions" (int bits).
 class GroupStore {
 public:
-    explicit GroupStore(Database& db) : m_db(db) {}
+    explicit GroupStore(Database& db)
+        : m_db(db) {}
 
     /// New group; id chosen by the database unless given. nullopt when the name is empty or taken.
     std::optional<qint64> create(const QString& name, const QString& color = QStringLiteral("000000"),

@@ -13,10 +13,12 @@ QString tokenHash(const QString& token) {
 }
 } // namespace
 
-QString MailTokenStore::issue(qint64 userId, Purpose purpose, const QDateTime& expires, const QDateTime& now) {
+QString MailTokenStore::issue(qint64 userId, Purpose purpose, const QDateTime& expires,
+                              const QDateTime& now) {
     const QString token = PasswordHash::randomHex(16);
     const bool ok = m_db.transaction([&] {
-        return m_db.exec(QStringLiteral("DELETE FROM mail_tokens WHERE expires <= ? OR (user_id = ? AND purpose = ?)"),
+        return m_db.exec(QStringLiteral(
+                             "DELETE FROM mail_tokens WHERE expires <= ? OR (user_id = ? AND purpose = ?)"),
                          {Database::toDbTime(now), userId, int(purpose)}) &&
                m_db.exec(QStringLiteral("INSERT INTO mail_tokens (token_hash, user_id, purpose, expires) "
                                         "VALUES (?, ?, ?, ?)"),
@@ -25,7 +27,8 @@ QString MailTokenStore::issue(qint64 userId, Purpose purpose, const QDateTime& e
     return ok ? token : QString();
 }
 
-std::optional<qint64> MailTokenStore::peek(const QString& token, Purpose purpose, const QDateTime& now) const {
+std::optional<qint64> MailTokenStore::peek(const QString& token, Purpose purpose,
+                                           const QDateTime& now) const {
     if (token.isEmpty())
         return std::nullopt;
     auto q = m_db.exec(QStringLiteral("SELECT user_id FROM mail_tokens WHERE token_hash = ? AND purpose = ? "

@@ -14,7 +14,8 @@ class MailTokenStore {
 public:
     enum class Purpose { Verification = 0, Recovery = 1 };
 
-    explicit MailTokenStore(Database& db) : m_db(db) {}
+    explicit MailTokenStore(Database& db)
+        : m_db(db) {}
 
     /// A fresh 128-bit token (32 hex characters) for userId, valid until expires.
     /// Earlier tokens of the same user and purpose are withdrawn.

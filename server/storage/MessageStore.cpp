@@ -30,9 +30,10 @@ bool MessageStore::append(qint64 roomId, qint64 userId, const QString& login, co
 
 QVariantList MessageStore::last(qint64 roomId, int limit) const {
     QVariantList list;
-    auto q = m_db.exec(QStringLiteral("SELECT login, body, at, user_id FROM (SELECT id, login, body, at, user_id "
-                                      "FROM room_messages WHERE room_id = ? ORDER BY id DESC LIMIT ?) ORDER BY id"),
-                       {roomId, qBound(0, limit, kMaxKeep)});
+    auto q = m_db.exec(
+        QStringLiteral("SELECT login, body, at, user_id FROM (SELECT id, login, body, at, user_id "
+                       "FROM room_messages WHERE room_id = ? ORDER BY id DESC LIMIT ?) ORDER BY id"),
+        {roomId, qBound(0, limit, kMaxKeep)});
     while (q && q->next()) {
         QVariantMap m;
         m.insert(QStringLiteral("login"), q->value(0).toString());
@@ -46,9 +47,10 @@ QVariantList MessageStore::last(qint64 roomId, int limit) const {
 
 QVariantList MessageStore::lastAnyRoom(int limit) const {
     QVariantList list;
-    auto q = m_db.exec(QStringLiteral("SELECT login, body, at, user_id, room_id FROM (SELECT * FROM room_messages "
-                                      "ORDER BY id DESC LIMIT ?) ORDER BY id"),
-                       {qBound(0, limit, kMaxKeep)});
+    auto q =
+        m_db.exec(QStringLiteral("SELECT login, body, at, user_id, room_id FROM (SELECT * FROM room_messages "
+                                 "ORDER BY id DESC LIMIT ?) ORDER BY id"),
+                  {qBound(0, limit, kMaxKeep)});
     while (q && q->next()) {
         QVariantMap m;
         m.insert(QStringLiteral("login"), q->value(0).toString());

@@ -13,7 +13,8 @@ class MessageStore {
 public:
     static constexpr int kDefaultKeep = 20;
 
-    explicit MessageStore(Database& db) : m_db(db) {}
+    explicit MessageStore(Database& db)
+        : m_db(db) {}
 
     /// Appends a message and drops the room's older ones beyond keep (at least 1).
     bool append(qint64 roomId, qint64 userId, const QString& login, const QString& body, const QDateTime& at,

@@ -7,18 +7,20 @@ namespace brivo::server {
 bool ModerationLog::add(const Entry& e) {
     const QDateTime at = e.at.isValid() ? e.at : QDateTime::currentDateTimeUtc();
     return m_db
-        .exec(QStringLiteral("INSERT INTO moderation_log (at, actor_id, actor_login, target_id, target_login, "
-                             "action, room_id, minutes, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {Database::toDbTime(at), e.actorId, e.actorLogin, e.targetId, e.targetLogin, e.action, e.roomId,
-               e.minutes, e.detail})
+        .exec(
+            QStringLiteral("INSERT INTO moderation_log (at, actor_id, actor_login, target_id, target_login, "
+                           "action, room_id, minutes, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Database::toDbTime(at), e.actorId, e.actorLogin, e.targetId, e.targetLogin, e.action, e.roomId,
+             e.minutes, e.detail})
         .has_value();
 }
 
 QVariantList ModerationLog::recent(int limit) const {
     QVariantList list;
-    auto q = m_db.exec(QStringLiteral("SELECT at, actor_id, actor_login, target_id, target_login, action, room_id, "
-                                      "minutes, detail FROM moderation_log ORDER BY id DESC LIMIT ?"),
-                       {qBound(1, limit, 10000)});
+    auto q = m_db.exec(
+        QStringLiteral("SELECT at, actor_id, actor_login, target_id, target_login, action, room_id, "
+                       "minutes, detail FROM moderation_log ORDER BY id DESC LIMIT ?"),
+        {qBound(1, limit, 10000)});
     while (q && q->next()) {
         QVariantMap m;
         m.insert(QStringLiteral("at"), Database::fromDbTime(q->value(0)));

@@ -23,7 +23,8 @@ public:
         QString detail;
     };
 
-    explicit ModerationLog(Database& db) : m_db(db) {}
+    explicit ModerationLog(Database& db)
+        : m_db(db) {}
 
     bool add(const Entry& entry);
     /// The newest limit entries, newest first, as maps with the Entry field names in snake case:

@@ -76,8 +76,9 @@ QString OptionStore::defaultValue(const QString& key) {
 bool OptionStore::ensureDefaults() {
     return m_db.transaction([&] {
         for (const Default& d : defaults()) {
-            if (!m_db.exec(QStringLiteral("INSERT OR IGNORE INTO options (key, value, is_public) VALUES (?, ?, ?)"),
-                           {QString::fromLatin1(d.key), QString::fromUtf8(d.value), d.isPublic ? 1 : 0}))
+            if (!m_db.exec(
+                    QStringLiteral("INSERT OR IGNORE INTO options (key, value, is_public) VALUES (?, ?, ?)"),
+                    {QString::fromLatin1(d.key), QString::fromUtf8(d.value), d.isPublic ? 1 : 0}))
                 return false;
         }
         return true;
@@ -116,8 +117,9 @@ bool OptionStore::isPublic(const QString& key) const {
 bool OptionStore::set(const QString& key, const QVariant& value, bool isPublic) {
     if (key.isEmpty())
         return false;
-    const QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("1") : QStringLiteral("0"))
-                                                           : value.toString();
+    const QString text = value.typeId() == QMetaType::Bool
+                             ? (value.toBool() ? QStringLiteral("1") : QStringLiteral("0"))
+                             : value.toString();
     return m_db
         .exec(QStringLiteral("INSERT INTO options (key, value, is_public) VALUES (?, ?, ?) "
                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
@@ -133,8 +135,9 @@ int OptionStore::setKnown(const QVariantMap& values) {
             if (contains(it.key())) {
                 pub = isPublic(it.key());
             } else {
-                const auto d = std::find_if(defaults().cbegin(), defaults().cend(),
-                                            [&](const Default& x) { return it.key() == QLatin1String(x.key); });
+                const auto d = std::find_if(defaults().cbegin(), defaults().cend(), [&](const Default& x) {
+                    return it.key() == QLatin1String(x.key);
+                });
                 if (d == defaults().cend())
                     continue;
                 pub = d->isPublic;
@@ -159,7 +162,8 @@ QVariantMap OptionStore::publicOptions() const {
 QVariantMap OptionStore::publicValues(const QStringList& keys) const {
     QVariantMap map;
     for (const QString& key : keys) {
-        auto q = m_db.exec(QStringLiteral("SELECT value FROM options WHERE key = ? AND is_public = 1"), {key});
+        auto q =
+            m_db.exec(QStringLiteral("SELECT value FROM options WHERE key = ? AND is_public = 1"), {key});
         if (q && q->next())
             map.insert(key, q->value(0).toString());
     }

@@ -21,7 +21,8 @@ public:
         bool isPublic;
     };
 
-    explicit OptionStore(Database& db) : m_db(db) {}
+    explicit OptionStore(Database& db)
+        : m_db(db) {}
 
     /// Every option this server knows with its default value (notice templates included).
     static const QList<Default>& defaults();

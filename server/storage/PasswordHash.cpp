@@ -59,7 +59,10 @@ QByteArray PasswordHash::pbkdf2Sha256(const QByteArray& password, const QByteArr
     QByteArray derived;
     for (quint32 block = 1; derived.size() < keyLength; ++block) {
         QByteArray message = salt;
-        message.append(char(block >> 24)).append(char(block >> 16)).append(char(block >> 8)).append(char(block));
+        message.append(char(block >> 24))
+            .append(char(block >> 16))
+            .append(char(block >> 8))
+            .append(char(block));
         QByteArray u = hmac.mac(message);
         QByteArray t = u;
         for (int i = 1; i < iterations; ++i) {
@@ -91,11 +94,14 @@ bool PasswordHash::verify(const QString& stored, const QString& secret) {
     // Bounded so a tampered row cannot stall the server.
     if (!ok || iterations < 1 || iterations > 10'000'000)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || key.decoded.isEmpty() || key.decoded.size() > 64)
         return false;
-    const QByteArray candidate = pbkdf2Sha256(secret.toUtf8(), salt.decoded, iterations, int(key.decoded.size()));
+    const QByteArray candidate =
+        pbkdf2Sha256(secret.toUtf8(), salt.decoded, iterations, int(key.decoded.size()));
     return constantTimeEquals(candidate, key.decoded);
 }
 
@@ -112,19 +118,23 @@ bool PasswordHash::constantTimeEquals(const QByteArray& a, const QByteArray& b) 
 }
 
 QString PasswordHash::clientDigest(const QString& password) {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool PasswordHash::isClientDigest(const QString& text) {
     if (text.size() != 64)
         return false;
     for (QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
     return true;
 }
 
-QString PasswordHash::randomHex(int bytes) { return QString::fromLatin1(randomBytes(bytes).toHex()); }
+QString PasswordHash::randomHex(int bytes) {
+    return QString::fromLatin1(randomBytes(bytes).toHex());
+}
 
 } // namespace brivo::server

@@ -70,8 +70,9 @@ bool RoomStore::update(qint64 id, const QVariantMap& fields) {
             QVariant value = converted(*it, c.type);
             if (QLatin1String(c.field) == QLatin1String("name") && value.toString().trimmed().isEmpty())
                 return false;
-            if (!m_db.exec(QStringLiteral("UPDATE rooms SET %1 = ? WHERE id = ?").arg(QLatin1String(c.column)),
-                           {value, id}))
+            if (!m_db.exec(
+                    QStringLiteral("UPDATE rooms SET %1 = ? WHERE id = ?").arg(QLatin1String(c.column)),
+                    {value, id}))
                 return false;
         }
         const auto pw = fields.constFind(QStringLiteral("password"));
@@ -160,7 +161,8 @@ QString RoomStore::welcomeMessage(qint64 id) const {
 }
 
 std::optional<qint64> RoomStore::defaultRoomId() const {
-    auto q = m_db.exec(QStringLiteral("SELECT id FROM rooms ORDER BY is_default DESC, room_index, id LIMIT 1"));
+    auto q =
+        m_db.exec(QStringLiteral("SELECT id FROM rooms ORDER BY is_default DESC, room_index, id LIMIT 1"));
     if (!q || !q->next())
         return std::nullopt;
     return q->value(0).toLongLong();

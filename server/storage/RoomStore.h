@@ -24,7 +24,8 @@ class RoomStore {
 public:
     static constexpr const char* kPasswordMask = "********";
 
-    explicit RoomStore(Database& db) : m_db(db) {}
+    explicit RoomStore(Database& db)
+        : m_db(db) {}
 
     /// New room from record fields; nullopt when "name" is missing/empty. "room_index" defaults to
     /// after the last room.

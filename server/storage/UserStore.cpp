@@ -20,7 +20,9 @@ const QString& dummyHash() {
     return hash;
 }
 
-QString loginKey(const QString& login) { return login.trimmed().toCaseFolded(); }
+QString loginKey(const QString& login) {
+    return login.trimmed().toCaseFolded();
+}
 
 QVariantMap rowToMap(const QSqlQuery& q) {
     QVariantMap m;
@@ -47,7 +49,8 @@ QVariantMap rowToMap(const QSqlQuery& q) {
 bool plausibleEmail(const QString& email) {
     if (email.isEmpty())
         return true;
-    static const QRegularExpression re(QStringLiteral("^[^@\\s\\x00-\\x1f\\x7f<>,;\"]+@[^@\\s\\x00-\\x1f\\x7f<>,;\"]+$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[^@\\s\\x00-\\x1f\\x7f<>,;\"]+@[^@\\s\\x00-\\x1f\\x7f<>,;\"]+$"));
     return email.size() <= 254 && re.match(email).hasMatch();
 }
 
@@ -60,8 +63,9 @@ QString escapeLike(QString text) {
 
 } // namespace
 
-std::optional<qint64> UserStore::create(const QString& login, const QString& clientDigest, const QString& email,
-                                        qint64 groupId, bool guest, const QDateTime& now) {
+std::optional<qint64> UserStore::create(const QString& login, const QString& clientDigest,
+                                        const QString& email, qint64 groupId, bool guest,
+                                        const QDateTime& now) {
     const QString name = login.trimmed();
     if (name.isEmpty() || !plausibleEmail(email.trimmed()))
         return std::nullopt;
@@ -73,10 +77,11 @@ std::optional<qint64> UserStore::create(const QString& login, const QString& cli
         hash = PasswordHash::make(digest);
     }
     const QDateTime at = now.isValid() ? now : QDateTime::currentDateTimeUtc();
-    auto q = m_db.exec(QStringLiteral("INSERT INTO users (login, login_key, login_censored, password_hash, email, "
-                                      "group_id, registered_at, guest, verified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {name, loginKey(name), name, hash, email.trimmed(), groupId, Database::toDbTime(at),
-                        guest ? 1 : 0, 0});
+    auto q = m_db.exec(
+        QStringLiteral("INSERT INTO users (login, login_key, login_censored, password_hash, email, "
+                       "group_id, registered_at, guest, verified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {name, loginKey(name), name, hash, email.trimmed(), groupId, Database::toDbTime(at), guest ? 1 : 0,
+         0});
     if (!q)
         return std::nullopt;
     return Database::lastInsertId(*q);
@@ -148,7 +153,8 @@ bool UserStore::setPassword(qint64 id, const QString& clientDigest) {
 
 namespace {
 bool updateOne(Database& db, const char* column, const QVariant& value, qint64 id) {
-    auto q = db.exec(QStringLiteral("UPDATE users SET %1 = ? WHERE id = ?").arg(QLatin1String(column)), {value, id});
+    auto q = db.exec(QStringLiteral("UPDATE users SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
+                     {value, id});
     return q && q->numRowsAffected() == 1;
 }
 } // namespace
@@ -158,13 +164,27 @@ bool UserStore::setEmail(qint64 id, const QString& email) {
         return false;
     return updateOne(m_db, "email", email.trimmed(), id);
 }
-bool UserStore::setGroup(qint64 id, qint64 groupId) { return updateOne(m_db, "group_id", groupId, id); }
-bool UserStore::setLoginCensored(qint64 id, const QString& text) { return updateOne(m_db, "login_censored", text, id); }
-bool UserStore::setProfile(qint64 id, const QString& json) { return updateOne(m_db, "profile", json, id); }
-bool UserStore::setSettings(qint64 id, const QString& json) { return updateOne(m_db, "settings", json, id); }
-bool UserStore::setStatus(qint64 id, const QString& status) { return updateOne(m_db, "status", status, id); }
-bool UserStore::setVisible(qint64 id, bool visible) { return updateOne(m_db, "visible", visible ? 1 : 0, id); }
-bool UserStore::setVerified(qint64 id, bool verified) { return updateOne(m_db, "verified", verified ? 1 : 0, id); }
+bool UserStore::setGroup(qint64 id, qint64 groupId) {
+    return updateOne(m_db, "group_id", groupId, id);
+}
+bool UserStore::setLoginCensored(qint64 id, const QString& text) {
+    return updateOne(m_db, "login_censored", text, id);
+}
+bool UserStore::setProfile(qint64 id, const QString& json) {
+    return updateOne(m_db, "profile", json, id);
+}
+bool UserStore::setSettings(qint64 id, const QString& json) {
+    return updateOne(m_db, "settings", json, id);
+}
+bool UserStore::setStatus(qint64 id, const QString& status) {
+    return updateOne(m_db, "status", status, id);
+}
+bool UserStore::setVisible(qint64 id, bool visible) {
+    return updateOne(m_db, "visible", visible ? 1 : 0, id);
+}
+bool UserStore::setVerified(qint64 id, bool verified) {
+    return updateOne(m_db, "verified", verified ? 1 : 0, id);
+}
 
 QString UserStore::profile(qint64 id) const {
     auto q = m_db.exec(QStringLiteral("SELECT profile FROM users WHERE id = ?"), {id});
@@ -200,18 +220,21 @@ int UserStore::removeGuests() {
 }
 
 QVariantList UserStore::search(const QString& text, int limit) const {
-    return many(QStringLiteral("WHERE u.login LIKE ? ESCAPE '\\' ORDER BY u.login_key LIMIT ?"),
-                {QStringLiteral("%") + escapeLike(text.trimmed()) + QStringLiteral("%"), qBound(1, limit, 1000)});
+    return many(
+        QStringLiteral("WHERE u.login LIKE ? ESCAPE '\\' ORDER BY u.login_key LIMIT ?"),
+        {QStringLiteral("%") + escapeLike(text.trimmed()) + QStringLiteral("%"), qBound(1, limit, 1000)});
 }
 
 QVariantList UserStore::mostVisitedAllTime(int limit) const {
-    return many(QStringLiteral("WHERE u.guest = 0 ORDER BY u.counter_all DESC, u.id LIMIT ?"), {qBound(1, limit, 1000)});
+    return many(QStringLiteral("WHERE u.guest = 0 ORDER BY u.counter_all DESC, u.id LIMIT ?"),
+                {qBound(1, limit, 1000)});
 }
 
 QVariantList UserStore::mostVisitedToday(int limit, const QDateTime& now) const {
     const QString dayStart = Database::toDbTime(QDateTime(now.toUTC().date(), QTime(0, 0), Qt::UTC));
-    return many(QStringLiteral("WHERE u.guest = 0 AND u.last_visit >= ? ORDER BY u.counter_daily DESC, u.id LIMIT ?"),
-                {dayStart, qBound(1, limit, 1000)});
+    return many(
+        QStringLiteral("WHERE u.guest = 0 AND u.last_visit >= ? ORDER BY u.counter_daily DESC, u.id LIMIT ?"),
+        {dayStart, qBound(1, limit, 1000)});
 }
 
 QVariantList UserStore::latestRegistered(int limit) const {

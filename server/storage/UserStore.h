@@ -22,7 +22,8 @@ class Database;
 /// Logins are unique without regard to letter case.
 class UserStore {
 public:
-    explicit UserStore(Database& db) : m_db(db) {}
+    explicit UserStore(Database& db)
+        : m_db(db) {}
 
     /// New account. Members pass the client's SHA-256 hex digest (stored only as salted PBKDF2);
     /// guests pass an empty digest and guest = true and cannot log in by password.

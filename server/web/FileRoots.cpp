@@ -30,7 +30,8 @@ QString canonicalFolder(const QString& root, const QString& folder) {
 
 } // namespace
 
-std::optional<QString> FileRoots::resolve(const QStringList& roots, const QString& folder, const QString& name) {
+std::optional<QString> FileRoots::resolve(const QStringList& roots, const QString& folder,
+                                          const QString& name) {
     if (!isSafeName(name))
         return std::nullopt;
     for (const QString& root : roots) {

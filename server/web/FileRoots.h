@@ -16,7 +16,8 @@ public:
     /// One decoded path segment that may name a served file.
     static bool isSafeName(const QString& name);
     /// Canonical path of roots[i]/folder/name for the first root that has it as a regular file.
-    static std::optional<QString> resolve(const QStringList& roots, const QString& folder, const QString& name);
+    static std::optional<QString> resolve(const QStringList& roots, const QString& folder,
+                                          const QString& name);
     /// Names of the regular files in folder over all roots (each once, sorted), for listings.
     static QStringList list(const QStringList& roots, const QString& folder);
     /// Content type by file extension.

@@ -40,12 +40,15 @@ QByteArray MailSpool::compose(const Message& message) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString id = PasswordHash::randomHex(12);
     QString body = message.body;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QByteArray text;
     text += "From: " + message.from.toUtf8() + "\r\n";
     text += "To: " + message.to.toUtf8() + "\r\n";
     text += "Subject: " + encodedSubject(message.subject) + "\r\n";
-    text += "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")).toLatin1() + "\r\n";
+    text +=
+        "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")).toLatin1() +
+        "\r\n";
     text += "Message-ID: <" + id.toLatin1() + "@brivo>\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\n";
@@ -57,15 +60,17 @@ QByteArray MailSpool::compose(const Message& message) {
     return text;
 }
 
-QString MailSpool::write(const Message& message) { return writeText(compose(message)); }
+QString MailSpool::write(const Message& message) {
+    return writeText(compose(message));
+}
 
 QString MailSpool::writeText(const QByteArray& text) {
     if (text.isEmpty() || !QDir().mkpath(m_folder))
         return {};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString id = PasswordHash::randomHex(6);
-    const QString path =
-        QDir(m_folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('-') + id + ".eml");
+    const QString path = QDir(m_folder).filePath(now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+                                                 QLatin1Char('-') + id + ".eml");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         qCWarning(lcMailSpool) << "cannot write to the mail spool" << m_folder;

@@ -15,7 +15,8 @@ public:
         QString body;
     };
 
-    explicit MailSpool(const QString& folder) : m_folder(folder) {}
+    explicit MailSpool(const QString& folder)
+        : m_folder(folder) {}
     QString folder() const { return m_folder; }
     /// The complete message text (CRLF line ends), or empty when a header value holds a line break.
     static QByteArray compose(const Message& message);

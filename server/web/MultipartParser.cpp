@@ -74,7 +74,8 @@ std::optional<QByteArray> MultipartParser::boundary(const QByteArray& contentTyp
     return b;
 }
 
-std::optional<QList<MultipartParser::Part>> MultipartParser::parse(const QByteArray& body, const QByteArray& boundary) {
+std::optional<QList<MultipartParser::Part>> MultipartParser::parse(const QByteArray& body,
+                                                                   const QByteArray& boundary) {
     if (boundary.isEmpty() || boundary.size() > kMaxBoundaryLength)
         return std::nullopt;
     const QByteArray dash = "--" + boundary;

@@ -10,8 +10,8 @@ namespace brivo::server {
 /// A bounded parser of multipart/form-data bodies (RFC 7578).
 ///
 /// Grammar handled:
-///   body     = *preamble "--" boundary CRLF part *( CRLF "--" boundary CRLF part ) CRLF "--" boundary "--" ...
-///   part     = headers CRLF content      headers = *( name ":" value CRLF )
+///   body     = *preamble "--" boundary CRLF part *( CRLF "--" boundary CRLF part ) CRLF "--" boundary "--"
+///   ... part     = headers CRLF content      headers = *( name ":" value CRLF )
 /// Each part's header block is limited to kMaxPartHeaderBytes, the body to kMaxParts parts; anything
 /// malformed or beyond a bound makes the whole body invalid.
 class MultipartParser {
@@ -21,8 +21,8 @@ public:
     static constexpr int kMaxBoundaryLength = 70;
 
     struct Part {
-        QString name;           // form field name
-        QString fileName;       // "" for plain fields
+        QString name;     // form field name
+        QString fileName; // "" for plain fields
         bool hasFileName = false;
         QByteArray contentType; // as sent, may be empty
         QByteArray data;

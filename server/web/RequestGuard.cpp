@@ -22,8 +22,7 @@ void reject(QTcpSocket* socket, Framing& f, const char* status) {
     qCInfo(lcRequestGuard) << "request refused:" << status;
     // Swallow what arrived so the HTTP parser never sees the oversized request.
     socket->readAll();
-    socket->write(QByteArray("HTTP/1.1 ") + status +
-                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
 }
 
@@ -31,6 +30,7 @@ void reject(QTcpSocket* socket, Framing& f, const char* status) {
 // Returns -1 for a malformed length, -2 for a chunked body.
 qint64 declaredLength(const QByteArray& header) {
     qint64 length = 0;
+    bool seenLength = false;
     const QList<QByteArray> lines = header.split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
@@ -43,9 +43,12 @@ qint64 declaredLength(const QByteArray& header) {
             return -2;
         if (name == "content-length") {
             bool ok = false;
-            length = value.toLongLong(&ok);
-            if (!ok || length < 0)
+            const qint64 value64 = value.toLongLong(&ok);
+            // Two differing lengths would let the parser and this guard frame the stream apart.
+            if (!ok || value64 < 0 || (seenLength && value64 != length))
                 return -1;
+            length = value64;
+            seenLength = true;
         }
     }
     return length;

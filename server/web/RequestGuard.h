@@ -15,7 +15,8 @@ class RequestGuard : public QTcpServer {
 public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
 
-    explicit RequestGuard(QObject* parent = nullptr) : QTcpServer(parent) {}
+    explicit RequestGuard(QObject* parent = nullptr)
+        : QTcpServer(parent) {}
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
 

@@ -36,7 +36,8 @@ QString SmtpRelay::bareAddress(const QString& address) {
             return {};
         bare = bare.mid(open + 1, close - open - 1).trimmed();
     }
-    if (bare.count(QLatin1Char('@')) != 1 || bare.startsWith(QLatin1Char('@')) || bare.endsWith(QLatin1Char('@')))
+    if (bare.count(QLatin1Char('@')) != 1 || bare.startsWith(QLatin1Char('@')) ||
+        bare.endsWith(QLatin1Char('@')))
         return {};
     for (QChar c : bare) {
         if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == QLatin1Char('<') || c == QLatin1Char('>'))
@@ -49,7 +50,8 @@ void SmtpRelay::send(const QString& envelopeFrom, const QString& envelopeTo, con
     m_from = bareAddress(envelopeFrom);
     m_to = bareAddress(envelopeTo);
     if (m_from.isEmpty() || m_to.isEmpty() || text.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { finish(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false); }, Qt::QueuedConnection);
         return;
     }
     // Dot-stuffing: a line that begins with "." gets a second one.

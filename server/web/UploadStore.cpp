@@ -22,7 +22,8 @@ bool isVariantName(const QString& base) {
 QImage readPicture(QIODevice* device) {
     QImageReader reader(device);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > UploadStore::kMaxPictureSide || size.height() > UploadStore::kMaxPictureSide)
+    if (!size.isValid() || size.width() > UploadStore::kMaxPictureSide ||
+        size.height() > UploadStore::kMaxPictureSide)
         return {};
     return reader.read();
 }
@@ -103,7 +104,8 @@ bool UploadStore::makeVariants(const QString& imagePath) {
     const QString ext = info.suffix();
     const QByteArray format = ext.toLower() == QLatin1String("png") ? "PNG" : "JPEG";
     // The base is the name before its last ".", as clients compute it.
-    const QString base = info.dir().filePath(info.fileName().left(info.fileName().lastIndexOf(QLatin1Char('.'))));
+    const QString base =
+        info.dir().filePath(info.fileName().left(info.fileName().lastIndexOf(QLatin1Char('.'))));
     return writeVariant(image, kSmallSize, base + QStringLiteral("-small.") + ext, format) &&
            writeVariant(image, kMediumSize, base + QStringLiteral("-med.") + ext, format);
 }

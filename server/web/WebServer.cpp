@@ -29,7 +29,8 @@ using Status = QHttpServerResponder::StatusCode;
 /// Hands every parsed request to the WebServer; routing is ours, not the router's.
 class HttpFrontend : public QAbstractHttpServer {
 public:
-    explicit HttpFrontend(WebServer& owner) : m_owner(owner) {}
+    explicit HttpFrontend(WebServer& owner)
+        : m_owner(owner) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -62,21 +63,23 @@ void writeJson(QHttpServerResponder& responder, const QJsonObject& object, Statu
 }
 
 void uploadError(QHttpServerResponder& responder, Status status, const QString& message) {
-    writeJson(responder, {{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}},
+    writeJson(responder,
+              {{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}},
               status);
 }
 
 void writeText(QHttpServerResponder& responder, const QByteArray& text, Status status = Status::Ok) {
-    responder.write(text + "\n", {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}},
-                    status);
+    responder.write(text + "\n",
+                    {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}}, status);
 }
 
 void writePage(QHttpServerResponder& responder, const QString& title, const QString& bodyHtml,
                Status status = Status::Ok) {
-    const QByteArray html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-                                           "</head><body><h1>%1</h1>%2</body></html>\n")
-                                .arg(title.toHtmlEscaped(), bodyHtml)
-                                .toUtf8();
+    const QByteArray html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                       "</head><body><h1>%1</h1>%2</body></html>\n")
+            .arg(title.toHtmlEscaped(), bodyHtml)
+            .toUtf8();
     // The token sits in the address: keep it out of referrers and caches.
     responder.write(html,
                     {{"Content-Type", "text/html; charset=utf-8"},
@@ -211,7 +214,8 @@ void WebServer::handle(const QHttpServerRequest& request, QHttpServerResponder& 
     responder.write(Status::NotFound);
 }
 
-void WebServer::serveFile(const QString& folder, const QStringList& segments, QHttpServerResponder& responder) {
+void WebServer::serveFile(const QString& folder, const QStringList& segments,
+                          QHttpServerResponder& responder) {
     QStringList roots{m_store.dataDir()};
     // Recordings exist only in the data folder; everything else may come from the assets.
     if (folder != QLatin1String("videoavatar"))
@@ -226,15 +230,15 @@ void WebServer::serveFile(const QString& folder, const QStringList& segments, QH
         return responder.write(Status::InternalServerError);
     const QByteArray data = file.readAll();
     const QByteArray cache = folder == QLatin1String("videoavatar") ? "no-cache" : "public, max-age=300";
-    responder.write(data,
-                    {{"Content-Type", FileRoots::mimeType(*path)},
-                     {"X-Content-Type-Options", "nosniff"},
-                     {"Cache-Control", cache}});
+    responder.write(data, {{"Content-Type", FileRoots::mimeType(*path)},
+                           {"X-Content-Type-Options", "nosniff"},
+                           {"Cache-Control", cache}});
 }
 
 void WebServer::servePredefinedAvatars(QHttpServerResponder& responder) {
     QJsonArray list;
-    for (const QString& name : FileRoots::list({m_store.dataDir(), m_assetsDir}, QStringLiteral("images-avatar"))) {
+    for (const QString& name :
+         FileRoots::list({m_store.dataDir(), m_assetsDir}, QStringLiteral("images-avatar"))) {
         const QString ext = QFileInfo(name).suffix().toLower();
         if (ext == QLatin1String("png") || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
             ext == QLatin1String("gif"))
@@ -276,7 +280,8 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
     if (stored.fileName.isEmpty())
         return uploadError(responder, Status::UnsupportedMediaType, stored.error);
     qCInfo(lcWebServer) << "upload by user" << *userId << "stored as" << stored.fileName;
-    writeJson(responder, {{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("filename"), stored.fileName}});
+    writeJson(responder, {{QStringLiteral("status"), QStringLiteral("ok")},
+                          {QStringLiteral("filename"), stored.fileName}});
 }
 
 bool WebServer::mailCooldownPassed(const QString& key) {
@@ -301,7 +306,8 @@ void WebServer::deliver(const MailSpool::Message& message) {
         m_mail->writeText(text);
         return;
     }
-    const auto port = quint16(qBound(qint64(1), m_store.options().number(OptionKey::SmtpPort, 25), qint64(65535)));
+    const auto port =
+        quint16(qBound(qint64(1), m_store.options().number(OptionKey::SmtpPort, 25), qint64(65535)));
     auto* relay = new SmtpRelay(host, port, this);
     connect(relay, &SmtpRelay::finished, this, [this, relay, text](bool ok) {
         // A message the relay did not take goes to the spool, so it is never lost.
@@ -316,8 +322,8 @@ void WebServer::handleVerification(const QHttpServerRequest& request, QHttpServe
     const QUrlQuery query = request.query();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (query.hasQueryItem(QStringLiteral("token"))) {
-        const auto userId =
-            m_store.mailTokens().consume(formValue(query, QStringLiteral("token")), MailTokenStore::Purpose::Verification, now);
+        const auto userId = m_store.mailTokens().consume(formValue(query, QStringLiteral("token")),
+                                                         MailTokenStore::Purpose::Verification, now);
         if (!userId || !m_store.users().setVerified(*userId, true))
             return writePage(responder, QStringLiteral("Link not valid"),
                              QStringLiteral("<p>This link is not valid any more.</p>"), Status::BadRequest);
@@ -328,19 +334,20 @@ void WebServer::handleVerification(const QHttpServerRequest& request, QHttpServe
     }
     const QString email = formValue(query, QStringLiteral("email")).trimmed();
     const auto userId = m_store.users().idByEmail(email);
-    if (userId && mailCooldownPassed(email.toCaseFolded())) {
+    if (userId && mailCooldownPassed(QStringLiteral("verify:") + email.toCaseFolded())) {
         const auto user = m_store.users().byId(*userId);
         if (user && !user->value(QStringLiteral("verified")).toBool()) {
             const QString token = m_store.mailTokens().issue(*userId, MailTokenStore::Purpose::Verification,
                                                              now.addSecs(kVerificationHours * 3600), now);
             const QString login = user->value(QStringLiteral("login")).toString();
-            deliver({m_store.options().text(OptionKey::MailFrom), user->value(QStringLiteral("email")).toString(),
-                           QStringLiteral("Please verify your e-mail address"),
-                           QStringLiteral("Hello %1,\n\nplease open this link to verify your e-mail address:\n\n"
-                                          "%2/email_verification.php?token=%3\n\nThe link works once and for %4 "
-                                          "hours.\n")
-                               .arg(login, linkBase(), token)
-                               .arg(kVerificationHours)});
+            deliver({m_store.options().text(OptionKey::MailFrom),
+                     user->value(QStringLiteral("email")).toString(),
+                     QStringLiteral("Please verify your e-mail address"),
+                     QStringLiteral("Hello %1,\n\nplease open this link to verify your e-mail address:\n\n"
+                                    "%2/email_verification.php?token=%3\n\nThe link works once and for %4 "
+                                    "hours.\n")
+                         .arg(login, linkBase(), token)
+                         .arg(kVerificationHours)});
         }
     }
     // The same answer whether or not the address belongs to an account.
@@ -350,19 +357,20 @@ void WebServer::handleVerification(const QHttpServerRequest& request, QHttpServe
 void WebServer::handleRecovery(const QHttpServerRequest& request, QHttpServerResponder& responder) {
     const QString email = formValue(request.query(), QStringLiteral("email")).trimmed();
     const auto userId = m_store.users().idByEmail(email);
-    if (userId && mailCooldownPassed(email.toCaseFolded())) {
+    if (userId && mailCooldownPassed(QStringLiteral("recover:") + email.toCaseFolded())) {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const auto user = m_store.users().byId(*userId);
         const QString token = m_store.mailTokens().issue(*userId, MailTokenStore::Purpose::Recovery,
                                                          now.addSecs(kRecoveryHours * 3600), now);
         if (user && !token.isEmpty()) {
-            deliver({m_store.options().text(OptionKey::MailFrom), user->value(QStringLiteral("email")).toString(),
-                           QStringLiteral("Choose a new chat password"),
-                           QStringLiteral("Hello %1,\n\n%2\n\n%3/reset_password.php?token=%4\n\nThe link works once "
-                                          "and for %5 hours. If you did not ask for it, ignore this message.\n")
-                               .arg(user->value(QStringLiteral("login")).toString(),
-                                    m_store.options().text(QStringLiteral("recovery_text")), linkBase(), token)
-                               .arg(kRecoveryHours)});
+            deliver(
+                {m_store.options().text(OptionKey::MailFrom), user->value(QStringLiteral("email")).toString(),
+                 QStringLiteral("Choose a new chat password"),
+                 QStringLiteral("Hello %1,\n\n%2\n\n%3/reset_password.php?token=%4\n\nThe link works once "
+                                "and for %5 hours. If you did not ask for it, ignore this message.\n")
+                     .arg(user->value(QStringLiteral("login")).toString(),
+                          m_store.options().text(QStringLiteral("recovery_text")), linkBase(), token)
+                     .arg(kRecoveryHours)});
         }
     }
     writeText(responder, "If the address belongs to an account, a message is on its way.");
@@ -371,8 +379,8 @@ void WebServer::handleRecovery(const QHttpServerRequest& request, QHttpServerRes
 void WebServer::handleReset(const QHttpServerRequest& request, QHttpServerResponder& responder) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto invalid = [&responder] {
-        writePage(responder, QStringLiteral("Link not valid"), QStringLiteral("<p>This link is not valid any more.</p>"),
-                  Status::BadRequest);
+        writePage(responder, QStringLiteral("Link not valid"),
+                  QStringLiteral("<p>This link is not valid any more.</p>"), Status::BadRequest);
     };
     if (request.method() != QHttpServerRequest::Method::Post) {
         const QString token = formValue(request.query(), QStringLiteral("token"));
@@ -394,7 +402,8 @@ void WebServer::handleReset(const QHttpServerRequest& request, QHttpServerRespon
     const QString password = formValue(fields, QStringLiteral("password"));
     if (!m_store.mailTokens().peek(token, MailTokenStore::Purpose::Recovery, now))
         return invalid();
-    if (password.isEmpty() || password.size() > 200 || password != formValue(fields, QStringLiteral("confirm")))
+    if (password.isEmpty() || password.size() > 200 ||
+        password != formValue(fields, QStringLiteral("confirm")))
         return writePage(responder, QStringLiteral("New password"),
                          QStringLiteral("<p>The two passwords must be the same and not empty. Open the link "
                                         "again to retry.</p>"),

@@ -20,7 +20,8 @@ class RequestGuard;
 
 /// The HTTP side of brivo-server, under one base path (default "/server"):
 ///   GET  /images/F, /static/swf/F, /images-avatar/F, /images-common/F, /static/videoavatar/F
-///        (query ignored), /sounds/F             files of DATA_DIR/<folder>, then of the assets folder
+///        (query ignored), /sounds/F             files of DATA_DIR/<folder> (/static/swf/ is DATA_DIR/swf),
+///                                             then of the assets folder (recordings: data folder only)
 ///   GET  /predefined_avatars.php                JSON array of the predefined avatar file names
 ///   GET  /email_verification.php?email=A        mails a verification link to a member's address
 ///   GET  /email_verification.php?token=T        the link: marks the account verified

@@ -24,6 +24,7 @@
 #include "Amf3Codec.h"
 #include "AmfCursor.h"
 #include "AmfDetail.h"
+#include "AmfFast.h"
 #include "AmfLog.h"
 
 #include <cstring>
@@ -41,19 +42,21 @@ public:
     Amf0Decoder(QByteArrayView data, DecodeLimits limits)
         : m_c(data.data(), data.size())
         , m_maxDepth(limits.maxDepth)
-        , m_amf3(m_c, limits.maxDepth) {}
+        , m_amf3(m_c, limits.maxDepth)
+        , m_names(data.size())
+        , m_texts(data.size()) {}
 
     Cursor& cursor() { return m_c; }
     bool readValue(Value& out);
 
 private:
-    bool readUtf8(qsizetype len, qsizetype at, QString& out, const char* what) {
+    bool readUtf8(qsizetype len, qsizetype at, QString& out, const char* what, bool name = false) {
         if (len > m_c.left())
             return m_c.fail(at, QStringLiteral("%1 length %2 exceeds the %3 bytes left")
                                     .arg(QLatin1String(what))
                                     .arg(len)
                                     .arg(m_c.left()));
-        out = QString::fromUtf8(m_c.take(len), len);
+        out = (name ? m_names : m_texts).get(m_c.take(len), len);
         return true;
     }
     bool readMembers(Value::Body* b);
@@ -74,6 +77,8 @@ private:
     detail::Amf3Decoder m_amf3;
     QList<Value> m_refs;
     std::vector<bool> m_complete;
+    detail::TextCache m_names; ///< member names, apart so that values cannot evict them
+    detail::TextCache m_texts;
 };
 
 bool Amf0Decoder::readMembers(Value::Body* b) {
@@ -87,7 +92,7 @@ bool Amf0Decoder::readMembers(Value::Body* b) {
             return true;
         }
         QString name;
-        if (!readUtf8(len, at, name, "member name"))
+        if (!readUtf8(len, at, name, "member name", true))
             return false;
         Value v;
         if (!readValue(v))
@@ -148,7 +153,7 @@ bool Amf0Decoder::readValue(Value& out) {
         QString className;
         if (marker == 0x10) {
             quint16 len = 0;
-            if (!m_c.u16(len, "a class name length") || !readUtf8(len, at, className, "class name"))
+            if (!m_c.u16(len, "a class name length") || !readUtf8(len, at, className, "class name", true))
                 return false;
         } else if (marker == 0x08) {
             quint32 hint = 0; // unreliable in the wild: the end marker decides
@@ -179,11 +184,14 @@ bool Amf0Decoder::readValue(Value& out) {
         if (!m_c.u16(idx, "a reference index"))
             return false;
         if (idx >= m_refs.size())
-            return m_c.fail(at, QStringLiteral("reference %1 out of range (%2 objects so far)").arg(idx).arg(m_refs.size()));
+            return m_c.fail(
+                at,
+                QStringLiteral("reference %1 out of range (%2 objects so far)").arg(idx).arg(m_refs.size()));
         if (!m_complete[idx])
-            return m_c.fail(at, QStringLiteral("reference %1 points to a value still being read (cycles are not "
-                                               "supported)")
-                                    .arg(idx));
+            return m_c.fail(at,
+                            QStringLiteral("reference %1 points to a value still being read (cycles are not "
+                                           "supported)")
+                                .arg(idx));
         out = m_refs.at(idx);
         return true;
     }
@@ -194,7 +202,8 @@ bool Amf0Decoder::readValue(Value& out) {
         if (!m_c.u32(n, "a strict array count"))
             return false;
         if (n > quint64(m_c.left()))
-            return m_c.fail(at, QStringLiteral("strict array count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
+            return m_c.fail(
+                at, QStringLiteral("strict array count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
         if (!enter(at))
             return false;
         Value arr = ValueAccess::make(Value::Type::Array);
@@ -425,13 +434,18 @@ void Amf0Encoder::writeValue(const Value& v) {
 } // namespace
 
 struct Amf0Reader::State {
-    State(QByteArrayView data, DecodeLimits limits)
-        : decoder(data, limits) {}
+    State(QByteArray owned, QByteArrayView data, DecodeLimits limits)
+        : buffer(std::move(owned))
+        , decoder(buffer.isNull() ? data : QByteArrayView(buffer), limits) {}
+    QByteArray buffer; ///< only when the reader was given a temporary
     Amf0Decoder decoder;
 };
 
 Amf0Reader::Amf0Reader(QByteArrayView data, DecodeLimits limits)
-    : d(new State(data, limits)) {}
+    : d(new State({}, data, limits)) {}
+
+Amf0Reader::Amf0Reader(QByteArray&& data, DecodeLimits limits)
+    : d(new State(data.isNull() ? QByteArray("", 0) : std::move(data), {}, limits)) {}
 
 Amf0Reader::~Amf0Reader() = default;
 
@@ -507,7 +521,8 @@ bool decodeAmf0(QByteArrayView data, Value& out, DecodeError* error) {
     }
     if (!r.atEnd()) {
         if (error)
-            *error = {r.position(), QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
+            *error = {r.position(),
+                      QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
         out = Value();
         return false;
     }

@@ -12,7 +12,10 @@ namespace brivo::amf {
 /// the buffer.
 class Amf0Reader {
 public:
+    /// The data must outlive the reader.
     explicit Amf0Reader(QByteArrayView data, DecodeLimits limits = {});
+    /// Keeps a temporary buffer alive for the reader's life.
+    explicit Amf0Reader(QByteArray&& data, DecodeLimits limits = {});
     ~Amf0Reader();
 
     bool atEnd() const;
@@ -49,5 +52,9 @@ private:
 /// Convenience: one value from a whole buffer, or the error.
 bool decodeAmf0(QByteArrayView data, Value& out, DecodeError* error = nullptr);
 QByteArray encodeAmf0(const Value& v);
+
+/// One value from a whole buffer straight into the client's tree: the same result as
+/// decodeAmf0() then Value::toVariant(), without building the Value first.
+bool decodeAmf0ToVariant(QByteArrayView data, QVariant& out, DecodeError* error = nullptr);
 
 } // namespace brivo::amf

@@ -5,15 +5,21 @@
 namespace brivo::amf {
 
 struct Amf3Reader::State {
-    State(QByteArrayView data, DecodeLimits limits)
-        : cursor(data.data(), data.size())
+    State(QByteArray owned, QByteArrayView data, DecodeLimits limits)
+        : buffer(std::move(owned))
+        , cursor(buffer.isNull() ? data.data() : buffer.constData(),
+                 buffer.isNull() ? data.size() : buffer.size())
         , decoder(cursor, limits.maxDepth) {}
+    QByteArray buffer; ///< only when the reader was given a temporary
     detail::Cursor cursor;
     detail::Amf3Decoder decoder;
 };
 
 Amf3Reader::Amf3Reader(QByteArrayView data, DecodeLimits limits)
-    : d(new State(data, limits)) {}
+    : d(new State({}, data, limits)) {}
+
+Amf3Reader::Amf3Reader(QByteArray&& data, DecodeLimits limits)
+    : d(new State(data.isNull() ? QByteArray("", 0) : std::move(data), {}, limits)) {}
 
 Amf3Reader::~Amf3Reader() = default;
 
@@ -83,7 +89,8 @@ bool decodeAmf3(QByteArrayView data, Value& out, DecodeError* error) {
     }
     if (!r.atEnd()) {
         if (error)
-            *error = {r.position(), QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
+            *error = {r.position(),
+                      QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
         out = Value();
         return false;
     }

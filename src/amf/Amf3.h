@@ -11,7 +11,10 @@ namespace brivo::amf {
 /// tables span the whole buffer.
 class Amf3Reader {
 public:
+    /// The data must outlive the reader.
     explicit Amf3Reader(QByteArrayView data, DecodeLimits limits = {});
+    /// Keeps a temporary buffer alive for the reader's life.
+    explicit Amf3Reader(QByteArray&& data, DecodeLimits limits = {});
     ~Amf3Reader();
 
     bool atEnd() const;

@@ -75,23 +75,21 @@ private:
     void writeObject(const Value& v);
     void writeArray(const Value& v);
 
-    /// Looks key up for a reference; otherwise gives it the next index and returns -1.
+    /// Looks key up for a reference; otherwise gives it the next index and returns -1. The
+    /// maps hold index + 1, so that one operator[] both finds and inserts.
     template <typename Map, typename Key>
     int lookup(Map& map, const Key& key, int& count, int mark) {
-        const auto it = map.find(key);
-        if (it != map.end() && it.value() >= mark)
-            return it.value();
-        if (it != map.end())
-            it.value() = count++;
-        else
-            map.insert(key, count++);
+        int& slot = map[key];
+        if (slot > 0 && slot - 1 >= mark)
+            return slot - 1;
+        slot = ++count;
         return -1;
     }
 
     ByteWriter& m_out;
     QHash<QString, int> m_strings;
     QHash<const void*, int> m_objects;
-    QList<Value> m_keep; ///< keeps written bodies alive so their addresses stay unique
+    QList<Value> m_keep;                 ///< keeps written bodies alive so their addresses stay unique
     QHash<QString, int> m_traits;        ///< traits with sealed members or static, by a key of all
     QHash<QString, int> m_dynamicTraits; ///< dynamic traits without sealed members, by class name
     QHash<QString, int> m_otherTraits;   ///< externalizable traits, by class name

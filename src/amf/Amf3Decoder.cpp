@@ -100,12 +100,14 @@ bool Amf3Decoder::readString(QString& out, const char* what) {
 bool Amf3Decoder::objectRef(quint32 header, qsizetype at, Value& out) {
     const quint32 idx = header >> 1;
     if (idx >= quint64(m_objects.size()))
-        return m_c.fail(
-            at, QStringLiteral("object reference %1 out of range (%2 objects so far)").arg(idx).arg(m_objects.size()));
+        return m_c.fail(at, QStringLiteral("object reference %1 out of range (%2 objects so far)")
+                                .arg(idx)
+                                .arg(m_objects.size()));
     if (!m_complete[idx])
-        return m_c.fail(at, QStringLiteral("object reference %1 points to a value still being read (cycles are not "
-                                           "supported)")
-                                .arg(idx));
+        return m_c.fail(
+            at, QStringLiteral("object reference %1 points to a value still being read (cycles are not "
+                               "supported)")
+                    .arg(idx));
     out = m_objects.at(idx);
     return true;
 }
@@ -194,7 +196,8 @@ bool Amf3Decoder::readValue(Value& out) {
             return objectRef(h, at, out);
         const quint32 len = h >> 1;
         if (len > quint64(m_c.left()))
-            return m_c.fail(at, QStringLiteral("ByteArray length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
+            return m_c.fail(
+                at, QStringLiteral("ByteArray length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
         out = ValueAccess::make(Value::Type::ByteArray);
         ValueAccess::body(out)->bytes = QByteArray(m_c.take(len), len);
         m_complete[registerObject(out)] = true;
@@ -216,8 +219,9 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
     if ((h & 3) == 1) {
         const quint32 idx = h >> 2;
         if (idx >= quint64(m_traits.size()))
-            return m_c.fail(
-                at, QStringLiteral("traits reference %1 out of range (%2 traits so far)").arg(idx).arg(m_traits.size()));
+            return m_c.fail(at, QStringLiteral("traits reference %1 out of range (%2 traits so far)")
+                                    .arg(idx)
+                                    .arg(m_traits.size()));
         traits = &m_traits.at(idx);
         return true;
     }
@@ -229,8 +233,9 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
     if (!t.externalizable) {
         const quint32 sealed = h >> 4;
         if (sealed > quint64(m_c.left()))
-            return m_c.fail(
-                at, QStringLiteral("sealed member count %1 exceeds the %2 bytes left").arg(sealed).arg(m_c.left()));
+            return m_c.fail(at, QStringLiteral("sealed member count %1 exceeds the %2 bytes left")
+                                    .arg(sealed)
+                                    .arg(m_c.left()));
         t.sealed.reserve(sealed);
         for (quint32 i = 0; i < sealed; ++i) {
             QString name;
@@ -266,7 +271,8 @@ bool Amf3Decoder::readObject(Value& out, qsizetype at) {
     const qsizetype idx = registerObject(obj);
     if (t.externalizable) {
         if (!isKnownExternalizable(t.className))
-            return m_c.fail(at, QStringLiteral("externalizable class \"%1\" is not supported").arg(t.className));
+            return m_c.fail(at,
+                            QStringLiteral("externalizable class \"%1\" is not supported").arg(t.className));
         Value inner;
         if (!readValue(inner))
             return false;
@@ -304,7 +310,8 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
         return objectRef(h, at, out);
     const quint32 dense = h >> 1;
     if (dense > quint64(m_c.left()))
-        return m_c.fail(at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
+        return m_c.fail(
+            at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
     if (m_c.depth >= m_maxDepth)
         return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
     DepthGuard guard(m_c);
@@ -323,7 +330,8 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
         b->members.append({std::move(key), std::move(v)});
     }
     if (dense > quint64(m_c.left()))
-        return m_c.fail(at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
+        return m_c.fail(
+            at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
     b->list.reserve(dense);
     for (quint32 i = 0; i < dense; ++i) {
         Value v;
@@ -348,9 +356,10 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
     if (!m_c.u8(fixed, "a vector's fixed flag"))
         return false;
     if (quint64(n) * itemSize > quint64(m_c.left()))
-        return m_c.fail(at, QStringLiteral("vector count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
-    static constexpr Value::Type kinds[] = {Value::Type::VectorInt, Value::Type::VectorUInt, Value::Type::VectorDouble,
-                                            Value::Type::VectorObject};
+        return m_c.fail(at,
+                        QStringLiteral("vector count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
+    static constexpr Value::Type kinds[] = {Value::Type::VectorInt, Value::Type::VectorUInt,
+                                            Value::Type::VectorDouble, Value::Type::VectorObject};
     Value vec = ValueAccess::make(kinds[marker - 0x0D]);
     Value::Body* b = ValueAccess::body(vec);
     b->fixed = fixed != 0;
@@ -403,7 +412,8 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
     if (!m_c.u8(weak, "a dictionary's weak-keys flag"))
         return false;
     if (quint64(n) * 2 > quint64(m_c.left()))
-        return m_c.fail(at, QStringLiteral("dictionary count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
+        return m_c.fail(
+            at, QStringLiteral("dictionary count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
     if (m_c.depth >= m_maxDepth)
         return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
     DepthGuard guard(m_c);

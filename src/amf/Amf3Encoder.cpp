@@ -176,8 +176,8 @@ void Amf3Encoder::writeValue(const Value& v) {
     case T::VectorUInt:
     case T::VectorDouble:
     case T::VectorObject: {
-        const quint8 marker = v.type() == T::VectorInt    ? 0x0D
-                              : v.type() == T::VectorUInt ? 0x0E
+        const quint8 marker = v.type() == T::VectorInt      ? 0x0D
+                              : v.type() == T::VectorUInt   ? 0x0E
                               : v.type() == T::VectorDouble ? 0x0F
                                                             : 0x10;
         out.u8(marker);

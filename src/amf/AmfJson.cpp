@@ -166,8 +166,8 @@ private:
         using T = Value::Type;
         open('{');
         key("$vector");
-        m_out.append(v.type() == T::VectorInt    ? "\"int\""
-                     : v.type() == T::VectorUInt ? "\"uint\""
+        m_out.append(v.type() == T::VectorInt      ? "\"int\""
+                     : v.type() == T::VectorUInt   ? "\"uint\""
                      : v.type() == T::VectorDouble ? "\"number\""
                                                    : "\"object\"");
         if (v.type() == T::VectorObject) {
@@ -265,6 +265,7 @@ public:
         detail::appendJsonString(m_out, k);
         m_out.append(m_pretty ? ": " : ":");
     }
+
 private:
     void newline() {
         if (!m_pretty)

@@ -36,7 +36,7 @@ public:
             return true;
         case K::Integer:
             out = n.integer >= -(1 << 28) && n.integer < (1 << 28) ? Value::integer(qint32(n.integer))
-                                                                    : Value::number(double(n.integer));
+                                                                   : Value::number(double(n.integer));
             return true;
         case K::Double:
             out = Value::number(n.number);
@@ -101,7 +101,9 @@ private:
             return true;
         }
         const JsonNode* special = n.kind == K::Object ? n.member(QStringLiteral("$number")) : nullptr;
-        const QString text = n.kind == K::String ? n.string : special && special->kind == K::String ? special->string : QString();
+        const QString text = n.kind == K::String                     ? n.string
+                             : special && special->kind == K::String ? special->string
+                                                                     : QString();
         if (text == QLatin1String("NaN"))
             d = std::numeric_limits<double>::quiet_NaN();
         else if (text == QLatin1String("Infinity"))
@@ -112,7 +114,8 @@ private:
             return fail(n, QStringLiteral("a number expected"));
         return true;
     }
-    bool integer(const JsonNode* n, const JsonNode& parent, qint64 lo, qint64 hi, qint64& out, const char* what) {
+    bool integer(const JsonNode* n, const JsonNode& parent, qint64 lo, qint64 hi, qint64& out,
+                 const char* what) {
         if (!n || n->kind != K::Integer || n->integer < lo || n->integer > hi)
             return fail(n ? *n : parent, QStringLiteral("%1 expected (an integer from %2 to %3)")
                                              .arg(QLatin1String(what))
@@ -164,7 +167,8 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
     const JsonNode* t;
     if ((t = n.member(QStringLiteral("$ref")))) {
         qint64 idx;
-        if (!onlyKeys(n, {"$ref"}) || !integer(t, n, 0, m_slots.size() - 1, idx, "a reference to an earlier value"))
+        if (!onlyKeys(n, {"$ref"}) ||
+            !integer(t, n, 0, m_slots.size() - 1, idx, "a reference to an earlier value"))
             return false;
         if (!m_done[idx])
             return fail(n, QStringLiteral("reference %1 points to a value still being read").arg(idx));
@@ -190,7 +194,8 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
         qint64 tz = 0;
         if (!onlyKeys(n, {"$date", "tz"}) || !number(*t, ms))
             return false;
-        if (const JsonNode* z = n.member(QStringLiteral("tz")); z && !integer(z, n, -32768, 32767, tz, "a time zone"))
+        if (const JsonNode* z = n.member(QStringLiteral("tz"));
+            z && !integer(z, n, -32768, 32767, tz, "a time zone"))
             return false;
         out = Value::dateMs(ms, qint16(tz));
         m_done[slot(out)] = true;
@@ -202,7 +207,8 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
         if (!onlyKeys(n, {name}) || !need(t, n, K::String, "a string"))
             return false;
         if (name[1] == 'b') {
-            const auto r = QByteArray::fromBase64Encoding(t->string.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const auto r =
+                QByteArray::fromBase64Encoding(t->string.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!r)
                 return fail(*t, QStringLiteral("invalid base64"));
             out = Value::byteArray(r.decoded);
@@ -277,7 +283,8 @@ bool JsonReader::plainObject(const JsonNode& n, Value& out, int depth) {
         return true;
     }
     qint64 sealed = 0;
-    if (const JsonNode* x = n.member(QStringLiteral("$sealed")); x && !integer(x, n, 0, 1 << 28, sealed, "a sealed count"))
+    if (const JsonNode* x = n.member(QStringLiteral("$sealed"));
+        x && !integer(x, n, 0, 1 << 28, sealed, "a sealed count"))
         return false;
     if (const JsonNode* d = n.member(QStringLiteral("$dynamic"))) {
         if (!need(d, n, K::Bool, "true or false"))
@@ -322,8 +329,8 @@ bool JsonReader::vector(const JsonNode& n, Value& out, int depth) {
     for (const JsonNode& item : k < 3 ? items->items : QList<JsonNode>()) {
         qint64 i;
         double d;
-        if (k == 0 && !integer(&item, n, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), i,
-                               "an int"))
+        if (k == 0 && !integer(&item, n, std::numeric_limits<qint32>::min(),
+                               std::numeric_limits<qint32>::max(), i, "an int"))
             return false;
         if (k == 1 && !integer(&item, n, 0, std::numeric_limits<quint32>::max(), i, "a uint"))
             return false;
@@ -394,8 +401,9 @@ bool jsonToAmf(QByteArrayView json, Encoding encoding, QByteArray& amf, DecodeEr
     if (!parse(json, root, error))
         return false;
     QList<const JsonNode*> values;
-    const JsonNode* seq = root.kind == K::Object && root.members.size() == 1 ? root.member(QStringLiteral("$sequence"))
-                                                                            : nullptr;
+    const JsonNode* seq = root.kind == K::Object && root.members.size() == 1
+                              ? root.member(QStringLiteral("$sequence"))
+                              : nullptr;
     if (seq) {
         if (seq->kind != K::Array || seq->items.isEmpty()) {
             if (error)
@@ -411,7 +419,8 @@ bool jsonToAmf(QByteArrayView json, Encoding encoding, QByteArray& amf, DecodeEr
     Amf0Writer w0;
     Amf3Writer w3;
     for (const JsonNode* n : values) {
-        const JsonNode* inner = n->kind == K::Object && n->members.size() == 1 ? n->member(QStringLiteral("$amf3")) : nullptr;
+        const JsonNode* inner =
+            n->kind == K::Object && n->members.size() == 1 ? n->member(QStringLiteral("$amf3")) : nullptr;
         Value v;
         if (!r.value(inner ? *inner : *n, v)) {
             if (error)

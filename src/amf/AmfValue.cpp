@@ -2,7 +2,7 @@
 
 #include "AmfDetail.h"
 
-#include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -450,264 +450,121 @@ const void* Value::identity() const {
     return hasBody(m_type) ? m_body.data() : nullptr;
 }
 
-bool Value::operator==(const Value& o) const {
-    if (m_type != o.m_type)
+namespace {
+
+// Pairs of shared bodies already found equal: graphs with many references are compared once
+// per pair of bodies, not once per path (which can be exponential).
+using EqualMemo = QSet<QPair<const void*, const void*>>;
+
+bool equal(const Value& a, const Value& b, EqualMemo& memo);
+
+bool equalLists(const ValueList& a, const ValueList& b, EqualMemo& memo) {
+    if (a.size() != b.size())
         return false;
-    if (hasBody(m_type) && m_body == o.m_body)
-        return true;
-    switch (m_type) {
-    case Type::Undefined:
-    case Type::Null:
-    case Type::Unsupported:
-        return true;
-    case Type::Boolean:
-        return m_bool == o.m_bool;
-    case Type::Integer:
-    case Type::Number:
-        return sameNumber(m_number, o.m_number);
-    case Type::String:
-    case Type::Xml:
-    case Type::XmlDocument:
-        return m_string == o.m_string;
-    case Type::Date:
-        return sameNumber(m_number, o.m_number) && m_timeZone == o.m_timeZone;
-    case Type::Object:
-        return m_body->className == o.m_body->className && m_body->members == o.m_body->members &&
-               sealedCount() == o.sealedCount() && m_body->dynamic == o.m_body->dynamic &&
-               m_body->externalizable == o.m_body->externalizable && m_body->list == o.m_body->list;
-    case Type::EcmaArray:
-        return m_body->members == o.m_body->members;
-    case Type::Array:
-        return m_body->list == o.m_body->list && m_body->members == o.m_body->members;
-    case Type::ByteArray:
-        return m_body->bytes == o.m_body->bytes;
-    case Type::VectorInt:
-        return m_body->fixed == o.m_body->fixed && m_body->ints == o.m_body->ints;
-    case Type::VectorUInt:
-        return m_body->fixed == o.m_body->fixed && m_body->uints == o.m_body->uints;
-    case Type::VectorDouble:
-        if (m_body->fixed != o.m_body->fixed || m_body->doubles.size() != o.m_body->doubles.size())
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!equal(a.at(i), b.at(i), memo))
             return false;
-        for (qsizetype i = 0; i < m_body->doubles.size(); ++i) {
-            if (!sameNumber(m_body->doubles.at(i), o.m_body->doubles.at(i)))
+    }
+    return true;
+}
+
+bool equalMembers(const MemberList& a, const MemberList& b, EqualMemo& memo) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).first != b.at(i).first || !equal(a.at(i).second, b.at(i).second, memo))
+            return false;
+    }
+    return true;
+}
+
+bool equalBodies(const Value& a, const Value& b, EqualMemo& memo) {
+    using T = Value::Type;
+    const Value::Body* x = ValueAccess::body(a);
+    const Value::Body* y = ValueAccess::body(b);
+    switch (a.type()) {
+    case T::Date:
+        return sameNumber(ValueAccess::number(a), ValueAccess::number(b)) &&
+               ValueAccess::timeZone(a) == ValueAccess::timeZone(b);
+    case T::Xml:
+    case T::XmlDocument:
+        return ValueAccess::string(a) == ValueAccess::string(b);
+    case T::Object:
+        return x->className == y->className && a.sealedCount() == b.sealedCount() && x->dynamic == y->dynamic &&
+               x->externalizable == y->externalizable && equalMembers(x->members, y->members, memo) &&
+               equalLists(x->list, y->list, memo);
+    case T::EcmaArray:
+        return equalMembers(x->members, y->members, memo);
+    case T::Array:
+        return equalLists(x->list, y->list, memo) && equalMembers(x->members, y->members, memo);
+    case T::ByteArray:
+        return x->bytes == y->bytes;
+    case T::VectorInt:
+        return x->fixed == y->fixed && x->ints == y->ints;
+    case T::VectorUInt:
+        return x->fixed == y->fixed && x->uints == y->uints;
+    case T::VectorDouble:
+        if (x->fixed != y->fixed || x->doubles.size() != y->doubles.size())
+            return false;
+        for (qsizetype i = 0; i < x->doubles.size(); ++i) {
+            if (!sameNumber(x->doubles.at(i), y->doubles.at(i)))
                 return false;
         }
         return true;
-    case Type::VectorObject:
-        return m_body->fixed == o.m_body->fixed && m_body->className == o.m_body->className &&
-               m_body->list == o.m_body->list;
-    case Type::Dictionary:
-        return m_body->weakKeys == o.m_body->weakKeys && m_body->entries == o.m_body->entries;
+    case T::VectorObject:
+        return x->fixed == y->fixed && x->className == y->className && equalLists(x->list, y->list, memo);
+    case T::Dictionary:
+        if (x->weakKeys != y->weakKeys || x->entries.size() != y->entries.size())
+            return false;
+        for (qsizetype i = 0; i < x->entries.size(); ++i) {
+            if (!equal(x->entries.at(i).first, y->entries.at(i).first, memo) ||
+                !equal(x->entries.at(i).second, y->entries.at(i).second, memo))
+                return false;
+        }
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
-// ---------------------------------------------------------------------------------------------
-// QVariant conversion
-
-namespace {
-
-QVariant numberToVariant(double d) {
-    if (std::isfinite(d) && d == std::trunc(d) && !(d == 0 && std::signbit(d))) {
-        if (d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
-            return QVariant(int(d));
-        if (d >= -9.2e18 && d <= 9.2e18)
-            return QVariant(qint64(d));
+bool equal(const Value& a, const Value& b, EqualMemo& memo) {
+    using T = Value::Type;
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case T::Undefined:
+    case T::Null:
+    case T::Unsupported:
+        return true;
+    case T::Boolean:
+        return a.toBool() == b.toBool();
+    case T::Integer:
+    case T::Number:
+        return sameNumber(ValueAccess::number(a), ValueAccess::number(b));
+    case T::String:
+        return ValueAccess::string(a) == ValueAccess::string(b);
+    default:
+        break;
     }
-    return QVariant(d);
+    const Value::Body* x = ValueAccess::body(a);
+    const Value::Body* y = ValueAccess::body(b);
+    if (x == y)
+        return true;
+    const bool shared = x->ref.loadRelaxed() > 1 && y->ref.loadRelaxed() > 1;
+    const QPair<const void*, const void*> pair(x, y);
+    if (shared && memo.contains(pair))
+        return true;
+    const bool result = equalBodies(a, b, memo);
+    if (shared && result)
+        memo.insert(pair);
+    return result;
 }
-
-QString keyText(const Value& key) {
-    if (key.isString())
-        return key.toString();
-    if (key.isNumeric())
-        return numberToVariant(key.toNumber()).toString();
-    if (key.type() == Value::Type::Boolean)
-        return key.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return key.toVariant().toString();
-}
-
-// A body shared by several holders converts once: the tree's QVariants share it too, so a
-// graph with many references cannot blow up into an exponential tree.
-class VariantConverter {
-public:
-    QVariant convert(const Value& v) {
-        const Value::Body* b = ValueAccess::body(v);
-        if (b && b->ref.loadRelaxed() > 1) {
-            const auto it = m_done.constFind(b);
-            if (it != m_done.constEnd())
-                return it.value();
-            QVariant r = convertBody(v, b);
-            m_done.insert(b, r);
-            return r;
-        }
-        return convertBody(v, b);
-    }
-
-private:
-    QVariant convertBody(const Value& v, const Value::Body* b) {
-        using T = Value::Type;
-        switch (v.type()) {
-        case T::Undefined:
-        case T::Null:
-        case T::Unsupported:
-            return {};
-        case T::Boolean:
-            return QVariant(ValueAccess::boolean(v));
-        case T::Integer:
-            return QVariant(int(ValueAccess::number(v)));
-        case T::Number:
-            return numberToVariant(ValueAccess::number(v));
-        case T::String:
-        case T::Xml:
-        case T::XmlDocument:
-            return QVariant(ValueAccess::string(v));
-        case T::Date:
-            return QVariant(v.toDateTime());
-        case T::ByteArray:
-            return QVariant(b->bytes);
-        case T::Object:
-            if (b->externalizable)
-                return b->list.isEmpty() ? QVariant() : convert(b->list.first());
-            return QVariant(map(b->members));
-        case T::EcmaArray:
-            return QVariant(map(b->members));
-        case T::Array: {
-            if (b->members.isEmpty())
-                return QVariant(list(b->list));
-            QVariantMap m = map(b->members);
-            for (qsizetype i = 0; i < b->list.size(); ++i)
-                m.insert(QString::number(i), convert(b->list.at(i)));
-            return QVariant(m);
-        }
-        case T::VectorObject:
-            return QVariant(list(b->list));
-        case T::VectorInt: {
-            QVariantList l;
-            l.reserve(b->ints.size());
-            for (qint32 i : b->ints)
-                l.append(QVariant(i));
-            return QVariant(l);
-        }
-        case T::VectorUInt: {
-            QVariantList l;
-            l.reserve(b->uints.size());
-            for (quint32 i : b->uints)
-                l.append(numberToVariant(i));
-            return QVariant(l);
-        }
-        case T::VectorDouble: {
-            QVariantList l;
-            l.reserve(b->doubles.size());
-            for (double d : b->doubles)
-                l.append(numberToVariant(d));
-            return QVariant(l);
-        }
-        case T::Dictionary: {
-            QVariantMap m;
-            for (const auto& e : b->entries)
-                m.insert(keyText(e.first), convert(e.second));
-            return QVariant(m);
-        }
-        }
-        return {};
-    }
-
-    QVariantMap map(const MemberList& members) {
-        QVariantMap m;
-        for (const auto& p : members)
-            m.insert(p.first, convert(p.second));
-        return m;
-    }
-
-    QVariantList list(const ValueList& values) {
-        QVariantList l;
-        l.reserve(values.size());
-        for (const auto& x : values)
-            l.append(convert(x));
-        return l;
-    }
-
-    QHash<const Value::Body*, QVariant> m_done;
-};
 
 } // namespace
 
-QVariant Value::toVariant() const {
-    VariantConverter c;
-    return c.convert(*this);
-}
-
-Value Value::fromVariant(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return null();
-    const int id = v.metaType().id();
-    if (v.metaType() == QMetaType::fromType<Value>())
-        return v.value<Value>();
-    switch (id) {
-    case QMetaType::Bool:
-        return boolean(v.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return integer(v.toInt());
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qint64 i = v.toLongLong();
-        if (id == QMetaType::ULongLong && v.toULongLong() > quint64(kIntMax))
-            return number(double(v.toULongLong()));
-        if (i >= kIntMin && i <= kIntMax)
-            return integer(qint32(i));
-        return number(double(i));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return number(v.toDouble());
-    case QMetaType::QString:
-        return string(v.toString());
-    case QMetaType::QByteArray:
-        return byteArray(v.toByteArray());
-    case QMetaType::QDateTime:
-        return date(v.toDateTime().toUTC());
-    case QMetaType::QDate:
-        return date(v.toDate().startOfDay(Qt::UTC));
-    case QMetaType::QVariantMap: {
-        const QVariantMap m = v.toMap();
-        Value o = ValueAccess::make(Type::Object);
-        o.m_body->members.reserve(m.size());
-        for (auto it = m.cbegin(); it != m.cend(); ++it)
-            o.m_body->members.append({it.key(), fromVariant(it.value())});
-        return o;
-    }
-    case QMetaType::QVariantHash: {
-        const QVariantHash h = v.toHash();
-        Value o = ValueAccess::make(Type::Object);
-        for (auto it = h.cbegin(); it != h.cend(); ++it)
-            o.m_body->members.append({it.key(), fromVariant(it.value())});
-        return o;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        const QVariantList l = v.toList();
-        Value a = ValueAccess::make(Type::Array);
-        a.m_body->list.reserve(l.size());
-        for (const auto& x : l)
-            a.m_body->list.append(fromVariant(x));
-        return a;
-    }
-    case QMetaType::Nullptr:
-        return null();
-    default:
-        if (v.canConvert<QString>())
-            return string(v.toString());
-        return undefined();
-    }
+bool Value::operator==(const Value& o) const {
+    EqualMemo memo;
+    return equal(*this, o, memo);
 }
 
 } // namespace brivo::amf

@@ -54,7 +54,7 @@ public:
     static Value undefined();
     static Value null();
     static Value boolean(bool b);
-    static Value integer(qint32 i);      ///< outside the 29-bit range it becomes a number
+    static Value integer(qint32 i); ///< outside the 29-bit range it becomes a number
     static Value number(double d);
     static Value string(const QString& s);
     static Value date(const QDateTime& utc, qint16 timeZone = 0);
@@ -114,7 +114,8 @@ public:
     QList<double> vectorDouble() const;
     bool vectorFixed() const;
     QString vectorTypeName() const; ///< VectorObject's element type name
-    static Value vector(Type kind, const QVariantList& items, bool fixed = false, const QString& typeName = {});
+    static Value vector(Type kind, const QVariantList& items, bool fixed = false,
+                        const QString& typeName = {});
     static Value vectorOfInt(const QList<qint32>& items, bool fixed = false);
     static Value vectorOfUInt(const QList<quint32>& items, bool fixed = false);
     static Value vectorOfDouble(const QList<double>& items, bool fixed = false);
@@ -155,13 +156,13 @@ private:
 
 /// Implementation detail of complex values (defined here so copies and moves inline).
 struct Value::Body : QSharedData {
-    QString className;     ///< Object; VectorObject's type name
-    MemberList members;    ///< Object, EcmaArray, Array (associative part)
-    ValueList list;        ///< Array (dense), VectorObject, externalizable inner value
-    QByteArray bytes;      ///< ByteArray
-    QList<qint32> ints;    ///< VectorInt
-    QList<quint32> uints;  ///< VectorUInt
-    QList<double> doubles; ///< VectorDouble
+    QString className;                  ///< Object; VectorObject's type name
+    MemberList members;                 ///< Object, EcmaArray, Array (associative part)
+    ValueList list;                     ///< Array (dense), VectorObject, externalizable inner value
+    QByteArray bytes;                   ///< ByteArray
+    QList<qint32> ints;                 ///< VectorInt
+    QList<quint32> uints;               ///< VectorUInt
+    QList<double> doubles;              ///< VectorDouble
     QList<QPair<Value, Value>> entries; ///< Dictionary
     int sealedCount = 0;
     bool dynamic = true;

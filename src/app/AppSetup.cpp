@@ -18,7 +18,7 @@ namespace brivo::app {
 void setup(QGuiApplication& app) {
     Q_UNUSED(app);
     qml_register_types_Brivo();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     auto* mixer = media::AudioMixer::instance();
     SoundsManager::getInstance()->setOutput(&media::SoundClips::prepareMp3,

@@ -24,6 +24,10 @@ class BrivoApp : public QObject {
     Q_PROPERTY(brivo::Home* home READ home NOTIFY homeChanged)
     Q_PROPERTY(brivo::GlobalMessageView* globalMessageView READ globalMessageView NOTIFY globalMessageViewChanged)
     Q_PROPERTY(brivo::BrivoAppStartup* startup READ startup CONSTANT)
+    Q_MOC_INCLUDE("BrivoAppStartup.h")
+    Q_MOC_INCLUDE("views/Home.h")
+    Q_MOC_INCLUDE("views/Login.h")
+    Q_MOC_INCLUDE("views/support/GlobalMessageView.h")
 public:
     static BrivoApp* getInstance();
     /// A fresh instance (tests); the old one is deleted.
@@ -67,8 +71,8 @@ private:
     QString m_state = QStringLiteral("login");
     QString m_stateBeforeMessage;
     Login* m_login;
-    QPointer<Home> m_home;
-    QPointer<GlobalMessageView> m_globalMessageView;
+    Home* m_home = nullptr;
+    GlobalMessageView* m_globalMessageView = nullptr;
     BrivoAppStartup* m_startup;
     bool m_started = false;
     bool m_backSubscribed = false;

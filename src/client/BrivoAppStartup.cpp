@@ -22,10 +22,10 @@ constexpr qint32 FALLBACK_FONT_SIZE = 16;
 } // namespace
 
 QStringList BrivoAppStartup::sessionEventTypes() {
-    return {ServerEvent::NOTIFICATION_USER_KICKED,    ServerEvent::NOTIFICATION_USER_DELETED,
-            ServerEvent::NOTIFICATION_USER_BANNED,    ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
-            ServerEvent::MESSAGE_GLOBAL_PRIVATE,      ServerEvent::NOTIFICATION_USER_TIMED_OUT,
-            ServerEvent::NOTIFICATION_INVITE_WEBCAM,  ServerEvent::NOTIFICATION_INVITE_ROOM};
+    return {ServerEvent::NOTIFICATION_USER_KICKED,   ServerEvent::NOTIFICATION_USER_DELETED,
+            ServerEvent::NOTIFICATION_USER_BANNED,   ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+            ServerEvent::MESSAGE_GLOBAL_PRIVATE,     ServerEvent::NOTIFICATION_USER_TIMED_OUT,
+            ServerEvent::NOTIFICATION_INVITE_WEBCAM, ServerEvent::NOTIFICATION_INVITE_ROOM};
 }
 
 BrivoAppStartup::BrivoAppStartup(QObject* parent)
@@ -72,9 +72,12 @@ void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void
     // 8. Start-up settings with the stored ban token (null when none was ever stored); the
     // connection holds the request until it is established.
     QVariant banToken;
-    if (auto* ban = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO); ban && ban->contains(BAN_TOKEN))
+    if (auto* ban = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO);
+        ban && ban->contains(BAN_TOKEN))
         banToken = ban->value(BAN_TOKEN);
-    DataRed5Service(this, [this](const QVariant& reply) { handleStartupReply(reply); }).getStartupSettings(banToken);
+    DataRed5Service(this, [this](const QVariant& reply) {
+        handleStartupReply(reply);
+    }).getStartupSettings(banToken);
 }
 
 void BrivoAppStartup::setBanned(bool banned) {
@@ -85,7 +88,12 @@ void BrivoAppStartup::setBanned(bool banned) {
 }
 
 void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
-    const QVariantMap r = VariantUtil::toMap(reply);
+    // Anything but a record is no reply at all: in particular it must not clear the ban token.
+    if (reply.typeId() != QMetaType::QVariantMap) {
+        qCWarning(lcStartup) << "start-up settings reply is not a record; ignored";
+        return;
+    }
+    const QVariantMap r = reply.toMap();
     using VariantUtil::toBool;
 
     // 1. A banned user gets nothing else; the stored token stays for the next start.

@@ -10,11 +10,11 @@ namespace brivo::rtmp {
 
 /// Bounds on what a peer may make us buffer; a header beyond them is an error at once.
 struct ChunkLimits {
-    quint32 maxCommandSize = 1u << 20;   ///< every non-media message (commands, data, shared objects)
-    quint32 maxMediaSize = 4u << 20;     ///< audio, video, aggregate
-    quint32 maxControlSize = 64;         ///< protocol control messages (types 1..6)
-    int maxChunkStreams = 256;           ///< distinct chunk stream ids with state
-    quint32 maxPendingBytes = 16u << 20; ///< payload buffered in unfinished messages
+    quint32 maxCommandSize = 1u << 20;  ///< every non-media message (commands, data, shared objects)
+    quint32 maxMediaSize = 4u << 20;    ///< audio, video, aggregate
+    quint32 maxControlSize = 64;        ///< protocol control messages (types 1..6)
+    int maxChunkStreams = 256;          ///< distinct chunk stream ids with state
+    quint32 maxPendingBytes = 8u << 20; ///< payload buffered in unfinished messages
 };
 
 /// Reassembles messages from a received chunk stream. Pure byte codec: feed bytes, pull

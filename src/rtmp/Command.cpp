@@ -1,7 +1,7 @@
 // Command and data message grammar:
 //   type 20 = name:AMF0 string · txn:AMF0 number · command object · argument*
-//   type 17 = U8 0 · then as type 20; our writer keeps name, txn and a null command object in
-//             AMF0 and writes every other value as 0x11 + AMF3
+//   type 17 = U8 0 · then as type 20; our writer keeps name, txn and scalars in AMF0 and writes
+//             every complex value as 0x11 + AMF3
 //   type 18 = value* (e.g. "onMetaData" · ECMA array)
 //   type 15 = U8 0 · then as type 18
 // Any value may be AVM+-switched (0x11) in either form; AMF3 reference tables span one message.
@@ -12,12 +12,6 @@
 namespace brivo::rtmp {
 
 namespace {
-
-QByteArray avmPlus(const amf::Value& v) {
-    amf::Amf0Writer w; // fresh tables: no reference across top-level values
-    w.writeAvmPlus(v);
-    return w.take();
-}
 
 bool readAll(QByteArrayView body, amf::ValueList& out, QString* error) {
     amf::Amf0Reader r(body);
@@ -37,6 +31,18 @@ bool readAll(QByteArrayView body, amf::ValueList& out, QString* error) {
 
 namespace CommandCodec {
 
+QByteArray encodeValue(const amf::Value& v, amf::Encoding encoding) {
+    using T = amf::Value::Type;
+    const bool scalar = v.type() == T::Null || v.type() == T::Undefined || v.type() == T::Boolean ||
+                        v.type() == T::Number || (v.type() == T::String && v.toString().size() < 16384);
+    amf::Amf0Writer w; // fresh tables: no reference across top-level values
+    if (encoding == amf::Encoding::Amf0 || scalar)
+        w.write(v);
+    else
+        w.writeAvmPlus(v);
+    return w.take();
+}
+
 Message encode(const Command& c, amf::Encoding encoding, quint32 streamId) {
     Message m;
     m.streamId = streamId;
@@ -53,13 +59,9 @@ Message encode(const Command& c, amf::Encoding encoding, quint32 streamId) {
         return m;
     }
     m.typeId = MessageType::CommandAmf3;
-    if (c.commandObject.isNull())
-        w.write(c.commandObject);
-    else
-        w.writeAvmPlus(c.commandObject);
-    m.payload = QByteArray(1, 0) + w.take();
+    m.payload = QByteArray(1, 0) + w.take() + encodeValue(c.commandObject, encoding);
     for (const amf::Value& a : c.args)
-        m.payload += avmPlus(a);
+        m.payload += encodeValue(a, encoding);
     return m;
 }
 
@@ -111,12 +113,8 @@ Message encodeData(const amf::ValueList& values, amf::Encoding encoding, quint32
     }
     m.typeId = MessageType::DataAmf3;
     m.payload = QByteArray(1, 0);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i == 0 && values[i].isString())
-            m.payload += amf::encodeAmf0(values[i]);
-        else
-            m.payload += avmPlus(values[i]);
-    }
+    for (const amf::Value& v : values)
+        m.payload += encodeValue(v, encoding);
     return m;
 }
 

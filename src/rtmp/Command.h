@@ -26,6 +26,10 @@ bool decode(const Message& m, Command& out, QString* error = nullptr);
 Message encodeData(const amf::ValueList& values, amf::Encoding encoding, quint32 streamId = 0,
                    quint32 timestamp = 0);
 bool decodeData(const Message& m, amf::ValueList& out, QString* error = nullptr);
+/// One top-level value for an Amf3 message body: scalars (null, undefined, booleans, numbers, short
+/// strings) stay AMF0, which peers without AMF3 support read too; everything else is 0x11 + AMF3,
+/// with fresh reference tables. For Amf0 the plain AMF0 form.
+QByteArray encodeValue(const amf::Value& v, amf::Encoding encoding);
 /// The AMF0 body of a data message (type 15 loses its leading byte), e.g. for FLV script tags.
 QByteArray dataBody(const Message& m);
 } // namespace CommandCodec

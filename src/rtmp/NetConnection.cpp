@@ -9,6 +9,7 @@ namespace brivo::rtmp {
 
 namespace {
 constexpr int ConnectTimeoutMs = 20000;
+constexpr int MaxPendingCalls = 4096;
 const QString CodeSuccess = QStringLiteral("NetConnection.Connect.Success");
 const QString CodeFailed = QStringLiteral("NetConnection.Connect.Failed");
 const QString CodeRejected = QStringLiteral("NetConnection.Connect.Rejected");
@@ -203,8 +204,9 @@ void NetConnection::handleConnectReply(const Command& c) {
         for (const PendingCall& call : queued)
             sendCall(call);
         const quint64 gen = m_generation;
+        QPointer<NetConnection> self(this);
         emit connectedInternal();
-        if (gen == m_generation && m_state == State::Connected)
+        if (self && gen == m_generation && m_state == State::Connected)
             report(s);
         return;
     }
@@ -215,8 +217,9 @@ void NetConnection::handleConnectReply(const Command& c) {
         s.code = CodeRejected;
     qCWarning(lcRtmpConnection) << "connect rejected:" << s.code << s.description;
     const quint64 gen = m_generation;
+    QPointer<NetConnection> self(this);
     report(s);
-    if (gen != m_generation || m_state != State::Rejected)
+    if (!self || gen != m_generation || m_state != State::Rejected)
         return;
     if (m_session)
         m_session->close(QStringLiteral("connect rejected"));
@@ -240,8 +243,9 @@ void NetConnection::handleServerCall(const Command& c, quint32 streamId) {
     } else {
         const MethodHandler handler = it.value(); // the handler may register or remove methods
         const quint64 gen = m_generation;
+        QPointer<NetConnection> self(this);
         const amf::Value result = handler(c.args);
-        if (!wantsReply || gen != m_generation || m_state != State::Connected)
+        if (!self || !wantsReply || gen != m_generation || m_state != State::Connected)
             return;
         reply.name = QStringLiteral("_result");
         reply.args = {result};
@@ -279,6 +283,16 @@ void NetConnection::sendCall(PendingCall call) {
     c.transactionId = m_nextTxn++;
     c.args = call.args;
     m_session->sendCommand(c, m_encoding, call.streamId);
+    if (m_pending.size() >= MaxPendingCalls) {
+        // A server that never answers must not grow the table for ever: forget the oldest call.
+        auto oldest = m_pending.begin();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (it.key() < oldest.key())
+                oldest = it;
+        }
+        qCWarning(lcRtmpConnection) << "no answer to" << oldest->method << "; forgotten";
+        m_pending.erase(oldest);
+    }
     m_pending.insert(c.transactionId, std::move(call));
 }
 

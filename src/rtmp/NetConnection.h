@@ -55,6 +55,8 @@ public:
     void registerMethod(const QString& name, MethodHandler handler);
     void close();
 
+    /// Bytes queued for the socket and not yet written (publishers may drop media above a bound).
+    qint64 bytesToWrite() const { return m_session ? m_session->pendingWriteBytes() : 0; }
     /// Calls awaiting their result (for tests and diagnostics).
     int pendingCallCount() const { return m_pending.size(); }
 

@@ -21,6 +21,8 @@ struct ServerConfig {
     int maxConnections = 1000;
     int maxStreamsPerConnection = 32;
     int maxSharedObjectsPerConnection = 64;
+    /// Ping Request interval; a peer that sends nothing for two intervals is dropped. 0: off.
+    int pingIntervalMs = 60000;
 };
 
 /// The server role: accepts connections, runs the handshake and hands connect and calls to the

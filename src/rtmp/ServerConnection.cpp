@@ -6,6 +6,8 @@
 #include "SharedObjectMessage.h"
 #include "StreamRelay.h"
 
+#include <QDateTime>
+
 namespace brivo::rtmp {
 
 namespace {
@@ -220,6 +222,10 @@ void ServerConnection::answerConnect(double txn, bool accept, const amf::Value& 
     }
     m_state = State::Connected;
     m_wasConnected = true;
+    if (const int interval = m_server->config().pingIntervalMs; interval > 0) {
+        QObject::connect(&m_keepAlive, &QTimer::timeout, this, &ServerConnection::onKeepAlive);
+        m_keepAlive.start(interval);
+    }
     emit m_server->clientConnected(this);
 }
 
@@ -307,10 +313,25 @@ void ServerConnection::onStreamCommand(const Message& m, const Command& c) {
     }
 }
 
+void ServerConnection::onKeepAlive() {
+    if (!m_session)
+        return;
+    const quint64 seen = m_session->bytesReceived();
+    if (seen != m_lastSeen) {
+        m_lastSeen = seen;
+        m_silentTicks = 0;
+    } else if (++m_silentTicks >= 2) {
+        m_session->abort(QStringLiteral("peer silent for two ping intervals"));
+        return;
+    }
+    m_session->sendUserControl(UserControlEvent::PingRequest, quint32(QDateTime::currentMSecsSinceEpoch()));
+}
+
 void ServerConnection::onSessionClosed(const QString& reason) {
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
+    m_keepAlive.stop();
     m_pending.clear();
     qCDebug(lcRtmpServer) << "connection" << m_id << "closed:" << reason;
     m_server->streams()->removeConnection(this);

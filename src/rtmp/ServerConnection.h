@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 namespace brivo::rtmp {
@@ -62,6 +63,7 @@ private:
     void answerConnect(double txn, bool accept, const amf::Value& info);
     void answerCall(double txn, bool ok, const amf::Value& value);
     void sendCommand(const Command& c, quint32 streamId = 0);
+    void onKeepAlive();
 
     RtmpServer* m_server;
     quint64 m_id;
@@ -75,6 +77,9 @@ private:
     QList<quint32> m_streams; ///< ids handed out by createStream
     quint32 m_nextStreamId = 1;
     bool m_wasConnected = false;
+    QTimer m_keepAlive;
+    quint64 m_lastSeen = 0;
+    int m_silentTicks = 0;
 };
 
 } // namespace brivo::rtmp

@@ -32,6 +32,8 @@ Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QOb
     , m_reader(config.limits) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(ReadBufferSize);
+    // Calls are small request/answer exchanges: Nagle's delay would dominate their round trip.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this,
                      [this] { finish(QStringLiteral("connection closed by peer")); });

@@ -9,7 +9,6 @@
 namespace brivo::rtmp {
 
 namespace {
-constexpr int MaxObjects = 10000;
 
 SharedObjectEvent soEvent(quint8 type, const QString& key = {}, const amf::Value& value = {}) {
     SharedObjectEvent e;
@@ -128,7 +127,9 @@ void SharedObjectHost::applyChange(Object& o, const QString& key, const amf::Val
         if (!o.data.contains(key))
             return;
         o.data.remove(key);
-        o.totalSize -= o.sizes.take(key);
+        const qsizetype freed = o.sizes.take(key);
+        o.totalSize -= freed;
+        m_totalBytes -= freed;
         ++o.version;
         for (const QPointer<ServerConnection>& c : std::as_const(o.subscribers))
             sendTo(c, o, {soEvent(SoEvent::Remove, key)});
@@ -137,7 +138,9 @@ void SharedObjectHost::applyChange(Object& o, const QString& key, const amf::Val
     }
     const qsizetype size = amf::encodeAmf0(value).size() + key.size();
     const qsizetype total = o.totalSize - o.sizes.value(key) + size;
-    if ((!o.data.contains(key) && o.data.size() >= MaxSlots) || total > MaxDataBytes) {
+    const qsizetype grand = m_totalBytes - o.totalSize + total;
+    if ((!o.data.contains(key) && o.data.size() >= MaxSlots) || total > MaxDataBytes ||
+        grand > MaxTotalBytes) {
         qCWarning(lcRtmpSharedObject) << o.name << "change refused: over the size bound";
         if (owner)
             sendTo(owner, o, {status(QStringLiteral("SharedObject.NoWriteAccess"), QStringLiteral("error"))});
@@ -146,6 +149,7 @@ void SharedObjectHost::applyChange(Object& o, const QString& key, const amf::Val
     o.data.insert(key, value);
     o.sizes.insert(key, size);
     o.totalSize = total;
+    m_totalBytes = grand;
     ++o.version;
     const auto subs = o.subscribers;
     for (const QPointer<ServerConnection>& c : subs) {
@@ -206,8 +210,10 @@ void SharedObjectHost::removeConnection(ServerConnection* c) {
 
 void SharedObjectHost::dropIfUnused(const QString& name) {
     const auto it = m_objects.find(name);
-    if (it != m_objects.end() && !it->persistent && it->subscribers.isEmpty())
+    if (it != m_objects.end() && !it->persistent && it->subscribers.isEmpty()) {
+        m_totalBytes -= it->totalSize;
         m_objects.erase(it);
+    }
 }
 
 } // namespace brivo::rtmp

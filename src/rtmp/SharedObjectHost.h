@@ -31,7 +31,9 @@ public:
 
     /// Bounds on what clients may store.
     static constexpr int MaxSlots = 1024;
-    static constexpr qsizetype MaxDataBytes = 1 << 20;
+    static constexpr qsizetype MaxDataBytes = 1 << 20;   ///< per object
+    static constexpr qsizetype MaxTotalBytes = 64 << 20; ///< all objects together
+    static constexpr int MaxObjects = 1000;
 
 signals:
     void subscribed(const QString& name, brivo::rtmp::ServerConnection* connection);
@@ -57,6 +59,7 @@ private:
 
     RtmpServer* m_server;
     QHash<QString, Object> m_objects;
+    qsizetype m_totalBytes = 0;
 };
 
 } // namespace brivo::rtmp

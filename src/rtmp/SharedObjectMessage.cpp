@@ -1,6 +1,6 @@
 // Shared-object message grammar:
 //   type 19 = name:U16-string · version:U32 · flags:U32 (2 = persistent) · reserved:U32 · event*
-//   type 16 = U8 0 · then as type 19, values written as 0x11 + AMF3
+//   type 16 = U8 0 · then as type 19, complex values written as 0x11 + AMF3
 //   event   = type:U8 · length:U32 · data[length]
 //   data    = key:U16-string value            (3 RequestChange, 4 Change; Change may repeat pairs)
 //           | key:U16-string                  (5 Success, 9 Remove, 10 RequestRemove)
@@ -9,6 +9,8 @@
 //           | empty                           (1 Use, 2 Release, 8 Clear, 11 UseSuccess)
 //   U16-string = U16 byte length · UTF-8, no type marker
 #include "SharedObjectMessage.h"
+
+#include "Command.h"
 
 #include "amf/Amf0.h"
 
@@ -32,15 +34,6 @@ void putString(QByteArray& out, const QString& s) {
     qToBigEndian(quint16(u.size()), b);
     out.append(b, 2);
     out.append(u);
-}
-
-QByteArray encodeValue(const amf::Value& v, amf::Encoding enc) {
-    amf::Amf0Writer w;
-    if (enc == amf::Encoding::Amf3)
-        w.writeAvmPlus(v);
-    else
-        w.write(v);
-    return w.take();
 }
 
 struct Cursor {
@@ -169,7 +162,7 @@ Message encode(const SharedObjectMessage& so, amf::Encoding enc) {
         case SoEvent::RequestChange:
         case SoEvent::Change:
             putString(data, e.key);
-            data += encodeValue(e.value, enc);
+            data += CommandCodec::encodeValue(e.value, enc);
             break;
         case SoEvent::Success:
         case SoEvent::Remove:
@@ -179,7 +172,7 @@ Message encode(const SharedObjectMessage& so, amf::Encoding enc) {
         case SoEvent::SendMessage:
             data += amf::encodeAmf0(amf::Value::string(e.method));
             for (const amf::Value& a : e.args)
-                data += encodeValue(a, enc);
+                data += CommandCodec::encodeValue(a, enc);
             break;
         case SoEvent::Status:
             putString(data, e.key);

@@ -1,6 +1,6 @@
+#include "amf/AmfJson.h"
 #include "amf/Amf0.h"
 #include "amf/Amf3.h"
-#include "amf/AmfJson.h"
 
 #include "AmfPrint.h"
 #include "AmfSamples.h"
@@ -47,11 +47,14 @@ TEST(AmfJson, KnownForms) {
         {Value::object({{"$x", Value::integer(1)}}), R"({"$$x":1})"},
         {Value::ecmaArray({{"x", Value::boolean(true)}}), R"({"$ecma":{"x":true}})"},
         {Value::array({Value::integer(1), Value::string("a")}), R"([1,"a"])"},
-        {Value::array({Value::integer(7)}, {{"k", Value::boolean(true)}}), R"({"$array":[7],"$members":{"k":true}})"},
+        {Value::array({Value::integer(7)}, {{"k", Value::boolean(true)}}),
+         R"({"$array":[7],"$members":{"k":true}})"},
         {Value::vectorOfInt({1, -1}), R"({"$vector":"int","fixed":false,"items":[1,-1]})"},
         {Value::vectorOfDouble({1}, true), R"({"$vector":"number","fixed":true,"items":[1.0]})"},
-        {Value::vectorOfObject({Value::null()}, false, "*"), R"({"$vector":"object","type":"*","fixed":false,"items":[null]})"},
-        {Value::dictionary({{Value::string("k"), Value::boolean(true)}}), R"({"$dictionary":[["k",true]],"weak":false})"},
+        {Value::vectorOfObject({Value::null()}, false, "*"),
+         R"({"$vector":"object","type":"*","fixed":false,"items":[null]})"},
+        {Value::dictionary({{Value::string("k"), Value::boolean(true)}}),
+         R"({"$dictionary":[["k",true]],"weak":false})"},
         {Value::externalizable("flex.messaging.io.ArrayCollection", Value::array({Value::integer(1)})),
          R"({"$class":"flex.messaging.io.ArrayCollection","$externalizable":[1]})"},
         {Value::array({shared, shared}), R"([{},{"$ref":1}])"},
@@ -92,8 +95,9 @@ TEST(AmfJson, AmfBytesSurviveTheJsonForm) {
     streams.append({Encoding::Amf0, room});
     streams.append({Encoding::Amf3, encodeAmf3(decoded)});
     // A command body: name, transaction id, then AVM+-switched arguments sharing a string table.
-    streams.append({Encoding::Amf0, fromHex("02 00 03 66 6F 6F 00 3F F0 00 00 00 00 00 00 11 0A 0B 01 03 61 04 01 01 "
-                                            "11 06 07 62 61 72")});
+    streams.append(
+        {Encoding::Amf0, fromHex("02 00 03 66 6F 6F 00 3F F0 00 00 00 00 00 00 11 0A 0B 01 03 61 04 01 01 "
+                                 "11 06 07 62 61 72")});
     for (const auto& s : streams) {
         SCOPED_TRACE(s.second.left(40).toHex(' ').toStdString());
         QByteArray json, bytes;

@@ -84,11 +84,20 @@ TEST(AmfMalformed, EachGivesItsError) {
         Value v = Value::string("untouched");
         DecodeError err;
         const QByteArray bytes = fromHex(c.hex);
-        const bool ok = c.encoding == Encoding::Amf0 ? decodeAmf0(bytes, v, &err) : decodeAmf3(bytes, v, &err);
+        const bool ok =
+            c.encoding == Encoding::Amf0 ? decodeAmf0(bytes, v, &err) : decodeAmf3(bytes, v, &err);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(v.isUndefined()) << "no partial value";
         EXPECT_EQ(err.offset, c.offset) << err.reason.toStdString();
         EXPECT_TRUE(err.reason.contains(QLatin1String(c.reason))) << err.reason.toStdString();
+        if (c.encoding == Encoding::Amf0) { // the direct path to the client's tree agrees
+            QVariant tree(1);
+            DecodeError direct;
+            EXPECT_FALSE(decodeAmf0ToVariant(bytes, tree, &direct));
+            EXPECT_FALSE(tree.isValid());
+            EXPECT_EQ(direct.offset, err.offset);
+            EXPECT_EQ(direct.reason, err.reason);
+        }
     }
 }
 
@@ -117,7 +126,8 @@ TEST(AmfMalformed, NestingIsLimited) {
         };
         EXPECT_TRUE(decode(512)) << err.reason.toStdString();
         EXPECT_FALSE(decode(513));
-        EXPECT_TRUE(err.reason.contains(QLatin1String("nesting deeper than 512"))) << err.reason.toStdString();
+        EXPECT_TRUE(err.reason.contains(QLatin1String("nesting deeper than 512")))
+            << err.reason.toStdString();
     }
     // A caller may ask for less.
     Amf3Reader r(repeat("09 03 01", 9, "01"), DecodeLimits{8});

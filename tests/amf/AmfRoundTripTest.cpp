@@ -20,7 +20,8 @@ TEST(AmfRoundTrip, EveryTypeBothEncodings) {
         DecodeError err;
         ASSERT_TRUE(decodeAmf3(encodeAmf3(c.value), back, &err)) << err.reason.toStdString();
         // AMF3 has no ECMA array (an array with only named members) and no "unsupported" marker.
-        EXPECT_EQ(back, c.viaAmf3.isUndefined() && c.value.type() != Value::Type::Unsupported ? c.value : c.viaAmf3);
+        EXPECT_EQ(back, c.viaAmf3.isUndefined() && c.value.type() != Value::Type::Unsupported ? c.value
+                                                                                              : c.viaAmf3);
         ASSERT_TRUE(decodeAmf0(encodeAmf0(c.value), back, &err)) << err.reason.toStdString();
         if (c.name == std::string("object")) {
             // Integers travel as numbers in AMF0.
@@ -37,7 +38,8 @@ TEST(AmfRoundTrip, SharedBodiesBecomeReferencesAndComeBackShared) {
     const Value shared = Value::object({{"k", Value::string("v")}});
     const Value date = Value::dateMs(5);
     const Value bytes = Value::byteArray("ab");
-    const Value v = Value::array({shared, shared, date, date, bytes, bytes, Value::object({{"k", Value::string("v")}})});
+    const Value v =
+        Value::array({shared, shared, date, date, bytes, bytes, Value::object({{"k", Value::string("v")}})});
     for (const Encoding e : {Encoding::Amf0, Encoding::Amf3}) {
         SCOPED_TRACE(int(e));
         const QByteArray wire = e == Encoding::Amf0 ? encodeAmf0(v) : encodeAmf3(v);

@@ -21,8 +21,8 @@ Value sampleRecord() {
 namespace {
 
 Value sealedPoint() {
-    Value p = Value::object({{"x", Value::integer(1)}, {"y", Value::number(2.5)}, {"extra", Value::string("d")}},
-                            "geom.Point");
+    Value p = Value::object(
+        {{"x", Value::integer(1)}, {"y", Value::number(2.5)}, {"extra", Value::string("d")}}, "geom.Point");
     p.setTraits(2, true);
     return p;
 }
@@ -48,7 +48,9 @@ std::vector<Case> everyType() {
         {"sealed object", sealed,
          Value::object({{"x", Value::number(1)}, {"y", Value::number(2.5)}, {"extra", Value::string("d")}},
                        "geom.Point")},
-        {"ecma array", Value::ecmaArray({{"0", Value::string("a")}, {"len", Value::number(1)}}), {},
+        {"ecma array",
+         Value::ecmaArray({{"0", Value::string("a")}, {"len", Value::number(1)}}),
+         {},
          Value::array({}, {{"0", Value::string("a")}, {"len", Value::number(1)}})},
         {"array", Value::array({Value::number(1), Value::string("x"), Value::null()}), {}},
         {"mixed array", Value::array({Value::number(1)}, {{"k", Value::string("v")}}),
@@ -57,11 +59,16 @@ std::vector<Case> everyType() {
         {"vector int", Value::vectorOfInt({0, -1, 2147483647, -2147483647 - 1}, true), {}},
         {"vector uint", Value::vectorOfUInt({0, 4294967295u}), {}},
         {"vector double", Value::vectorOfDouble({0.1, -1e300}), {}},
-        {"vector object", Value::vectorOfObject({sampleRecord(), Value::string("s")}, false, "com.example.Item"), {}},
+        {"vector object",
+         Value::vectorOfObject({sampleRecord(), Value::string("s")}, false, "com.example.Item"),
+         {}},
         {"dictionary",
-         Value::dictionary({{Value::string("k"), Value::number(1)}, {sampleRecord(), Value::boolean(false)}}, true), {}},
+         Value::dictionary({{Value::string("k"), Value::number(1)}, {sampleRecord(), Value::boolean(false)}},
+                           true),
+         {}},
         {"array collection",
-         Value::externalizable("flex.messaging.io.ArrayCollection", Value::array({Value::integer(1)})), {}},
+         Value::externalizable("flex.messaging.io.ArrayCollection", Value::array({Value::integer(1)})),
+         {}},
         {"object proxy", Value::externalizable("flex.messaging.io.ObjectProxy", sampleRecord()), {}},
         {"unsupported", Value::unsupported(), {}, Value::undefined()},
     };

@@ -1,10 +1,14 @@
+#include "amf/Amf0.h"
 #include "amf/Amf3.h"
 #include "amf/AmfValue.h"
 
 #include "AmfPrint.h"
+#include "AmfSamples.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimeZone>
 
 using namespace brivo::amf;
@@ -85,8 +89,36 @@ TEST(AmfVariant, SharedBodiesDoNotExplode) {
     EXPECT_LT(wire.size(), 64 * 8) << "the writer sends references";
     Value back;
     ASSERT_TRUE(decodeAmf3(wire, back));
+    EXPECT_EQ(back, v) << "compared once per pair of shared bodies";
+    EXPECT_NE(back, Value::array({v, Value::array({v.at(0), Value::array({Value::integer(2)})})}));
     QVariant tree = back.toVariant();
     for (int i = 0; i < 64; ++i)
         tree = tree.toList().at(1);
     EXPECT_EQ(tree, QVariant(QVariantList{1}));
+}
+
+TEST(AmfVariant, DirectAmf0DecodingGivesTheSameTree) {
+    QList<QByteArray> streams;
+    for (const auto& c : brivo::amf::samples::everyType())
+        streams.append(encodeAmf0(c.value));
+    QFile fixture(brivo::test::sourceDir() + "/bench/amf/fixtures/room-switch-500.amf0");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    streams.append(fixture.readAll());
+    // Records whose names change order or repeat, nested records, a reference.
+    const Value a = Value::object({{"x", Value::number(1)}, {"y", Value::number(2)}});
+    const Value b =
+        Value::object({{"y", Value::number(3)}, {"x", Value::number(4)}, {"x", Value::number(5)}});
+    const Value nested = Value::object({{"in", a}, {"z", Value::string("s")}});
+    streams.append(encodeAmf0(Value::array({a, b, a, nested, b, Value::object({{"x", Value::null()}})})));
+    for (const QByteArray& s : streams) {
+        SCOPED_TRACE(s.left(32).toHex(' ').toStdString());
+        Value v;
+        ASSERT_TRUE(decodeAmf0(s, v));
+        QVariant direct;
+        ASSERT_TRUE(decodeAmf0ToVariant(s, direct));
+        EXPECT_EQ(direct, v.toVariant());
+    }
+    QVariant tree;
+    ASSERT_TRUE(decodeAmf0ToVariant(streams.last(), tree));
+    EXPECT_EQ(tree.toList().at(1).toMap().value("x"), QVariant(4)) << "the first of a repeated name wins";
 }

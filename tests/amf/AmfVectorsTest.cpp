@@ -55,7 +55,8 @@ std::vector<Vector> vectors() {
         {"xml document", Encoding::Amf0, "0F 00 00 00 04 3C 61 2F 3E", Value::xmlDocument("<a/>")},
         {"typed object", Encoding::Amf0, "10 00 03 46 6F 6F 00 01 62 05 00 00 09",
          Value::object({{"b", Value::null()}}, "Foo")},
-        {"reference", Encoding::Amf0, "0A 00 00 00 02 03 00 00 09 07 00 01", Value::array({shared0, shared0})},
+        {"reference", Encoding::Amf0, "0A 00 00 00 02 03 00 00 09 07 00 01",
+         Value::array({shared0, shared0})},
         {"unsupported", Encoding::Amf0, "0D", Value::unsupported()},
         {"avm+ bytearray", Encoding::Amf0, "11 0C 05 01 02", Value::byteArray(QByteArray("\x01\x02", 2))},
         {"avm+ xml", Encoding::Amf0, "11 0B 09 3C 61 2F 3E", Value::xml("<a/>")},
@@ -72,23 +73,29 @@ std::vector<Vector> vectors() {
         {"xml document", Encoding::Amf3, "07 09 3C 61 2F 3E", Value::xmlDocument("<a/>")},
         {"xml", Encoding::Amf3, "0B 09 3C 61 2F 3E", Value::xml("<a/>")},
         {"date", Encoding::Amf3, "08 01 40 8F 40 00 00 00 00 00", Value::dateMs(1000)},
-        {"dense array", Encoding::Amf3, "09 05 01 04 01 04 02", Value::array({Value::integer(1), Value::integer(2)})},
+        {"dense array", Encoding::Amf3, "09 05 01 04 01 04 02",
+         Value::array({Value::integer(1), Value::integer(2)})},
         {"mixed array", Encoding::Amf3, "09 03 03 6B 03 01 04 07",
          Value::array({Value::integer(7)}, {{"k", Value::boolean(true)}})},
-        {"anonymous object", Encoding::Amf3, "0A 0B 01 03 61 04 01 01", Value::object({{"a", Value::integer(1)}})},
+        {"anonymous object", Encoding::Amf3, "0A 0B 01 03 61 04 01 01",
+         Value::object({{"a", Value::integer(1)}})},
         {"traits and key refs", Encoding::Amf3, "09 05 01 0A 0B 01 03 61 04 01 01 0A 01 00 04 02 01",
-         Value::array({Value::object({{"a", Value::integer(1)}}), Value::object({{"a", Value::integer(2)}})})},
+         Value::array(
+             {Value::object({{"a", Value::integer(1)}}), Value::object({{"a", Value::integer(2)}})})},
         {"sealed typed object", Encoding::Amf3, "0A 23 03 50 03 78 03 79 04 01 04 02", sealed},
         {"object reference", Encoding::Amf3, "09 05 01 0A 0B 01 01 0A 02", Value::array({shared3, shared3})},
         {"bytearray", Encoding::Amf3, "0C 07 01 02 03", Value::byteArray(QByteArray("\x01\x02\x03", 3))},
         {"vector int", Encoding::Amf3, "0D 05 00 00 00 00 01 FF FF FF FF", Value::vectorOfInt({1, -1})},
         {"vector uint", Encoding::Amf3, "0E 03 00 FF FF FF FF", Value::vectorOfUInt({0xFFFFFFFFu})},
-        {"vector double fixed", Encoding::Amf3, "0F 03 01 3F E0 00 00 00 00 00 00", Value::vectorOfDouble({0.5}, true)},
-        {"vector object", Encoding::Amf3, "10 03 00 03 2A 01", Value::vectorOfObject({Value::null()}, false, "*")},
+        {"vector double fixed", Encoding::Amf3, "0F 03 01 3F E0 00 00 00 00 00 00",
+         Value::vectorOfDouble({0.5}, true)},
+        {"vector object", Encoding::Amf3, "10 03 00 03 2A 01",
+         Value::vectorOfObject({Value::null()}, false, "*")},
         {"dictionary", Encoding::Amf3, "11 03 00 06 03 6B 03",
          Value::dictionary({{Value::string("k"), Value::boolean(true)}})},
         {"array collection", Encoding::Amf3,
-         "0A 07 43 66 6C 65 78 2E 6D 65 73 73 61 67 69 6E 67 2E 69 6F 2E 41 72 72 61 79 43 6F 6C 6C 65 63 74 69 6F 6E "
+         "0A 07 43 66 6C 65 78 2E 6D 65 73 73 61 67 69 6E 67 2E 69 6F 2E 41 72 72 61 79 43 6F 6C 6C 65 63 74 "
+         "69 6F 6E "
          "09 03 01 04 01",
          Value::externalizable("flex.messaging.io.ArrayCollection", Value::array({Value::integer(1)}))},
     };
@@ -102,7 +109,8 @@ TEST(AmfVectors, DecodeEncodeAndReencode) {
         const QByteArray bytes = fromHex(c.hex);
         Value decoded;
         DecodeError err;
-        ASSERT_TRUE(decode(c.encoding, bytes, decoded, &err)) << err.offset << ": " << err.reason.toStdString();
+        ASSERT_TRUE(decode(c.encoding, bytes, decoded, &err))
+            << err.offset << ": " << err.reason.toStdString();
         EXPECT_EQ(decoded, c.value);
         EXPECT_EQ(encode(c.encoding, c.value).toHex(' '), bytes.toHex(' '));
         EXPECT_EQ(encode(c.encoding, decoded).toHex(' '), bytes.toHex(' '));
@@ -125,7 +133,7 @@ TEST(AmfVectors, U29Boundaries) {
         {-1, "04 FF FF FF FF"},
         {-(1 << 28), "04 C0 80 80 00"},
         {-300, "04 FF FF FE D4"},
-        {1 << 28, "05 41 B0 00 00 00 00 00 00"},           // outside the 29-bit range: a double
+        {1 << 28, "05 41 B0 00 00 00 00 00 00"}, // outside the 29-bit range: a double
         {-(1 << 28) - 1, "05 C1 B0 00 00 01 00 00 00"},
     };
     for (const auto& c : cases) {
@@ -153,7 +161,8 @@ TEST(AmfVectors, LongStringSwitchesMarker) {
 
 TEST(AmfVectors, ArrayWithAssociativePartTravelsAsEcmaInAmf0) {
     const Value v = Value::array({Value::string("a")}, {{"k", Value::boolean(true)}});
-    EXPECT_EQ(encodeAmf0(v).toHex(' '), fromHex("08 00 00 00 02 00 01 30 02 00 01 61 00 01 6B 01 01 00 00 09").toHex(' '));
+    EXPECT_EQ(encodeAmf0(v).toHex(' '),
+              fromHex("08 00 00 00 02 00 01 30 02 00 01 61 00 01 6B 01 01 00 00 09").toHex(' '));
 }
 
 TEST(AmfVectors, EcmaCountIsOnlyAHint) {

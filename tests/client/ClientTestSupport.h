@@ -46,7 +46,9 @@ public:
         else
             m_held.append(c);
     }
-    void registerMethod(const QString& name, MethodHandler handler) override { m_methods.append({name, handler}); }
+    void registerMethod(const QString& name, MethodHandler handler) override {
+        m_methods.append({name, handler});
+    }
     void openEventChannel(const QString& name, bool persistent, ChannelClient client) override {
         m_channelName = name;
         m_channelPersistent = persistent;
@@ -65,7 +67,9 @@ public:
         m_held.clear();
         emit netStatus(QStringLiteral("NetConnection.Connect.Success"), QStringLiteral("status"), {});
     }
-    void fail() { emit netStatus(QStringLiteral("NetConnection.Connect.Failed"), QStringLiteral("error"), {}); }
+    void fail() {
+        emit netStatus(QStringLiteral("NetConnection.Connect.Failed"), QStringLiteral("error"), {});
+    }
     void drop() {
         m_connected = false;
         emit netStatus(QStringLiteral("NetConnection.Connect.Closed"), QStringLiteral("status"), {});

@@ -209,12 +209,18 @@ struct ReloginCase {
 TEST_F(ConnectionManagerTest, ReconnectionRepeatsTheLoginSilentlyOnlyWhileLoggedIn) {
     const QString pwHash = BaseRed5Service::passwordHash(QStringLiteral("s3cret"));
     const QList<ReloginCase> cases = {
-        {"member", [] { LoginManager::getInstance()->loginBrivo("alice", "s3cret"); },
-         "ChatClientService.loginBrivo", {"alice", pwHash, "true"}},
-        {"guest", [] { LoginManager::getInstance()->loginGuest("bob"); }, "ChatClientService.loginGuest",
+        {"member",
+         [] { LoginManager::getInstance()->loginBrivo("alice", "s3cret"); },
+         "ChatClientService.loginBrivo",
+         {"alice", pwHash, "true"}},
+        {"guest",
+         [] { LoginManager::getInstance()->loginGuest("bob"); },
+         "ChatClientService.loginGuest",
          {"bob", "true"}},
-        {"social", [] { LoginManager::getInstance()->loginSocial("fb-1", "carol", QString()); },
-         "ChatClientService.loginSocial", {"fb-1", "carol", "", "true"}},
+        {"social",
+         [] { LoginManager::getInstance()->loginSocial("fb-1", "carol", QString()); },
+         "ChatClientService.loginSocial",
+         {"fb-1", "carol", "", "true"}},
     };
     for (const ReloginCase& c : cases) {
         SCOPED_TRACE(c.name);

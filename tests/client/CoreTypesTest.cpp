@@ -36,6 +36,36 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms =
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 
+TEST_F(CoreTypesTest, ManualClockFiresDueTimersInTimeOrder) {
+    ManualTimeSource clock(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(TimeSource::instance(), &clock);
+    QObject owner;
+    QStringList fired;
+    auto make = [&](const QString& name, int interval, bool single) {
+        Timer* t = TimeSource::instance()->createTimer(&owner);
+        t->setSingleShot(single);
+        QObject::connect(t, &Timer::timeout, &owner, [&, name] {
+            fired << QStringLiteral("%1@%2").arg(name).arg(clock.now().time().toString("ss.zzz"));
+        });
+        t->start(interval);
+        return t;
+    };
+    make("every3s", 3000, false);
+    Timer* once = make("once5s", 5000, true);
+    Timer* doomed = make("doomed", 1000, true);
+    delete doomed;
+    EXPECT_EQ(clock.nextTimeout(), 3000);
+    clock.advance(6000);
+    EXPECT_EQ(fired, (QStringList{"every3s@03.000", "once5s@05.000", "every3s@06.000"}));
+    EXPECT_FALSE(once->isActive());
+    once->start(); // restarts with its last interval
+    clock.advance(4999);
+    EXPECT_EQ(fired.size(), 4); // every3s at 9 s
+    clock.advance(1);
+    EXPECT_EQ(fired.last(), "once5s@11.000");
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2024, 1, 1), QTime(0, 0, 11), Qt::UTC));
+}
+
 TEST_F(CoreTypesTest, DateAddCarriesLikeTheCalendar) {
     struct Case {
         QString unit;
@@ -67,11 +97,12 @@ TEST_F(CoreTypesTest, GetDateBuildsALocalDateWithTheClockMilliseconds) {
     ManualTimeSource clock(local(2024, 1, 31, 8, 0, 0, 456));
     EXPECT_FALSE(DateUtil::getDate(QVariant()).isValid());
     EXPECT_FALSE(DateUtil::getDate(QVariant("2013-05-05")).isValid());
-    const QVariantMap record{{"fullYear", 2013}, {"month", 4},   {"date", 5},
+    const QVariantMap record{{"fullYear", 2013}, {"month", 4},    {"date", 5},
                              {"hours", 10},      {"minutes", 20}, {"seconds", 30}};
     EXPECT_EQ(DateUtil::getDate(record), local(2013, 5, 5, 10, 20, 30, 456));
     // A date value (as AMF dates decode) is taken as it stands.
-    EXPECT_EQ(DateUtil::getDate(QVariant(local(2013, 5, 5, 10, 20, 30, 1))), local(2013, 5, 5, 10, 20, 30, 456));
+    EXPECT_EQ(DateUtil::getDate(QVariant(local(2013, 5, 5, 10, 20, 30, 1))),
+              local(2013, 5, 5, 10, 20, 30, 456));
 }
 
 TEST_F(CoreTypesTest, ClientSettingsFromRecordsAndTheirJsonForm) {
@@ -86,7 +117,8 @@ TEST_F(CoreTypesTest, ClientSettingsFromRecordsAndTheirJsonForm) {
     };
     const QList<Case> cases = {
         {"none", QVariant(), "000000", 16, true, -1},
-        {"without whoCanViewWebcam", QVariantMap{{"fontColor", "ff0000"}, {"fontSize", 30}}, "000000", 16, true, -1},
+        {"without whoCanViewWebcam", QVariantMap{{"fontColor", "ff0000"}, {"fontSize", 30}}, "000000", 16,
+         true, -1},
         {"with whoCanViewWebcam, no fontSize", QVariantMap{{"whoCanViewWebcam", -2}}, "", 0, false, -2},
         {"JSON text", R"({"whoCanViewWebcam":"7","fontColor":"0x00ff00","fontSize":"12","fontBold":true})",
          "0x00ff00", 12, true, 7},
@@ -105,13 +137,13 @@ TEST_F(CoreTypesTest, ClientSettingsFromRecordsAndTheirJsonForm) {
 
     const QJsonObject json = QJsonDocument::fromJson(s.toJson().toUtf8()).object();
     EXPECT_EQ(json.size(), 13);
-    for (const char* key : {"fontColor", "fontSize", "fontBold", "fontItalic", "fontUnderScore",
-                            "userRollOverInfoAlpha", "enableSoundAlerts", "displayWebcamStatus",
-                            "allowOthersInviteToWebcam", "allowOthersInviteToRoom",
-                            "allowUsersToViewWebcamWithoutPermission", "whoCanViewWebcam",
-                            "whoCanSendPrivateMessage"})
+    for (const char* key :
+         {"fontColor", "fontSize", "fontBold", "fontItalic", "fontUnderScore", "userRollOverInfoAlpha",
+          "enableSoundAlerts", "displayWebcamStatus", "allowOthersInviteToWebcam", "allowOthersInviteToRoom",
+          "allowUsersToViewWebcamWithoutPermission", "whoCanViewWebcam", "whoCanSendPrivateMessage"})
         EXPECT_TRUE(json.contains(QLatin1String(key))) << key;
-    EXPECT_EQ(ClientSettings(json.toVariantMap()).toJson(), s.toJson()) << "the JSON form reads back the same";
+    EXPECT_EQ(ClientSettings(json.toVariantMap()).toJson(), s.toJson())
+        << "the JSON form reads back the same";
 
     QSignalSpy spy(&s, &ClientSettings::clientSettingsEventFontSettingsChanged);
     s.setFontBold(false);
@@ -184,7 +216,8 @@ TEST_F(CoreTypesTest, PreferenceStoresKeepTypesAcrossRestartsAndSurviveDamage) {
     EXPECT_EQ(store->value("label").typeId(), QMetaType::QString);
     EXPECT_FALSE(store->contains("nested"));
 
-    for (const QByteArray& damage : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(2 * 1024 * 1024, 'x')}) {
+    for (const QByteArray& damage :
+         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(2 * 1024 * 1024, 'x')}) {
         QFile f(dir.path() + "/tesk_chat.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(damage);
@@ -203,9 +236,10 @@ TEST_F(CoreTypesTest, OptionReadersConvertLooseValues) {
         int asInt;
     };
     const QList<Case> cases = {
-        {"1", true, true, 1},    {1, true, true, 1},       {1.0, true, true, 1},  {"0", false, true, 0},
-        {0, false, false, 0},    {"", false, false, -9},   {"01", false, true, 1}, {true, false, true, 1},
-        {QVariant(), false, false, -9}, {"yes", false, true, -9}, {" 12 ", false, true, 12},
+        {"1", true, true, 1},     {1, true, true, 1},        {1.0, true, true, 1},
+        {"0", false, true, 0},    {0, false, false, 0},      {"", false, false, -9},
+        {"01", false, true, 1},   {true, false, true, 1},    {QVariant(), false, false, -9},
+        {"yes", false, true, -9}, {" 12 ", false, true, 12},
     };
     Options* o = Options::getInstance();
     EXPECT_FALSE(o->optionIsTrue("anything")) << "an absent table reads as empty";

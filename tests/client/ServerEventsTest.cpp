@@ -17,7 +17,9 @@ using namespace brivo;
 
 namespace {
 
-QVariantMap client(int id, const QString& login) { return {{"id", id}, {"login", login}}; }
+QVariantMap client(int id, const QString& login) {
+    return {{"id", id}, {"login", login}};
+}
 
 QVariantMap event(int scope, const QString& type, int sender, int receiver, const QVariant& body = {}) {
     return {{"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}};
@@ -77,7 +79,8 @@ TEST_F(ServerEventsTest, ScopeRulesGuardsAndSpyEvents) {
         {"room event of a member", event(1, "message.room", 2, 10, "x"), "message.room"},
         {"room event for another room", event(1, "message.room", 3, 11, "x"), "spy.message:message.room"},
         {"room event from a non-member", event(1, "message.room", 3, 10, "x"), "spy.message:message.room"},
-        {"room event from an unknown sender", event(1, "message.room", 99, 10, "x"), "spy.message:message.room"},
+        {"room event from an unknown sender", event(1, "message.room", 99, 10, "x"),
+         "spy.message:message.room"},
         {"global event from a non-member", event(2, "message.room", 3, 10, "x"), "message.room"},
         {"member listed only under the same nickname", event(1, "message.room", 51, 10, "x"), "message.room"},
         {"private message from a blocked user", event(0, "message.private", 4, 1, "hi"), ""},
@@ -99,9 +102,18 @@ TEST_F(ServerEventsTest, ScopeRulesGuardsAndSpyEvents) {
 TEST_F(ServerEventsTest, NothingIsDeliveredWithoutLoginLocalClientOrCurrentRoom) {
     const QVariantMap global = event(2, "message.global.private", 2, 0, QVariantMap{{"message", "m"}});
     const QList<std::pair<const char*, std::function<void()>>> states = {
-        {"logged out", [] { LoginManager::getInstance()->setLogged(false); }},
-        {"local client not registered", [] { LocalCache::getInstance()->purgeChatClient(1); }},
-        {"no current room", [] { RoomsManager::getInstance()->setCurrentRoom({}); }},
+        {"logged out",
+         [] {
+             LoginManager::getInstance()->setLogged(false);
+         }},
+        {"local client not registered",
+         [] {
+             LocalCache::getInstance()->purgeChatClient(1);
+         }},
+        {"no current room",
+         [] {
+             RoomsManager::getInstance()->setCurrentRoom({});
+         }},
     };
     for (const auto& [name, apply] : states) {
         SetUp();
@@ -121,6 +133,12 @@ TEST_F(ServerEventsTest, EnterRoomAboutTheLocalUserIsNeverDelivered) {
     events()->receiveEvent(event(2, "notification.user.enterroom", 1, 10, client(1, "renamed")));
     EXPECT_TRUE(deliveries.isEmpty());
     EXPECT_EQ(ChatClient::getById(1)->nickName(), "me") << "the registry must not take the record";
+
+    // Another user's enter-room carrying a record of somebody else does not touch that record.
+    deliveries.clear();
+    events()->receiveEvent(event(2, "notification.user.enterroom", 2, 10, client(1, "hijack")));
+    EXPECT_EQ(ChatClient::getById(1)->nickName(), "me");
+    EXPECT_EQ(deliveries, QStringList{"notification.user.enterroom"});
 }
 
 TEST_F(ServerEventsTest, EnterRoomRegistersTheUserAndTakesHimOutOfEveryRoomBeforeAnySubscriber) {
@@ -149,14 +167,20 @@ TEST_F(ServerEventsTest, PriorityOrderReplacedBodyAndEndedSubscriptions) {
     QObject b, c, d, e0;
     const QString type = "notification.user.banned";
     events()->subscribe(type, a.get(), [&](ServerEvent& e) { order << "a0:" + e.body().toString(); });
-    events()->subscribe(type, &b, [&](ServerEvent& e) { order << "b2:" + e.body().toString(); }, 2);
-    events()->subscribe(type, gone.get(), [&](ServerEvent&) { order << "gone"; }, 1);
-    events()->subscribe(type, &c, [&](ServerEvent& e) {
-        order << "c1:" + e.body().toString();
-        e.setBody(QVariant(QStringLiteral("7"))); // later subscribers see the replacement
-        a.reset();                                // a subscriber destroyed mid-delivery
-    }, 1);
-    events()->subscribe(type, &d, [&](ServerEvent& e) { order << "d2:" + e.body().toString(); }, 2);
+    events()->subscribe(
+        type, &b, [&](ServerEvent& e) { order << "b2:" + e.body().toString(); }, 2);
+    events()->subscribe(
+        type, gone.get(), [&](ServerEvent&) { order << "gone"; }, 1);
+    events()->subscribe(
+        type, &c,
+        [&](ServerEvent& e) {
+            order << "c1:" + e.body().toString();
+            e.setBody(QVariant(QStringLiteral("7"))); // later subscribers see the replacement
+            a.reset();                                // a subscriber destroyed mid-delivery
+        },
+        1);
+    events()->subscribe(
+        type, &d, [&](ServerEvent& e) { order << "d2:" + e.body().toString(); }, 2);
     events()->subscribe(type, &e0, [&](ServerEvent& e) { order << "e0:" + e.body().toString(); });
     gone.reset();
 
@@ -170,15 +194,53 @@ TEST_F(ServerEventsTest, PriorityOrderReplacedBodyAndEndedSubscriptions) {
     EXPECT_EQ(order, (QStringList{"d2:obj", "c1:obj", "e0:7"}));
 }
 
+TEST_F(ServerEventsTest, RecordsOfAnyShapeAreHandledWithoutHarm) {
+    int delivered = 0;
+    QStringList types;
+    for (const char* t : protocol::ServerEventTypes::ALL)
+        types << QLatin1String(t);
+    types << "spy.message"
+          << "unknown.type";
+    for (const QString& t : types)
+        events()->subscribe(t, &subscriber, [&](ServerEvent& e) {
+            ++delivered;
+            // Every query must answer for every body.
+            (void)e.bodyChatClient();
+            (void)e.isBodyChatClientLocal();
+            (void)e.isReceiverRoomCurrent();
+            (void)e.isSenderChatClientNotExistsOrLocal();
+            (void)e.getBodyAsString();
+        });
+    const QVariantList bodies = {QVariant(),
+                                 "x",
+                                 5,
+                                 QVariantMap{{"id", "2"}},
+                                 QVariantList{1, 2},
+                                 QVariantMap{{"clientId", QVariantMap()}}};
+    const QVariantList ids = {2, "2", QVariant(), "junk", 1e300, QVariantList()};
+    int sent = 0;
+    for (const QString& t : types)
+        for (const QVariant& body : bodies)
+            for (const QVariant& scope : {QVariant(0), QVariant(1), QVariant(2), QVariant(9), QVariant("2")})
+                for (const QVariant& id : ids) {
+                    events()->receiveEvent(QVariantMap{
+                        {"scope", scope}, {"type", t}, {"body", body}, {"sender", id}, {"receiver", id}});
+                    ++sent;
+                }
+    EXPECT_GT(delivered, 0);
+    EXPECT_LE(delivered, sent);
+    EXPECT_EQ(ChatClient::getById(1)->nickName(), "me") << "the local user's record must be untouched";
+}
+
 TEST_F(ServerEventsTest, QueriesLookUpTheRegistryAtTheTimeOfAsking) {
     struct BodyCase {
         QVariant body;
         int expectedClient; ///< 0: none
     };
     const QList<BodyCase> bodies = {
-        {QVariant(3), 3},        {QVariant("3"), 3},        {QVariant(3.0), 3},
-        {QVariant("abc"), 0},    {QVariant(), 0},           {QVariant(QVariantMap{{"clientId", 3}}), 0},
-        {QVariant("999"), 0},
+        {QVariant(3), 3},     {QVariant("3"), 3},    {QVariant(3.0), 3},
+        {QVariant("abc"), 0}, {QVariant(), 0},       {QVariant(QVariantMap{{"clientId", 3}}), 0},
+        {QVariant("999"), 0}, {QVariant("3abc"), 0}, {QVariant("3.5"), 0},
     };
     for (const BodyCase& c : bodies) {
         ServerEvent e("notification.user.kicked", 1, c.body, 2, 10);

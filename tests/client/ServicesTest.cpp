@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(ServicesTest, PasswordDigestIsLowerCaseHexOfTheUtf8Bytes) {
-    EXPECT_EQ(BaseRed5Service::passwordHash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(BaseRed5Service::passwordHash("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(BaseRed5Service::passwordHash(QString::fromUtf8("pässword")),
               "3478267b5612791b40988906b3a7897eb6ab501e04b95ed32f99d0afdf669d9c");
 }
@@ -59,11 +60,12 @@ TEST_F(ServicesTest, PersonalPostsWaitForThePrivateMessageCheck) {
     // Unregistered receiver: dropped without asking.
     int asked = 0;
     PrivateMessageSendCheck::Answer pending;
-    PrivateMessageSendCheck::setCheck([&](const QSharedPointer<ChatClient>& remote, PrivateMessageSendCheck::Answer a) {
-        ++asked;
-        EXPECT_EQ(remote->id(), 9);
-        pending = std::move(a);
-    });
+    PrivateMessageSendCheck::setCheck(
+        [&](const QSharedPointer<ChatClient>& remote, PrivateMessageSendCheck::Answer a) {
+            ++asked;
+            EXPECT_EQ(remote->id(), 9);
+            pending = std::move(a);
+        });
     DataRed5Service().postEvent(0, "invite.privatevoice", "", 7, 404);
     EXPECT_EQ(asked, 0);
 
@@ -79,7 +81,8 @@ TEST_F(ServicesTest, PersonalPostsWaitForThePrivateMessageCheck) {
     DataRed5Service().postEvent(1, "notification.user.stream.republish", "{}", 7, 10);
     GroupsRed5Service().getGroups();
     pending(true);
-    EXPECT_EQ(methods(), (QStringList{"DataService.postEvent", "GroupsService.getGroups", "DataService.postEvent"}));
+    EXPECT_EQ(methods(),
+              (QStringList{"DataService.postEvent", "GroupsService.getGroups", "DataService.postEvent"}));
     EXPECT_EQ(nc()->m_sent.last().args[0].toList().value(2), QVariant("invite.privatevoice"));
 }
 

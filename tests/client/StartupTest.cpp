@@ -55,8 +55,11 @@ protected:
     }
 
     static QVariantMap unbanned(const QVariantMap& options = {}) {
-        return {{"banned", false},       {"options", options},        {"isVideoAllowed", false},
-                {"isVoiceAllowed", true}, {"clientsOnline", QVariantList{QVariantMap{{"id", 5}}}}};
+        return {{"banned", false},
+                {"options", options},
+                {"isVideoAllowed", false},
+                {"isVoiceAllowed", true},
+                {"clientsOnline", QVariantList{QVariantMap{{"id", 5}}}}};
     }
 
     ManualTimeSource clock;
@@ -102,6 +105,14 @@ TEST_F(StartupTest, BannedReplyStoresNothingAndKeepsTheToken) {
     EXPECT_TRUE(startup.startupOnlineUsers().isEmpty());
     restart();
     EXPECT_EQ(LocalPreferenceStore::getStore("banInfo")->value("ban_token"), QVariant("tok-1"));
+
+    // A reply that is not a record counts as no reply: the token stays, nothing is set.
+    BrivoAppStartup other;
+    for (const QVariant& junk : {QVariant(), QVariant("banned"), QVariant(QVariantList{1})})
+        other.handleStartupReply(junk);
+    EXPECT_FALSE(Options::getInstance()->allOptions().isValid());
+    LocalPreferenceStore::resetAll();
+    EXPECT_EQ(LocalPreferenceStore::getStore("banInfo")->value("ban_token"), QVariant("tok-1"));
 }
 
 TEST_F(StartupTest, DefaultFontSizeRules) {
@@ -109,8 +120,8 @@ TEST_F(StartupTest, DefaultFontSizeRules) {
         QVariant option; ///< invalid: missing
         int expected;
     };
-    const QList<Case> cases = {{"0", 16}, {-5, 16}, {QVariant(), 16}, {"14", 14}, {14, 14},
-                               {"abc", 16}, {20.7, 20}, {QVariantMap(), 16}};
+    const QList<Case> cases = {{"0", 16}, {-5, 16},    {QVariant(), 16}, {"14", 14},
+                               {14, 14},  {"abc", 16}, {20.7, 20},       {QVariantMap(), 16}};
     for (const Case& c : cases) {
         Options::resetInstance();
         QVariantMap options;

@@ -95,7 +95,11 @@ TEST_P(PublishToNginx, FfmpegDecodesEveryFrame) {
     ASSERT_TRUE(publisher.start(toolPath(), {"publish", m_nginx.appUrl(), "cam", source}));
     ASSERT_TRUE(publisher.waitFinished(20000)) << publisher.describe();
     EXPECT_EQ(publisher.exitCode(), 0) << publisher.describe();
-    EXPECT_TRUE(publisher.standardOutput().contains("published")) << publisher.describe();
+    // Paced by the tags' timestamps: the last one is near 2 s.
+    const auto took = QRegularExpression(QStringLiteral("published .* in ([0-9.]+) s"))
+                          .match(QString::fromUtf8(publisher.standardOutput()));
+    ASSERT_TRUE(took.hasMatch()) << publisher.describe();
+    EXPECT_GE(took.captured(1).toDouble(), 1.8);
 
     ASSERT_TRUE(reader.waitFinished(10000)) << reader.describe() << m_nginx.describe();
     EXPECT_EQ(reader.exitCode(), 0) << reader.describe();

@@ -140,6 +140,43 @@ TEST_F(ToolProcess, PublishPlayAndRecordKeepEveryTag) {
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
+TEST_F(ToolProcess, InterruptedPlayToStdoutKeepsWhatArrived) {
+    const QList<FlvTag> tags = syntheticTags();
+    ASSERT_TRUE(writeFlv(path("in.flv"), tags));
+    const QString app = startServer();
+    ASSERT_FALSE(app.isEmpty());
+    PeerProcess player(QStringLiteral("brivo-rtmp play -"));
+    ASSERT_TRUE(player.start(toolPath(), {"play", app, "live1", "-", "--seconds", "30"}));
+    ASSERT_TRUE(m_server.waitForOutput("plays \"live1\"", 10000)) << m_server.describe();
+    PeerProcess publisher(QStringLiteral("brivo-rtmp publish (real time)"));
+    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "live1", path("in.flv")}));
+
+    // Stop the player part-way: what it wrote so far is a well-formed FLV.
+    ASSERT_TRUE(
+        waitUntil([&] { return player.standardOutput().size() > 4000 || !player.isRunning(); }, 10000))
+        << player.describe();
+    player.interrupt();
+    ASSERT_TRUE(player.waitFinished(10000)) << player.describe();
+    EXPECT_EQ(player.exitCode(), 0) << player.describe();
+    EXPECT_TRUE(player.standardError().contains("interrupted")) << player.describe();
+
+    FlvReader::File file;
+    QString error;
+    ASSERT_TRUE(FlvReader::readAll(player.standardOutput(), file, &error)) << error.toStdString();
+    QList<FlvTag> media;
+    for (const FlvTag& t : file.tags) {
+        if (t.type != TagType::ScriptData)
+            media.append(t);
+    }
+    ASSERT_FALSE(media.isEmpty());
+    EXPECT_LT(media.size(), tags.size()) << "the publisher paces by timestamps, so it cannot be done yet";
+    expectSameMedia(media, tags.mid(0, media.size()));
+
+    publisher.stop();
+    m_server.stop();
+    EXPECT_EQ(m_server.exitCode(), 0) << "serve ends cleanly on SIGTERM: " << m_server.describe();
+}
+
 TEST_F(ToolProcess, UnsafeStreamNamesAreNotRecorded) {
     ASSERT_TRUE(writeFlv(path("in.flv"), syntheticTags().mid(0, 20)));
     const QString app = startServer({"--record", path("rec")});
@@ -151,6 +188,32 @@ TEST_F(ToolProcess, UnsafeStreamNamesAreNotRecorded) {
     EXPECT_TRUE(m_server.standardError().contains("not recording")) << m_server.describe();
     EXPECT_FALSE(QFile::exists(path("escape.flv")));
     EXPECT_TRUE(QDir(path("rec")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ToolProcess, CallPrintsTheResultAsJson) {
+    const QString app = startServer({"--echo"});
+    ASSERT_FALSE(app.isEmpty());
+    struct Case {
+        const char* encoding;
+        const char* args;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"--amf0", R"([{"a":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
+         R"({"a":[1,2.5,"x"],"b":null,"c":{"d":true}})"},
+        {"--amf3", R"([{"a":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
+         R"({"a":[1,2.5,"x"],"b":null,"c":{"d":true}})"},
+        {"--amf0", R"([1,"two"])", R"([1,"two"])"},
+        {"--amf3", R"("bare")", R"("bare")"},
+        {"--amf3", R"([-268435456, 268435456, 1e300])", R"([-268435456,268435456,1e+300])"},
+    };
+    for (const Case& c : cases) {
+        PeerProcess p(QStringLiteral("brivo-rtmp call"));
+        ASSERT_TRUE(p.start(toolPath(), {"call", app, "echo", c.args, c.encoding}));
+        ASSERT_TRUE(p.waitFinished(15000)) << p.describe();
+        EXPECT_EQ(p.exitCode(), 0) << p.describe();
+        EXPECT_EQ(p.standardOutput().trimmed().toStdString(), c.result) << c.encoding << " " << c.args;
+    }
 }
 
 TEST_F(ToolProcess, ExitCodes) {

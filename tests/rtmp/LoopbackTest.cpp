@@ -42,6 +42,8 @@ public:
             responder.result(args.value(0));
         else if (method == QLatin1String("count"))
             responder.result(Value::number(double(args.size())));
+        else if (method == QLatin1String("hang"))
+            held.append(responder); // answered never (or after the client is gone)
         else if (method == QLatin1String("later"))
             QTimer::singleShot(
                 20, [responder]() mutable { responder.result(Value::string(QStringLiteral("done"))); });
@@ -58,6 +60,7 @@ public:
     QStringList calls;
     ValueList lastArgs;
     QList<quint64> disconnected;
+    QList<CallResponder> held;
 };
 
 /// Records a connection's status codes.
@@ -250,13 +253,20 @@ TEST_F(Loopback, StatusCodesForFailureRejectionAndClose) {
         EXPECT_EQ(log.codes, (QStringList{QStringLiteral("NetConnection.Connect.Rejected"),
                                           QStringLiteral("NetConnection.Connect.Closed")}));
     }
-    // An established connection that the server drops.
+    // An established connection that the server drops; the call in flight goes with it.
     {
         auto nc = connected();
         StatusLog log(nc.get());
+        bool called = false;
+        nc->call(QStringLiteral("hang"), {}, [&](const Value&) { called = true; });
+        ASSERT_TRUE(waitFor([&] { return app.held.size() == 1; }));
+        EXPECT_EQ(nc->pendingCallCount(), 1);
         serverSide()->close();
         ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Connect.Closed"); }));
         EXPECT_FALSE(nc->isConnected());
+        EXPECT_EQ(nc->pendingCallCount(), 0);
+        app.held.first().result(Value::number(1)); // too late: nothing happens
+        EXPECT_FALSE(called);
         EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Closed")});
         EXPECT_TRUE(waitFor([&] { return app.disconnected.size() == 1; }));
     }
@@ -353,4 +363,46 @@ TEST_F(Loopback, SharedObjectUseIsHeldUntilConnected) {
     // After a loss the object is no longer synced; a new connection gets a new subscription.
     serverSide()->close();
     ASSERT_TRUE(waitFor([&] { return !so.isSynced(); }));
+}
+
+// Owners drop their connection from inside its own reports; that must never touch freed memory.
+TEST_F(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
+    {
+        auto* nc = new NetConnection;
+        bool gone = false;
+        QObject::connect(nc, &NetConnection::netStatus, nc, [&](const NetStatus&) {
+            delete nc;
+            gone = true;
+        });
+        nc->connectTo(url());
+        ASSERT_TRUE(waitFor([&] { return gone; }));
+    }
+    {
+        auto* nc = new NetConnection;
+        bool gone = false;
+        nc->connectTo(url());
+        nc->call(QStringLiteral("echo"), {Value::number(1)}, [&](const Value&) {
+            delete nc;
+            gone = true;
+        });
+        nc->call(QStringLiteral("echo"), {Value::number(2)}, [&](const Value&) { ADD_FAILURE() << "after delete"; });
+        ASSERT_TRUE(waitFor([&] { return gone; }));
+    }
+    {
+        app.connections.clear(); // the earlier peers are gone
+        auto* nc = new NetConnection;
+        bool gone = false;
+        nc->registerMethod(QStringLiteral("bye"), [&](const ValueList&) {
+            delete nc;
+            gone = true;
+            return Value::null();
+        });
+        nc->connectTo(url());
+        ASSERT_TRUE(waitFor([&] { return !app.connections.isEmpty() && app.connections.last()->isConnected(); }));
+        bool replied = false;
+        app.connections.last()->invoke(QStringLiteral("bye"), {}, [&](const Value&) { replied = true; });
+        ASSERT_TRUE(waitFor([&] { return gone; }));
+        EXPECT_FALSE(replied);
+    }
+    waitFor([] { return false; }, 50); // let the server notice the drops
 }

@@ -54,6 +54,22 @@ TEST(CommandCodec, RoundTripsInBothEncodings) {
     }
 }
 
+// Type 17 keeps scalars readable by peers without AMF3 and switches only complex values.
+TEST(CommandCodec, Amf3CommandsSwitchOnlyComplexValues) {
+    Command publish;
+    publish.name = QStringLiteral("publish");
+    publish.args = {Value::string(QStringLiteral("cam")), Value::string(QStringLiteral("live"))};
+    EXPECT_EQ(CommandCodec::encode(publish, Encoding::Amf3, 1).payload.toHex(' '),
+              fromHex("00 02 0007 7075626C697368 00 0000000000000000 05 02 0003 63616D 02 0004 6C697665")
+                  .toHex(' '));
+    Command call;
+    call.name = QStringLiteral("m");
+    call.transactionId = 2;
+    call.args = {Value::array({Value::string(QStringLiteral("x"))})};
+    EXPECT_EQ(CommandCodec::encode(call, Encoding::Amf3).payload.toHex(' '),
+              fromHex("00 02 0001 6D 00 4000000000000000 05 11 09 03 01 06 03 78").toHex(' '));
+}
+
 // Forms other servers send: AVM+-switched values inside type 20, and type 17 with AMF0 names.
 TEST(CommandCodec, ReadsForeignForms) {
     struct Case {

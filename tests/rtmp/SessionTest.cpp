@@ -2,6 +2,7 @@
 #include "rtmp/Session.h"
 #include "rtmp/ChunkWriter.h"
 #include "rtmp/Handshake.h"
+#include "rtmp/NetConnection.h"
 #include "rtmp/RtmpServer.h"
 
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTimer>
 #include <QtEndian>
 
 using namespace brivo::rtmp;
@@ -144,4 +146,36 @@ TEST(Session, HandshakeTimesOut) {
     RawClient idle(server.serverPort());
     ASSERT_TRUE(idle.shakeHands());
     EXPECT_TRUE(waitFor([&] { return idle.dropped; }, 3000));
+}
+
+TEST(Session, ServerPingsAndDropsSilentPeers) {
+    ServerConfig cfg;
+    cfg.pingIntervalMs = 50;
+    RtmpServer server(nullptr, cfg);
+    ASSERT_TRUE(server.listen());
+    RawClient raw(server.serverPort());
+    ASSERT_TRUE(raw.shakeHands());
+    ChunkWriter w;
+    Command connect;
+    connect.name = QStringLiteral("connect");
+    connect.transactionId = 1;
+    connect.commandObject =
+        brivo::amf::Value::object({{QStringLiteral("app"), brivo::amf::Value::string(QStringLiteral("x"))}});
+    raw.socket.write(w.write(CommandCodec::encode(connect, brivo::amf::Encoding::Amf0)));
+    // The raw peer never answers the pings: it is dropped after two silent intervals.
+    ASSERT_TRUE(waitFor([&] { return raw.dropped; }, 3000));
+    EXPECT_GT(raw.handshake.takeRemainder().count(fromHex("0006")), 0); // it was pinged first
+
+    // Our client answers pings and stays.
+    NetConnection nc;
+    nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/x").arg(server.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return nc.isConnected(); }));
+    ServerConnection* sc = server.connections().last();
+    int seenTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++seenTicks; });
+    ticker.start(50);
+    ASSERT_TRUE(waitFor([&] { return seenTicks >= 6; }));
+    EXPECT_TRUE(nc.isConnected());
+    EXPECT_TRUE(sc->isConnected());
 }

@@ -74,6 +74,11 @@ TEST_F(RoomsTest, PublicMessageReachesTheRoomAndIsKeptAsLastMessage) {
     EXPECT_EQ(e.value("receiver").toInt(), lobby());
     EXPECT_EQ(e.value("sender").toInt(), author->id());
     EXPECT_EQ(e.value("body").toString(), text); // carried unchanged
+    // A second message of the same size follows in order.
+    const QString second = QString(text).replace("hello", "HELLO");
+    ASSERT_TRUE(author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string(second)}).ok);
+    ASSERT_TRUE(reader->waitEvent(Ev::MESSAGE_ROOM, [&](auto& m) { return m.value("body").toString() == second; }));
+    EXPECT_EQ(reader->eventsOf(Ev::MESSAGE_ROOM).size(), 2);
     outsider->sync();
     EXPECT_TRUE(outsider->eventsOf(Ev::MESSAGE_ROOM).isEmpty());
 
@@ -82,9 +87,10 @@ TEST_F(RoomsTest, PublicMessageReachesTheRoomAndIsKeptAsLastMessage) {
 
     TestChatClient* late = guest("Late");
     const QVariantList last = late->enter(lobby()).toMap().value("lastMessages").toList();
-    ASSERT_FALSE(last.isEmpty());
+    ASSERT_GE(last.size(), 2);
     EXPECT_EQ(last.last().toMap().value("login"), "Author");
-    EXPECT_EQ(last.last().toMap().value("body").toString(), text);
+    EXPECT_EQ(last.last().toMap().value("body").toString(), second); // oldest first
+    EXPECT_EQ(last.at(last.size() - 2).toMap().value("body").toString(), text);
 }
 
 TEST_F(RoomsTest, PrivateMessageReachesOnlyItsAddressee) {

@@ -55,6 +55,7 @@ public:
     amf::Value tokenValue() const { return amf::Value::string(m_token); }
     amf::Value idValue() const { return amf::Value::number(m_id); }
 
+    rtmp::NetConnection* connection() const { return m_nc.get(); }
     const QVariantList& events() const { return m_events; }
     /// Events of one type received so far.
     QVariantList eventsOf(const QString& type) const;

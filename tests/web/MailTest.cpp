@@ -1,9 +1,13 @@
 #include "WebTestFixture.h"
 
+#include "TestSupport.h"
+
 #include "server/storage/PasswordHash.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 using namespace brivo::test;
@@ -59,8 +63,9 @@ TEST_F(WebFixture, VerificationMailCarriesASingleUseLinkThatVerifies) {
 TEST_F(WebFixture, MailRequestsAnswerTheSameForUnknownAddressesAndSendNothing) {
     const HttpReply known = get("/send_recovery_mail.php?email=alice%40example.org");
     ASSERT_EQ(spool(dataDir()).size(), 1);
-    const char* others[] = {"/send_recovery_mail.php?email=nobody%40example.org", "/send_recovery_mail.php?email=",
-                            "/send_recovery_mail.php", "/email_verification.php?email=nobody%40example.org",
+    const char* others[] = {"/send_recovery_mail.php?email=nobody%40example.org",
+                            "/send_recovery_mail.php?email=", "/send_recovery_mail.php",
+                            "/email_verification.php?email=nobody%40example.org",
                             "/email_verification.php?email=%0d%0aBcc:%20x%40y",
                             // A second request for the same address within a minute sends nothing more.
                             "/send_recovery_mail.php?email=alice%40example.org"};
@@ -86,16 +91,122 @@ TEST_F(WebFixture, RecoveryLinkSetsANewPasswordOnce) {
     EXPECT_TRUE(page.body.contains(token.toUtf8()));
 
     const QByteArray form = "application/x-www-form-urlencoded";
-    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=a&confirm=b", form).status, 400);
-    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=&confirm=", form).status, 400);
+    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=a&confirm=b", form).status,
+              400);
+    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=&confirm=", form).status,
+              400);
     EXPECT_EQ(post("/reset_password.php", "token=wrong&password=x&confirm=x", form).status, 400);
     EXPECT_TRUE(m_store.users().checkPassword("alice", PasswordHash::clientDigest("old")));
 
-    const HttpReply done =
-        post("/reset_password.php", "token=" + token.toUtf8() + "&password=new+pass%21&confirm=new+pass%21", form);
+    const HttpReply done = post(
+        "/reset_password.php", "token=" + token.toUtf8() + "&password=new+pass%21&confirm=new+pass%21", form);
     EXPECT_EQ(done.status, 200);
     EXPECT_TRUE(m_store.users().checkPassword("alice", PasswordHash::clientDigest("new pass!")));
     EXPECT_FALSE(m_store.users().checkPassword("alice", PasswordHash::clientDigest("old")));
-    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=x&confirm=x", form).status, 400);
+    EXPECT_EQ(post("/reset_password.php", "token=" + token.toUtf8() + "&password=x&confirm=x", form).status,
+              400);
     EXPECT_EQ(get(link).status, 400);
+}
+
+namespace {
+
+// A scripted SMTP server on 127.0.0.1: enough of the protocol to take or refuse one message.
+class FakeSmtp : public QObject {
+public:
+    explicit FakeSmtp(int rcptReply)
+        : m_rcptReply(rcptReply) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* s = m_server.nextPendingConnection();
+            s->setParent(this);
+            s->write("220 fake ready\r\n");
+            connect(s, &QTcpSocket::readyRead, s, [this, s] { onData(s); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QStringList commands;
+    QByteArray data;
+    bool quit = false;
+
+private:
+    void onData(QTcpSocket* s) {
+        m_buffer += s->readAll();
+        for (;;) {
+            if (m_inData) {
+                const qsizetype end = m_buffer.indexOf("\r\n.\r\n");
+                if (end < 0)
+                    return;
+                data = m_buffer.left(end + 2);
+                m_buffer.remove(0, end + 5);
+                m_inData = false;
+                s->write("250 queued\r\n");
+                continue;
+            }
+            const qsizetype end = m_buffer.indexOf("\r\n");
+            if (end < 0)
+                return;
+            const QString line = QString::fromUtf8(m_buffer.left(end));
+            m_buffer.remove(0, end + 2);
+            commands << line;
+            if (line.startsWith("EHLO"))
+                s->write("250-fake greets you\r\n250 8BITMIME\r\n");
+            else if (line.startsWith("MAIL FROM"))
+                s->write("250 ok\r\n");
+            else if (line.startsWith("RCPT TO"))
+                s->write(QByteArray::number(m_rcptReply) + " rcpt\r\n");
+            else if (line == "DATA") {
+                s->write("354 go ahead\r\n");
+                m_inData = true;
+            } else if (line == "QUIT") {
+                quit = true;
+                s->write("221 bye\r\n");
+                s->disconnectFromHost();
+            } else
+                s->write("500 what\r\n");
+        }
+    }
+
+    QTcpServer m_server;
+    QByteArray m_buffer;
+    bool m_inData = false;
+    int m_rcptReply;
+};
+
+} // namespace
+
+TEST_F(WebFixture, MailGoesThroughTheRelayWhenOneIsConfigured) {
+    FakeSmtp relay(250);
+    ASSERT_TRUE(m_store.options().set("smtp_host", "127.0.0.1"));
+    ASSERT_TRUE(m_store.options().set("smtp_port", relay.port()));
+    ASSERT_TRUE(m_store.options().set("mail_from", "Chat <chat@example.org>"));
+    ASSERT_TRUE(m_store.options().set("recovery_text", ".a line that starts with a dot"));
+    ASSERT_EQ(get("/send_recovery_mail.php?email=alice%40example.org").status, 200);
+    ASSERT_TRUE(waitFor([&] { return relay.quit; }));
+    EXPECT_EQ(relay.commands.mid(0, 4), (QStringList{"EHLO brivo", "MAIL FROM:<chat@example.org>",
+                                                     "RCPT TO:<alice@example.org>", "DATA"}));
+    EXPECT_TRUE(relay.data.startsWith("From: Chat <chat@example.org>\r\n"));
+    EXPECT_TRUE(relay.data.contains("\r\n..a line that starts with a dot\r\n"));
+    EXPECT_TRUE(relay.data.contains("/reset_password.php?token="));
+    EXPECT_TRUE(spool(dataDir()).isEmpty());
+}
+
+TEST_F(WebFixture, MailTheRelayDoesNotTakeLandsInTheSpool) {
+    FakeSmtp refusing(550);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    const quint16 ports[] = {refusing.port(), closedPort};
+    const char* addresses[] = {"/send_recovery_mail.php?email=alice%40example.org",
+                               "/email_verification.php?email=alice%40example.org"};
+    ASSERT_TRUE(m_store.options().set("smtp_host", "127.0.0.1"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_store.options().set("smtp_port", ports[i]));
+        ASSERT_EQ(get(addresses[i]).status, 200);
+        EXPECT_TRUE(waitFor([&] { return spool(dataDir()).size() == i + 1; })) << i;
+    }
+    EXPECT_TRUE(refusing.commands.contains("RCPT TO:<alice@example.org>"));
+    EXPECT_FALSE(refusing.commands.contains("DATA"));
+    EXPECT_TRUE(spool(dataDir()).first().contains("\r\nTo: alice@example.org\r\n"));
 }

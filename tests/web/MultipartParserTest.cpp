@@ -5,12 +5,13 @@
 using brivo::server::MultipartParser;
 
 TEST(MultipartParser, ReadsFieldsAndFilesWithQuotedParameters) {
-    const QByteArray body = "preamble\r\n--xyz\r\n"
-                            "Content-Disposition: form-data; name=\"token\"\r\n\r\nabc\r\n"
-                            "--xyz\r\n"
-                            "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"b\\\"; c.png\"\r\n"
-                            "Content-Type: image/png\r\n\r\n\x89PNG\r\n--xy not a delimiter\r\n"
-                            "--xyz--\r\nepilogue";
+    const QByteArray body =
+        "preamble\r\n--xyz\r\n"
+        "Content-Disposition: form-data; name=\"token\"\r\n\r\nabc\r\n"
+        "--xyz\r\n"
+        "Content-Disposition: form-data; name=\"file\"; filename=\"a \\\"b\\\"; c.png\"\r\n"
+        "Content-Type: image/png\r\n\r\n\x89PNG\r\n--xy not a delimiter\r\n"
+        "--xyz--\r\nepilogue";
     const auto parts = MultipartParser::parse(body, "xyz");
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->size(), 2);
@@ -30,7 +31,8 @@ TEST(MultipartParser, RefusesMalformedOrUnboundedBodies) {
         many += "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nx\r\n";
     many += "--b--\r\n";
     const QByteArray bigHeader = "--b\r\nContent-Disposition: form-data; name=\"" +
-                                 QByteArray(MultipartParser::kMaxPartHeaderBytes, 'n') + "\"\r\n\r\nx\r\n--b--\r\n";
+                                 QByteArray(MultipartParser::kMaxPartHeaderBytes, 'n') +
+                                 "\"\r\n\r\nx\r\n--b--\r\n";
     const QByteArray cases[] = {
         "",
         "no delimiter at all",
@@ -62,7 +64,8 @@ TEST(MultipartParser, TakesTheBoundaryOnlyFromAFormContentType) {
         {"multipart/form-data; boundary=", nullptr},
         {"multipart/form-data; boundary=\"unterminated", nullptr},
         {"text/plain; boundary=abc", nullptr},
-        {"multipart/form-data; boundary=0123456789012345678901234567890123456789012345678901234567890123456789X",
+        {"multipart/form-data; "
+         "boundary=0123456789012345678901234567890123456789012345678901234567890123456789X",
          nullptr},
     };
     for (const Case& c : cases) {

@@ -14,21 +14,27 @@ const QByteArray kBoundary = "----brivoTestBoundary7MA4YWxk";
 const QByteArray kMultipart = "multipart/form-data; boundary=" + kBoundary;
 
 QByteArray field(const QByteArray& name, const QByteArray& value) {
-    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
+           "\r\n";
 }
 QByteArray filePart(const QByteArray& fileName, const QByteArray& data) {
-    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"" + fileName +
-           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
+    return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"" +
+           fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
 }
-QByteArray form(const QByteArray& parts) { return parts + "--" + kBoundary + "--\r\n"; }
+QByteArray form(const QByteArray& parts) {
+    return parts + "--" + kBoundary + "--\r\n";
+}
 
-QJsonObject json(const HttpReply& r) { return QJsonDocument::fromJson(r.body).object(); }
+QJsonObject json(const HttpReply& r) {
+    return QJsonDocument::fromJson(r.body).object();
+}
 
 } // namespace
 
 TEST_F(WebFixture, PictureUploadIsStoredUnderANewNameWithVariants) {
-    const HttpReply r = post("/upload_image.php", form(field("token", "tok-alice") + filePart("../../evil.png", png(400, 200))),
-                             kMultipart);
+    const HttpReply r =
+        post("/upload_image.php",
+             form(field("token", "tok-alice") + filePart("../../evil.png", png(400, 200))), kMultipart);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.contentType, "application/json");
     const QJsonObject answer = json(r);
@@ -49,7 +55,8 @@ TEST_F(WebFixture, PictureUploadIsStoredUnderANewNameWithVariants) {
 
     // A second upload of the same file gets a name of its own.
     const HttpReply again =
-        post("/upload_image.php", form(field("token", "tok-alice") + filePart("evil.png", png(10, 10))), kMultipart);
+        post("/upload_image.php", form(field("token", "tok-alice") + filePart("evil.png", png(10, 10))),
+             kMultipart);
     EXPECT_NE(json(again).value("filename").toString(), name);
 }
 
@@ -65,7 +72,8 @@ TEST_F(WebFixture, TheTokenMayComeAsFieldHeaderOrQuery) {
         {"/upload_image.php?token=tok-alice", {}, {}},
     };
     for (const Case& c : cases) {
-        const HttpReply r = post(c.path, form(c.fields + filePart("a.png", png(5, 5))), kMultipart, c.headers);
+        const HttpReply r =
+            post(c.path, form(c.fields + filePart("a.png", png(5, 5))), kMultipart, c.headers);
         EXPECT_EQ(r.status, 200) << c.path;
         EXPECT_EQ(json(r).value("status").toString(), "ok") << c.path;
     }
@@ -75,8 +83,8 @@ TEST_F(WebFixture, GifAndFlvUploadsAreServedUnchangedFromStaticSwf) {
     const QByteArray gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
     const QByteArray flv = QByteArray("FLV\x01\x05\x00\x00\x00\x09", 9) + QByteArray(4, '\0');
     for (const QByteArray& bytes : {gif, flv}) {
-        const HttpReply r =
-            post("/upload_swf.php", form(field("token", "tok-alice") + filePart("clip.flv", bytes)), kMultipart);
+        const HttpReply r = post("/upload_swf.php",
+                                 form(field("token", "tok-alice") + filePart("clip.flv", bytes)), kMultipart);
         ASSERT_EQ(r.status, 200) << r.body.toStdString();
         const QString name = json(r).value("filename").toString();
         EXPECT_TRUE(name.endsWith(bytes == gif ? ".gif" : ".flv")) << name.toStdString();
@@ -102,16 +110,19 @@ TEST_F(WebFixture, RefusedUploadsAnswerAnErrorAndStoreNothing) {
         {"unknown token", form(field("token", "forged") + filePart("a.png", okFile)), kMultipart, 401},
         {"empty token", form(field("token", "") + filePart("a.png", okFile)), kMultipart, 401},
         {"text file", form(field("token", "tok-alice") + filePart("a.png", "hello, world")), kMultipart, 415},
-        {"script as picture", form(field("token", "tok-alice") + filePart("a.gif", "<?php system($x); ?>")), kMultipart,
-         415},
-        {"broken png", form(field("token", "tok-alice") + filePart("a.png", "\x89PNG\r\n\x1a\n garbage")), kMultipart,
-         415},
-        {"one byte too large", form(field("token", "tok-alice") + filePart("a.png", tooBig)), kMultipart, 413},
+        {"script as picture", form(field("token", "tok-alice") + filePart("a.gif", "<?php system($x); ?>")),
+         kMultipart, 415},
+        {"broken png", form(field("token", "tok-alice") + filePart("a.png", "\x89PNG\r\n\x1a\n garbage")),
+         kMultipart, 415},
+        {"one byte too large", form(field("token", "tok-alice") + filePart("a.png", tooBig)), kMultipart,
+         413},
         {"no file part", form(field("token", "tok-alice")), kMultipart, 400},
         {"not multipart", "token=tok-alice", "application/x-www-form-urlencoded", 400},
         {"no boundary", form(field("token", "tok-alice")), "multipart/form-data", 400},
-        {"unterminated", field("token", "tok-alice") + "--" + kBoundary + "\r\nContent-Disposition: form-data; "
-                                                                        "name=\"f\"; filename=\"a.png\"\r\n\r\nxx",
+        {"unterminated",
+         field("token", "tok-alice") + "--" + kBoundary +
+             "\r\nContent-Disposition: form-data; "
+             "name=\"f\"; filename=\"a.png\"\r\n\r\nxx",
          kMultipart, 400},
     };
     for (const Case& c : cases) {
@@ -120,7 +131,7 @@ TEST_F(WebFixture, RefusedUploadsAnswerAnErrorAndStoreNothing) {
         EXPECT_EQ(json(r).value("status").toString(), "error") << c.what;
         EXPECT_FALSE(json(r).value("message").toString().isEmpty()) << c.what;
     }
-    const QStringList stored = QDir(dataDir() + "/images").entryList(QDir::Files) +
-                               QDir(dataDir() + "/swf").entryList(QDir::Files);
+    const QStringList stored =
+        QDir(dataDir() + "/images").entryList(QDir::Files) + QDir(dataDir() + "/swf").entryList(QDir::Files);
     EXPECT_TRUE(stored.isEmpty()) << stored.join(", ").toStdString();
 }

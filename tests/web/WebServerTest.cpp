@@ -82,7 +82,9 @@ TEST_F(WebFixture, NoRequestReadsOutsideTheServedFolders) {
         "/server/%2e%2e/secret.txt",
         "/server/static/swf/../../secret.txt",
         "http://127.0.0.1/etc/passwd",
-        "/server/images/" "\xc0\xae\xc0\xae" "/secret.txt",
+        "/server/images/"
+        "\xc0\xae\xc0\xae"
+        "/secret.txt",
     };
     for (const char* path : paths) {
         const QByteArray response = raw(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -121,19 +123,26 @@ TEST_F(WebFixture, PredefinedAvatarsListsThePicturesOfBothRoots) {
 
 TEST_F(WebFixture, OversizedAndUnframedRequestsAreCutOffBeforeBuffering) {
     // A declared body far beyond the upload limit is refused from its headers alone.
-    const QByteArray huge = raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
-                                "multipart/form-data; boundary=b\r\nContent-Length: 104857600\r\n\r\n--b\r\n");
+    const QByteArray huge =
+        raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
+            "multipart/form-data; boundary=b\r\nContent-Length: 104857600\r\n\r\n--b\r\n");
     EXPECT_EQ(rawStatus(huge), 413);
     const QByteArray chunked = raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
                                    "chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
     EXPECT_EQ(rawStatus(chunked), 411);
-    const QByteArray longHeader = raw("GET /server/images/banner.png HTTP/1.1\r\nX-Pad: " + QByteArray(40000, 'a'));
+    const QByteArray twoLengths =
+        raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n"
+            "Content-Length: 900\r\n\r\nabc");
+    EXPECT_EQ(rawStatus(twoLengths), 400);
+    const QByteArray longHeader =
+        raw("GET /server/images/banner.png HTTP/1.1\r\nX-Pad: " + QByteArray(40000, 'a'));
     EXPECT_EQ(rawStatus(longHeader), 431);
     // The server is still there, and pipelined requests within the limits pass the guard whole.
-    const QByteArray two = raw("GET /server/sounds/kick.mp3 HTTP/1.1\r\nHost: x\r\n\r\n"
-                               "POST /server/predefined_avatars.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
-                               "GET /server/sounds/kick.mp3 HTTP/1.1\r\nHost: x\r\n\r\n",
-                               3);
+    const QByteArray two =
+        raw("GET /server/sounds/kick.mp3 HTTP/1.1\r\nHost: x\r\n\r\n"
+            "POST /server/predefined_avatars.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+            "GET /server/sounds/kick.mp3 HTTP/1.1\r\nHost: x\r\n\r\n",
+            3);
     EXPECT_EQ(two.count("HTTP/1.1 200"), 2) << two.toStdString();
     EXPECT_EQ(two.count("HTTP/1.1 405"), 1);
 }

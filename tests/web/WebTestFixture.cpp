@@ -16,7 +16,8 @@ void WebFixture::SetUp() {
     ASSERT_TRUE(m_store.open(m_data.path()));
     const auto members = m_store.groups().create("Members", "339933", {}, 0, 0, 3);
     ASSERT_TRUE(members);
-    m_alice = *m_store.users().create("alice", server::PasswordHash::clientDigest("old"), "alice@example.org", *members);
+    m_alice = *m_store.users().create("alice", server::PasswordHash::clientDigest("old"), "alice@example.org",
+                                      *members);
     m_auth.tokens.insert("tok-alice", m_alice);
 
     writeFile(assetsDir() + "/images/banner.png", png(40, 10));
@@ -33,9 +34,13 @@ void WebFixture::SetUp() {
     ASSERT_NE(m_web->port(), 0);
 }
 
-void WebFixture::TearDown() { m_web.reset(); }
+void WebFixture::TearDown() {
+    m_web.reset();
+}
 
-QString WebFixture::url(const QString& path) const { return m_web->baseUrl() + path; }
+QString WebFixture::url(const QString& path) const {
+    return m_web->baseUrl() + path;
+}
 
 namespace {
 HttpReply finish(QNetworkReply* reply) {
@@ -92,8 +97,11 @@ QByteArray WebFixture::raw(const QByteArray& request, int responses) {
     socket.connectToHost(QHostAddress::LocalHost, m_web->port());
     EXPECT_TRUE(waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
     socket.write(request);
-    waitFor([&] { return completeResponses(got) >= responses || socket.state() == QAbstractSocket::UnconnectedState; },
-            10000);
+    waitFor(
+        [&] {
+            return completeResponses(got) >= responses || socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
     got += socket.readAll();
     return got;
 }

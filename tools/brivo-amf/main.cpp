@@ -22,9 +22,11 @@ int usage() {
 
 bool readInput(const QString& path, QByteArray& data) {
     QFile f;
-    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
+    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                               : (f.setFileName(path), f.open(QIODevice::ReadOnly));
     if (!ok) {
-        std::fprintf(stderr, "brivo-amf: cannot read %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
+        std::fprintf(stderr, "brivo-amf: cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(f.errorString()));
         return false;
     }
     data = f.readAll();
@@ -38,7 +40,8 @@ bool writeOutput(const QString& path, const QByteArray& data) {
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-        std::fprintf(stderr, "brivo-amf: cannot write %s: %s\n", qPrintable(path), qPrintable(out.errorString()));
+        std::fprintf(stderr, "brivo-amf: cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(out.errorString()));
         return false;
     }
     return true;
@@ -67,8 +70,8 @@ int main(int argc, char** argv) {
             return 1;
         DecodeError err;
         if (!amfToJson(data, encoding, json, &err, !compact)) {
-            std::fprintf(stderr, "brivo-amf: %s: byte %lld: %s\n", qPrintable(args.at(2)), qlonglong(err.offset),
-                         qPrintable(err.reason));
+            std::fprintf(stderr, "brivo-amf: %s: byte %lld: %s\n", qPrintable(args.at(2)),
+                         qlonglong(err.offset), qPrintable(err.reason));
             return 1;
         }
         return writeOutput(QStringLiteral("-"), json) ? 0 : 1;
@@ -79,8 +82,8 @@ int main(int argc, char** argv) {
             return 1;
         DecodeError err;
         if (!jsonToAmf(json, encoding, data, &err)) {
-            std::fprintf(stderr, "brivo-amf: %s: byte %lld: %s\n", qPrintable(args.at(2)), qlonglong(err.offset),
-                         qPrintable(err.reason));
+            std::fprintf(stderr, "brivo-amf: %s: byte %lld: %s\n", qPrintable(args.at(2)),
+                         qlonglong(err.offset), qPrintable(err.reason));
             return 1;
         }
         return writeOutput(args.at(3), data) ? 0 : 1;

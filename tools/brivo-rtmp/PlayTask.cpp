@@ -22,8 +22,9 @@ void PlayTask::start() {
     m_clock.start();
     if (m_outPath != QLatin1String("-"))
         m_file.setFileName(m_outPath);
-    const bool ok = m_outPath == QLatin1String("-") ? m_file.open(stdout, QIODevice::WriteOnly)
-                                                    : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool ok = m_outPath == QLatin1String("-")
+                        ? m_file.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered)
+                        : m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     if (!ok) {
         printErr(QStringLiteral("error: cannot write %1: %2").arg(m_outPath, m_file.errorString()));
         done(Exit::File);
@@ -113,11 +114,13 @@ void PlayTask::stop(const QString& reason) {
         m_stream->close();
     m_file.flush();
     const bool gotMedia = m_audio + m_video > 0;
-    printOut(QStringLiteral("recorded %1 audio, %2 video, %3 data messages: %4")
-                 .arg(m_audio)
-                 .arg(m_video)
-                 .arg(m_data)
-                 .arg(reason));
+    // With the recording on stdout, the summary goes to stderr.
+    const auto report = m_outPath == QLatin1String("-") ? printErr : printOut;
+    report(QStringLiteral("recorded %1 audio, %2 video, %3 data messages: %4")
+               .arg(m_audio)
+               .arg(m_video)
+               .arg(m_data)
+               .arg(reason));
     if (m_stats) {
         const QJsonObject stats{{"connectMs", double(m_connectMs)},
                                 {"firstAudioMs", double(m_firstAudioMs)},

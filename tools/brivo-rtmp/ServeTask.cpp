@@ -65,8 +65,20 @@ private:
 };
 
 /// Accepts everything and says so, so scripts can wait for a player or publisher to arrive.
+/// With echo on, every call is answered with its argument (or the array of its arguments).
 class RelayApplication : public rtmp::ServerApplication {
 public:
+    explicit RelayApplication(bool echo)
+        : m_echo(echo) {}
+
+    void onCall(rtmp::ServerConnection* connection, const QString& method, const amf::ValueList& args,
+                rtmp::CallResponder responder) override {
+        if (!m_echo) {
+            ServerApplication::onCall(connection, method, args, responder);
+            return;
+        }
+        responder.result(args.size() == 1 ? args.first() : amf::Value::array(args));
+    }
     bool allowPublish(rtmp::ServerConnection* connection, const QString& name) override {
         printOut(QStringLiteral("client %1 publishes \"%2\"").arg(connection->id()).arg(name));
         return true;
@@ -75,16 +87,19 @@ public:
         printOut(QStringLiteral("client %1 plays \"%2\"").arg(connection->id()).arg(name));
         return true;
     }
+
+private:
+    bool m_echo;
 };
 
 } // namespace
 
-ServeTask::ServeTask(QString host, quint16 port, QString recordDir, QObject* parent)
+ServeTask::ServeTask(QString host, quint16 port, QString recordDir, bool echo, QObject* parent)
     : Task(parent)
     , m_host(std::move(host))
     , m_port(port)
     , m_recordDir(std::move(recordDir))
-    , m_application(std::make_unique<RelayApplication>()) {}
+    , m_application(std::make_unique<RelayApplication>(echo)) {}
 
 ServeTask::~ServeTask() {
     // The server refers to the application: it goes first.

@@ -44,6 +44,7 @@ serve options:
   --port P             port to listen on (default 1935; 0 picks a free one, printed at start)
   --host ADDRESS       address to listen on (default 127.0.0.1)
   --record DIR         record each published stream to DIR/NAME.flv
+  --echo               answer every call with its arguments (for testing call)
 
 exit codes: 0 ok, 1 connect failed or rejected, 2 call or stream refused, 3 usage,
             4 file error, 5 time-out
@@ -72,7 +73,8 @@ struct Arguments {
 
 bool parseArguments(const QStringList& args, Arguments& out, QString* error) {
     static const QSet<QString> withValue{"--args", "--timeout", "--seconds", "--port", "--host", "--record"};
-    static const QSet<QString> flags{"--amf0", "--amf3", "--fast", "--stats", "--verbose", "--help", "-h"};
+    static const QSet<QString> flags{"--amf0",    "--amf3", "--fast", "--stats",
+                                     "--verbose", "--echo", "--help", "-h"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (withValue.contains(a)) {
@@ -173,8 +175,9 @@ int main(int argc, char** argv) {
         double port = 1935;
         if (a.values.contains("--port") && !toNumber(a.values["--port"], 0, 65535, port))
             return usage(QStringLiteral("--port wants 0..65535"));
-        auto s = std::make_unique<ServeTask>(a.values.value("--host", QStringLiteral("127.0.0.1")),
-                                             quint16(port), a.values.value("--record"));
+        auto s =
+            std::make_unique<ServeTask>(a.values.value("--host", QStringLiteral("127.0.0.1")), quint16(port),
+                                        a.values.value("--record"), a.flags.contains("--echo"));
         serve = s.get();
         task = std::move(s);
     } else {

@@ -39,7 +39,9 @@ Config* Config::getInstance() {
     return h.get();
 }
 
-void Config::resetInstance() { holder().reset(); }
+void Config::resetInstance() {
+    holder().reset();
+}
 
 bool Config::load(const QString& path, QString* error) {
     QFile file(path);
@@ -103,8 +105,9 @@ QString Config::loadFromArguments(const QStringList& arguments, const QString& c
     if (at >= 0 && at + 1 < arguments.size()) {
         path = arguments.at(at + 1);
     } else {
-        const QString dir =
-            configDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) : configDir;
+        const QString dir = configDir.isEmpty()
+                                ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                                : configDir;
         const QString candidate = dir + QStringLiteral("/config.xml");
         if (QFileInfo::exists(candidate))
             path = candidate;

@@ -9,7 +9,8 @@ PrivateMessageSendCheck::Check& installed() {
 }
 } // namespace
 
-void PrivateMessageSendCheck::allowSendPrivateMessage(Answer callback, const QSharedPointer<ChatClient>& remote) {
+void PrivateMessageSendCheck::allowSendPrivateMessage(Answer callback,
+                                                      const QSharedPointer<ChatClient>& remote) {
     if (!callback)
         return;
     if (const auto& check = installed())
@@ -18,6 +19,8 @@ void PrivateMessageSendCheck::allowSendPrivateMessage(Answer callback, const QSh
         callback(true);
 }
 
-void PrivateMessageSendCheck::setCheck(Check check) { installed() = std::move(check); }
+void PrivateMessageSendCheck::setCheck(Check check) {
+    installed() = std::move(check);
+}
 
 } // namespace brivo

@@ -71,11 +71,17 @@ TimeSource* TimeSource::instance() {
     return g_installed ? g_installed : &system;
 }
 
-void TimeSource::setInstance(TimeSource* source) { g_installed = source; }
+void TimeSource::setInstance(TimeSource* source) {
+    g_installed = source;
+}
 
-Timer* SystemTimeSource::createTimer(QObject* parent) { return new SystemTimer(parent); }
+Timer* SystemTimeSource::createTimer(QObject* parent) {
+    return new SystemTimer(parent);
+}
 
-QDateTime SystemTimeSource::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemTimeSource::now() const {
+    return QDateTime::currentDateTime();
+}
 
 ManualTimeSource::ManualTimeSource(const QDateTime& start)
     : m_state(std::make_shared<State>()) {
@@ -95,9 +101,13 @@ Timer* ManualTimeSource::createTimer(QObject* parent) {
     return t;
 }
 
-QDateTime ManualTimeSource::now() const { return QDateTime::fromMSecsSinceEpoch(m_state->nowMs); }
+QDateTime ManualTimeSource::now() const {
+    return QDateTime::fromMSecsSinceEpoch(m_state->nowMs);
+}
 
-void ManualTimeSource::setNow(const QDateTime& now) { m_state->nowMs = now.toMSecsSinceEpoch(); }
+void ManualTimeSource::setNow(const QDateTime& now) {
+    m_state->nowMs = now.toMSecsSinceEpoch();
+}
 
 void ManualTimeSource::advance(qint64 msec) {
     const qint64 target = m_state->nowMs + std::max<qint64>(0, msec);

@@ -55,7 +55,9 @@ bool numberOf(const QVariant& v, double& out) {
 
 } // namespace
 
-bool isNone(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNone(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 qint32 toInt(const QVariant& v, qint32 fallback) {
     if (v.typeId() == QMetaType::Int)

@@ -4,6 +4,7 @@
 #include "chat/client/ClientSettings.h"
 #include "chat/client/LocalCache.h"
 #include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
@@ -100,7 +101,7 @@ void setBlocked(const QVariantList& records) {
 }
 
 void setBuddies(const QVariantList& records) {
-    Q_UNUSED(records);
+    BuddiesManager::getInstance()->setBuddies(records);
 }
 
 void setChatClients(const QSharedPointer<ChatRoom>& room, const QVariantList& records) {
@@ -131,7 +132,7 @@ QAbstractItemModel* membersModel(const QSharedPointer<ChatRoom>& room) {
 }
 
 QAbstractItemModel* buddiesModel() {
-    return nullptr;
+    return BuddiesManager::getInstance()->users();
 }
 
 QAbstractItemModel* blockedModel() {
@@ -151,7 +152,7 @@ qint32 roomIdAt(int row) {
 }
 
 void removeBuddy(const QSharedPointer<ChatClient>& client) {
-    Q_UNUSED(client);
+    BuddiesManager::getInstance()->removeBuddy(client);
 }
 
 void switchRoom(const QSharedPointer<ChatRoom>& room) {

@@ -12,6 +12,7 @@ void resetModel() {
     GroupsManager::resetInstance();
     FakeCommandConnection::install();
     Options::getInstance()->setServerAddress(QStringLiteral("http://web"));
+    connection();
 }
 
 QVariantMap clientRecord(int id, const QString& login, const QString& group, const QVariantMap& extra) {
@@ -28,6 +29,41 @@ QVariantMap groupRecord(int id, const QString& name, int permissions, const QVar
     for (auto it = extra.begin(); it != extra.end(); ++it)
         r.insert(it.key(), it.value());
     return r;
+}
+
+} // namespace brivo::test
+
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+
+namespace brivo::test {
+
+FakeCommandConnection* connection() {
+    auto* nc = qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::instance()->netConnection());
+    if (nc && !nc->isConnected())
+        nc->succeed();
+    return nc;
+}
+
+} // namespace brivo::test
+
+namespace brivo::test {
+
+SignalOrder::SignalOrder(QObject* source, const QStringList& only) {
+    const QMetaObject* mo = source->metaObject();
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("hit()"));
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() != QMetaMethod::Signal || m.parameterCount() != 0)
+            continue;
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(m.name())))
+            continue;
+        connect(source, m, this, slot);
+    }
+}
+
+void SignalOrder::hit() {
+    const int index = senderSignalIndex();
+    names.append(QString::fromLatin1(sender()->metaObject()->method(index).name()));
 }
 
 } // namespace brivo::test

@@ -1,5 +1,5 @@
-#include "server/storage/ChatStore.h"
 #include "server/storage/Database.h"
+#include "server/storage/ChatStore.h"
 #include "server/storage/PasswordHash.h"
 
 #include <QSqlQuery>
@@ -28,8 +28,9 @@ TEST(Database, CreatesTheCurrentSchemaInAnEmptyFolder) {
     EXPECT_EQ(db.schemaVersion(), Database::kSchemaVersion);
     EXPECT_TRUE(QFile::exists(dir.path() + "/data/brivo.sqlite"));
     const QStringList names = tables(db);
-    for (const char* t : {"users", "groups", "group_rules", "rooms", "options", "templates", "smilies", "contacts",
-                          "bans", "room_messages", "mail_tokens", "moderation_log", "schema_version"})
+    for (const char* t :
+         {"users", "groups", "group_rules", "rooms", "options", "templates", "smilies", "contacts", "bans",
+          "room_messages", "mail_tokens", "moderation_log", "schema_version"})
         EXPECT_TRUE(names.contains(QLatin1String(t))) << t;
     auto fk = db.exec(QStringLiteral("PRAGMA foreign_keys"));
     ASSERT_TRUE(fk && fk->next());
@@ -47,10 +48,11 @@ TEST(Database, MigratesAVersionOneDatabaseAndKeepsItsRows) {
         ASSERT_EQ(old.schemaVersion(), 1);
         EXPECT_FALSE(tables(old).contains(QStringLiteral("mail_tokens")));
         ASSERT_TRUE(old.exec(QStringLiteral("INSERT INTO groups (id, name) VALUES (3, 'Members')")));
-        ASSERT_TRUE(old.exec(QStringLiteral("INSERT INTO users (login, login_key, login_censored, password_hash, "
-                                            "group_id, registered_at) VALUES ('carol', 'carol', 'carol', ?, 3, ?)"),
-                             {PasswordHash::make(PasswordHash::clientDigest("pw"), 10),
-                              Database::toDbTime(QDateTime::currentDateTimeUtc())}));
+        ASSERT_TRUE(
+            old.exec(QStringLiteral("INSERT INTO users (login, login_key, login_censored, password_hash, "
+                                    "group_id, registered_at) VALUES ('carol', 'carol', 'carol', ?, 3, ?)"),
+                     {PasswordHash::make(PasswordHash::clientDigest("pw"), 10),
+                      Database::toDbTime(QDateTime::currentDateTimeUtc())}));
     }
     ChatStore store;
     ASSERT_TRUE(store.open(dir.path()));
@@ -60,8 +62,9 @@ TEST(Database, MigratesAVersionOneDatabaseAndKeepsItsRows) {
     // Accounts from before verification existed count as verified, and still log in.
     EXPECT_TRUE(carol->value("verified").toBool());
     EXPECT_TRUE(store.users().checkPassword("carol", PasswordHash::clientDigest("pw")));
-    EXPECT_FALSE(store.mailTokens().issue(carol->value("id").toLongLong(), MailTokenStore::Purpose::Verification,
-                                          QDateTime::currentDateTimeUtc().addDays(1), QDateTime::currentDateTimeUtc())
+    EXPECT_FALSE(store.mailTokens()
+                     .issue(carol->value("id").toLongLong(), MailTokenStore::Purpose::Verification,
+                            QDateTime::currentDateTimeUtc().addDays(1), QDateTime::currentDateTimeUtc())
                      .isEmpty());
 }
 
@@ -70,7 +73,8 @@ TEST(Database, RefusesADatabaseFromANewerServer) {
     {
         Database db;
         ASSERT_TRUE(db.open(dir.path()));
-        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE schema_version SET version = ?"), {Database::kSchemaVersion + 1}));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("UPDATE schema_version SET version = ?"), {Database::kSchemaVersion + 1}));
     }
     Database again;
     QString error;
@@ -115,13 +119,16 @@ TEST(PasswordHash, Pbkdf2MatchesPublishedVectors) {
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
          "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
         // A key longer than the hash block and a result spanning three blocks.
-        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "salt",
-         3, 70,
-         "59bfa49750dd5462ce38370a1e7abe0736ff334cf1c2f0d84f23a03435d660d1537367bcfb776a103c5ccee2fb714fb7ed7f2563b3e"
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "x",
+         "salt", 3, 70,
+         "59bfa49750dd5462ce38370a1e7abe0736ff334cf1c2f0d84f23a03435d660d1537367bcfb776a103c5ccee2fb714fb7ed7"
+         "f2563b3e"
          "b88c72457fbae9f0191e5ec4f19e16620"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PasswordHash::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
+        EXPECT_EQ(PasswordHash::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(),
+                  QByteArray(c.hex))
             << c.password << " " << c.iterations;
     }
 }
@@ -137,9 +144,14 @@ TEST(PasswordHash, VerifiesOnlyTheRightSecretAndRefusesMalformedHashes) {
     // The same secret gets a new salt every time.
     EXPECT_NE(PasswordHash::make(digest, 1000), stored);
 
-    const QStringList malformed = {"", "plain", "pbkdf2-sha256$1000$AAAA", "md5$1000$AAAA$AAAA",
-                                   "pbkdf2-sha256$0$AAAA$AAAA", "pbkdf2-sha256$-5$AAAA$AAAA",
-                                   "pbkdf2-sha256$99999999999$AAAA$AAAA", "pbkdf2-sha256$10$!!!$AAAA",
+    const QStringList malformed = {"",
+                                   "plain",
+                                   "pbkdf2-sha256$1000$AAAA",
+                                   "md5$1000$AAAA$AAAA",
+                                   "pbkdf2-sha256$0$AAAA$AAAA",
+                                   "pbkdf2-sha256$-5$AAAA$AAAA",
+                                   "pbkdf2-sha256$99999999999$AAAA$AAAA",
+                                   "pbkdf2-sha256$10$!!!$AAAA",
                                    "pbkdf2-sha256$10$AAAA$"};
     for (const QString& m : malformed)
         EXPECT_FALSE(PasswordHash::verify(m, digest)) << m.toStdString();
@@ -150,7 +162,8 @@ TEST(PasswordHash, ComparesAndRecognisesDigests) {
     EXPECT_FALSE(PasswordHash::constantTimeEquals("abc", "abd"));
     EXPECT_FALSE(PasswordHash::constantTimeEquals("abc", "abcd"));
     EXPECT_FALSE(PasswordHash::constantTimeEquals("", "a"));
-    EXPECT_EQ(PasswordHash::clientDigest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(PasswordHash::clientDigest("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(PasswordHash::isClientDigest(PasswordHash::clientDigest("x")));
     EXPECT_FALSE(PasswordHash::isClientDigest(PasswordHash::clientDigest("x").toUpper()));
     EXPECT_FALSE(PasswordHash::isClientDigest("secret"));

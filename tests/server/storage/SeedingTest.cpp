@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "server/storage/AdminCommands.h"
 #include "server/storage/ChatStore.h"
 #include "server/storage/DemoSeeder.h"
-#include "TestSupport.h"
 #include "server/storage/PasswordHash.h"
 
 #include <QJsonDocument>
@@ -90,7 +90,8 @@ TEST_F(Seeding, DemoSiteHasTheGroupsRoomsContentAndAccounts) {
         const auto match = re.match(printed);
         ASSERT_TRUE(match.hasMatch()) << login;
         passwords << match.captured(1);
-        EXPECT_TRUE(m_store.users().checkPassword(login, PasswordHash::clientDigest(match.captured(1)))) << login;
+        EXPECT_TRUE(m_store.users().checkPassword(login, PasswordHash::clientDigest(match.captured(1))))
+            << login;
     }
     passwords.removeDuplicates();
     EXPECT_EQ(passwords.size(), 4);
@@ -99,7 +100,8 @@ TEST_F(Seeding, DemoSiteHasTheGroupsRoomsContentAndAccounts) {
     ASSERT_TRUE(lounge.hasMatch());
     for (const QVariant& r : rooms) {
         if (!r.toMap().value("password").toString().isEmpty()) {
-            EXPECT_TRUE(m_store.rooms().checkPassword(r.toMap().value("id").toLongLong(), lounge.captured(1)));
+            EXPECT_TRUE(
+                m_store.rooms().checkPassword(r.toMap().value("id").toLongLong(), lounge.captured(1)));
         }
     }
     EXPECT_TRUE(QFile::exists(m_store.dataDir() + "/images-avatar/avatar-cat.png"));
@@ -139,7 +141,8 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
     ASSERT_TRUE(m_store.groups().create("Members", "339933", {}, 0, 0, 3));
     ASSERT_TRUE(m_store.groups().create("Moderators", "0066cc", {}, 0, 0, 2));
     QString output;
-    EXPECT_EQ(admin({"add-user", "zoe", "--group", "Moderators"}, "s3cret pass\n", &output), 0) << output.toStdString();
+    EXPECT_EQ(admin({"add-user", "zoe", "--group", "Moderators"}, "s3cret pass\n", &output), 0)
+        << output.toStdString();
     EXPECT_FALSE(output.contains("s3cret"));
     const auto zoe = m_store.users().byLogin("zoe");
     ASSERT_TRUE(zoe);
@@ -161,13 +164,13 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
         int code;
     };
     const Refused refused[] = {
-        {{"add-user", "zoe"}, "pw\n", 1},                         // exists
-        {{"add-user", "new1", "--group", "Nope"}, "pw\n", 1},     // unknown group
-        {{"add-user", "new2"}, "\n", 1},                          // empty password
-        {{"add-user", "new3"}, "", 1},                            // no input at all
-        {{"add-user", "waytoolongname_over20chars"}, "pw\n", 1},  // name too long
-        {{"set-password", "nobody"}, "pw\n", 1},                  // unknown user
-        {{"set-password", "zoe"}, "\n", 1},                       // empty password
+        {{"add-user", "zoe"}, "pw\n", 1},                        // exists
+        {{"add-user", "new1", "--group", "Nope"}, "pw\n", 1},    // unknown group
+        {{"add-user", "new2"}, "\n", 1},                         // empty password
+        {{"add-user", "new3"}, "", 1},                           // no input at all
+        {{"add-user", "waytoolongname_over20chars"}, "pw\n", 1}, // name too long
+        {{"set-password", "nobody"}, "pw\n", 1},                 // unknown user
+        {{"set-password", "zoe"}, "\n", 1},                      // empty password
         {{}, "", 2},
         {{"add-user"}, "", 2},
         {{"add-user", "n", "--bogus"}, "pw\n", 2},
@@ -175,7 +178,8 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
     };
     for (const Refused& r : refused)
         EXPECT_EQ(admin(r.args, r.input), r.code) << r.args.join(' ').toStdString();
-    EXPECT_FALSE(m_store.users().byLogin("new1") || m_store.users().byLogin("new2") || m_store.users().byLogin("new3"));
+    EXPECT_FALSE(m_store.users().byLogin("new1") || m_store.users().byLogin("new2") ||
+                 m_store.users().byLogin("new3"));
     EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("changed")));
     EXPECT_EQ(admin({"list-users"}, "", &output), 0);
     EXPECT_TRUE(output.contains("zoe\tModerators"));
@@ -200,7 +204,8 @@ TEST_F(Seeding, EveryFileTheDemoNamesIsInTheCommittedAssets) {
     for (const QVariant& s : m_store.content().smilies())
         need("swf/" + s.toMap().value("image").toString());
     for (const QVariant& r : m_store.rooms().all({})) {
-        const QString icon = r.toMap().value("full_room_icon_image_path").toString().mid(QString("/images/").size());
+        const QString icon =
+            r.toMap().value("full_room_icon_image_path").toString().mid(QString("/images/").size());
         need("images/" + icon);
     }
     for (const QVariant& u : m_store.users().search({})) {
@@ -212,8 +217,8 @@ TEST_F(Seeding, EveryFileTheDemoNamesIsInTheCommittedAssets) {
     for (const char* key : {"mic_open_icon", "mic_close_icon", "mic_speak_icon"})
         need("images/" + m_store.options().text(key));
     need("images-common/noimage.jpg");
-    for (const char* sound : {"invitereceived", "userenterroom", "userleaveroom", "welcomemessage", "pm", "publicmsg",
-                              "kick", "ban", "privatecalling"})
+    for (const char* sound : {"invitereceived", "userenterroom", "userleaveroom", "welcomemessage", "pm",
+                              "publicmsg", "kick", "ban", "privatecalling"})
         need(QStringLiteral("sounds/%1.mp3").arg(QLatin1String(sound)));
     EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
 }

@@ -18,7 +18,8 @@ protected:
         m_guests = *m_store.groups().create("Guests", "888888", "", 0, 0, 4);
     }
     qint64 member(const QString& login, const QString& password = "pw") {
-        return *m_store.users().create(login, PasswordHash::clientDigest(password), login + "@example.org", m_members);
+        return *m_store.users().create(login, PasswordHash::clientDigest(password), login + "@example.org",
+                                       m_members);
     }
 
     QTemporaryDir m_dir;
@@ -30,8 +31,9 @@ protected:
 } // namespace
 
 TEST_F(Stores, HostileTextIsStoredAndFoundAsGiven) {
-    const QStringList hostile = {"'; DROP TABLE users; --", "Robert\"); DELETE FROM groups;", "a%b_c\\d",
-                                 "名前", "x' OR '1'='1", "<script>alert(1)</script>"};
+    const QStringList hostile = {
+        "'; DROP TABLE users; --",  "Robert\"); DELETE FROM groups;", "a%b_c\\d", "名前", "x' OR '1'='1",
+        "<script>alert(1)</script>"};
     for (const QString& login : hostile) {
         const auto id = m_store.users().create(login, PasswordHash::clientDigest(login), "", m_members);
         ASSERT_TRUE(id) << login.toStdString();
@@ -102,11 +104,11 @@ TEST_F(Stores, UserRowHasTheClientRecordFieldsButNoPassword) {
 }
 
 TEST_F(Stores, EmailAddressesThatCouldBreakAMailHeaderAreRefused) {
-    const QStringList bad = {"a@b\r\nBcc: victim@example.org", "two@@example.org", "no-at-sign", "sp ace@x.org",
-                             "a@b,c@d"};
+    const QStringList bad = {"a@b\r\nBcc: victim@example.org", "two@@example.org", "no-at-sign",
+                             "sp ace@x.org", "a@b,c@d"};
     for (const QString& email : bad)
-        EXPECT_FALSE(m_store.users().create("u" + QString::number(qHash(email)), PasswordHash::clientDigest("x"),
-                                            email, m_members))
+        EXPECT_FALSE(m_store.users().create("u" + QString::number(qHash(email)),
+                                            PasswordHash::clientDigest("x"), email, m_members))
             << email.toStdString();
     const qint64 id = member("dave");
     EXPECT_FALSE(m_store.users().setEmail(id, "x@y\nz"));
@@ -156,7 +158,8 @@ TEST_F(Stores, RulingGivesOnlyTheRulingBitsOverRuledGroups) {
 }
 
 TEST_F(Stores, RoomPasswordsAreHashedAndMaskedInRecords) {
-    const auto lobby = m_store.rooms().create({{"name", "Lobby"}, {"max_users", 10}, {"icon_image", "lobby.png"}});
+    const auto lobby =
+        m_store.rooms().create({{"name", "Lobby"}, {"max_users", 10}, {"icon_image", "lobby.png"}});
     const auto secret = m_store.rooms().create({{"name", "Secret"}, {"password", "open sesame"}});
     ASSERT_TRUE(lobby && secret);
     EXPECT_FALSE(m_store.rooms().create({{"name", "  "}}));
@@ -199,7 +202,9 @@ TEST_F(Stores, OptionsKeepPrivateValuesOffTheClientTable) {
     EXPECT_EQ(some.keys(), QStringList{"videoAvatarFps"});
 
     // Clients may change known keys only; visibility stays.
-    EXPECT_EQ(m_store.options().setKnown({{"videoAvatarFps", 25}, {"invented_key", "x"}, {"upload_max_bytes", 10}}), 2);
+    EXPECT_EQ(
+        m_store.options().setKnown({{"videoAvatarFps", 25}, {"invented_key", "x"}, {"upload_max_bytes", 10}}),
+        2);
     EXPECT_EQ(m_store.options().text("videoAvatarFps"), "25");
     EXPECT_FALSE(m_store.options().contains("invented_key"));
     EXPECT_FALSE(m_store.options().isPublic("upload_max_bytes"));

@@ -28,7 +28,9 @@ ClientSettings::ClientSettings(const QVariant& settings, QObject* parent)
         return;
     }
     using namespace VariantUtil;
-    const auto b = [&](const char* key) { return toBool(o.value(QLatin1String(key)), false); };
+    const auto b = [&](const char* key) {
+        return toBool(o.value(QLatin1String(key)), false);
+    };
     m_fontColor = toString(o.value(QStringLiteral("fontColor")));
     m_fontSize = toInt(o.value(QStringLiteral("fontSize")));
     m_fontBold = b("fontBold");
@@ -89,7 +91,8 @@ QString ClientSettings::toJson() const {
     o.insert(QStringLiteral("displayWebcamStatus"), m_displayWebcamStatus);
     o.insert(QStringLiteral("allowOthersInviteToWebcam"), m_allowOthersInviteToWebcam);
     o.insert(QStringLiteral("allowOthersInviteToRoom"), m_allowOthersInviteToRoom);
-    o.insert(QStringLiteral("allowUsersToViewWebcamWithoutPermission"), m_allowUsersToViewWebcamWithoutPermission);
+    o.insert(QStringLiteral("allowUsersToViewWebcamWithoutPermission"),
+             m_allowUsersToViewWebcamWithoutPermission);
     o.insert(QStringLiteral("whoCanViewWebcam"), m_whoCanViewWebcam);
     o.insert(QStringLiteral("whoCanSendPrivateMessage"), m_whoCanSendPrivateMessage);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

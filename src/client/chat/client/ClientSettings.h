@@ -11,10 +11,12 @@ namespace brivo {
 /// Changes stay local until a caller sends toJson() with "ProfileService.saveSettings".
 class ClientSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString fontColor READ fontColor WRITE setFontColor NOTIFY clientSettingsEventFontSettingsChanged)
+    Q_PROPERTY(
+        QString fontColor READ fontColor WRITE setFontColor NOTIFY clientSettingsEventFontSettingsChanged)
     Q_PROPERTY(qint32 fontSize READ fontSize WRITE setFontSize NOTIFY clientSettingsEventFontSettingsChanged)
     Q_PROPERTY(bool fontBold READ fontBold WRITE setFontBold NOTIFY clientSettingsEventFontSettingsChanged)
-    Q_PROPERTY(bool fontItalic READ fontItalic WRITE setFontItalic NOTIFY clientSettingsEventFontSettingsChanged)
+    Q_PROPERTY(
+        bool fontItalic READ fontItalic WRITE setFontItalic NOTIFY clientSettingsEventFontSettingsChanged)
     Q_PROPERTY(bool fontUnderScore READ fontUnderScore WRITE setFontUnderScore NOTIFY
                    clientSettingsEventFontSettingsChanged)
 public:
@@ -47,7 +49,9 @@ public:
     bool allowOthersInviteToRoom() const { return m_allowOthersInviteToRoom; }
     void setAllowOthersInviteToRoom(bool on) { m_allowOthersInviteToRoom = on; }
     bool allowUsersToViewWebcamWithoutPermission() const { return m_allowUsersToViewWebcamWithoutPermission; }
-    void setAllowUsersToViewWebcamWithoutPermission(bool on) { m_allowUsersToViewWebcamWithoutPermission = on; }
+    void setAllowUsersToViewWebcamWithoutPermission(bool on) {
+        m_allowUsersToViewWebcamWithoutPermission = on;
+    }
     qint32 whoCanViewWebcam() const { return m_whoCanViewWebcam; }
     void setWhoCanViewWebcam(qint32 who) { m_whoCanViewWebcam = who; }
     qint32 whoCanSendPrivateMessage() const { return m_whoCanSendPrivateMessage; }

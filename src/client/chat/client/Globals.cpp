@@ -18,7 +18,9 @@ Globals* Globals::getInstance() {
     return h.get();
 }
 
-void Globals::resetInstance() { holder().reset(); }
+void Globals::resetInstance() {
+    holder().reset();
+}
 
 void Globals::setUser(const QString& user) {
     if (m_user == user)

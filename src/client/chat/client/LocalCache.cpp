@@ -22,7 +22,9 @@ LocalCache* LocalCache::getInstance() {
     return h.get();
 }
 
-void LocalCache::resetInstance() { holder().reset(); }
+void LocalCache::resetInstance() {
+    holder().reset();
+}
 
 QSharedPointer<ChatClient> LocalCache::addChatClient(const QSharedPointer<ChatClient>& client) {
     if (!client)
@@ -33,13 +35,17 @@ QSharedPointer<ChatClient> LocalCache::addChatClient(const QSharedPointer<ChatCl
     return it.value();
 }
 
-QSharedPointer<ChatClient> LocalCache::getChatClientById(qint32 id) const { return m_clients.value(id); }
+QSharedPointer<ChatClient> LocalCache::getChatClientById(qint32 id) const {
+    return m_clients.value(id);
+}
 
 QSharedPointer<ChatClient> LocalCache::getLocalChatClient() const {
     return m_clients.value(Options::getInstance()->userId());
 }
 
-void LocalCache::purgeChatClient(qint32 id) { m_clients.remove(id); }
+void LocalCache::purgeChatClient(qint32 id) {
+    m_clients.remove(id);
+}
 
 void LocalCache::addChatRoom(const QSharedPointer<ChatRoom>& room) {
     if (room)
@@ -51,9 +57,13 @@ void LocalCache::addChatRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
         addChatRoom(r);
 }
 
-QSharedPointer<ChatRoom> LocalCache::getChatRoomById(qint32 id) const { return m_rooms.value(id); }
+QSharedPointer<ChatRoom> LocalCache::getChatRoomById(qint32 id) const {
+    return m_rooms.value(id);
+}
 
-void LocalCache::removeChatRoomById(qint32 id) { m_rooms.remove(id); }
+void LocalCache::removeChatRoomById(qint32 id) {
+    m_rooms.remove(id);
+}
 
 QSharedPointer<QObject> LocalCache::addImage(const QString& url, const QSharedPointer<QObject>& image) {
     auto it = m_images.find(url);
@@ -65,7 +75,9 @@ QSharedPointer<QObject> LocalCache::addImage(const QString& url, const QSharedPo
     return it.value();
 }
 
-QSharedPointer<QObject> LocalCache::getImageByUrl(const QString& url) const { return m_images.value(url); }
+QSharedPointer<QObject> LocalCache::getImageByUrl(const QString& url) const {
+    return m_images.value(url);
+}
 
 void LocalCache::reset() {
     m_clients.clear();

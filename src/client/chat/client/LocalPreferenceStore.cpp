@@ -75,7 +75,9 @@ QString LocalPreferenceStore::storageDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void LocalPreferenceStore::resetAll() { registry().stores.clear(); }
+void LocalPreferenceStore::resetAll() {
+    registry().stores.clear();
+}
 
 QString LocalPreferenceStore::filePath() const {
     return storageDirectory() + QLatin1Char('/') + m_name + QStringLiteral(".json");
@@ -100,7 +102,8 @@ void LocalPreferenceStore::load() {
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         qCWarning(lcPreferenceStore) << "store" << m_name << "is damaged, starting empty:"
-                                     << (doc.isNull() ? error.errorString() : QStringLiteral("not an object"));
+                                     << (doc.isNull() ? error.errorString()
+                                                      : QStringLiteral("not an object"));
         return;
     }
     const QJsonObject obj = doc.object();

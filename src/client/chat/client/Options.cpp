@@ -25,7 +25,9 @@ Options* Options::getInstance() {
     return h.get();
 }
 
-void Options::resetInstance() { holder().reset(); }
+void Options::resetInstance() {
+    holder().reset();
+}
 
 void Options::setDefaultFontSize(qint32 size) {
     if (m_defaultFontSize == size)
@@ -84,9 +86,13 @@ QVariant Options::option(const QString& key) const {
     return m_allOptions.toMap().value(key);
 }
 
-bool Options::optionIsOne(const QString& key) const { return VariantUtil::isOne(option(key)); }
+bool Options::optionIsOne(const QString& key) const {
+    return VariantUtil::isOne(option(key));
+}
 
-bool Options::optionIsTrue(const QString& key) const { return VariantUtil::isTruthy(option(key)); }
+bool Options::optionIsTrue(const QString& key) const {
+    return VariantUtil::isTruthy(option(key));
+}
 
 qint32 Options::optionInt(const QString& key, qint32 fallback) const {
     return VariantUtil::toInt(option(key), fallback);

@@ -18,7 +18,8 @@ class Options : public QObject {
     Q_PROPERTY(QString ACCESS_TOKEN READ accessToken WRITE setAccessToken)
     Q_PROPERTY(qint32 USER_ID READ userId WRITE setUserId)
     Q_PROPERTY(QObject* ROOT_DISPLAY_OBJECT READ rootDisplayObject WRITE setRootDisplayObject)
-    Q_PROPERTY(qint32 DEFAULT_FONT_SIZE READ defaultFontSize WRITE setDefaultFontSize NOTIFY defaultFontSizeChanged)
+    Q_PROPERTY(
+        qint32 DEFAULT_FONT_SIZE READ defaultFontSize WRITE setDefaultFontSize NOTIFY defaultFontSizeChanged)
     Q_PROPERTY(bool VOICE READ voice WRITE setVoice)
     Q_PROPERTY(bool VIDEO READ video WRITE setVideo)
     Q_PROPERTY(QString SERVER_TYPE READ serverType CONSTANT)

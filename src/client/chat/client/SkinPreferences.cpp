@@ -22,7 +22,9 @@ SkinPreferences* SkinPreferences::getInstance() {
     return h.get();
 }
 
-void SkinPreferences::resetInstance() { holder().reset(); }
+void SkinPreferences::resetInstance() {
+    holder().reset();
+}
 
 void SkinPreferences::reset() {
     ++m_resetCount;

@@ -3,6 +3,8 @@
 #include "chat/client/models/ChatClient.h"
 #include "util/VariantUtil.h"
 
+#include <QMetaMethod>
+
 namespace brivo {
 
 namespace {

@@ -9,7 +9,8 @@
 
 namespace brivo {
 
-ServerEvent::ServerEvent(const QString& type, int scope, const QVariant& body, qint32 senderId, qint32 receiverId)
+ServerEvent::ServerEvent(const QString& type, int scope, const QVariant& body, qint32 senderId,
+                         qint32 receiverId)
     : m_type(type)
     , m_scope(scope)
     , m_body(body)
@@ -24,7 +25,9 @@ ServerEvent ServerEvent::fromRecord(const QVariant& record) {
                        toInt(m.value(QStringLiteral("receiver"))));
 }
 
-std::unique_ptr<ServerEvent> ServerEvent::clone() const { return std::make_unique<ServerEvent>(*this); }
+std::unique_ptr<ServerEvent> ServerEvent::clone() const {
+    return std::make_unique<ServerEvent>(*this);
+}
 
 QSharedPointer<ChatClient> ServerEvent::senderChatClient() const {
     return LocalCache::getInstance()->getChatClientById(m_senderId);
@@ -39,10 +42,16 @@ QSharedPointer<ChatRoom> ServerEvent::receiverChatRoom() const {
 }
 
 qint32 ServerEvent::bodyAsId() const {
+    // Only a number or a text of digits names a client; an object, a list, null or other text
+    // names none.
+    if (m_body.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint32 id = m_body.toString().toInt(&ok);
+        return ok ? id : 0;
+    }
     const int t = m_body.typeId();
-    // Only numbers and texts name a client; an object, a list or null names none.
-    if (t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::LongLong ||
-        t == QMetaType::UInt || t == QMetaType::ULongLong)
+    if (t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::UInt ||
+        t == QMetaType::ULongLong)
         return VariantUtil::toInt(m_body, 0);
     return 0;
 }
@@ -52,10 +61,18 @@ QSharedPointer<ChatClient> ServerEvent::bodyChatClient() const {
     return id == 0 ? QSharedPointer<ChatClient>() : LocalCache::getInstance()->getChatClientById(id);
 }
 
-bool ServerEvent::isSenderChatClientExists() const { return !senderChatClient().isNull(); }
-bool ServerEvent::isReceiverChatClientExists() const { return !receiverChatClient().isNull(); }
-bool ServerEvent::isReceiverChatRoomExists() const { return !receiverChatRoom().isNull(); }
-bool ServerEvent::isBodyChatClientExists() const { return !bodyChatClient().isNull(); }
+bool ServerEvent::isSenderChatClientExists() const {
+    return !senderChatClient().isNull();
+}
+bool ServerEvent::isReceiverChatClientExists() const {
+    return !receiverChatClient().isNull();
+}
+bool ServerEvent::isReceiverChatRoomExists() const {
+    return !receiverChatRoom().isNull();
+}
+bool ServerEvent::isBodyChatClientExists() const {
+    return !bodyChatClient().isNull();
+}
 
 bool ServerEvent::isSenderChatClientLocal() const {
     const auto c = senderChatClient();

@@ -8,7 +8,8 @@ namespace brivo {
 /// with the record's own type in serverEventType.
 class SpyServerEvent : public ServerEvent {
 public:
-    SpyServerEvent(int scope, const QVariant& body, qint32 senderId, qint32 receiverId, const QString& serverEventType)
+    SpyServerEvent(int scope, const QVariant& body, qint32 senderId, qint32 receiverId,
+                   const QString& serverEventType)
         : ServerEvent(SPY_MESSAGE, scope, body, senderId, receiverId)
         , m_serverEventType(serverEventType) {}
 

@@ -18,7 +18,9 @@ BlockedManager* BlockedManager::getInstance() {
     return h.get();
 }
 
-void BlockedManager::resetInstance() { holder().reset(); }
+void BlockedManager::resetInstance() {
+    holder().reset();
+}
 
 void BlockedManager::addBlocked(const QSharedPointer<ChatClient>& client) {
     if (!client || m_ids.value(client->id()))

@@ -18,7 +18,9 @@ InfoMessagesManager* InfoMessagesManager::getInstance() {
     return h.get();
 }
 
-void InfoMessagesManager::resetInstance() { holder().reset(); }
+void InfoMessagesManager::resetInstance() {
+    holder().reset();
+}
 
 void InfoMessagesManager::addMessage(const QString& key, const QVariant& messageTemplate) {
     m_messages.insert(key, messageTemplate);

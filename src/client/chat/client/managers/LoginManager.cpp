@@ -23,7 +23,9 @@ LoginManager* LoginManager::getInstance() {
     return h.get();
 }
 
-void LoginManager::resetInstance() { holder().reset(); }
+void LoginManager::resetInstance() {
+    holder().reset();
+}
 
 void LoginManager::loginBrivo(const QString& login, const QString& password) {
     m_type = BRIVO;
@@ -50,7 +52,9 @@ void LoginManager::loginSocial(const QString& socialId, const QString& login, co
     send(false);
 }
 
-void LoginManager::relogin() { send(true); }
+void LoginManager::relogin() {
+    send(true);
+}
 
 void LoginManager::logout() {
     m_logged = false;

@@ -20,7 +20,9 @@ OutputVolume* OutputVolume::getInstance() {
     return h.get();
 }
 
-void OutputVolume::resetInstance() { holder().reset(); }
+void OutputVolume::resetInstance() {
+    holder().reset();
+}
 
 void OutputVolume::setVolume(double volume) {
     if (std::isnan(volume))

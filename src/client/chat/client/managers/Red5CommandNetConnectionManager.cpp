@@ -52,9 +52,13 @@ Red5CommandNetConnectionManager* Red5CommandNetConnectionManager::instance() {
     return h.get();
 }
 
-void Red5CommandNetConnectionManager::resetInstance() { holder().reset(); }
+void Red5CommandNetConnectionManager::resetInstance() {
+    holder().reset();
+}
 
-void Red5CommandNetConnectionManager::setConnectionFactory(ConnectionFactory f) { factory() = std::move(f); }
+void Red5CommandNetConnectionManager::setConnectionFactory(ConnectionFactory f) {
+    factory() = std::move(f);
+}
 
 Red5CommandNetConnectionManager::Red5CommandNetConnectionManager()
     : m_pingTimer2(TimeSource::instance()->createTimer(this))
@@ -69,7 +73,9 @@ Red5CommandNetConnectionManager::Red5CommandNetConnectionManager()
     connect(m_reconnectTimer, &Timer::timeout, this, &Red5CommandNetConnectionManager::onReconnectTimer);
 }
 
-void Red5CommandNetConnectionManager::initialize() { openConnection(); }
+void Red5CommandNetConnectionManager::initialize() {
+    openConnection();
+}
 
 CommandConnection* Red5CommandNetConnectionManager::netConnection() {
     if (!m_nc)
@@ -77,7 +83,9 @@ CommandConnection* Red5CommandNetConnectionManager::netConnection() {
     return m_nc;
 }
 
-bool Red5CommandNetConnectionManager::isDisconnected() const { return !m_nc || !m_nc->isConnected(); }
+bool Red5CommandNetConnectionManager::isDisconnected() const {
+    return !m_nc || !m_nc->isConnected();
+}
 
 void Red5CommandNetConnectionManager::openConnection() {
     CommandConnection* nc = makeConnection();
@@ -96,7 +104,8 @@ void Red5CommandNetConnectionManager::openConnection() {
         m_pingTimer2->start();
 }
 
-void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QString&, const QString& description) {
+void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QString&,
+                                                  const QString& description) {
     if (code == QLatin1String("NetConnection.Connect.Success")) {
         onConnectSuccess();
     } else if (code == QLatin1String("NetConnection.Connect.Failed") ||
@@ -156,6 +165,8 @@ void Red5CommandNetConnectionManager::sendPing() {
         m_nc->call(QLatin1String(protocol::PING), {}, {});
 }
 
-void Red5CommandNetConnectionManager::sendDataPing() { DataRed5Service().ping(); }
+void Red5CommandNetConnectionManager::sendDataPing() {
+    DataRed5Service().ping();
+}
 
 } // namespace brivo

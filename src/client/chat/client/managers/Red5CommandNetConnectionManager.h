@@ -58,8 +58,8 @@ private:
 
     QPointer<CommandConnection> m_nc;
     qint32 m_connectionDelay = 1000;
-    Timer* m_pingTimer2;   ///< "ping", 3000 ms, never stopped once started
-    Timer* m_pingTimer;    ///< "DataService.ping", 15000 ms, while connected
+    Timer* m_pingTimer2; ///< "ping", 3000 ms, never stopped once started
+    Timer* m_pingTimer;  ///< "DataService.ping", 15000 ms, while connected
     Timer* m_reconnectTimer;
 };
 

@@ -20,14 +20,18 @@ RoomsManager* RoomsManager::getInstance() {
     return h.get();
 }
 
-void RoomsManager::resetInstance() { holder().reset(); }
+void RoomsManager::resetInstance() {
+    holder().reset();
+}
 
 void RoomsManager::setRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
     m_rooms = rooms;
     LocalCache::getInstance()->addChatRooms(rooms);
 }
 
-qint32 RoomsManager::currentRoomId() const { return m_currentRoom ? m_currentRoom->id() : 0; }
+qint32 RoomsManager::currentRoomId() const {
+    return m_currentRoom ? m_currentRoom->id() : 0;
+}
 
 void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     if (m_currentRoom == room)

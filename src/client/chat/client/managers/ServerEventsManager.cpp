@@ -27,7 +27,9 @@ ServerEventsManager* ServerEventsManager::getInstance() {
     return h.get();
 }
 
-void ServerEventsManager::resetInstance() { holder().reset(); }
+void ServerEventsManager::resetInstance() {
+    holder().reset();
+}
 
 void ServerEventsManager::subscribe(const QString& type, QObject* subscriber, Handler handler, int priority) {
     if (!subscriber || !handler)
@@ -112,7 +114,8 @@ void ServerEventsManager::receiveEvent(const QVariant& record) {
     else if (event.scope() == ServerEventScope::ROOM)
         spy = event.receiverId() != room->id() || !room->hasChatClientWithId(event.senderId());
     if (spy) {
-        SpyServerEvent spyEvent(event.scope(), event.body(), event.senderId(), event.receiverId(), event.type());
+        SpyServerEvent spyEvent(event.scope(), event.body(), event.senderId(), event.receiverId(),
+                                event.type());
         dispatch(spyEvent);
         return;
     }
@@ -121,7 +124,13 @@ void ServerEventsManager::receiveEvent(const QVariant& record) {
     if (type == ServerEvent::NOTIFICATION_USER_ENTER_ROOM) {
         if (event.senderId() == localId)
             return;
-        ChatClient::updateOrCreate(event.body());
+        // The body is the entering user's record; one about somebody else would overwrite that
+        // user's registered record, so it is not taken in.
+        if (VariantUtil::toInt(VariantUtil::toMap(event.body()).value(QStringLiteral("id"))) ==
+            event.senderId())
+            ChatClient::updateOrCreate(event.body());
+        else
+            qCWarning(lcServerEvents) << "enter-room record does not describe its sender; not registered";
         // Out of every room first, so the room entered adds him afresh.
         if (const auto entering = ChatClient::getById(event.senderId())) {
             auto rooms = RoomsManager::getInstance()->roomList();

@@ -66,7 +66,10 @@ bool SoundsManager::isLoading(const QString& fileName) const {
 }
 
 void SoundsManager::playSound(const QString& fileName) {
-    if (!m_prepare || !m_start || fileName.isEmpty() || !enabled())
+    if (fileName.isEmpty() || !enabled())
+        return;
+    emit playRequested(fileName);
+    if (!m_prepare || !m_start)
         return;
     const bool existed = m_sounds.contains(fileName);
     if (!existed)

@@ -45,6 +45,8 @@ public:
     QNetworkAccessManager* network() const { return m_network; }
 
 signals:
+    /// A sound was asked for while sounds are on (whether or not it can play).
+    void playRequested(const QString& fileName);
     /// A sound was handed to the output and started.
     void soundStarted(const QString& fileName);
 

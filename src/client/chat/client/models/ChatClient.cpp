@@ -24,7 +24,8 @@ QSharedPointer<ChatClient> ChatClient::updateOrCreate(const QVariant& record) {
 
 QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClientError* error) {
     const QVariantMap map = VariantUtil::toMap(record);
-    auto existing = LocalCache::getInstance()->getChatClientById(VariantUtil::toInt(map.value(QStringLiteral("id"))));
+    auto existing =
+        LocalCache::getInstance()->getChatClientById(VariantUtil::toInt(map.value(QStringLiteral("id"))));
     if (!existing || map.isEmpty()) {
         if (error)
             *error = ChatClientError(QStringLiteral("Cannot find client to update"));
@@ -34,15 +35,25 @@ QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClient
     return existing;
 }
 
-QSharedPointer<ChatClient> ChatClient::getById(qint32 id) { return LocalCache::getInstance()->getChatClientById(id); }
+QSharedPointer<ChatClient> ChatClient::getById(qint32 id) {
+    return LocalCache::getInstance()->getChatClientById(id);
+}
 
-QSharedPointer<ChatClient> ChatClient::getLocalChatClient() { return LocalCache::getInstance()->getLocalChatClient(); }
+QSharedPointer<ChatClient> ChatClient::getLocalChatClient() {
+    return LocalCache::getInstance()->getLocalChatClient();
+}
 
-qint32 ChatClient::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+qint32 ChatClient::id() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("id")));
+}
 
-QString ChatClient::nickName() const { return VariantUtil::toString(m_record.value(QStringLiteral("login"))); }
+QString ChatClient::nickName() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("login")));
+}
 
-QString ChatClient::farId() const { return VariantUtil::toString(m_record.value(QStringLiteral("cirrus"))); }
+QString ChatClient::farId() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("cirrus")));
+}
 
 void ChatClient::takeRecord(const QVariantMap& record) {
     m_record = record;

@@ -8,7 +8,9 @@ ChatRoom::ChatRoom(const QVariantMap& record, QObject* parent)
     : QObject(parent)
     , m_record(record) {}
 
-qint32 ChatRoom::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+qint32 ChatRoom::id() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("id")));
+}
 
 void ChatRoom::addChatClient(const QSharedPointer<ChatClient>& client) {
     if (client)
@@ -28,7 +30,9 @@ bool ChatRoom::hasChatClient(const QSharedPointer<ChatClient>& client) const {
     return false;
 }
 
-bool ChatRoom::hasChatClientWithId(qint32 id) const { return hasChatClient(ChatClient::getById(id)); }
+bool ChatRoom::hasChatClientWithId(qint32 id) const {
+    return hasChatClient(ChatClient::getById(id));
+}
 
 void ChatRoom::removeChatClient(const QSharedPointer<ChatClient>& client) {
     if (!client)

@@ -29,21 +29,26 @@ RtmpCommandConnection::RtmpCommandConnection(QObject* parent)
     : CommandConnection(parent)
     , m_nc(new rtmp::NetConnection(this)) {
     m_nc->setObjectEncoding(amf::Encoding::Amf3);
-    connect(m_nc, &rtmp::NetConnection::netStatus, this, [this](const rtmp::NetStatus& s) {
-        emit netStatus(s.code, s.level, s.description);
-    });
+    connect(m_nc, &rtmp::NetConnection::netStatus, this,
+            [this](const rtmp::NetStatus& s) { emit netStatus(s.code, s.level, s.description); });
 }
 
 RtmpCommandConnection::~RtmpCommandConnection() = default;
 
-void RtmpCommandConnection::connectTo(const QString& url) { m_nc->connectTo(url); }
+void RtmpCommandConnection::connectTo(const QString& url) {
+    m_nc->connectTo(url);
+}
 
-bool RtmpCommandConnection::isConnected() const { return m_nc->isConnected(); }
+bool RtmpCommandConnection::isConnected() const {
+    return m_nc->isConnected();
+}
 
 void RtmpCommandConnection::call(const QString& method, const QVariantList& args, ResultCallback onResult) {
     rtmp::NetConnection::ResultCallback cb;
     if (onResult)
-        cb = [onResult = std::move(onResult)](const amf::Value& result) { onResult(result.toVariant()); };
+        cb = [onResult = std::move(onResult)](const amf::Value& result) {
+            onResult(result.toVariant());
+        };
     m_nc->call(method, toValues(args), std::move(cb));
 }
 
@@ -66,6 +71,8 @@ void RtmpCommandConnection::openEventChannel(const QString& name, bool persisten
     m_channel->connect();
 }
 
-void RtmpCommandConnection::close() { m_nc->close(); }
+void RtmpCommandConnection::close() {
+    m_nc->close();
+}
 
 } // namespace brivo

@@ -21,7 +21,8 @@ BaseRed5Service::BaseRed5Service(QObject* context, ResultCallback result)
     , m_context(context) {}
 
 QString BaseRed5Service::passwordHash(const QString& password) {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 qint32 BaseRed5Service::timezoneOffset() {
@@ -54,10 +55,16 @@ QVariant BaseRed5Service::token() {
     return t.isNull() ? QVariant() : QVariant(t);
 }
 
-QVariant BaseRed5Service::userId() { return Options::getInstance()->userId(); }
+QVariant BaseRed5Service::userId() {
+    return Options::getInstance()->userId();
+}
 
-QVariant BaseRed5Service::currentRoomId() { return RoomsManager::getInstance()->currentRoomId(); }
+QVariant BaseRed5Service::currentRoomId() {
+    return RoomsManager::getInstance()->currentRoomId();
+}
 
-QVariant BaseRed5Service::now() { return TimeSource::instance()->now(); }
+QVariant BaseRed5Service::now() {
+    return TimeSource::instance()->now();
+}
 
 } // namespace brivo

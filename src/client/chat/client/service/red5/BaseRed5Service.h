@@ -19,7 +19,8 @@ public:
     /// Kept for the callers' form; never invoked (failures are not reported to callers).
     using FaultCallback = std::function<void(const QVariant& fault)>;
 
-    explicit BaseRed5Service(ResultCallback result = {}, FaultCallback fault = {}, bool showBusyIndicator = true);
+    explicit BaseRed5Service(ResultCallback result = {}, FaultCallback fault = {},
+                             bool showBusyIndicator = true);
     /// The result is dropped when `context` has been destroyed by the time it arrives.
     BaseRed5Service(QObject* context, ResultCallback result);
     virtual ~BaseRed5Service() = default;

@@ -13,7 +13,8 @@ public:
     /// The password leaves only as its SHA-256 digest.
     void loginBrivo(const QString& login, const QString& password, bool silent = false);
     void loginGuest(const QString& nickname, bool silent = false);
-    void loginSocial(const QString& socialId, const QString& login, const QString& image, bool silent = false);
+    void loginSocial(const QString& socialId, const QString& login, const QString& image,
+                     bool silent = false);
     void getInitialData();
     void registerChatClient();
     void logout();

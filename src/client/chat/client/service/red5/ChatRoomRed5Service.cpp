@@ -32,14 +32,26 @@ void ChatRoomRed5Service::ban(const char* method, qint32 clientId, const QVarian
     call(QLatin1String(method), {token(), currentRoomId(), userId(), clientId, banMinutes(minutes)});
 }
 
-void ChatRoomRed5Service::banClient(qint32 clientId, const QVariant& minutes) { ban(M::BAN_CLIENT, clientId, minutes); }
-void ChatRoomRed5Service::banAudio(qint32 clientId, const QVariant& minutes) { ban(M::BAN_AUDIO, clientId, minutes); }
-void ChatRoomRed5Service::banVideo(qint32 clientId, const QVariant& minutes) { ban(M::BAN_VIDEO, clientId, minutes); }
-void ChatRoomRed5Service::banText(qint32 clientId, const QVariant& minutes) { ban(M::BAN_TEXT, clientId, minutes); }
+void ChatRoomRed5Service::banClient(qint32 clientId, const QVariant& minutes) {
+    ban(M::BAN_CLIENT, clientId, minutes);
+}
+void ChatRoomRed5Service::banAudio(qint32 clientId, const QVariant& minutes) {
+    ban(M::BAN_AUDIO, clientId, minutes);
+}
+void ChatRoomRed5Service::banVideo(qint32 clientId, const QVariant& minutes) {
+    ban(M::BAN_VIDEO, clientId, minutes);
+}
+void ChatRoomRed5Service::banText(qint32 clientId, const QVariant& minutes) {
+    ban(M::BAN_TEXT, clientId, minutes);
+}
 
-void ChatRoomRed5Service::getLoginPageLastMessages() { call(QLatin1String(M::GET_LOGIN_PAGE_LAST_MESSAGES), {}); }
+void ChatRoomRed5Service::getLoginPageLastMessages() {
+    call(QLatin1String(M::GET_LOGIN_PAGE_LAST_MESSAGES), {});
+}
 
-void ChatRoomRed5Service::bannedIPs() { call(QLatin1String(M::BANNED_IPS), {}); }
+void ChatRoomRed5Service::bannedIPs() {
+    call(QLatin1String(M::BANNED_IPS), {});
+}
 
 void ChatRoomRed5Service::selectManageUsers(const QString& text) {
     if (text.isEmpty())
@@ -47,11 +59,17 @@ void ChatRoomRed5Service::selectManageUsers(const QString& text) {
     call(QLatin1String(M::SELECT_MANAGE_USERS), {text});
 }
 
-void ChatRoomRed5Service::isBanned(qint32 clientId) { call(QLatin1String(M::IS_BANNED), {clientId}); }
+void ChatRoomRed5Service::isBanned(qint32 clientId) {
+    call(QLatin1String(M::IS_BANNED), {clientId});
+}
 
-void ChatRoomRed5Service::unbanClient(qint32 clientId) { call(QLatin1String(M::UNBAN_CLIENT), {userId(), clientId}); }
+void ChatRoomRed5Service::unbanClient(qint32 clientId) {
+    call(QLatin1String(M::UNBAN_CLIENT), {userId(), clientId});
+}
 
-void ChatRoomRed5Service::unbanIP(const QString& address) { call(QLatin1String(M::UNBAN_IP), {address}); }
+void ChatRoomRed5Service::unbanIP(const QString& address) {
+    call(QLatin1String(M::UNBAN_IP), {address});
+}
 
 void ChatRoomRed5Service::getMessagesTill(qint32 number) {
     call(QLatin1String(M::GET_MESSAGES_TILL), {currentRoomId(), number});

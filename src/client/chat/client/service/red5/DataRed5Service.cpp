@@ -55,13 +55,21 @@ void DataRed5Service::changeClientRoom(qint32 clientId, qint32 roomId) {
     call(QLatin1String(M::CHANGE_CLIENT_ROOM), {token(), userId(), clientId, roomId});
 }
 
-void DataRed5Service::ping() { call(QLatin1String(M::PING), {TimeSource::instance()->now().time().msec()}); }
+void DataRed5Service::ping() {
+    call(QLatin1String(M::PING), {TimeSource::instance()->now().time().msec()});
+}
 
-void DataRed5Service::getAllVisibleClientsOnline() { call(QLatin1String(M::GET_ALL_VISIBLE_CLIENTS_ONLINE), {}); }
+void DataRed5Service::getAllVisibleClientsOnline() {
+    call(QLatin1String(M::GET_ALL_VISIBLE_CLIENTS_ONLINE), {});
+}
 
-void DataRed5Service::getMostVisitedAllTime(qint32 count) { call(QLatin1String(M::GET_MOST_VISITED_ALL_TIME), {count}); }
+void DataRed5Service::getMostVisitedAllTime(qint32 count) {
+    call(QLatin1String(M::GET_MOST_VISITED_ALL_TIME), {count});
+}
 
-void DataRed5Service::getMostVisitedToday(qint32 count) { call(QLatin1String(M::GET_MOST_VISITED_TODAY), {count}); }
+void DataRed5Service::getMostVisitedToday(qint32 count) {
+    call(QLatin1String(M::GET_MOST_VISITED_TODAY), {count});
+}
 
 void DataRed5Service::getLatestRegisteredUsers(qint32 count) {
     call(QLatin1String(M::GET_LATEST_REGISTERED_USERS), {count});
@@ -75,25 +83,32 @@ void DataRed5Service::setChatClientGroup(qint32 clientId, qint32 groupId, const 
 }
 
 void DataRed5Service::changePassword(const QString& oldPassword, const QString& newPassword) {
-    call(QLatin1String(M::CHANGE_PASSWORD), {token(), userId(), passwordHash(oldPassword), passwordHash(newPassword)});
+    call(QLatin1String(M::CHANGE_PASSWORD),
+         {token(), userId(), passwordHash(oldPassword), passwordHash(newPassword)});
 }
 
-void DataRed5Service::saveTemplate(const QString& templateText) { call(QLatin1String(M::SAVE_TEMPLATE), {templateText}); }
+void DataRed5Service::saveTemplate(const QString& templateText) {
+    call(QLatin1String(M::SAVE_TEMPLATE), {templateText});
+}
 
-void DataRed5Service::searchClients(const QString& text) { call(QLatin1String(M::SEARCH_CLIENTS), {text}); }
+void DataRed5Service::searchClients(const QString& text) {
+    call(QLatin1String(M::SEARCH_CLIENTS), {text});
+}
 
 void DataRed5Service::deleteChatClient(qint32 clientId) {
     call(QLatin1String(M::DELETE_CHAT_CLIENT), {token(), userId(), clientId, userId()});
 }
 
 void DataRed5Service::notifyCameraWatchOn(qint32 clientId) {
-    postEvent(ServerEventScope::PERSONAL, QLatin1String(protocol::ServerEventTypes::NOTIFICATION_USER_START_WATCH_VIDEO),
-              QVariant(), Options::getInstance()->userId(), clientId);
+    postEvent(ServerEventScope::PERSONAL,
+              QLatin1String(protocol::ServerEventTypes::NOTIFICATION_USER_START_WATCH_VIDEO), QVariant(),
+              Options::getInstance()->userId(), clientId);
 }
 
 void DataRed5Service::notifyCameraWatchOff(qint32 clientId) {
-    postEvent(ServerEventScope::PERSONAL, QLatin1String(protocol::ServerEventTypes::NOTIFICATION_USER_STOP_WATCH_VIDEO),
-              QVariant(), Options::getInstance()->userId(), clientId);
+    postEvent(ServerEventScope::PERSONAL,
+              QLatin1String(protocol::ServerEventTypes::NOTIFICATION_USER_STOP_WATCH_VIDEO), QVariant(),
+              Options::getInstance()->userId(), clientId);
 }
 
 } // namespace brivo

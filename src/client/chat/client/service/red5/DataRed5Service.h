@@ -34,9 +34,9 @@ public:
     void getLatestRegisteredUsers(qint32 count);
     /// No token: the client's id, the new group's id and name, the client's nickname and current
     /// group name, the local user's nickname and group name.
-    void setChatClientGroup(qint32 clientId, qint32 groupId, const QString& groupName, const QString& clientNickName,
-                            const QString& clientGroupName, const QString& localNickName,
-                            const QString& localGroupName);
+    void setChatClientGroup(qint32 clientId, qint32 groupId, const QString& groupName,
+                            const QString& clientNickName, const QString& clientGroupName,
+                            const QString& localNickName, const QString& localGroupName);
     /// Both passwords leave as their digests.
     void changePassword(const QString& oldPassword, const QString& newPassword);
     void saveTemplate(const QString& templateText);

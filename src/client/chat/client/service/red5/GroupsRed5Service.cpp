@@ -6,11 +6,17 @@ namespace brivo {
 
 namespace M = protocol::GroupsService;
 
-void GroupsRed5Service::getGroups() { call(QLatin1String(M::GET_GROUPS), {}); }
+void GroupsRed5Service::getGroups() {
+    call(QLatin1String(M::GET_GROUPS), {});
+}
 
-void GroupsRed5Service::createGroup(const QString& name) { call(QLatin1String(M::CREATE_GROUP), {name}); }
+void GroupsRed5Service::createGroup(const QString& name) {
+    call(QLatin1String(M::CREATE_GROUP), {name});
+}
 
-void GroupsRed5Service::deleteGroup(qint32 groupId) { call(QLatin1String(M::DELETE_GROUP), {groupId}); }
+void GroupsRed5Service::deleteGroup(qint32 groupId) {
+    call(QLatin1String(M::DELETE_GROUP), {groupId});
+}
 
 void GroupsRed5Service::setGroupPermissions(qint32 groupId, qint32 permissions) {
     call(QLatin1String(M::SET_GROUP_PERMISSIONS), {groupId, permissions});
@@ -24,7 +30,9 @@ void GroupsRed5Service::setGroupColor(qint32 groupId, quint32 color) {
     call(QLatin1String(M::SET_GROUP_COLOR), {groupId, QString::number(color, 16)});
 }
 
-void GroupsRed5Service::getRuledGroupsIds(qint32 groupId) { call(QLatin1String(M::GET_RULED_GROUPS_IDS), {groupId}); }
+void GroupsRed5Service::getRuledGroupsIds(qint32 groupId) {
+    call(QLatin1String(M::GET_RULED_GROUPS_IDS), {groupId});
+}
 
 void GroupsRed5Service::setRuledGroupsIds(qint32 groupId, const QList<qint32>& ids) {
     QVariantList list;

@@ -7,7 +7,9 @@ namespace brivo {
 
 namespace M = protocol::ProfileService;
 
-void ProfileRed5Service::getProfile(qint32 clientId) { call(QLatin1String(M::GET_PROFILE), {clientId}); }
+void ProfileRed5Service::getProfile(qint32 clientId) {
+    call(QLatin1String(M::GET_PROFILE), {clientId});
+}
 
 void ProfileRed5Service::saveProfile(qint32 clientId, const QString& profileJson) {
     call(QLatin1String(M::SAVE_PROFILE), {token(), clientId, profileJson});

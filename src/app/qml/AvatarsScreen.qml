@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// The Avatars list: the room's users as tiles.
+Pane {
+    id: root
+    property AvatarsView view
+    padding: 0
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Label {
+            Layout.margins: 8
+            text: root.view ? root.view.title : ""
+            font.pixelSize: 16
+            font.bold: true
+        }
+        GridView {
+            objectName: "users"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            cellWidth: 96
+            cellHeight: 108
+            model: root.view ? root.view.userList : null
+            delegate: ItemDelegate {
+                width: 92
+                height: 104
+                onClicked: root.view.selectedIndex = index
+                AvatarUserListItemRenderer { id: tile; chatClient: model.chatClient }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Rectangle {
+                        objectName: "imageAvatar"
+                        width: 64
+                        height: 64
+                        radius: 6
+                        color: "#cbd5e0"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        Text {
+                            anchors.centerIn: parent
+                            text: tile.labelNickname.length > 0 ? tile.labelNickname.charAt(0).toUpperCase() : "?"
+                            font.pixelSize: 26
+                            color: "#2d3748"
+                        }
+                        Image { anchors.fill: parent; source: tile.avatarUrl; fillMode: Image.PreserveAspectCrop }
+                        Rectangle {
+                            objectName: "imageWebcam"
+                            visible: tile.webcam
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            width: 16; height: 10; radius: 2
+                            color: "#2b7bd6"
+                        }
+                    }
+                    Label {
+                        objectName: "labelNickname"
+                        width: 88
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: tile.labelNickname
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+
+// The site's banner from the appearance template; the product name while there is none.
+Item {
+    id: root
+    property string source: ""
+    implicitHeight: 56
+    Image {
+        id: image
+        anchors.fill: parent
+        source: root.source
+        fillMode: Image.PreserveAspectFit
+        horizontalAlignment: Image.AlignLeft
+        visible: status === Image.Ready
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: image.status !== Image.Ready
+        text: "Brivo"
+        font.pixelSize: 26
+        font.bold: true
+        color: "#1f4e79"
+    }
+}

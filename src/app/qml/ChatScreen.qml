@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// The room conversation: one Text per paragraph, the message input, the font panel and the
+// smiley palette. Links act only on a tap.
+Pane {
+    id: root
+    property ChatView chatView
+    property bool active: false
+    readonly property ChatInputGroup group: chatView ? chatView.inputGroup : null
+    padding: 0
+
+    onActiveChanged: if (active && chatView) chatView.rebuildDisplay()
+
+    Connections {
+        target: root.chatView
+        function onScrollToEnd() { messages.positionViewAtEnd() }
+        function onOpenUrl(url) { Qt.openUrlExternally(url) }
+        function onInvitation(question, kind, id) {
+            invitationDialog.question = question
+            invitationDialog.kind = kind
+            invitationDialog.targetId = id
+            invitationDialog.open()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !root.chatView || root.chatView.state !== "font"
+
+        ListView {
+            id: messages
+            objectName: "textAreaChat"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.chatView ? root.chatView.textAreaChat : null
+            spacing: 2
+            topMargin: 6
+            bottomMargin: 6
+            onCountChanged: positionViewAtEnd()
+            delegate: Text {
+                width: ListView.view.width - 16
+                x: 8
+                text: model.html
+                textFormat: Text.RichText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: "#1a202c"
+                onLinkActivated: (link) => root.chatView.activateLink(index, link)
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: "#cbd5e0" }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 4
+            spacing: 4
+            ToolButton {
+                objectName: "fontButton"
+                text: "Aa"
+                onClicked: root.chatView.fontButton()
+            }
+            ToolButton {
+                objectName: "smileyButton"
+                text: ":)"
+                enabled: SmiliesManager.count > 0
+                onClicked: smileyPalette.open()
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                TextArea {
+                    id: input
+                    objectName: "TIchatInput"
+                    placeholderText: "Type a message"
+                    wrapMode: TextEdit.Wrap
+                    text: root.group ? root.group.TIchatInput.text : ""
+                    color: root.group ? root.group.inputColor : "black"
+                    font.bold: root.group ? root.group.inputBold : false
+                    font.italic: root.group ? root.group.inputItalic : false
+                    font.underline: root.group ? root.group.inputUnderline : false
+                    onTextChanged: {
+                        if (root.group && text !== root.group.TIchatInput.text) {
+                            root.group.TIchatInput.text = text
+                            root.group.textEdited()
+                        }
+                    }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; root.group.enterPressed() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; root.group.enterPressed() }
+                    Keys.onReleased: (event) => root.group.keyReleased(event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                }
+            }
+            Button {
+                objectName: "sendButton"
+                text: "Send"
+                highlighted: true
+                enabled: root.group ? root.group.sendEnabled : false
+                onClicked: root.group.send()
+            }
+        }
+    }
+
+    // The font panel (state "font").
+    ColumnLayout {
+        objectName: "fontPanel"
+        anchors.fill: parent
+        anchors.margins: 12
+        visible: root.chatView && root.chatView.state === "font"
+        Label { text: "Message font"; font.pixelSize: 18; font.bold: true }
+        CheckBox { objectName: "CBbold"; text: "Bold"; checked: root.chatView ? root.chatView.fontBold : false; onToggled: root.chatView.setBold(checked) }
+        CheckBox { objectName: "CBitalic"; text: "Italic"; checked: root.chatView ? root.chatView.fontItalic : false; onToggled: root.chatView.setItalic(checked) }
+        CheckBox { objectName: "CBunder"; text: "Underline"; checked: root.chatView ? root.chatView.fontUnder : false; onToggled: root.chatView.setUnder(checked) }
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: "Red"; Layout.preferredWidth: 48 }
+            Slider { id: rSlider; objectName: "rSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: "Green"; Layout.preferredWidth: 48 }
+            Slider { id: gSlider; objectName: "gSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: "Blue"; Layout.preferredWidth: 48 }
+            Slider { id: bSlider; objectName: "bSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+        }
+        Rectangle {
+            objectName: "colorPreview"
+            Layout.fillWidth: true
+            height: 24
+            radius: 4
+            color: root.group ? root.group.inputColor : "black"
+        }
+        RowLayout {
+            Button { objectName: "fontApply"; text: "Apply"; onClicked: root.applySliders() }
+            Button { objectName: "fontBack"; text: "Back"; flat: true; onClicked: root.chatView.fontBack() }
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    function applySliders() {
+        root.chatView.setColor(Math.round(rSlider.value), Math.round(gSlider.value), Math.round(bSlider.value));
+    }
+
+    Popup {
+        id: smileyPalette
+        objectName: "smileyPalette"
+        x: 8
+        y: root.height - height - 56
+        width: root.width - 16
+        height: 180
+        GridView {
+            anchors.fill: parent
+            clip: true
+            cellWidth: 48
+            cellHeight: 48
+            model: SmiliesManager
+            delegate: ItemDelegate {
+                width: 46
+                height: 46
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    source: model.imageUrl
+                    fillMode: Image.PreserveAspectFit
+                    visible: model.imageUrl !== ""
+                }
+                Text { anchors.centerIn: parent; visible: model.imageUrl === ""; text: model.text }
+                onClicked: { root.group.insertSmiley(model.text); smileyPalette.close() }
+            }
+        }
+    }
+
+    Dialog {
+        id: invitationDialog
+        objectName: "invitationDialog"
+        property string question
+        property string kind
+        property int targetId
+        anchors.centerIn: parent
+        width: root.width - 32
+        modal: true
+        title: "Invitation"
+        standardButtons: Dialog.Yes | Dialog.No
+        Label { width: parent.width; wrapMode: Text.Wrap; text: invitationDialog.question }
+        onAccepted: if (kind === "room") root.chatView.acceptRoomInvitation(targetId)
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// One user list: Users Online, Your Buddies or Blocked.
+Pane {
+    id: root
+    property UserListScreen screen
+    padding: 0
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Label {
+            Layout.margins: 8
+            text: root.screen ? root.screen.title : ""
+            font.pixelSize: 16
+            font.bold: true
+        }
+        ListView {
+            objectName: "users"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.screen ? root.screen.userList : null
+            delegate: UserRow {
+                chatClient: model.chatClient
+                type: root.screen ? root.screen.rowType : "normal"
+            }
+            ScrollBar.vertical: ScrollBar {}
+            Label {
+                anchors.centerIn: parent
+                visible: parent.count === 0
+                text: "Nobody here yet"
+                color: "#a0aec0"
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#include "ScreenFixture.h"
+
+#include "views/support/ChatInputGroup.h"
+
+using namespace brivo;
+
+namespace {
+
+class ChatInputGroupTest : public test::ScreenFixture {
+protected:
+    // One press of Enter as the input reports it: the paragraph-splitting edit, then the release.
+    void pressEnter(const QString& typed) {
+        input.input()->setText(typed);
+        input.enterPressed();
+        input.keyReleased(true);
+    }
+    ChatInputGroup input;
+    QSignalSpy sent{&input, &ChatInputGroup::messageSent};
+};
+
+} // namespace
+
+TEST_F(ChatInputGroupTest, FloodSuspendsForTenSecondsThenTwenty) {
+    for (int i = 0; i < 4; ++i)
+        pressEnter("hi");
+    EXPECT_EQ(sent.count(), 4);
+    EXPECT_EQ(input.floodCount(), 8);
+    EXPECT_TRUE(input.sendEnabled());
+    clock->advance(1000); // the next tick: 7 > 5
+    EXPECT_FALSE(input.sendEnabled());
+
+    // While suspended Enter empties the input and sends nothing.
+    pressEnter("lost");
+    EXPECT_EQ(sent.count(), 4);
+    EXPECT_TRUE(input.input()->text().isEmpty());
+
+    clock->advance(9999);
+    EXPECT_FALSE(input.sendEnabled());
+    clock->advance(1);
+    EXPECT_TRUE(input.sendEnabled()) << "the first suspension lasts 10 s";
+
+    for (int i = 0; i < 4; ++i)
+        pressEnter("again");
+    clock->advance(1000);
+    ASSERT_FALSE(input.sendEnabled());
+    clock->advance(19999);
+    EXPECT_FALSE(input.sendEnabled());
+    clock->advance(1);
+    EXPECT_TRUE(input.sendEnabled()) << "the second suspension lasts 20 s";
+}
+
+TEST_F(ChatInputGroupTest, SendChecks) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"allowed", [] {}, true},
+        {"gagged", [] { Globals::getInstance()->setBGagged(true); }, false},
+        {"group may not send",
+         [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); }, false},
+        {"no current room", [] { ModelAccess::setCurrentRoom({}); }, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ChatInputGroup group;
+        QSignalSpy spy(&group, &ChatInputGroup::messageSent);
+        c.arrange();
+        group.input()->setText("hello");
+        group.enterPressed();
+        EXPECT_EQ(spy.count(), c.sends ? 1 : 0) << c.name;
+        EXPECT_TRUE(group.input()->text().isEmpty()) << c.name << ": Enter always empties the input";
+        if (c.sends) {
+            EXPECT_EQ(spy.at(0).at(1).toString(), "alice");
+            EXPECT_TRUE(spy.at(0).at(0).toString().contains("hello"));
+        }
+    }
+}
+
+TEST_F(ChatInputGroupTest, BlankInputIsNotSentButCountsAFloodStep) {
+    input.input()->setText("   ");
+    input.send();
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(input.input()->text().isEmpty());
+    EXPECT_EQ(input.floodCount(), 1);
+    // The send button with text counts two steps: its own check and sendMessage's.
+    input.input()->setText("x");
+    input.send();
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_EQ(input.floodCount(), 3);
+}
+
+TEST_F(ChatInputGroupTest, TypingStartsOnceAndStopsThreeSecondsAfterTheLastKey) {
+    QSignalSpy start(&input, &ChatInputGroup::typeStart);
+    QSignalSpy stop(&input, &ChatInputGroup::typeStop);
+    input.keyReleased(false);
+    clock->advance(2000);
+    input.textEdited();
+    input.keyReleased(false);
+    EXPECT_EQ(start.count(), 1);
+    clock->advance(2999);
+    EXPECT_EQ(stop.count(), 0);
+    clock->advance(1);
+    EXPECT_EQ(stop.count(), 1);
+    clock->advance(10000);
+    EXPECT_EQ(stop.count(), 1);
+    input.keyReleased(false);
+    EXPECT_EQ(start.count(), 2);
+}
+
+TEST_F(ChatInputGroupTest, SmileyCodeIsAppended) {
+    input.input()->setText("typed");
+    input.insertSmiley(":)");
+    EXPECT_EQ(input.input()->text(), "typed:)");
+}

@@ -1,0 +1,176 @@
+#include "ScreenFixture.h"
+
+#include "chat/client/SoundType.h"
+#include "views/main/ChatView.h"
+#include "views/support/GlobalMessageHolder.h"
+
+#include <QRegularExpression>
+
+using namespace brivo;
+
+namespace {
+
+const QString kMsg = R"(<HTML><P><FONT COLOR="#FF0000" SIZE="12"><B>hello</B></FONT></P></HTML>)";
+
+class ChatViewTest : public test::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        view = std::make_unique<ChatView>();
+    }
+    void TearDown() override {
+        view.reset();
+        ScreenFixture::TearDown();
+    }
+    QStringList shown() const { return view->textAreaChat()->paragraphs(); }
+
+    std::unique_ptr<ChatView> view;
+};
+
+} // namespace
+
+TEST_F(ChatViewTest, RoomMessagesFromOthersShowOnceWithTheSendersName) {
+    deliver(ServerEvent::MESSAGE_ROOM, kMsg, 8, kRoomId);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0], R"(<span style="color:#ff0000;font-size:12px"><b>bob: hello</b></span>)");
+    EXPECT_EQ(view->messageHolder(), R"(<HTML><P><FONT COLOR="#FF0000" SIZE="12"><B>bob: hello</B></FONT></P></HTML>)");
+    // Ignored: the local user's echo, another room, an unknown sender.
+    deliver(ServerEvent::MESSAGE_ROOM, kMsg, kLocalId, kRoomId);
+    deliver(ServerEvent::MESSAGE_ROOM, kMsg, 8, 2);
+    deliver(ServerEvent::MESSAGE_ROOM, kMsg, 99, kRoomId);
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_EQ(soundNames(), QStringList{SoundType::PUBLIC_MESSAGE_RECEIVED});
+}
+
+TEST_F(ChatViewTest, BrokenMarkupShowsNothingButPlaysTheSound) {
+    deliver(ServerEvent::MESSAGE_ROOM, "<HTML><P><B>broken</P></HTML>", 8, kRoomId);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(view->messageHolder().isEmpty());
+    EXPECT_EQ(soundNames(), QStringList{SoundType::PUBLIC_MESSAGE_RECEIVED});
+}
+
+TEST_F(ChatViewTest, OwnMessageIsShownOnceWhenSent) {
+    view->inputGroup()->input()->setText("hi all");
+    view->inputGroup()->enterPressed();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown()[0].contains("<b>alice: hi all</b>")) << shown()[0].toStdString();
+    EXPECT_EQ(soundNames(), QStringList{SoundType::PUBLIC_MESSAGE_RECEIVED});
+}
+
+TEST_F(ChatViewTest, ClearScreenOnlyForTheCurrentRoom) {
+    view->addMessage("one");
+    view->receiveMessage("bob", kMsg, false);
+    deliver(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, {}, 8, 2);
+    EXPECT_EQ(shown().size(), 2);
+    deliver(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, {}, 8, kRoomId);
+    EXPECT_EQ(shown(), QStringList{"bob cleared the screen for all users."});
+    EXPECT_EQ(view->messageHolder(), "bob cleared the screen for all users.\n");
+}
+
+TEST_F(ChatViewTest, UserNotices) {
+    auto* info = InfoMessagesManager::getInstance();
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(8, "bob"), 8, kRoomId);
+    EXPECT_TRUE(shown().isEmpty()) << "no template, no notice";
+
+    info->addMessage(InfoMessagesManager::ENTER_ROOM, "%username% entered");
+    info->addMessage(InfoMessagesManager::TIMED_ROOM, "%username% timed out");
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(8, "bob"), 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(kLocalId, "alice"), kLocalId, kRoomId); // himself
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol"), 9, 2);                     // elsewhere
+    ChatClient::updateOrCreate(client(9, "carol", "members", 0));
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol", "members", 0), 9, kRoomId); // invisible
+    deliver(ServerEvent::NOTIFICATION_USER_TIMED_OUT, {}, 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId); // no leave template
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown()[0].contains(">bob</span></a> entered")) << shown()[0].toStdString();
+    EXPECT_TRUE(shown()[1].contains(">bob</span></a> timed out"));
+    EXPECT_TRUE(view->messageHolder().isEmpty()) << "notices are not history";
+
+    info->addMessage(InfoMessagesManager::LEAVE_ROOM, "%username% left");
+    deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId);
+    EXPECT_EQ(shown().size(), 3);
+
+    // The nickname link addresses the user in the input, each time it is tapped.
+    view->inputGroup()->input()->setText("hey ");
+    view->activateLink(0, "brivo-nick:1");
+    view->activateLink(0, "brivo-nick:1");
+    EXPECT_EQ(view->inputGroup()->input()->text(), "hey bob: bob: ");
+}
+
+TEST_F(ChatViewTest, ModerationNoticesSoundsAndGag) {
+    deliver(ServerEvent::NOTIFICATION_USER_KICKED, 9, 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED, QVariantMap{{"clientId", 9}, {"token", "t"}}, 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO, "9", 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, 9, 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_KICKED, 55, 8, kRoomId); // unknown subject: nothing
+    QStringList plain;
+    for (const QString& p : shown())
+        plain << QString(p).remove(QRegularExpression("<[^>]*>"));
+    EXPECT_EQ(plain, QStringList({"carol kicked by bob", "carol banned by bob", "carol mic closed by bob",
+                                  "carol video closed by bob"}));
+    EXPECT_EQ(soundNames(), QStringList({SoundType::KICK, SoundType::BAN}));
+
+    // A gag of another user, then of a user whose displayed name is the local login name.
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_TEXT, 9, 8, kRoomId);
+    EXPECT_FALSE(Globals::getInstance()->bGagged());
+    Globals::getInstance()->setUser("someone-else");
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_TEXT, kLocalId, 8, kRoomId);
+    EXPECT_FALSE(Globals::getInstance()->bGagged()) << "the local user, but not by his login name";
+    Globals::getInstance()->setUser("alice");
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_TEXT, kLocalId, 8, kRoomId);
+    EXPECT_TRUE(Globals::getInstance()->bGagged());
+}
+
+TEST_F(ChatViewTest, NoticeLimitKeepsTheLastParagraphs) {
+    Options::getInstance()->setAllOptions(
+        QVariantMap{{"isGlobalChatMessagesLimitEnabled", "1"}, {"globalChatMessagesLimit", "3"}});
+    for (int i = 0; i < 5; ++i)
+        view->addMessage(QString("line %1").arg(i));
+    EXPECT_EQ(shown().size(), 5) << "entries do not trim";
+    deliver(ServerEvent::NOTIFICATION_USER_KICKED, 9, 8, kRoomId);
+    ASSERT_EQ(shown().size(), 3);
+    EXPECT_EQ(shown()[0], "line 3");
+    EXPECT_TRUE(shown()[2].contains("kicked by"));
+}
+
+TEST_F(ChatViewTest, RoomSwitchReplaysWelcomeAndLastMessages) {
+    view->addMessage("old");
+    ModelAccess::setRooms({QVariantMap{{"id", kRoomId}, {"name", "Lobby"},
+                                       {"welcome_message", "Hi %username%, %username%!"}}});
+    ModelAccess::setCurrentRoom(ModelAccess::room(kRoomId));
+    QVariantList last;
+    for (int i = 0; i < 5; ++i)
+        last << QVariantMap{{"login", "bob"}, {"body", QString("<HTML><P><B>m%1</B></P></HTML>").arg(i)}};
+    view->onRoomSwitched(last);
+    QStringList expected{"Hi alice, %username%!", ""};
+    for (int i = 0; i < 5; ++i)
+        expected << QString("<b>bob: m%1</b>").arg(i);
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(soundNames().count(SoundType::WELCOME_MESSAGE), 1);
+    EXPECT_EQ(soundNames().count(SoundType::PUBLIC_MESSAGE_RECEIVED), 5);
+    EXPECT_TRUE(view->messageHolder().startsWith("Hi alice, %username%!\n\n<HTML>"));
+
+    // Rebuilding from the history gives the same display; notices shown before are gone.
+    deliver(ServerEvent::NOTIFICATION_USER_KICKED, 9, 8, kRoomId);
+    view->rebuildDisplay();
+    ASSERT_TRUE(test::waitFor([&] { return shown().size() == expected.size(); }));
+    EXPECT_EQ(shown(), expected);
+}
+
+TEST_F(ChatViewTest, ForcedRoomChangeOnlyForTheLocalUser) {
+    QSignalSpy changed(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged);
+    deliver(ServerEvent::CONTROL_USER_CHANGE_ROOM, 2, 8, 9, 0);
+    deliver(ServerEvent::CONTROL_USER_CHANGE_ROOM, 77, 8, kLocalId, 0); // no such room
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(ChatViewTest, PredefinedPhraseReplacesTheInput) {
+    view->inputGroup()->input()->setText("typed");
+    GlobalMessageHolder::getInstance()->setPredefinedMessage("Hello there");
+    EXPECT_EQ(view->inputGroup()->input()->text(), "Hello there");
+}
+
+TEST_F(ChatViewTest, SliderValuesBecomeSixHexDigits) {
+    EXPECT_EQ(ChatView::colorText(10, 0, 255), "0a00ff");
+    EXPECT_EQ(ChatView::colorText(-5, 300, 16), "00ff10");
+}

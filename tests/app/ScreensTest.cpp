@@ -1,0 +1,212 @@
+#include "AppSetup.h"
+
+#include "BrivoApp.h"
+#include "BrivoAppStartup.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/InfoMessagesManager.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/ModelAccess.h"
+#include "views/main/ChatView.h"
+#include "views/support/GlobalMessageView.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSet>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+
+namespace {
+
+// The application's own QML on an offscreen window, drawn by the software renderer.
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        app::setup(*qGuiApp);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_store.isValid());
+        LocalPreferenceStore::setStorageDirectory(m_store.path());
+        QDir().mkpath(outDir());
+        ASSERT_TRUE(app::loadMain(m_engine));
+        m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().value(0));
+        ASSERT_NE(m_window, nullptr);
+        m_window->show();
+        ASSERT_TRUE(test::waitFor([this] { return m_window->isExposed(); }));
+    }
+
+    static QString outDir() { return QStringLiteral(BRIVO_SCREENS_DIR); }
+
+    // Searches the visual tree and the object tree, as items reach each other both ways; of two
+    // items of the same name (each screen has its own banner) the one shown is taken.
+    QQuickItem* item(const char* name) const {
+        QQuickItem* found = nullptr;
+        QList<QObject*> queue{m_window->contentItem()};
+        QSet<QObject*> seen;
+        while (!queue.isEmpty()) {
+            QObject* o = queue.takeFirst();
+            if (seen.contains(o))
+                continue;
+            seen.insert(o);
+            auto* i = qobject_cast<QQuickItem*>(o);
+            if (i && o->objectName() == QLatin1String(name)) {
+                if (i->isVisible())
+                    return i;
+                found = found ? found : i;
+            }
+            queue += o->children();
+            if (i) {
+                for (QQuickItem* c : i->childItems())
+                    queue.append(c);
+            }
+        }
+        return found;
+    }
+
+    // Every named control is on screen (visible through its parents).
+    void expectShown(std::initializer_list<const char*> names) const {
+        for (const char* n : names) {
+            QQuickItem* i = item(n);
+            ASSERT_NE(i, nullptr) << n;
+            EXPECT_TRUE(i->isVisible()) << n << " is hidden";
+        }
+    }
+    void expectHidden(std::initializer_list<const char*> names) const {
+        for (const char* n : names) {
+            QQuickItem* i = item(n);
+            EXPECT_TRUE(!i || !i->isVisible()) << n << " is shown";
+        }
+    }
+
+    void save(const QString& name) {
+        // Let bindings and layouts settle before drawing.
+        QCoreApplication::processEvents();
+        const QImage image = m_window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(outDir() + "/" + name + ".png")) << name.toStdString();
+    }
+
+    QTemporaryDir m_store;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+QVariantMap initialData() {
+    QVariantList rooms;
+    rooms << QVariantMap{{"id", 1}, {"name", "Lobby"}, {"max_users", 50}, {"room_index", 1},
+                         {"welcome_message", "Welcome to the Lobby, %username%!"}}
+          << QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 0}, {"room_index", 2}};
+    QVariantList groups;
+    groups << QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096}};
+    return {{"localClientId", 7}, {"startupRoomId", 1}, {"rooms", rooms}, {"groups", groups},
+            {"smilies", QVariantList{QVariantMap{{"text", ":)"}, {"image", ""}}}}};
+}
+
+QVariantMap clientRecord(int id, const QString& login, int video = 0, int audio = 0) {
+    return {{"id", id},        {"login", login},   {"loginCensored", login}, {"group_name", "members"},
+            {"visible", 1},    {"video", video},   {"audio", audio},         {"status", id == 8 ? "Away" : "Available"}};
+}
+
+} // namespace
+
+TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
+    Login* login = BrivoApp::getInstance()->login();
+    expectShown({"loginForm", "TIusername", "TIpasswd", "CBguest", "CBremember", "btnLogin", "btnRegister",
+                 "linkForgotPassword", "imageBanner"});
+    save("login-home");
+
+    login->setGuest(true);
+    expectShown({"TIusername", "CBguest", "btnLogin"});
+    expectHidden({"TIpasswd"});
+    save("login-guest");
+    login->setGuest(false);
+
+    login->registerButton();
+    expectShown({"registerForm", "TIRegisterUser", "TIRegisterPass", "TIRegisterConfirmPasswd", "TIemail",
+                 "CBagreeWithTerms", "btnRegisterSubmit", "btnRegisterCancel"});
+    expectHidden({"loginForm"});
+    save("login-register");
+    login->registerCancel();
+
+    login->forgotPassword();
+    expectShown({"recoverForm", "TIemailRecover", "btnRecoverSend", "btnRecoverCancel"});
+    save("login-recover");
+    login->recoveryCancel();
+
+    login->setCurrentState("stateLoggingIn");
+    expectShown({"loggingInNotice"});
+    expectHidden({"btnLogin", "registerForm"});
+    save("login-logging-in");
+
+    login->setErrorMessage("Wrong user name or password.");
+    login->setCurrentState("error");
+    expectShown({"errorView", "LAerrorMessage", "btnErrorBack"});
+    save("login-error");
+    login->errorBack();
+    EXPECT_EQ(login->currentState(), "home");
+
+    // A session, made from initial data as a login would.
+    login->setUsername("alice");
+    auto* app = BrivoApp::getInstance();
+    app->sessionStart(initialData());
+    ASSERT_EQ(app->currentState(), "home");
+    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
+    ModelAccess::setChatClients(ModelAccess::currentRoom(),
+                                {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
+    InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM, "%username% has entered the room");
+    ChatView* chat = app->home()->chat();
+    chat->addMessage("Welcome to the Lobby, alice!");
+    chat->addMessage({});
+    chat->receiveMessage("bob", R"(<HTML><P><FONT COLOR="#b83280" SIZE="14"><B>hi everyone, see https links: )"
+                                R"(<A HREF="https://example.org">example.org</A></B></FONT></P></HTML>)");
+    chat->receiveMessage("carol", R"(<HTML><P><FONT COLOR="#2f855a" SIZE="13"><I>hello <U>bob</U></I></FONT></P>)"
+                                  R"(<SCRIPT>x</SCRIPT></HTML>)");
+    expectShown({"header", "imageBanner", "btnLogout", "chatAndListsTabs", "chat", "textAreaChat", "TIchatInput",
+                 "sendButton", "settingsSelector", "roomsView"});
+    save("home-chat");
+
+    auto* tabs = item("chatAndListsTabs");
+    const char* lists[] = {"userListView", "buddyListView", "blockListView", "avatarsView"};
+    const char* files[] = {"home-users-online", "home-buddies", "home-blocked", "home-avatars"};
+    for (int i = 0; i < 4; ++i) {
+        tabs->setProperty("currentIndex", i + 1);
+        expectShown({lists[i]});
+        save(files[i]);
+    }
+    tabs->setProperty("currentIndex", 0);
+    item("settingsSelector")->setProperty("currentIndex", 1);
+    expectShown({"settingsView"});
+    save("home-settings");
+    item("settingsSelector")->setProperty("currentIndex", 0);
+
+    chat->fontButton();
+    expectShown({"fontPanel", "CBbold", "CBitalic", "CBunder", "rSlider", "gSlider", "bSlider"});
+    save("home-font-panel");
+    chat->fontBack();
+
+    // A global message takes over the screen; back returns to home.
+    ServerEvent global(ServerEvent::MESSAGE_GLOBAL_PRIVATE, 2,
+                       QVariantMap{{"nickname", "admin"},
+                                   {"message", R"(<HTML><P><FONT COLOR="#c53030"><B>Maintenance at 22:00</B></FONT></P></HTML>)"}},
+                       1, 0);
+    emit app->startup()->sessionServerEvent(&global);
+    ASSERT_EQ(app->currentState(), "adminMessage");
+    ASSERT_TRUE(test::waitFor([this] { return item("TAglobalMessage") && item("TAglobalMessage")->isVisible(); }));
+    expectShown({"TAglobalMessage", "btnGlobalBack"});
+    expectHidden({"header"});
+    save("global-message");
+    app->globalMessageView()->back();
+    EXPECT_EQ(app->currentState(), "home");
+    expectShown({"header"});
+}

@@ -1,0 +1,178 @@
+#include "BrivoApp.h"
+#include "BrivoAppStartup.h"
+#include "chat/client/Globals.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/SoundType.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/SoundsManager.h"
+#include "chat/client/models/ChatRoom.h"
+#include "media/AudioMixer.h"
+#include "media/SoundClips.h"
+#include "preloader/Config.h"
+#include "protocol/RemoteMethods.h"
+#include "server/ChatServer.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/ModelAccess.h"
+#include "views/main/ChatView.h"
+#include "views/support/GlobalMessageHolder.h"
+#include "views/support/GlobalMessageView.h"
+
+#include "TestChatClient.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using amf::Value;
+
+namespace {
+
+constexpr const char* kPassword = "demo-password-1";
+
+// The application's screens against brivo-server in process; the other user is a plain RTMP
+// client, as a second copy of the application would be.
+class SessionE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("BRIVO_DEMO_PASSWORD", kPassword);
+        LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
+        server::ChatServerOptions o;
+        o.dataDir = m_dir.path() + "/server";
+        o.rtmpPort = 0;
+        o.httpPort = 0;
+        o.demo = true;
+        o.keepAliveSeconds = 0;
+        QString error;
+        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+
+        Config::getInstance()->setServerAddress(m_server.webBase());
+        Config::getInstance()->setRed5Address(m_server.rtmpUrl());
+        SoundsManager::getInstance()->setOutput(&media::SoundClips::prepareMp3,
+                                                [this](const SoundsManager::Clip& clip, const QString& name) {
+                                                    return media::SoundClips::start(&m_mixer, clip, name);
+                                                });
+        m_app = BrivoApp::getInstance();
+        QSignalSpy started(m_app->startup(), &BrivoAppStartup::startupSettingsReceived);
+        m_app->start();
+        ASSERT_TRUE(started.wait(5000)) << "no start-up settings";
+    }
+
+    void TearDown() override {
+        m_peers.clear();
+        m_server.stop();
+    }
+
+    // The local user logs in through the login screen and reaches his first room.
+    void loginAsGuest(const QString& nickname) {
+        QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+        Login* login = m_app->login();
+        login->setGuest(true);
+        login->setUsername(nickname);
+        login->loginButton();
+        ASSERT_EQ(login->currentState(), "stateLoggingIn");
+        ASSERT_TRUE(entered.wait(5000)) << "no first room";
+        ASSERT_EQ(m_app->currentState(), "home");
+        ASSERT_TRUE(ModelAccess::currentRoom());
+    }
+
+    test::TestChatClient* peerMember(const QString& login) {
+        m_peers.push_back(std::make_unique<test::TestChatClient>(m_server.rtmpUrl()));
+        auto* c = m_peers.back().get();
+        EXPECT_TRUE(c->open());
+        EXPECT_TRUE(c->loginMember(login, kPassword));
+        return c;
+    }
+
+    ChatView* chat() const { return m_app->home()->chat(); }
+    QStringList plainShown() const {
+        QStringList out;
+        for (const QString& p : chat()->textAreaChat()->paragraphs())
+            out << QString(p).remove(QRegularExpression("<[^>]*>")).replace("&amp;", "&");
+        return out;
+    }
+    bool shownContains(const QString& text) const { return plainShown().join('\n').contains(text); }
+
+    QTemporaryDir m_dir;
+    server::ChatServer m_server;
+    media::AudioMixer m_mixer{media::AudioMixer::Output::Manual};
+    BrivoApp* m_app = nullptr;
+    std::vector<std::unique_ptr<test::TestChatClient>> m_peers;
+};
+
+} // namespace
+
+TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
+    loginAsGuest("visitor");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    EXPECT_TRUE(shownContains("visitor")) << plainShown().join('\n').toStdString(); // the welcome line
+    ASSERT_TRUE(test::waitFor([&] { return m_mixer.startedLog().contains(SoundType::WELCOME_MESSAGE); }));
+
+    auto* peer = peerMember("alice");
+    peer->enter(roomId);
+    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(peer->id()); }))
+        << "the member never showed in the room";
+
+    // The member's message reaches the guest once, with the member's name inside its markup.
+    const QString markup = R"(<HTML><P><FONT COLOR="#336699" SIZE="12"><B>hello guest</B></FONT></P></HTML>)";
+    ASSERT_TRUE(peer->call(protocol::ChatRoomService::SEND_MESSAGE,
+                           {peer->tokenValue(), Value::number(roomId), Value::string(markup)})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("alice: hello guest"); })) << plainShown().join('\n').toStdString();
+    EXPECT_EQ(plainShown().join('\n').count("hello guest"), 1);
+    ASSERT_TRUE(test::waitFor([&] { return m_mixer.startedLog().count(SoundType::PUBLIC_MESSAGE_RECEIVED) >= 1; }));
+
+    // The guest's own message: shown once here, delivered unchanged to the member.
+    peer->clearEvents();
+    chat()->inputGroup()->input()->setText("hi alice");
+    chat()->inputGroup()->enterPressed();
+    EXPECT_TRUE(shownContains("visitor: hi alice"));
+    ASSERT_TRUE(peer->waitEvent("message.room"));
+    EXPECT_TRUE(peer->eventsOf("message.room").value(0).toMap().value("body").toString().contains("<B>hi alice</B>"));
+    peer->sync();
+    EXPECT_EQ(plainShown().join('\n').count("hi alice"), 1) << "the server's echo is not shown again";
+}
+
+TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
+    loginAsGuest("visitor");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    auto* admin = peerMember("admin");
+    admin->enter(roomId);
+    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(admin->id()); }));
+    const qint32 me = Options::getInstance()->userId();
+    ASSERT_TRUE(admin->call(protocol::ChatRoomService::KICK_CLIENT,
+                            {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
+    EXPECT_TRUE(shownContains("visitor kicked by admin")) << plainShown().join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return m_app->login()->currentState() == "guest"; }))
+        << "logout never completed";
+}
+
+TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
+    loginAsGuest("visitor");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    auto* admin = peerMember("admin");
+    admin->enter(roomId);
+    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(admin->id()); }));
+    const qint32 me = Options::getInstance()->userId();
+    ASSERT_TRUE(admin->call(protocol::ChatRoomService::BAN_TEXT, {admin->tokenValue(), Value::number(roomId),
+                                                                   admin->idValue(), Value::number(me), Value::number(5)})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); })) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(shownContains("visitor has been gagged by admin"));
+
+    m_server.pushEvent(2, "message.global.private",
+                       Value::object({{"nickname", Value::string("admin")}, {"message", Value::string("Closing soon")}}),
+                       admin->id(), 0);
+    ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "adminMessage"; }));
+    EXPECT_EQ(m_app->globalMessageView()->textArea()->paragraphs(), QStringList{"admin: Closing soon"});
+    m_app->globalMessageView()->back();
+    EXPECT_EQ(m_app->currentState(), "home");
+}
