@@ -65,7 +65,8 @@ static bool fits(char letter, const amf::Value& v) {
     case 'b':
         return v.type() == T::Boolean;
     case 'f':
-        return v.type() == T::Boolean || (v.isString() && (v.toString() == "true" || v.toString() == "false"));
+        return v.type() == T::Boolean ||
+               (v.isString() && (v.toString() == "true" || v.toString() == "false"));
     case 'd':
         return v.type() == T::Date || v.isNumeric() || v.isNullOrUndefined();
     case 'l':
@@ -99,9 +100,13 @@ bool CallArgs::matches(const char* shape) {
     return true;
 }
 
-QString CallArgs::text(qsizetype i) const { return at(i).toString(); }
+QString CallArgs::text(qsizetype i) const {
+    return at(i).toString();
+}
 
-qint64 CallArgs::id(qsizetype i) const { return toId(at(i)).value_or(0); }
+qint64 CallArgs::id(qsizetype i) const {
+    return toId(at(i)).value_or(0);
+}
 
 bool CallArgs::flag(qsizetype i) const {
     const amf::Value& v = at(i);

@@ -27,11 +27,11 @@ public:
     const amf::Value& at(qsizetype i) const;
     bool isNull(qsizetype i) const { return at(i).isNullOrUndefined(); }
 
-    QString text(qsizetype i) const;   ///< text, or empty
-    qint64 id(qsizetype i) const;      ///< id read as 'i' reads it, 0 when it is none
-    bool flag(qsizetype i) const;      ///< 'b' or 'f' value
-    double dateMs(qsizetype i) const;  ///< 'd' value in ms since the epoch, 0 when null
-    double number(qsizetype i) const;  ///< 'n' value
+    QString text(qsizetype i) const;  ///< text, or empty
+    qint64 id(qsizetype i) const;     ///< id read as 'i' reads it, 0 when it is none
+    bool flag(qsizetype i) const;     ///< 'b' or 'f' value
+    double dateMs(qsizetype i) const; ///< 'd' value in ms since the epoch, 0 when null
+    double number(qsizetype i) const; ///< 'n' value
 
     /// Integer from a number or a text of (optionally signed) digits; nothing otherwise.
     static std::optional<qint64> toId(const amf::Value& v);

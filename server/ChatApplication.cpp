@@ -9,7 +9,6 @@
 #include "server/VideoAvatarRecorder.h"
 #include "server/storage/ChatStore.h"
 
-
 namespace brivo::server {
 
 namespace {
@@ -31,14 +30,15 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
                              m_subscribed.insert(c->id());
                      });
     const int maxSeconds = static_cast<int>(m_store.options().number(OptionKey::VideoAvatarMaxLen, 10));
-    server->streams()->setTapProvider(
-        [this, maxSeconds](rtmp::ServerConnection* publisher, const QString& name) -> std::shared_ptr<rtmp::StreamTap> {
-            const Session* s = userOf(publisher);
-            if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
-                return nullptr;
-            return std::make_shared<VideoAvatarRecorder>(VideoAvatarRecorder::filePathFor(m_dataDir, s->userId),
-                                                         maxSeconds);
-        });
+    server->streams()->setTapProvider([this,
+                                       maxSeconds](rtmp::ServerConnection* publisher,
+                                                   const QString& name) -> std::shared_ptr<rtmp::StreamTap> {
+        const Session* s = userOf(publisher);
+        if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
+            return nullptr;
+        return std::make_shared<VideoAvatarRecorder>(VideoAvatarRecorder::filePathFor(m_dataDir, s->userId),
+                                                     maxSeconds);
+    });
 }
 
 void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::ConnectRequest& request,
@@ -51,9 +51,13 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
     }
     // A second connection of a logged-in user (a media tool) names his access token as its first
     // connection argument and then publishes and plays as that user.
+    // Such a connection sends media, not calls, so the keep-alive does not watch it.
     if (!request.args.isEmpty() && request.args.first().isString()) {
-        if (const Session* s = m_core.sessions().byToken(request.args.first().toString()))
+        if (const Session* s = m_core.sessions().byToken(request.args.first().toString())) {
             m_mediaUsers.insert(connection->id(), s->userId);
+            responder.accept();
+            return;
+        }
     }
     m_core.connectionOpened(connection->id());
     responder.accept();
@@ -66,8 +70,8 @@ const Session* ChatApplication::userOf(rtmp::ServerConnection* connection) {
     return it == m_mediaUsers.constEnd() ? nullptr : m_core.sessions().byUser(it.value());
 }
 
-void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method, const amf::ValueList& args,
-                             rtmp::CallResponder responder) {
+void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method,
+                             const amf::ValueList& args, rtmp::CallResponder responder) {
     CallContext context{connection->id(), connection->peerAddress().toString()};
     const CallResult r = m_core.call(context, method, args);
     if (r.ok)

@@ -14,7 +14,10 @@ namespace brivo::server {
 
 /// The RTMP application "brivo": hands connects, calls and disconnects to the ChatCore, delivers
 /// its events through the shared object "brivo", and guards publishing and playing.
-class ChatApplication : public rtmp::ServerApplication, public EventSink, public ConnectionControl, public WebAuth {
+class ChatApplication : public rtmp::ServerApplication,
+                        public EventSink,
+                        public ConnectionControl,
+                        public WebAuth {
 public:
     ChatApplication(ChatStore& store, const QString& dataDir);
     ~ChatApplication() override;
@@ -32,8 +35,10 @@ public:
     bool allowPublish(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowPlay(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowSharedObject(rtmp::ServerConnection* connection, const QString& name, bool persistent) override;
-    bool allowSharedObjectWrite(rtmp::ServerConnection* connection, const QString& name, const QString& key) override;
-    bool allowSharedObjectSend(rtmp::ServerConnection* connection, const QString& name, const QString& method) override;
+    bool allowSharedObjectWrite(rtmp::ServerConnection* connection, const QString& name,
+                                const QString& key) override;
+    bool allowSharedObjectSend(rtmp::ServerConnection* connection, const QString& name,
+                               const QString& method) override;
 
     // EventSink, ConnectionControl, WebAuth
     void deliverEvent(const QList<quint64>& connectionIds, const amf::Value& record) override;
@@ -48,8 +53,8 @@ private:
     QString m_dataDir;
     ChatCore m_core;
     rtmp::RtmpServer* m_server = nullptr;
-    QSet<quint64> m_subscribed;          ///< connections that use the shared object "brivo"
-    QHash<quint64, int> m_mediaUsers;     ///< media connection -> the user whose token it gave
+    QSet<quint64> m_subscribed;       ///< connections that use the shared object "brivo"
+    QHash<quint64, int> m_mediaUsers; ///< media connection -> the user whose token it gave
 };
 
 } // namespace brivo::server

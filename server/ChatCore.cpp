@@ -43,17 +43,20 @@ CallResult ChatCore::call(const CallContext& context, const QString& method, con
     qCDebug(lcChatCalls) << "call" << method << "on connection" << context.connectionId;
     CallArgs callArgs(args);
     if (!callArgs.matches(it->shape)) {
-        qCWarning(lcChatCalls) << method << "refused:" << callArgs.why() << "(connection" << context.connectionId
-                               << ")";
+        qCWarning(lcChatCalls) << method << "refused:" << callArgs.why() << "(connection"
+                               << context.connectionId << ")";
         return CallResult::refuse(QStringLiteral("Bad arguments."));
     }
     CallResult r = it->handler(context, callArgs);
     if (!r.ok)
-        qCInfo(lcChatCalls) << method << "refused:" << r.error << "(connection" << context.connectionId << ")";
+        qCInfo(lcChatCalls) << method << "refused:" << r.error << "(connection" << context.connectionId
+                            << ")";
     return r;
 }
 
-QDateTime ChatCore::now() const { return QDateTime::currentDateTimeUtc().addMSecs(m_clockOffsetMs); }
+QDateTime ChatCore::now() const {
+    return QDateTime::currentDateTimeUtc().addMSecs(m_clockOffsetMs);
+}
 
 void ChatCore::advanceClock(qint64 ms) {
     m_clockOffsetMs += ms;
@@ -61,7 +64,8 @@ void ChatCore::advanceClock(qint64 ms) {
     checkIdle();
 }
 
-Session* ChatCore::authorize(const CallContext& context, const CallArgs& args, int tokenIndex, int userIndex) {
+Session* ChatCore::authorize(const CallContext& context, const CallArgs& args, int tokenIndex,
+                             int userIndex) {
     Session* s = m_sessions.byToken(args.text(tokenIndex));
     if (!s || (userIndex >= 0 && s->userId != args.id(userIndex))) {
         qCWarning(lcSessions) << "call with a token that does not belong to user" << args.id(userIndex)
@@ -103,7 +107,9 @@ void ChatCore::refreshSession(Session* s) {
     s->textBanUntil = text ? text->until : QDateTime();
 }
 
-static Value textOr(const QVariant& v) { return Value::string(v.toString()); }
+static Value textOr(const QVariant& v) {
+    return Value::string(v.toString());
+}
 
 bool ChatCore::seesAddressOf(const Session& viewer, qint64 groupId) const {
     return m_store.groups().permissionsOver(viewer.groupId, groupId) != 0;
@@ -269,16 +275,16 @@ void ChatCore::endSession(Session* s, const char* type) {
     m_sessions.remove(s);
 }
 
-void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target, const Value& body,
-                              const Value& targetBody) {
+void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target,
+                              const Value& body, const Value& targetBody) {
     // Global scope: the moderator need not be in the target's room, and a room event from a
     // non-member would be dropped by the clients. Only the room, the moderator and the target get it.
     const QString name = QString::fromLatin1(type);
     const int roomId = target.roomId;
     const Value rec = EventRouter::record(Scope::Global, name, body, moderator.userId, roomId);
-    const Value own = targetBody.isUndefined() ? rec
-                                               : EventRouter::record(Scope::Global, name, targetBody,
-                                                                     moderator.userId, roomId);
+    const Value own = targetBody.isUndefined()
+                          ? rec
+                          : EventRouter::record(Scope::Global, name, targetBody, moderator.userId, roomId);
     bool moderatorTold = false;
     bool targetTold = false;
     for (const Session* s : m_sessions.inRoom(roomId)) {

@@ -108,8 +108,8 @@ public:
     void endSession(Session* session, const char* type);
     /// Sends a moderation event about target to his room's members, the moderator and the target;
     /// targetBody (when given) replaces body in the target's own copy.
-    void sendModeration(const char* type, const Session& moderator, const Session& target, const amf::Value& body,
-                        const amf::Value& targetBody = {});
+    void sendModeration(const char* type, const Session& moderator, const Session& target,
+                        const amf::Value& body, const amf::Value& targetBody = {});
 
     /// A room the forced-move target may enter regardless of password and size.
     void allowForcedMove(int userId, int roomId) { m_forcedMoves.insert(userId, roomId); }
@@ -146,7 +146,7 @@ private:
     };
     QHash<QString, Method> m_methods;
     QHash<int, int> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds; ///< near id -> owning connection
+    QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
     QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
     QTimer m_idleTimer;
     int m_keepAliveSeconds = 0;

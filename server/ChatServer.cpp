@@ -16,9 +16,13 @@ namespace brivo::server {
 ChatServer::ChatServer(QObject* parent)
     : QObject(parent) {}
 
-ChatServer::~ChatServer() { stop(); }
+ChatServer::~ChatServer() {
+    stop();
+}
 
-ChatCore& ChatServer::core() { return m_app->core(); }
+ChatCore& ChatServer::core() {
+    return m_app->core();
+}
 
 bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     stop();
@@ -57,10 +61,13 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     if (o.http) {
         m_web = std::make_unique<WebServer>(*m_store, *m_app, assets);
         if (!m_web->listen(o.httpAddress, o.httpPort))
-            return fail(QStringLiteral("cannot listen for HTTP on %1:%2").arg(o.httpAddress.toString()).arg(o.httpPort));
+            return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
+                            .arg(o.httpAddress.toString())
+                            .arg(o.httpPort));
         m_app->core().setWebBase(m_web->baseUrl());
     } else {
-        m_app->core().setWebBase(QStringLiteral("http://%1:%2/server").arg(o.httpAddress.toString()).arg(o.httpPort));
+        m_app->core().setWebBase(
+            QStringLiteral("http://%1:%2/server").arg(o.httpAddress.toString()).arg(o.httpPort));
     }
     const int keepAlive = o.keepAliveSeconds >= 0
                               ? o.keepAliveSeconds
@@ -81,15 +88,22 @@ void ChatServer::stop() {
     m_store.reset();
 }
 
-quint16 ChatServer::rtmpPort() const { return m_rtmp ? m_rtmp->serverPort() : 0; }
-quint16 ChatServer::httpPort() const { return m_web ? m_web->port() : 0; }
-
-QString ChatServer::rtmpUrl() const {
-    return m_rtmp ? QStringLiteral("rtmp://%1:%2/brivo").arg(m_rtmp->serverAddress().toString()).arg(rtmpPort())
-                  : QString();
+quint16 ChatServer::rtmpPort() const {
+    return m_rtmp ? m_rtmp->serverPort() : 0;
+}
+quint16 ChatServer::httpPort() const {
+    return m_web ? m_web->port() : 0;
 }
 
-QString ChatServer::webBase() const { return m_app ? m_app->core().webBase() : QString(); }
+QString ChatServer::rtmpUrl() const {
+    return m_rtmp
+               ? QStringLiteral("rtmp://%1:%2/brivo").arg(m_rtmp->serverAddress().toString()).arg(rtmpPort())
+               : QString();
+}
+
+QString ChatServer::webBase() const {
+    return m_app ? m_app->core().webBase() : QString();
+}
 
 bool ChatServer::dropConnection(qint64 userId) {
     const Session* s = m_app ? m_app->core().sessions().byUser(static_cast<int>(userId)) : nullptr;
@@ -99,7 +113,8 @@ bool ChatServer::dropConnection(qint64 userId) {
     return true;
 }
 
-void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender, qint64 receiver) {
+void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender,
+                           qint64 receiver) {
     if (!m_app)
         return;
     EventRouter& events = m_app->core().events();

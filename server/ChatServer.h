@@ -25,8 +25,8 @@ struct ChatServerOptions {
     bool http = true;
     QHostAddress httpAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8080;
-    bool demo = false;        ///< seed the demo site into an empty database
-    QString assetsDir;        ///< "" : the source tree's assets
+    bool demo = false;         ///< seed the demo site into an empty database
+    QString assetsDir;         ///< "" : the source tree's assets
     int keepAliveSeconds = -1; ///< -1: the option "keepalive_seconds"; 0: never time out
     int maxConnections = 5000;
 };

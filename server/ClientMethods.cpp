@@ -18,7 +18,8 @@ using amf::Value;
 namespace {
 
 CallResult loginRefused(const QString& message) {
-    return CallResult::of(Value::object({{"status", Value::string("error")}, {"message", Value::string(message)}}));
+    return CallResult::of(
+        Value::object({{"status", Value::string("error")}, {"message", Value::string(message)}}));
 }
 
 CallResult loginAccepted(const Session& s) {
@@ -49,7 +50,8 @@ qint64 groupIdByName(ChatCore& core, const char* name, qint64 fallback) {
 }
 
 /// The calling session in the room it names (media switches and the like need one).
-Session* inRoom(ChatCore& core, const CallContext& c, CallArgs& a, int tokenIndex, int roomIndex, int userIndex) {
+Session* inRoom(ChatCore& core, const CallContext& c, CallArgs& a, int tokenIndex, int roomIndex,
+                int userIndex) {
     Session* s = core.authorize(c, a, tokenIndex, userIndex);
     if (!s || !s->roomId || s->roomId != a.id(roomIndex))
         return nullptr;
@@ -62,7 +64,9 @@ bool validFarId(const QString& id) {
     return id.isEmpty() || re.match(id).hasMatch();
 }
 
-CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+CallResult refusedCall() {
+    return CallResult::refuse(QStringLiteral("Not allowed."));
+}
 
 } // namespace
 
@@ -95,8 +99,8 @@ void registerClientMethods(ChatCore& core) {
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
             return loginRefused(QStringLiteral("This nickname belongs to a registered user."));
-        if (auto ban = loginBan(*c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt,
-                                ctx.address))
+        if (auto ban = loginBan(
+                *c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt, ctx.address))
             return loginRefused(bannedMessage(*ban));
         // Guests get a fresh account each time; the earlier one of that name goes.
         if (existing)
@@ -116,7 +120,8 @@ void registerClientMethods(ChatCore& core) {
     core.addMethod(M::REGISTER, "sss", [c](const CallContext&, CallArgs& a) {
         auto& options = c->store().options();
         auto refused = [](const QString& m) {
-            return CallResult::of(Value::object({{"status", Value::string("error")}, {"message", Value::string(m)}}));
+            return CallResult::of(
+                Value::object({{"status", Value::string("error")}, {"message", Value::string(m)}}));
         };
         if (!options.flag(OptionKey::Registration))
             return refused(QStringLiteral("Registration is closed."));
@@ -290,12 +295,17 @@ void registerClientMethods(ChatCore& core) {
         return CallResult::of(Value::boolean(true));
     });
 
-    for (const auto& [method, event] : {std::pair{M::TYPE_START, Ev::NOTIFICATION_USER_TYPE_START},
-                                        std::pair{M::TYPE_STOP, Ev::NOTIFICATION_USER_TYPE_STOP}}) {
-        core.addMethod(method, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
+    static const std::pair<const char*, const char*> typing[] = {
+        {M::TYPE_START, Ev::NOTIFICATION_USER_TYPE_START},
+        {M::TYPE_STOP, Ev::NOTIFICATION_USER_TYPE_STOP},
+    };
+    for (const auto& t : typing) {
+        const char* event = t.second;
+        core.addMethod(t.first, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 1);
             const qint64 to = a.id(2);
-            if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to))
+            if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) ||
+                !c->mayContact(*s, to))
                 return refusedCall();
             c->events().toUser(static_cast<int>(to), QString::fromLatin1(event), Value::null(), s->userId);
             return CallResult::of(Value::boolean(true));
@@ -346,7 +356,8 @@ void registerClientMethods(ChatCore& core) {
         const qint64 owner = a.id(1), candidate = a.id(2);
         if (!s || (s->userId != owner && s->userId != candidate))
             return refusedCall();
-        return CallResult::of(Value::boolean(c->store().contacts().has(ContactStore::Kind::Buddy, owner, candidate)));
+        return CallResult::of(
+            Value::boolean(c->store().contacts().has(ContactStore::Kind::Buddy, owner, candidate)));
     });
 }
 

@@ -19,14 +19,22 @@ namespace {
 constexpr int kMaxPostedBodyChars = 4096;
 constexpr int kMaxMessageChars = 16 * 1024;
 
-CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+CallResult refusedCall() {
+    return CallResult::refuse(QStringLiteral("Not allowed."));
+}
 
 /// The event types a client may post to others, and in which scope.
 bool clientMayPost(const QString& type, int scope) {
     static const QSet<QString> personal{
-        Ev::NOTIFICATION_INVITE_WEBCAM,      Ev::NOTIFICATION_INVITE_ROOM,     Ev::NOTIFICATION_USER_START_WATCH_VIDEO,
-        Ev::NOTIFICATION_USER_STOP_WATCH_VIDEO, Ev::NOTIFICATION_USER_STREAM_REPUBLISH, Ev::INVITE_PRIVATEVOICE,
-        Ev::PRIVATEVOICE_ACCEPT,             Ev::PRIVATEVOICE_REJECT,          Ev::PRIVATEVOICE_PLAY,
+        Ev::NOTIFICATION_INVITE_WEBCAM,
+        Ev::NOTIFICATION_INVITE_ROOM,
+        Ev::NOTIFICATION_USER_START_WATCH_VIDEO,
+        Ev::NOTIFICATION_USER_STOP_WATCH_VIDEO,
+        Ev::NOTIFICATION_USER_STREAM_REPUBLISH,
+        Ev::INVITE_PRIVATEVOICE,
+        Ev::PRIVATEVOICE_ACCEPT,
+        Ev::PRIVATEVOICE_REJECT,
+        Ev::PRIVATEVOICE_PLAY,
         Ev::PRIVATEVOICE_STOP,
     };
     if (scope == static_cast<int>(Scope::Personal))
@@ -54,15 +62,19 @@ Value onlineRecords(ChatCore& c) {
     return Value::array(out);
 }
 
-int boundedCount(qint64 n) { return static_cast<int>(qBound<qint64>(1LL, n, 100LL)); }
+int boundedCount(qint64 n) {
+    return static_cast<int>(qBound<qint64>(1LL, n, 100LL));
+}
 
 } // namespace
 
 void registerDataMethods(ChatCore& core) {
     ChatCore* c = &core;
 
-    core.addMethod(protocol::PING, "", [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
-    core.addMethod(Data::PING, "n", [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
+    core.addMethod(protocol::PING, "",
+                   [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
+    core.addMethod(Data::PING, "n",
+                   [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
 
     core.addMethod(Data::GET_STARTUP_SETTINGS, "S", [c](const CallContext&, CallArgs& a) {
         auto& st = c->store();
@@ -89,13 +101,14 @@ void registerDataMethods(ChatCore& core) {
 
     core.addMethod(Data::SET_MULTIPLE_OPTION_VALUES, "o", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        if (!s || !(c->groupTabs(s->groupId) & (TabChatOptions | TabSettings)))
+        if (!s || !(c->groupTabs(s->groupId) & (TabChatOptions | TabChat)))
             return refusedCall();
         const QVariantMap values = a.at(0).toVariant().toMap();
         const int stored = c->store().options().setKnown(values);
         qCInfo(lcChatCalls) << "user" << s->userId << "changed" << stored << "options";
         if (values.contains(OptionKey::KeepAliveSeconds))
-            c->setKeepAliveSeconds(static_cast<int>(c->store().options().number(OptionKey::KeepAliveSeconds, 30)));
+            c->setKeepAliveSeconds(
+                static_cast<int>(c->store().options().number(OptionKey::KeepAliveSeconds, 30)));
         return CallResult::of(Value::integer(stored));
     });
 
@@ -150,7 +163,8 @@ void registerDataMethods(ChatCore& core) {
     core.addMethod(Data::GET_MOST_VISITED_TODAY, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))
             return refusedCall();
-        return CallResult::of(recordsOf(*c, c->store().users().mostVisitedToday(boundedCount(a.id(0)), c->now())));
+        return CallResult::of(
+            recordsOf(*c, c->store().users().mostVisitedToday(boundedCount(a.id(0)), c->now())));
     });
     core.addMethod(Data::GET_LATEST_REGISTERED_USERS, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))

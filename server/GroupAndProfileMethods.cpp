@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kMaxJsonChars = 64 * 1024;
 
-CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+CallResult refusedCall() {
+    return CallResult::refuse(QStringLiteral("Not allowed."));
+}
 
 /// The connection's session when its group may open the given administration tab.
 Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
@@ -46,8 +48,9 @@ bool isJsonObject(const QString& text, QJsonObject* out = nullptr) {
 void registerGroupAndProfileMethods(ChatCore& core) {
     ChatCore* c = &core;
 
-    core.addMethod(G::GET_GROUPS, "",
-                   [c](const CallContext&, CallArgs&) { return CallResult::of(Value::fromVariant(c->store().groups().all())); });
+    core.addMethod(G::GET_GROUPS, "", [c](const CallContext&, CallArgs&) {
+        return CallResult::of(Value::fromVariant(c->store().groups().all()));
+    });
 
     core.addMethod(G::CREATE_GROUP, "s", [c](const CallContext& ctx, CallArgs& a) {
         const QString name = a.text(0).trimmed();
@@ -77,12 +80,14 @@ void registerGroupAndProfileMethods(ChatCore& core) {
     core.addMethod(G::SET_GROUP_PERMISSIONS, "ii", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
-        return CallResult::of(Value::boolean(c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1)))));
+        return CallResult::of(
+            Value::boolean(c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1)))));
     });
 
     core.addMethod(G::SET_GROUP_IMAGE, "is", [c](const CallContext& ctx, CallArgs& a) {
         static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,127}$"));
-        if (!administrator(*c, ctx, TabGroups) || !(a.text(1).isEmpty() || fileName.match(a.text(1)).hasMatch()))
+        if (!administrator(*c, ctx, TabGroups) ||
+            !(a.text(1).isEmpty() || fileName.match(a.text(1)).hasMatch()))
             return refusedCall();
         return CallResult::of(Value::boolean(c->store().groups().setImage(a.id(0), a.text(1))));
     });
@@ -143,7 +148,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("About me is too long."));
         c->store().users().setProfile(s->userId, a.text(2));
         s->row.insert("profile", a.text(2));
-        c->events().toAll(Ev::NOTIFICATION_USER_PROFILE_CHANGED, Value::string(a.text(2)), s->userId, s->userId);
+        c->events().toAll(Ev::NOTIFICATION_USER_PROFILE_CHANGED, Value::string(a.text(2)), s->userId,
+                          s->userId);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -154,7 +160,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return refusedCall();
         c->store().users().setSettings(s->userId, a.text(1));
         s->row.insert("settings", a.text(1));
-        c->events().toAll(Ev::NOTIFICATION_USER_SETTINGS_CHANGED, Value::string(a.text(1)), s->userId, s->userId);
+        c->events().toAll(Ev::NOTIFICATION_USER_SETTINGS_CHANGED, Value::string(a.text(1)), s->userId,
+                          s->userId);
         return CallResult::of(Value::boolean(true));
     });
 }

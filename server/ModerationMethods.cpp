@@ -19,7 +19,9 @@ namespace {
 
 constexpr qint64 kMaxBanMinutes = 10LL * 366 * 24 * 60;
 
-CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+CallResult refusedCall() {
+    return CallResult::refuse(QStringLiteral("Not allowed."));
+}
 
 void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& action, int minutes = 0,
                const QString& detail = {}) {
@@ -39,14 +41,16 @@ void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& 
     qCInfo(lcModeration) << "user" << actor.userId << action << "user" << target << minutes << "min";
 }
 
-bool hasTab(ChatCore& c, const Session& s, qint32 tabs) { return c.groupTabs(s.groupId) & tabs; }
+bool hasTab(ChatCore& c, const Session& s, qint32 tabs) {
+    return c.groupTabs(s.groupId) & tabs;
+}
 
 /// Announces the end of a microphone ban to whoever holds the user in a list.
 void announceAudioBanEnd(ChatCore& c, Session& s) {
     s.audioBanSince = {};
     s.audioBanUntil = {};
-    const Value rec = EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, Value::null(),
-                                          s.userId, s.userId);
+    const Value rec = EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED,
+                                          Value::null(), s.userId, s.userId);
     bool told = false;
     for (const Session* m : c.sessions().inRoom(s.roomId)) {
         c.events().toSession(*m, rec);
@@ -132,8 +136,8 @@ void registerModerationMethods(ChatCore& core) {
                 return refusedCall();
             const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
             const QDateTime now = c->now();
-            const auto ban = c->store().bans().add(b.kind, targetId, QString(), now.addSecs(minutes * 60),
-                                                    s->userId, now);
+            const auto ban =
+                c->store().bans().add(b.kind, targetId, QString(), now.addSecs(minutes * 60), s->userId, now);
             if (!ban)
                 return CallResult::refuse(QStringLiteral("The ban cannot be stored."));
             logAction(*c, *s, targetId, b.action, static_cast<int>(minutes));
@@ -155,7 +159,8 @@ void registerModerationMethods(ChatCore& core) {
                 target->audioBanUntil = ban->until;
                 c->sendModeration(b.event, *s, *target, id);
                 if (target->audio && target->roomId)
-                    c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(), target->userId);
+                    c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(),
+                                       target->userId);
                 target->audio = target->speak = false;
                 emit c->audioBansChanged();
                 break;
@@ -184,8 +189,8 @@ void registerModerationMethods(ChatCore& core) {
             !c->store().rooms().exists(room))
             return refusedCall();
         c->allowForcedMove(target->userId, static_cast<int>(room));
-        c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM, Value::number(static_cast<double>(room)),
-                           s->userId);
+        c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM,
+                           Value::number(static_cast<double>(room)), s->userId);
         logAction(*c, *s, target->userId, "move", 0, QString::number(room));
         return CallResult::of(Value::boolean(true));
     });
@@ -196,7 +201,8 @@ void registerModerationMethods(ChatCore& core) {
         if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
             return refusedCall();
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
-            c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target, Value::number(static_cast<double>(targetId)));
+            c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target,
+                              Value::number(static_cast<double>(targetId)));
             c->endSession(target, nullptr);
         }
         logAction(*c, *s, targetId, "delete");
@@ -259,7 +265,8 @@ void registerModerationMethods(ChatCore& core) {
         Session* s = c->sessionOf(ctx);
         if (!s || !hasTab(*c, *s, TabBannedIp | TabUsers))
             return refusedCall();
-        return CallResult::of(Value::boolean(c->store().bans().activeForUser(a.id(0), BanKind::Login, c->now()).has_value()));
+        return CallResult::of(
+            Value::boolean(c->store().bans().activeForUser(a.id(0), BanKind::Login, c->now()).has_value()));
     });
 
     core.addMethod(Room::SELECT_MANAGE_USERS, "s", [c](const CallContext& ctx, CallArgs& a) {

@@ -17,7 +17,9 @@ namespace {
 constexpr int kMaxMessageChars = 16 * 1024;
 constexpr int kMaxRoomNameChars = 64;
 
-CallResult refusedCall() { return CallResult::refuse(QStringLiteral("Not allowed.")); }
+CallResult refusedCall() {
+    return CallResult::refuse(QStringLiteral("Not allowed."));
+}
 
 Value messagesOf(const QVariantList& rows) {
     amf::ValueList out;
@@ -30,11 +32,13 @@ Value messagesOf(const QVariantList& rows) {
 }
 
 int keepPerRoom(ChatCore& c) {
-    return static_cast<int>(
-        qBound<qint64>(1LL, c.store().options().number(OptionKey::LastMessagesPerRoom, MessageStore::kDefaultKeep), 500LL));
+    return static_cast<int>(qBound<qint64>(
+        1LL, c.store().options().number(OptionKey::LastMessagesPerRoom, MessageStore::kDefaultKeep), 500LL));
 }
 
-bool mayAdministerRooms(ChatCore& c, const Session& s) { return c.groupTabs(s.groupId) & TabRooms; }
+bool mayAdministerRooms(ChatCore& c, const Session& s) {
+    return c.groupTabs(s.groupId) & TabRooms;
+}
 
 /// Whether the session may enter the room. The client sends no password, so a room with one is
 /// open to members (not guests) only; a full room admits nobody but a forced move.
@@ -95,7 +99,8 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Bad room name."));
         bool ok = false;
         const int max = a.text(3).trimmed().toInt(&ok);
-        const auto id = c->store().rooms().create({{"name", name}, {"max_users", ok ? qBound(0, max, 100000) : 0}});
+        const auto id =
+            c->store().rooms().create({{"name", name}, {"max_users", ok ? qBound(0, max, 100000) : 0}});
         if (!id)
             return CallResult::refuse(QStringLiteral("The room cannot be created."));
         announceRoom(*c, Ev::NOTIFICATION_ROOM_CREATED, *id, c->roomRecord(*id), s->userId);
@@ -117,7 +122,8 @@ void registerRoomMethods(ChatCore& core) {
         for (Session* m : c->sessions().inRoom(static_cast<int>(room)).values())
             c->sessions().setRoom(m, 0);
         c->store().messages().clearRoom(room);
-        announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(static_cast<double>(room)), s->userId);
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(static_cast<double>(room)),
+                     s->userId);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -138,7 +144,8 @@ void registerRoomMethods(ChatCore& core) {
             {"room_index", QVariant(static_cast<int>(a.id(7)))},
             {"room_info_text", a.text(8)},
             {"icon_image", a.text(9)},
-            {"name_text_color", QVariant::fromValue(static_cast<uint>(qBound(0.0, a.number(10), 16777215.0)))},
+            {"name_text_color",
+             QVariant::fromValue(static_cast<uint>(qBound(0.0, a.number(10), 16777215.0)))},
         };
         if (!a.isNull(5) && a.text(5) != RoomStore::kPasswordMask)
             fields.insert("password", a.text(5));
@@ -196,7 +203,8 @@ void registerRoomMethods(ChatCore& core) {
         const qint64 room = a.id(0);
         if (!s || (c->store().rooms().hasPassword(room) && s->roomId != room))
             return refusedCall();
-        return CallResult::of(messagesOf(c->store().messages().last(room, static_cast<int>(qBound<qint64>(1LL, a.id(1), 100LL)))));
+        return CallResult::of(messagesOf(
+            c->store().messages().last(room, static_cast<int>(qBound<qint64>(1LL, a.id(1), 100LL)))));
     });
 }
 

@@ -13,13 +13,13 @@ struct Session {
     quint64 connectionId = 0; ///< the RTMP connection that logged in
     QString token;            ///< access token (never logged)
     int userId = 0;
-    QString login;            ///< nickname as typed
-    QString loginCensored;    ///< as others see it
+    QString login;         ///< nickname as typed
+    QString loginCensored; ///< as others see it
     qint64 groupId = 0;
     bool guest = false;
-    bool online = false;      ///< registerChatClient has been called
-    int roomId = 0;           ///< 0: in no room
-    QString address;          ///< peer's network address
+    bool online = false; ///< registerChatClient has been called
+    int roomId = 0;      ///< 0: in no room
+    QString address;     ///< peer's network address
     double timezoneOffset = 0;
     // Media and presence, as the client record carries them.
     bool audio = false;

@@ -38,7 +38,9 @@ void SessionRegistry::remove(Session* session) {
         m_byUser.erase(u); // frees the session
 }
 
-Session* SessionRegistry::byToken(const QString& token) const { return m_byToken.value(token, nullptr); }
+Session* SessionRegistry::byToken(const QString& token) const {
+    return m_byToken.value(token, nullptr);
+}
 
 Session* SessionRegistry::byUser(int userId) const {
     auto it = m_byUser.find(userId);

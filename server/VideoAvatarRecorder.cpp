@@ -20,7 +20,9 @@ VideoAvatarRecorder::VideoAvatarRecorder(const QString& filePath, int maxSeconds
     : m_path(filePath)
     , m_maxMs(qint64(qMax(1, maxSeconds)) * 1000) {}
 
-VideoAvatarRecorder::~VideoAvatarRecorder() { finish(); }
+VideoAvatarRecorder::~VideoAvatarRecorder() {
+    finish();
+}
 
 QString VideoAvatarRecorder::filePathFor(const QString& dataDir, qint64 userId) {
     return QDir(dataDir).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(userId));
@@ -65,7 +67,9 @@ void VideoAvatarRecorder::onMedia(const QString& name, const rtmp::Message& m) {
     m_lastMs = t;
 }
 
-void VideoAvatarRecorder::onPublishStop(const QString&) { finish(); }
+void VideoAvatarRecorder::onPublishStop(const QString&) {
+    finish();
+}
 
 void VideoAvatarRecorder::finish() {
     if (!m_writer)

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace brivo::amf;
@@ -133,10 +134,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the mean stands for the benchmark.
         for (const Run& r : runs) {
             const auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                m_rates[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end())
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                m_rates[r.run_name.function_name] = it->second.value;
+            else if (r.run_type == Run::RT_Iteration && !m_means.count(r.run_name.function_name))
+                m_rates[r.run_name.function_name] = it->second.value;
+            if (r.run_type == Run::RT_Aggregate)
+                m_means.insert(r.run_name.function_name);
         }
     }
     void Finalize() override {
@@ -153,6 +161,7 @@ public:
 
 private:
     std::map<std::string, double> m_rates;
+    std::set<std::string> m_means;
 };
 
 } // namespace

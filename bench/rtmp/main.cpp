@@ -1,5 +1,6 @@
 // bench_rtmp: figures for the RTMP library and relay (no assertions).
-//   bench_rtmp [--only calls|codec|relay] [--calls N] [--players N] [--seconds S] [--no-nginx]
+//   bench_rtmp [--only calls|codec|relay] [--calls N] [--players N] [--seconds S] [--rounds R]
+//              [--no-nginx] [--no-ours] [--tool PATH]
 //              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
 #include "CodecBench.h"
 #include "PeerProcess.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace brivo::bench;
@@ -92,29 +94,49 @@ int main(int argc, char** argv) {
                              "real time) and %2 brivo-rtmp players")
                   .arg(o.seconds)
                   .arg(o.players));
-        const QList<RelayResult> results = measureRelays(o);
-        double ours = -1, nginx = -1;
-        for (const RelayResult& r : results) {
-            if (!r.error.isEmpty())
-                print(QStringLiteral("  %1: problem: %2").arg(r.label, r.error.left(2000)));
-            print(QStringLiteral(
-                      "  %1: CPU %2 s in total, %3 ms per media second; first key frame p50 %4, max %5; "
-                      "first video p50 %6; players with video %7/%8, %9 video messages each")
-                      .arg(r.label, -18)
-                      .arg(r.cpuSeconds, 0, 'f', 3)
-                      .arg(r.cpuPerMediaSecond * 1000, 0, 'f', 2)
-                      .arg(ms(r.firstKeyP50Ms), ms(r.firstKeyMaxMs), ms(r.firstVideoP50Ms))
-                      .arg(r.playersOk)
-                      .arg(o.players)
-                      .arg(r.videoPerPlayer, 0, 'f', 0));
-            if (r.label == QLatin1String("brivo-rtmp serve"))
-                ours = r.cpuPerMediaSecond;
-            if (r.label == QLatin1String("nginx-rtmp"))
-                nginx = r.cpuPerMediaSecond;
+        // Each round runs every relay once; rounds show how much the figures move between runs.
+        const int rounds = std::max(1, value("--rounds", "1").toInt());
+        QList<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            if (rounds > 1)
+                print(QStringLiteral(" round %1 of %2").arg(round + 1).arg(rounds));
+            const QList<RelayResult> results = measureRelays(o);
+            double ours = -1, nginx = -1;
+            for (const RelayResult& r : results) {
+                if (!r.error.isEmpty())
+                    print(QStringLiteral("  %1: problem: %2").arg(r.label, r.error.left(2000)));
+                print(QStringLiteral(
+                          "  %1: CPU %2 s in total, %3 ms per media second; first key frame p50 %4, "
+                          "max %5; first video p50 %6; players with video %7/%8, %9 video messages each")
+                          .arg(r.label, -18)
+                          .arg(r.cpuSeconds, 0, 'f', 3)
+                          .arg(r.cpuPerMediaSecond * 1000, 0, 'f', 2)
+                          .arg(ms(r.firstKeyP50Ms), ms(r.firstKeyMaxMs), ms(r.firstVideoP50Ms))
+                          .arg(r.playersOk)
+                          .arg(o.players)
+                          .arg(r.videoPerPlayer, 0, 'f', 0));
+                if (r.label == QLatin1String("brivo-rtmp serve"))
+                    ours = r.cpuPerMediaSecond;
+                if (r.label == QLatin1String("nginx-rtmp"))
+                    nginx = r.cpuPerMediaSecond;
+            }
+            if (ours > 0 && nginx > 0) {
+                ratios.append(ours / nginx);
+                print(QStringLiteral("  CPU ratio brivo-rtmp serve / nginx-rtmp: %1 (goal: at most 1)")
+                          .arg(ours / nginx, 0, 'f', 2));
+            }
         }
-        if (ours > 0 && nginx > 0)
-            print(QStringLiteral("  CPU ratio brivo-rtmp serve / nginx-rtmp: %1 (goal: at most 1)")
-                      .arg(ours / nginx, 0, 'f', 2));
+        if (ratios.size() > 1) {
+            double sum = 0;
+            for (double r : ratios)
+                sum += r;
+            std::sort(ratios.begin(), ratios.end());
+            print(QStringLiteral("CPU ratio over %1 rounds: mean %2, min %3, max %4")
+                      .arg(ratios.size())
+                      .arg(sum / ratios.size(), 0, 'f', 2)
+                      .arg(ratios.first(), 0, 'f', 2)
+                      .arg(ratios.last(), 0, 'f', 2));
+        }
     }
     return 0;
 }

@@ -133,32 +133,47 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     std::vector<Client> all(static_cast<size_t>(clients) + 1); // the last one sends
-    const auto now = [] { return Value::date(QDateTime::currentDateTimeUtc()); };
+    const auto now = [] {
+        return Value::date(QDateTime::currentDateTimeUtc());
+    };
     for (size_t i = 0; i < all.size(); ++i) {
         Client& c = all[i];
         c.nc = std::make_unique<brivo::rtmp::NetConnection>();
         c.nc->connectTo(url);
-        c.nc->call(C::LOGIN_GUEST, {Value::array({Value::string(QStringLiteral("b%1").arg(i)), Value::number(0), Value::string("false")})},
+        c.nc->call(C::LOGIN_GUEST,
+                   {Value::array({Value::string(QStringLiteral("b%1").arg(i)), Value::number(0),
+                                  Value::string("false")})},
                    [&c, &now](const Value& r) {
                        c.token = r.member("accessToken").toString();
-                       c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})}, [&c, &now](const Value& d) {
-                           c.id = static_cast<int>(d.member("localClientId").toInteger());
-                           c.nc->call(C::REGISTER_CHAT_CLIENT, {Value::array({Value::string(c.token), Value::number(c.id), Value::boolean(false), now()})});
-                           c.step = 1;
-                       });
+                       c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})},
+                                  [&c, &now](const Value& d) {
+                                      c.id = static_cast<int>(d.member("localClientId").toInteger());
+                                      c.nc->call(C::REGISTER_CHAT_CLIENT,
+                                                 {Value::array({Value::string(c.token), Value::number(c.id),
+                                                                Value::boolean(false), now()})});
+                                      c.step = 1;
+                                  });
                    });
         // Keep the number of handshakes in flight modest.
         if (i % 50 == 49)
-            waitUntil([&] { return std::all_of(all.begin(), all.begin() + i + 1, [](const Client& x) { return x.step >= 1; }); }, 60000);
+            waitUntil(
+                [&] {
+                    return std::all_of(all.begin(), all.begin() + i + 1,
+                                       [](const Client& x) { return x.step >= 1; });
+                },
+                60000);
     }
-    if (!waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step >= 1; }); }, 120000)) {
+    if (!waitUntil(
+            [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step >= 1; }); },
+            120000)) {
         std::fprintf(stderr, "logins did not complete\n");
         kill(child, SIGTERM);
         return 1;
     }
     for (Client& c : all) {
         c.nc->call(brivo::protocol::ChatRoomsService::SWITCH_ROOM,
-                   {Value::array({Value::string(c.token), Value::number(c.id), Value::null(), Value::number(room), now()})},
+                   {Value::array({Value::string(c.token), Value::number(c.id), Value::null(),
+                                  Value::number(room), now()})},
                    [&c](const Value&) { c.step = 2; });
         waitUntil([&] { return c.step == 2; }, 60000);
     }
@@ -178,7 +193,9 @@ int main(int argc, char** argv) {
         });
         c.so->connect();
     }
-    waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); }, 60000);
+    waitUntil(
+        [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); },
+        60000);
     std::printf("setup of %d clients: %.1f s\n", clients, double(clock.elapsed()) / 1000.0);
 
     Client& sender = all.back();
@@ -186,12 +203,18 @@ int main(int argc, char** argv) {
     const double cpuBefore = cpuSeconds(child);
     for (int m = 0; m < messages; ++m) {
         const qint64 t0 = clock.nsecsElapsed();
-        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message [seq %1]</B></FONT></P>").arg(m);
-        sender.nc->call(brivo::protocol::ChatRoomService::SEND_MESSAGE,
-                        {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
-        const bool done = waitUntil([&] {
-            return std::all_of(all.begin(), all.end() - 1, [m](const Client& x) { return x.lastSeq == m; });
-        }, 30000);
+        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench "
+                                            "message [seq %1]</B></FONT></P>")
+                                 .arg(m);
+        sender.nc->call(
+            brivo::protocol::ChatRoomService::SEND_MESSAGE,
+            {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
+        const bool done = waitUntil(
+            [&] {
+                return std::all_of(all.begin(), all.end() - 1,
+                                   [m](const Client& x) { return x.lastSeq == m; });
+            },
+            30000);
         if (!done) {
             std::fprintf(stderr, "message %d did not reach everyone\n", m);
             break;
@@ -204,9 +227,11 @@ int main(int argc, char** argv) {
     const double cpuAfter = cpuSeconds(child);
     if (!latenciesMs.empty()) {
         std::printf("fan-out of one message to %d clients, %zu messages\n", clients, latenciesMs.size());
-        std::printf("  time to the last client: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", percentile(latenciesMs, 0.5),
-                    percentile(latenciesMs, 0.99), *std::max_element(latenciesMs.begin(), latenciesMs.end()));
-        std::printf("  server CPU per message: %.2f ms\n", (cpuAfter - cpuBefore) * 1000.0 / double(latenciesMs.size()));
+        std::printf("  time to the last client: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                    percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
+                    *std::max_element(latenciesMs.begin(), latenciesMs.end()));
+        std::printf("  server CPU per message: %.2f ms\n",
+                    (cpuAfter - cpuBefore) * 1000.0 / double(latenciesMs.size()));
     }
     kill(child, SIGTERM);
     int status = 0;

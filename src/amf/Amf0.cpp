@@ -28,6 +28,7 @@
 #include "AmfLog.h"
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace brivo::amf {
@@ -79,10 +80,14 @@ private:
     std::vector<bool> m_complete;
     detail::TextCache m_names; ///< member names, apart so that values cannot evict them
     detail::TextCache m_texts;
+    std::deque<detail::NameRecall> m_levels; ///< by depth; a deque keeps references stable
 };
 
 bool Amf0Decoder::readMembers(Value::Body* b) {
-    for (;;) {
+    while (m_levels.size() <= size_t(m_c.depth))
+        m_levels.emplace_back();
+    detail::NameRecall& names = m_levels[m_c.depth];
+    for (size_t i = 0;; ++i) {
         const qsizetype at = m_c.offset();
         quint16 len = 0;
         if (!m_c.u16(len, "a member name"))
@@ -91,13 +96,15 @@ bool Amf0Decoder::readMembers(Value::Body* b) {
             m_c.take(1);
             return true;
         }
-        QString name;
-        if (!readUtf8(len, at, name, "member name", true))
+        if (len > m_c.left())
+            return m_c.fail(
+                at,
+                QStringLiteral("member name length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
+        const QByteArrayView bytes(m_c.take(len), len);
+        // Read in place: nested values append to other bodies, never to this list.
+        b->members.emplace_back(names.name(i, bytes, m_names), Value());
+        if (!readValue(b->members.last().second))
             return false;
-        Value v;
-        if (!readValue(v))
-            return false;
-        b->members.append({std::move(name), std::move(v)});
     }
 }
 

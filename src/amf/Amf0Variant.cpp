@@ -32,8 +32,7 @@ public:
 private:
     /// Per depth: the previous record's names there (as bytes and decoded), and their order.
     struct Level {
-        std::vector<QByteArrayView> wire;
-        std::vector<QString> names;
+        detail::NameRecall names;
         detail::MapFiller filler;
     };
 
@@ -88,17 +87,9 @@ bool Amf0VariantDecoder::readMembers(QVariant& out) {
             return m_c.fail(
                 at,
                 QStringLiteral("member name length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
-        // Comparing the bytes with the previous record's name spares decoding and looking up.
         const QByteArrayView bytes(m_c.take(len), len);
-        if (i >= level.wire.size()) {
-            level.wire.push_back(bytes);
-            level.names.push_back(m_names.get(bytes.data(), len));
-        } else if (level.wire[i] != bytes) {
-            level.wire[i] = bytes;
-            level.names[i] = m_names.get(bytes.data(), len);
-        }
         QVariant ignored;
-        QVariant* slot = level.filler.insert(map, level.names[i]);
+        QVariant* slot = level.filler.insert(map, level.names.name(i, bytes, m_names));
         if (!readValue(slot ? *slot : ignored))
             return false;
     }

@@ -2,6 +2,7 @@
 
 // Private to the library: helpers for the hot decoding paths.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -71,6 +72,27 @@ private:
     };
     std::vector<Slot> m_slots;
     qsizetype m_slotCount = 64;
+};
+
+/// Per nesting level: the previous record's member names, as bytes in the buffer and decoded.
+/// Records of one kind repeat their names in order, so a byte comparison usually finds the name
+/// without decoding or hashing.
+class NameRecall {
+public:
+    const QString& name(size_t i, QByteArrayView bytes, TextCache& cache) {
+        if (i >= m_wire.size()) {
+            m_wire.push_back(bytes);
+            m_names.push_back(cache.get(bytes.data(), bytes.size()));
+        } else if (m_wire[i] != bytes) {
+            m_wire[i] = bytes;
+            m_names[i] = cache.get(bytes.data(), bytes.size());
+        }
+        return m_names[i];
+    }
+
+private:
+    std::vector<QByteArrayView> m_wire;
+    std::vector<QString> m_names;
 };
 
 /// Fills a QVariantMap's tree from members in wire order. Records of one kind repeat their

@@ -490,9 +490,9 @@ bool equalBodies(const Value& a, const Value& b, EqualMemo& memo) {
     case T::XmlDocument:
         return ValueAccess::string(a) == ValueAccess::string(b);
     case T::Object:
-        return x->className == y->className && a.sealedCount() == b.sealedCount() && x->dynamic == y->dynamic &&
-               x->externalizable == y->externalizable && equalMembers(x->members, y->members, memo) &&
-               equalLists(x->list, y->list, memo);
+        return x->className == y->className && a.sealedCount() == b.sealedCount() &&
+               x->dynamic == y->dynamic && x->externalizable == y->externalizable &&
+               equalMembers(x->members, y->members, memo) && equalLists(x->list, y->list, memo);
     case T::EcmaArray:
         return equalMembers(x->members, y->members, memo);
     case T::Array:

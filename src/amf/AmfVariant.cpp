@@ -20,7 +20,6 @@ constexpr qint32 kIntMax = (1 << 28) - 1;
 
 } // namespace
 
-
 namespace {
 
 using detail::numberToVariant;

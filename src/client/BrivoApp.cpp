@@ -79,7 +79,21 @@ void BrivoApp::ensureHome() {
 // Login events ----------------------------------------------------------------------------------
 
 void BrivoApp::onLoginSuccess() {
-    sessionStart(VariantUtil::toMap(LoginManager::getInstance()->property("initialData")));
+    const QVariant data = LoginManager::getInstance()->property("initialData");
+    if (data.isValid()) {
+        sessionStart(VariantUtil::toMap(data));
+        return;
+    }
+    // A login manager that hands over no initial data: fetch it here.
+    ChatClientRed5Service(this, [this](const QVariant& reply) {
+        const QVariantMap map = VariantUtil::toMap(reply);
+        if (map.isEmpty()) {
+            LoginManager::getInstance()->setLogged(false);
+            onLoginFailed(QStringLiteral("Failed to get initial data."));
+            return;
+        }
+        sessionStart(map);
+    }).getInitialData();
 }
 
 void BrivoApp::onLoginFailed(const QString& message) {
@@ -195,6 +209,9 @@ void BrivoApp::forcedExit(ServerEvent& event) {
     setState(QStringLiteral("login"));
     // The streams close with the media layer's stream manager once it exists.
     LoginManager::getInstance()->logout();
+    // The server has usually ended the session already and refuses the logout, so no reply may
+    // come: the login form is offered now rather than leaving the "logging in" notice up.
+    m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
 }
 
 void BrivoApp::ban(ServerEvent& event) {

@@ -47,6 +47,8 @@ public:
     /// The start-up room for the id S: S unless exactly full, else the first other room in
     /// list order that is not exactly full; 0 when there is none.
     static qint32 chooseStartupRoom(qint32 startupRoomId);
+    /// The reply of the first room switch of a login: members, welcome, last messages.
+    void firstRoomReply(const QVariant& reply);
 
 signals:
     void currentStateChanged();
@@ -66,7 +68,6 @@ private:
     void forcedExit(ServerEvent& event);
     void ban(ServerEvent& event);
     void globalMessage(ServerEvent& event);
-    void firstRoomReply(const QVariant& reply);
 
     QString m_state = QStringLiteral("login");
     QString m_stateBeforeMessage;

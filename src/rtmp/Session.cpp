@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <memory>
+
 namespace brivo::rtmp {
 
 namespace {
@@ -21,6 +23,39 @@ Message control(quint8 type, const QByteArray& payload) {
 }
 constexpr qint64 ReadBufferSize = 256 * 1024;
 constexpr int LingerMs = 5000;
+constexpr qsizetype FlushThreshold = 64 * 1024;
+/// Flushes every session that sent something, once per event-loop turn. A zero timer of the
+/// thread is used rather than a posted call per session, which would wake the loop each time.
+class FlushScheduler {
+public:
+    static FlushScheduler& instance() {
+        thread_local FlushScheduler scheduler;
+        return scheduler;
+    }
+    void schedule(Session* s) {
+        m_dirty.append(s);
+        if (!m_timer) {
+            m_timer = std::make_unique<QTimer>();
+            m_timer->setSingleShot(true);
+            m_timer->setInterval(0);
+            QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { run(); });
+        }
+        if (!m_timer->isActive())
+            m_timer->start();
+    }
+
+private:
+    void run() {
+        const QList<QPointer<Session>> dirty = std::exchange(m_dirty, {});
+        for (const QPointer<Session>& s : dirty) {
+            if (s)
+                s->flush();
+        }
+    }
+    QList<QPointer<Session>> m_dirty;
+    std::unique_ptr<QTimer> m_timer;
+};
+
 } // namespace
 
 Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QObject* parent)
@@ -191,9 +226,23 @@ void Session::send(const Message& m) {
     }
     if (!m_socket)
         return;
-    m_out.clear();
     m_writer.write(m, m_out);
+    // Everything sent during one event-loop turn leaves in one write: far fewer system calls
+    // and wake-ups when a relay fans a frame out, at the cost of one queued call.
+    if (m_out.size() >= FlushThreshold) {
+        flush();
+    } else if (!m_flushQueued) {
+        m_flushQueued = true;
+        FlushScheduler::instance().schedule(this);
+    }
+}
+
+void Session::flush() {
+    m_flushQueued = false;
+    if (m_out.isEmpty() || !m_socket || m_closed)
+        return;
     m_socket->write(m_out);
+    m_out = QByteArray();
 }
 
 void Session::sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId) {
@@ -227,6 +276,7 @@ void Session::setOutChunkSize(quint32 size) {
 void Session::close(const QString& reason) {
     if (m_closed)
         return;
+    flush();
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
         // Let queued bytes (a rejection, a last status) reach the peer after we are gone.
         QTcpSocket* s = m_socket;

@@ -55,6 +55,8 @@ public:
     quint32 peerChunkSize() const { return m_reader.chunkSize(); }
     quint32 outChunkSize() const { return m_writer.chunkSize(); }
 
+    /// Hands what was sent so far to the socket now (otherwise done once per event-loop turn).
+    void flush();
     /// Flushes and closes; closed() follows.
     void close(const QString& reason = QStringLiteral("closed locally"));
     /// Drops the connection at once because the peer broke the rules; the reason is logged.
@@ -93,7 +95,8 @@ private:
     quint32 m_peerWindow = 0; ///< acknowledge after this many bytes (0: never)
     quint32 m_sentWindow = 0; ///< last Window Ack Size we sent
     quint32 m_peerAcked = 0;
-    QByteArray m_out;
+    QByteArray m_out; ///< chunks of this event-loop turn, written in one go
+    bool m_flushQueued = false;
 };
 
 } // namespace brivo::rtmp

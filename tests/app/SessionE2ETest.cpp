@@ -4,7 +4,11 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/SoundType.h"
+#include "chat/client/LocalCache.h"
+#include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatRoom.h"
@@ -41,6 +45,17 @@ class SessionE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
+        // One session per test, also when the cases share a process.
+        BrivoApp::resetInstance();
+        LoginManager::resetInstance();
+        Red5CommandNetConnectionManager::resetInstance();
+        ServerEventsManager::resetInstance();
+        RoomsManager::resetInstance();
+        LocalCache::resetInstance();
+        InfoMessagesManager::resetInstance();
+        SoundsManager::resetInstance();
+        Globals::resetInstance();
+        Options::resetInstance();
         qputenv("BRIVO_DEMO_PASSWORD", kPassword);
         LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
         server::ChatServerOptions o;
@@ -116,8 +131,8 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
 
     auto* peer = peerMember("alice");
     peer->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(peer->id()); }))
-        << "the member never showed in the room";
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("alice has entered the room."); }))
+        << plainShown().join('\n').toStdString();
 
     // The member's message reaches the guest once, with the member's name inside its markup.
     const QString markup = R"(<HTML><P><FONT COLOR="#336699" SIZE="12"><B>hello guest</B></FONT></P></HTML>)";
@@ -144,7 +159,7 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     const qint32 roomId = ModelAccess::currentRoom()->id();
     auto* admin = peerMember("admin");
     admin->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(admin->id()); }));
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
     const qint32 me = Options::getInstance()->userId();
     ASSERT_TRUE(admin->call(protocol::ChatRoomService::KICK_CLIENT,
                             {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)})
@@ -160,7 +175,7 @@ TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
     const qint32 roomId = ModelAccess::currentRoom()->id();
     auto* admin = peerMember("admin");
     admin->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->hasChatClientWithId(admin->id()); }));
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
     const qint32 me = Options::getInstance()->userId();
     ASSERT_TRUE(admin->call(protocol::ChatRoomService::BAN_TEXT, {admin->tokenValue(), Value::number(roomId),
                                                                    admin->idValue(), Value::number(me), Value::number(5)})

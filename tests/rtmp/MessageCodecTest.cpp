@@ -262,6 +262,7 @@ TEST(RtmpUrl, ParsesAddresses) {
          "rtmp://127.0.0.1:19350/brivo/room1"},
         {"rtmp://h:1935/app/", true, "h", 1935, "app", "rtmp://h/app"},
         {"rtmp://h/app?x=1", true, "h", 1935, "app?x=1", "rtmp://h/app"},
+        {"rtmp://[::1]:1940/app", true, "::1", 1940, "app", "rtmp://[::1]:1940/app"},
         {"rtmp://h", false, "", 0, "", ""},
         {"http://h/app", false, "", 0, "", ""},
         {"rtmp://h:99999/app", false, "", 0, "", ""},

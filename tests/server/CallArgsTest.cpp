@@ -9,7 +9,9 @@ using brivo::server::ChatCore;
 
 namespace {
 
-CallArgs argsOf(const brivo::amf::ValueList& values) { return CallArgs({Value::array(values)}); }
+CallArgs argsOf(const brivo::amf::ValueList& values) {
+    return CallArgs({Value::array(values)});
+}
 
 TEST(CallArgs, ShapesCheckCountAndTypes) {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include "server/storage/ChatStore.h"
 
+#include <QCoreApplication>
+
 namespace brivo::test {
 
 void ChatServerFixture::SetUp() {
@@ -34,6 +36,10 @@ void ChatServerFixture::SetUp() {
 void ChatServerFixture::TearDown() {
     m_clients.clear();
     m_server.stop();
+    // Connections and sockets go by deleteLater; let them go before the test ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TestChatClient* ChatServerFixture::connectClient() {

@@ -21,7 +21,8 @@ protected:
                                           Value::number(sender), Value::number(receiver)});
     }
     void setWhoCanMessage(TestChatClient* c, int who) {
-        const QString json = QStringLiteral("{\"whoCanViewWebcam\":-1,\"whoCanSendPrivateMessage\":%1}").arg(who);
+        const QString json =
+            QStringLiteral("{\"whoCanViewWebcam\":-1,\"whoCanSendPrivateMessage\":%1}").arg(who);
         ASSERT_TRUE(c->call(P::SAVE_SETTINGS, {c->idValue(), Value::string(json)}).ok);
     }
 };
@@ -30,13 +31,15 @@ TEST_F(ChecksTest, TokenMustBelongToTheNamedUser) {
     TestChatClient* alice = memberIn("alice", lobby());
     TestChatClient* bob = memberIn("bob", lobby());
     // Alice names bob with her own token: nothing happens.
-    EXPECT_FALSE(alice->call(C::TURN_ON_WEBCAM, {alice->tokenValue(), Value::number(lobby()), bob->idValue(),
-                                                 Value::string("11111111-2222-4333-8444-555555555555")})
+    EXPECT_FALSE(alice
+                     ->call(C::TURN_ON_WEBCAM, {alice->tokenValue(), Value::number(lobby()), bob->idValue(),
+                                                Value::string("11111111-2222-4333-8444-555555555555")})
                      .ok);
     EXPECT_FALSE(alice->call(C::ADD_BUDDY, {alice->tokenValue(), bob->idValue(), alice->idValue()}).ok);
     EXPECT_FALSE(alice->call(P::SAVE_SETTINGS, {bob->idValue(), Value::string("{}")}).ok);
     // Bob's token on alice's connection is refused as well.
-    EXPECT_FALSE(alice->call(R::SEND_MESSAGE, {bob->tokenValue(), Value::number(lobby()), Value::string("x")}).ok);
+    EXPECT_FALSE(
+        alice->call(R::SEND_MESSAGE, {bob->tokenValue(), Value::number(lobby()), Value::string("x")}).ok);
     bob->sync();
     EXPECT_TRUE(bob->eventsOf(Ev::NOTIFICATION_CAMERA_TURN_ON).isEmpty());
     EXPECT_TRUE(bob->eventsOf(Ev::MESSAGE_ROOM).isEmpty());
@@ -46,7 +49,8 @@ TEST_F(ChecksTest, PostedEventsCarryTheTokensUserAsSender) {
     TestChatClient* forger = guestIn("Forger", lobby());
     TestChatClient* victim = guestIn("Victim", lobby());
     TestChatClient* receiver = guestIn("Receiver", lobby());
-    ASSERT_TRUE(post(forger, 0, Ev::NOTIFICATION_INVITE_WEBCAM, Value::string(""), victim->id(), receiver->id()).ok);
+    ASSERT_TRUE(
+        post(forger, 0, Ev::NOTIFICATION_INVITE_WEBCAM, Value::string(""), victim->id(), receiver->id()).ok);
     ASSERT_TRUE(receiver->waitEvent(Ev::NOTIFICATION_INVITE_WEBCAM));
     const QVariantMap e = receiver->eventsOf(Ev::NOTIFICATION_INVITE_WEBCAM).first().toMap();
     EXPECT_EQ(e.value("sender").toInt(), forger->id());
@@ -77,7 +81,8 @@ TEST_F(ChecksTest, ClientsPostOnlyTheirOwnKindsOfEvents) {
     for (const Case& c : cases) {
         const qint64 receiver = c.scope == 1 ? lobby() : other->id();
         const qsizetype before = other->eventsOf(c.type).size();
-        EXPECT_EQ(post(poster, c.scope, c.type, Value::string(""), poster->id(), receiver).ok, c.allowed) << c.type;
+        EXPECT_EQ(post(poster, c.scope, c.type, Value::string(""), poster->id(), receiver).ok, c.allowed)
+            << c.type;
         other->sync();
         EXPECT_EQ(other->eventsOf(c.type).size() - before, c.allowed ? 1 : 0) << c.type;
     }
@@ -100,17 +105,21 @@ TEST_F(ChecksTest, PersonalPostsFollowTheReceiversWhoCanSetting) {
     TestChatClient* receiver = memberIn("bob", lobby());
     TestChatClient* mod = memberIn("mod", lobby());
     auto invite = [&](TestChatClient* from) {
-        return post(from, 0, Ev::NOTIFICATION_INVITE_ROOM, Value::string(QString::number(lobby())), from->id(),
-                    receiver->id())
+        return post(from, 0, Ev::NOTIFICATION_INVITE_ROOM, Value::string(QString::number(lobby())),
+                    from->id(), receiver->id())
             .ok;
     };
     setWhoCanMessage(receiver, -3); // nobody
     EXPECT_FALSE(invite(sender));
-    EXPECT_FALSE(sender->call(R::SEND_PRIVATE_MESSAGE, {sender->tokenValue(), sender->idValue(), Value::string("hi"), receiver->idValue()}).ok);
-    EXPECT_TRUE(invite(mod)); // a moderator who rules the receiver may always
+    EXPECT_FALSE(sender
+                     ->call(R::SEND_PRIVATE_MESSAGE, {sender->tokenValue(), sender->idValue(),
+                                                      Value::string("hi"), receiver->idValue()})
+                     .ok);
+    EXPECT_TRUE(invite(mod));       // a moderator who rules the receiver may always
     setWhoCanMessage(receiver, -2); // buddies only
     EXPECT_FALSE(invite(sender));
-    ASSERT_TRUE(receiver->call(C::ADD_BUDDY, {receiver->tokenValue(), receiver->idValue(), sender->idValue()}).ok);
+    ASSERT_TRUE(
+        receiver->call(C::ADD_BUDDY, {receiver->tokenValue(), receiver->idValue(), sender->idValue()}).ok);
     EXPECT_TRUE(invite(sender));
     const int membersGroup = server().store().groups().byName("Members")->value("id").toInt();
     setWhoCanMessage(receiver, membersGroup + 100); // another group
@@ -151,10 +160,101 @@ TEST_F(ChecksTest, MalformedCallsAreRefusedAndTheServerCarriesOn) {
     for (const Case& k : cases)
         EXPECT_FALSE(c->call(k.method, k.values).ok) << k.method;
     EXPECT_TRUE(c->isConnected());
-    const QVariantMap opts = c->call(D::GET_MULTIPLE_OPTION_VALUES, {Value::array({Value::string("videoAvatarMaxLen"), Value::string("smtp_host")})}).map();
+    const QVariantMap opts =
+        c->call(D::GET_MULTIPLE_OPTION_VALUES,
+                {Value::array({Value::string("videoAvatarMaxLen"), Value::string("smtp_host")})})
+            .map();
     EXPECT_TRUE(opts.contains("videoAvatarMaxLen"));
     EXPECT_FALSE(opts.contains("smtp_host"));
     EXPECT_TRUE(c->call(R::SEND_MESSAGE, {t, Value::number(lobby()), Value::string("still here")}).ok);
+}
+
+} // namespace
+
+namespace {
+
+namespace Rooms = brivo::protocol::ChatRoomsService;
+namespace G = brivo::protocol::GroupsService;
+
+TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
+    TestChatClient* admin = member("admin");
+    TestChatClient* plain = member("alice");
+    TestChatClient* watcher = guest("Watcher");
+    // Each call as the two users; the room and group ids come from the creations before them.
+    auto createRoom = [](TestChatClient* c) {
+        return c->call(Rooms::CREATE_ROOM, {c->tokenValue(), c->idValue(), Value::string("Attic"), Value::string("7")});
+    };
+    EXPECT_FALSE(createRoom(plain).ok);
+    const CallOutcome created = createRoom(admin);
+    ASSERT_TRUE(created.ok);
+    const int room = created.value.toInt();
+    ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_CREATED));
+    EXPECT_EQ(watcher->eventsOf(Ev::NOTIFICATION_ROOM_CREATED).first().toMap().value("body").toMap().value("name"), "Attic");
+
+    const CallOutcome group = admin->call(G::CREATE_GROUP, {Value::string("VIP")});
+    ASSERT_TRUE(group.ok);
+    EXPECT_FALSE(plain->call(G::CREATE_GROUP, {Value::string("Mine")}).ok);
+
+    struct Case {
+        const char* method;
+        std::function<brivo::amf::ValueList(TestChatClient*)> values;
+    };
+    const Case cases[] = {
+        {Rooms::CHANGE_ROOM,
+         [&](TestChatClient* c) {
+             return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room), Value::string("Loft"),
+                                          Value::number(9), Value::null(), Value::string("Hi %username%"),
+                                          Value::number(5), Value::string("info"), Value::string(""),
+                                          Value::number(255)};
+         }},
+        {Rooms::SET_DEFAULT_ROOM,
+         [&](TestChatClient* c) { return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)}; }},
+        {G::SET_GROUP_PERMISSIONS,
+         [&](TestChatClient*) { return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::number(98)}; }},
+        {G::SET_GROUP_COLOR,
+         [&](TestChatClient*) { return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::string("ff00")}; }},
+        {D::SAVE_TEMPLATE, [](TestChatClient*) { return brivo::amf::ValueList{Value::string("{\"banner\":\"b.png\"}")}; }},
+        {D::SET_MULTIPLE_OPTION_VALUES,
+         [](TestChatClient*) { return brivo::amf::ValueList{Value::object({{"default_font_size", Value::string("15")}})}; }},
+        {Rooms::DELETE_ROOM,
+         [&](TestChatClient* c) { return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)}; }},
+    };
+    for (const Case& k : cases) {
+        EXPECT_FALSE(plain->call(k.method, k.values(plain)).ok) << k.method;
+        EXPECT_TRUE(admin->call(k.method, k.values(admin)).ok) << k.method;
+    }
+    EXPECT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_UPDATED,
+                                   [](auto& e) { return e.value("body").toMap().value("name") == "Loft"; }));
+    EXPECT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_DELETED));
+    EXPECT_EQ(server().store().options().text("default_font_size"), "15");
+    EXPECT_TRUE(server().store().content().activeTemplate().contains("b.png"));
+}
+
+TEST_F(ChecksTest, ProfileSaveIsStoredAndAnnounced) {
+    TestChatClient* a = memberIn("alice", lobby());
+    TestChatClient* b = guestIn("Friend", lobby());
+    const QString profile = QStringLiteral("{\"gender\":-1,\"city\":\"Graz\",\"avatarType\":3,\"avatarUrl\":\"a.png\"}");
+    EXPECT_FALSE(a->call(P::SAVE_PROFILE, {a->tokenValue(), b->idValue(), Value::string(profile)}).ok);
+    ASSERT_TRUE(a->call(P::SAVE_PROFILE, {a->tokenValue(), a->idValue(), Value::string(profile)}).ok);
+    ASSERT_TRUE(b->waitEvent(Ev::NOTIFICATION_USER_PROFILE_CHANGED));
+    EXPECT_EQ(b->eventsOf(Ev::NOTIFICATION_USER_PROFILE_CHANGED).first().toMap().value("body").toString(), profile);
+    EXPECT_EQ(b->call(P::GET_PROFILE, {a->idValue()}).value.toString(), profile);
+}
+
+TEST_F(ChecksTest, ControlInterfacePushesEventsByScope) {
+    TestChatClient* a = guestIn("One", lobby());
+    TestChatClient* b = guestIn("Two", otherRoom());
+    server().pushEvent(0, Ev::NOTIFICATION_INVITE_ROOM, Value::string("1"), b->id(), a->id());
+    server().pushEvent(1, Ev::CONTROL_ROOM_CLEAR_TEXT, Value::string(""), b->id(), otherRoom());
+    server().pushEvent(2, Ev::MESSAGE_GLOBAL_PRIVATE, Value::object({{"nickname", Value::string("x")}}), 0, 0);
+    a->sync();
+    b->sync();
+    EXPECT_EQ(a->eventsOf(Ev::NOTIFICATION_INVITE_ROOM).size(), 1);
+    EXPECT_TRUE(b->eventsOf(Ev::NOTIFICATION_INVITE_ROOM).isEmpty());
+    EXPECT_TRUE(a->eventsOf(Ev::CONTROL_ROOM_CLEAR_TEXT).isEmpty());
+    EXPECT_EQ(b->eventsOf(Ev::CONTROL_ROOM_CLEAR_TEXT).size(), 1);
+    EXPECT_EQ(a->eventsOf(Ev::MESSAGE_GLOBAL_PRIVATE).size(), 1);
+    EXPECT_EQ(b->eventsOf(Ev::MESSAGE_GLOBAL_PRIVATE).size(), 1);
 }
 
 } // namespace

@@ -22,20 +22,24 @@ TEST_F(LoginTest, RegisteredMemberLogsInWithHisPasswordOnly) {
     server().store().options().set("registration", "1");
     server().store().options().set("email_verification", "0");
     TestChatClient* c = connectClient();
-    const CallOutcome reg = c->call(C::REGISTER, {Value::string("newbie"), digestOf("s3cret"), Value::string("n@example.org")});
+    const CallOutcome reg =
+        c->call(C::REGISTER, {Value::string("newbie"), digestOf("s3cret"), Value::string("n@example.org")});
     ASSERT_TRUE(reg.ok);
     EXPECT_NE(reg.map().value("status"), "error") << reg.map().value("message").toString().toStdString();
     EXPECT_EQ(reg.map().value("verification"), "0");
 
-    const CallOutcome again = c->call(C::REGISTER, {Value::string("NEWBIE"), digestOf("x"), Value::string("m@example.org")});
+    const CallOutcome again =
+        c->call(C::REGISTER, {Value::string("NEWBIE"), digestOf("x"), Value::string("m@example.org")});
     EXPECT_EQ(again.map().value("status"), "error");
 
-    const CallOutcome wrong = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("guess"), Value::number(0), Value::string("false")});
+    const CallOutcome wrong = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("guess"),
+                                                       Value::number(0), Value::string("false")});
     EXPECT_EQ(wrong.map().value("status"), "error");
     EXPECT_EQ(wrong.map().value("message"), "Wrong user name or password.");
     EXPECT_FALSE(wrong.map().contains("accessToken"));
 
-    const CallOutcome right = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("s3cret"), Value::number(0), Value::string("false")});
+    const CallOutcome right = c->call(C::LOGIN_BRIVO, {Value::string("newbie"), digestOf("s3cret"),
+                                                       Value::number(0), Value::string("false")});
     const QString token = right.map().value("accessToken").toString();
     EXPECT_EQ(token.size(), 32); // 128 bits in hex
     EXPECT_NE(right.map().value("status"), "error");
@@ -48,29 +52,29 @@ TEST_F(LoginTest, GuestRefusals) {
         QString nickname;
     };
     const Case cases[] = {
-        {"online user has it", "taken"},
-        {"member account has it", "alice"},
-        {"empty", ""},
-        {"too long", QString(21, 'g')},
-        {"control character", "a\tb"},
+        {"online user has it", "taken"}, {"member account has it", "alice"}, {"empty", ""},
+        {"too long", QString(21, 'g')},  {"control character", "a\tb"},
     };
     for (const Case& k : cases) {
         TestChatClient* c = connectClient();
-        const CallOutcome r = c->call(C::LOGIN_GUEST, {Value::string(k.nickname), Value::number(0), Value::string("false")});
+        const CallOutcome r =
+            c->call(C::LOGIN_GUEST, {Value::string(k.nickname), Value::number(0), Value::string("false")});
         ASSERT_TRUE(r.ok) << k.why;
         EXPECT_EQ(r.map().value("status"), "error") << k.why;
         EXPECT_FALSE(r.map().value("message").toString().isEmpty()) << k.why;
     }
     server().store().options().set("guest_login", "0");
     TestChatClient* c = connectClient();
-    const CallOutcome off = c->call(C::LOGIN_GUEST, {Value::string("Fresh"), Value::number(0), Value::string("false")});
+    const CallOutcome off =
+        c->call(C::LOGIN_GUEST, {Value::string("Fresh"), Value::number(0), Value::string("false")});
     EXPECT_EQ(off.map().value("status"), "error");
 }
 
 TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {
     TestChatClient* c = connectClient();
-    const CallOutcome r = c->call(C::LOGIN_SOCIAL, {Value::string("fb-1"), Value::string("x"), Value::string(""),
-                                                    Value::number(0), Value::string("false")});
+    const CallOutcome r =
+        c->call(C::LOGIN_SOCIAL, {Value::string("fb-1"), Value::string("x"), Value::string(""),
+                                  Value::number(0), Value::string("false")});
     EXPECT_EQ(r.map().value("status"), "error");
     EXPECT_FALSE(r.map().value("message").toString().isEmpty());
 }
@@ -78,8 +82,9 @@ TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {
 TEST_F(LoginTest, InitialDataHasEveryField) {
     TestChatClient* c = member("alice");
     const QVariantMap d = c->initialData();
-    for (const char* key : {"localClientId", "micOpenIconFilePath", "micCloseIconFilePath", "micSpeakIconFilePath",
-                            "smilies", "rooms", "groups", "blocked", "buddies", "activePermissions", "startupRoomId"})
+    for (const char* key :
+         {"localClientId", "micOpenIconFilePath", "micCloseIconFilePath", "micSpeakIconFilePath", "smilies",
+          "rooms", "groups", "blocked", "buddies", "activePermissions", "startupRoomId"})
         EXPECT_TRUE(d.contains(key)) << key;
     EXPECT_GT(d.value("localClientId").toInt(), 0);
     EXPECT_EQ(d.value("rooms").toList().size(), 4);
@@ -104,10 +109,28 @@ TEST_F(LoginTest, ClientRecordCarriesEveryField) {
     const QVariantList members = reply.toMap().value("clientsOnline").toList();
     ASSERT_EQ(members.size(), 1);
     const QVariantMap rec = members.first().toMap();
-    for (const char* key : {"id", "login", "loginCensored", "address", "country_name", "status", "visible",
-                            "group_name", "profile", "settings", "counter_all", "counter_daily", "localTime",
-                            "getTimezoneOffset", "micImage", "audio", "video", "speak", "cirrus", "ban_audio",
-                            "ban_video", "banText"})
+    for (const char* key : {"id",
+                            "login",
+                            "loginCensored",
+                            "address",
+                            "country_name",
+                            "status",
+                            "visible",
+                            "group_name",
+                            "profile",
+                            "settings",
+                            "counter_all",
+                            "counter_daily",
+                            "localTime",
+                            "getTimezoneOffset",
+                            "micImage",
+                            "audio",
+                            "video",
+                            "speak",
+                            "cirrus",
+                            "ban_audio",
+                            "ban_video",
+                            "banText"})
         EXPECT_TRUE(rec.contains(key)) << key;
     EXPECT_EQ(rec.value("id").toInt(), a->id());
     EXPECT_EQ(rec.value("login"), "Recorder");
@@ -145,8 +168,63 @@ TEST_F(LoginTest, SecondLoginOfTheSameUserReplacesTheFirst) {
     EXPECT_NE(first->token(), second->token());
     // The old token is dead; the old session left its room.
     EXPECT_FALSE(first->call(C::GET_INITIAL_DATA, {first->tokenValue()}).value.isValid());
-    EXPECT_TRUE(watcher->waitEvent("notification.user.leaveroom",
-                                   [&](const QVariantMap& e) { return e.value("sender").toInt() == first->id(); }));
+    EXPECT_TRUE(watcher->waitEvent("notification.user.leaveroom", [&](const QVariantMap& e) {
+        return e.value("sender").toInt() == first->id();
+    }));
+}
+
+} // namespace
+
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QImage>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+/// The web server learns who uploads from the chat sessions' access tokens.
+TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
+    brivo::server::ChatServerOptions o;
+    o.dataDir = m_dir.path();
+    o.rtmpPort = 0;
+    o.httpPort = 0;
+    o.keepAliveSeconds = 0;
+    server().stop();
+    ASSERT_TRUE(server().start(o));
+    ASSERT_GT(server().httpPort(), 0);
+    EXPECT_TRUE(server().webBase().contains(QString::number(server().httpPort())));
+
+    TestChatClient* c = guest("Uploader");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+
+    QNetworkAccessManager net;
+    auto upload = [&](const QString& token) {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="Filedata"; filename="me.png")");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+        file.setBody(png);
+        multi->append(file);
+        QNetworkRequest request(QUrl(server().webBase() + "/upload_image.php"));
+        if (!token.isEmpty())
+            request.setRawHeader("X-Access-Token", token.toLatin1());
+        QNetworkReply* reply = net.post(request, multi);
+        multi->setParent(reply);
+        waitFor([&] { return reply->isFinished(); }, 10000);
+        const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).toVariant().toMap();
+        reply->deleteLater();
+        return answer;
+    };
+    EXPECT_EQ(upload(c->token()).value("status"), "ok");
+    EXPECT_NE(upload(QString(32, 'f')).value("status"), "ok");
+    ASSERT_TRUE(c->call(C::LOGOUT, {c->tokenValue()}).ok);
+    EXPECT_NE(upload(c->token()).value("status"), "ok"); // a token dies with its session
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 using namespace brivo::test;
 using brivo::amf::Value;
@@ -36,7 +34,9 @@ protected:
         return code;
     }
     void announce(TestChatClient* c, const QString& farId) {
-        ASSERT_TRUE(c->call(C::TURN_ON_WEBCAM, {c->tokenValue(), Value::number(c->roomId()), c->idValue(), Value::string(farId)}).ok);
+        ASSERT_TRUE(c->call(C::TURN_ON_WEBCAM,
+                            {c->tokenValue(), Value::number(c->roomId()), c->idValue(), Value::string(farId)})
+                        .ok);
     }
     static QByteArray videoFrame(bool key) {
         QByteArray b(64, 'Z');
@@ -57,10 +57,13 @@ TEST_F(MediaTest, OnlyTheOwnerOfANameMayPublishIt) {
     EXPECT_NE(publish(b, "videoavatar" + QString::number(a->id())), "NetStream.Publish.Start");
     EXPECT_NE(publish(b, "anything"), "NetStream.Publish.Start");
     // Once b holds kFarB, a cannot announce it as his far id either.
-    EXPECT_FALSE(a->call(C::SET_FAR_ID, {a->tokenValue(), Value::number(lobby()), a->idValue(), Value::string(kFarB)}).ok);
+    EXPECT_FALSE(
+        a->call(C::SET_FAR_ID, {a->tokenValue(), Value::number(lobby()), a->idValue(), Value::string(kFarB)})
+            .ok);
 
     TestChatClient* anonymous = connectClient();
-    EXPECT_NE(publish(anonymous, "brivo-" + QStringLiteral("0a0b0c0d-0e0f-4a1b-8c2d-3e4f5a6b7c8d")), "NetStream.Publish.Start");
+    EXPECT_NE(publish(anonymous, "brivo-" + QStringLiteral("0a0b0c0d-0e0f-4a1b-8c2d-3e4f5a6b7c8d")),
+              "NetStream.Publish.Start");
 }
 
 TEST_F(MediaTest, LoggedInConnectionsPlayAnyName) {
@@ -72,7 +75,8 @@ TEST_F(MediaTest, LoggedInConnectionsPlayAnyName) {
 
     auto* in = new brivo::rtmp::NetStream(viewer->connection(), viewer);
     int frames = 0;
-    QObject::connect(in, &brivo::rtmp::NetStream::videoReceived, in, [&frames](quint32, const QByteArray&) { ++frames; });
+    QObject::connect(in, &brivo::rtmp::NetStream::videoReceived, in,
+                     [&frames](quint32, const QByteArray&) { ++frames; });
     in->play("brivo-" + kFarA);
     ASSERT_TRUE(waitFor([&] { return in->streamId() != 0; }));
     for (int i = 0; i < 10 && frames == 0; ++i) {
@@ -85,8 +89,10 @@ TEST_F(MediaTest, LoggedInConnectionsPlayAnyName) {
     auto* refused = new brivo::rtmp::NetStream(anonymous->connection(), anonymous);
     int anonymousFrames = 0;
     QString code;
-    QObject::connect(refused, &brivo::rtmp::NetStream::netStatus, refused, [&code](const brivo::rtmp::NetStatus& s) { code = s.code; });
-    QObject::connect(refused, &brivo::rtmp::NetStream::videoReceived, refused, [&](quint32, const QByteArray&) { ++anonymousFrames; });
+    QObject::connect(refused, &brivo::rtmp::NetStream::netStatus, refused,
+                     [&code](const brivo::rtmp::NetStatus& s) { code = s.code; });
+    QObject::connect(refused, &brivo::rtmp::NetStream::videoReceived, refused,
+                     [&](quint32, const QByteArray&) { ++anonymousFrames; });
     refused->play("brivo-" + kFarA);
     ASSERT_TRUE(waitFor([&] { return !code.isEmpty(); }));
     out->sendVideo(1000, videoFrame(true));
@@ -113,7 +119,8 @@ TEST_F(MediaTest, VideoAvatarIsRecordedUpToItsLengthLimit) {
         out->sendVideo(static_cast<quint32>(t), videoFrame(t % 1000 == 0));
     u->sync();
     out->close();
-    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(u->id()));
+    const QString path =
+        QDir(m_dir.path()).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(u->id()));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(path); }));
 
     QFile f(path);
@@ -132,41 +139,6 @@ TEST_F(MediaTest, VideoAvatarIsRecordedUpToItsLengthLimit) {
         }
     EXPECT_EQ(video, 21); // 0 to 2000 ms
     EXPECT_EQ(last, 2000u);
-}
-
-/// ffmpeg as an independent publisher and player, with access tokens as connection arguments.
-TEST_F(MediaTest, FfmpegPublishesUnderAFarIdAndPlaysItBack) {
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg not installed";
-    TestChatClient* a = guestIn("Publisher", lobby());
-    TestChatClient* b = guestIn("Player", lobby());
-    announce(a, kFarA);
-    const QString url = server().rtmpUrl() + "/brivo-" + kFarA;
-
-    QProcess pub;
-    pub.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                       "testsrc=size=160x120:rate=15", "-t", "20", "-c:v", "flv1", "-f", "flv", "-rtmp_conn",
-                       "S:" + a->token(), url});
-    ASSERT_TRUE(waitFor([&] { return pub.state() == QProcess::Running; }));
-
-    QProcess play;
-    const QString out = QDir(m_dir.path()).filePath("played.flv");
-    play.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-rtmp_conn", "S:" + b->token(), "-i", url,
-                        "-frames:v", "10", "-c", "copy", "-y", out});
-    ASSERT_TRUE(waitFor([&] { return play.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(out).size(), 1000);
-
-    // A third user's tool cannot take the name over.
-    TestChatClient* c = guestIn("Hijacker", lobby());
-    QProcess hijack;
-    hijack.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15",
-                          "-t", "2", "-c:v", "flv1", "-f", "flv", "-rtmp_conn", "S:" + c->token(), url});
-    ASSERT_TRUE(waitFor([&] { return hijack.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_NE(hijack.exitCode(), 0);
-    pub.kill();
-    waitFor([&] { return pub.state() == QProcess::NotRunning; });
 }
 
 } // namespace

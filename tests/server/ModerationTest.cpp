@@ -20,8 +20,8 @@ protected:
         if (m == QLatin1String(D::CHANGE_CLIENT_ROOM))
             return moderator->call(method, {moderator->tokenValue(), moderator->idValue(), target->idValue(),
                                             Value::number(otherRoom())});
-        brivo::amf::ValueList v{moderator->tokenValue(), Value::number(moderator->roomId()), moderator->idValue(),
-                         target->idValue()};
+        brivo::amf::ValueList v{moderator->tokenValue(), Value::number(moderator->roomId()),
+                                moderator->idValue(), target->idValue()};
         if (m != QLatin1String(R::KICK_CLIENT))
             v.append(Value::number(minutes));
         return moderator->call(method, v);
@@ -33,12 +33,9 @@ struct Action {
     const char* event; // what the target receives
 };
 const Action kActions[] = {
-    {R::KICK_CLIENT, Ev::NOTIFICATION_USER_KICKED},
-    {R::BAN_CLIENT, Ev::NOTIFICATION_USER_BANNED},
-    {R::BAN_AUDIO, Ev::NOTIFICATION_USER_BANNED_AUDIO},
-    {R::BAN_VIDEO, Ev::NOTIFICATION_USER_BANNED_VIDEO},
-    {R::BAN_TEXT, Ev::NOTIFICATION_USER_BANNED_TEXT},
-    {D::CHANGE_CLIENT_ROOM, Ev::CONTROL_USER_CHANGE_ROOM},
+    {R::KICK_CLIENT, Ev::NOTIFICATION_USER_KICKED},     {R::BAN_CLIENT, Ev::NOTIFICATION_USER_BANNED},
+    {R::BAN_AUDIO, Ev::NOTIFICATION_USER_BANNED_AUDIO}, {R::BAN_VIDEO, Ev::NOTIFICATION_USER_BANNED_VIDEO},
+    {R::BAN_TEXT, Ev::NOTIFICATION_USER_BANNED_TEXT},   {D::CHANGE_CLIENT_ROOM, Ev::CONTROL_USER_CHANGE_ROOM},
 };
 
 TEST_F(ModerationTest, EveryActionNeedsRightsOverTheTargetsGroup) {
@@ -84,17 +81,20 @@ TEST_F(ModerationTest, BanTokenOnlyInTheBannedCopyAndRecognisedAtStart) {
     ASSERT_TRUE(act(mod, R::BAN_CLIENT, target, 60).ok);
 
     ASSERT_TRUE(target->waitEvent(Ev::NOTIFICATION_USER_BANNED));
-    const QVariantMap own = target->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap();
+    const QVariantMap own =
+        target->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap();
     EXPECT_EQ(own.value("clientId").toInt(), target->id());
     const QString token = own.value("token").toString();
     EXPECT_GE(token.size(), 32);
 
     ASSERT_TRUE(bystander->waitEvent(Ev::NOTIFICATION_USER_BANNED));
-    const QVariantMap others = bystander->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap();
+    const QVariantMap others =
+        bystander->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap();
     EXPECT_EQ(others.value("clientId").toInt(), target->id());
     EXPECT_FALSE(others.contains("token"));
     ASSERT_TRUE(mod->waitEvent(Ev::NOTIFICATION_USER_BANNED));
-    EXPECT_FALSE(mod->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap().contains("token"));
+    EXPECT_FALSE(
+        mod->eventsOf(Ev::NOTIFICATION_USER_BANNED).first().toMap().value("body").toMap().contains("token"));
 
     TestChatClient* restart = connectClient();
     EXPECT_EQ(restart->call(D::GET_STARTUP_SETTINGS, {Value::string(token)}).map().value("banned"), true);
@@ -112,12 +112,17 @@ TEST_F(ModerationTest, MicrophoneBanBlocksTheMicAndExpires) {
     TestChatClient* mod = memberIn("mod", lobby());
     TestChatClient* target = guestIn("Singer", lobby());
     const Value farId = Value::string("3b241101-e2bb-4255-8caf-4136c566a962");
-    ASSERT_TRUE(target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId}).ok);
+    ASSERT_TRUE(
+        target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId})
+            .ok);
     ASSERT_TRUE(act(mod, R::BAN_AUDIO, target, 2).ok);
     ASSERT_TRUE(mod->waitEvent(Ev::NOTIFICATION_USER_BANNED_AUDIO));
-    EXPECT_EQ(mod->eventsOf(Ev::NOTIFICATION_USER_BANNED_AUDIO).first().toMap().value("body").toInt(), target->id());
+    EXPECT_EQ(mod->eventsOf(Ev::NOTIFICATION_USER_BANNED_AUDIO).first().toMap().value("body").toInt(),
+              target->id());
     EXPECT_TRUE(mod->waitEvent(Ev::NOTIFICATION_MIC_TURN_OFF));
-    EXPECT_FALSE(target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId}).ok);
+    EXPECT_FALSE(
+        target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId})
+            .ok);
 
     // The record tells newcomers when the ban started.
     QVariantMap rec;
@@ -131,7 +136,9 @@ TEST_F(ModerationTest, MicrophoneBanBlocksTheMicAndExpires) {
     const QVariantMap e = target->eventsOf(Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED).first().toMap();
     EXPECT_EQ(e.value("receiver").toInt(), target->id());
     EXPECT_TRUE(mod->waitEvent(Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED));
-    EXPECT_TRUE(target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId}).ok);
+    EXPECT_TRUE(
+        target->call(C::TURN_ON_MIC, {target->tokenValue(), Value::number(lobby()), target->idValue(), farId})
+            .ok);
 }
 
 TEST_F(ModerationTest, TextBanSilencesMessagesUntilItEnds) {
@@ -150,7 +157,9 @@ TEST_F(ModerationTest, ForcedMoveGetsThroughAFullRoom) {
     for (int i = 0; i < max; ++i)
         guestIn(QStringLiteral("Filler%1").arg(i), smallRoom());
     TestChatClient* target = guestIn("Moved", lobby());
-    ASSERT_TRUE(mod->call(D::CHANGE_CLIENT_ROOM, {mod->tokenValue(), mod->idValue(), target->idValue(), Value::number(smallRoom())}).ok);
+    ASSERT_TRUE(mod->call(D::CHANGE_CLIENT_ROOM,
+                          {mod->tokenValue(), mod->idValue(), target->idValue(), Value::number(smallRoom())})
+                    .ok);
     ASSERT_TRUE(target->waitEvent(Ev::CONTROL_USER_CHANGE_ROOM));
     const QVariantMap e = target->eventsOf(Ev::CONTROL_USER_CHANGE_ROOM).first().toMap();
     EXPECT_EQ(e.value("scope").toInt(), 0);
@@ -162,10 +171,12 @@ TEST_F(ModerationTest, ForcedMoveGetsThroughAFullRoom) {
 TEST_F(ModerationTest, ActivePermissionsOverAClient) {
     TestChatClient* mod = member("mod");
     TestChatClient* g = guest("Someone");
-    const QVariantMap p = mod->call(C::GET_ACTIVE_PERMISSIONS, {mod->tokenValue(), mod->idValue(), g->idValue()}).map();
+    const QVariantMap p =
+        mod->call(C::GET_ACTIVE_PERMISSIONS, {mod->tokenValue(), mod->idValue(), g->idValue()}).map();
     EXPECT_EQ(p.value("canKick"), true);
     EXPECT_EQ(p.value("canBan"), true);
-    const QVariantMap none = g->call(C::GET_ACTIVE_PERMISSIONS, {g->tokenValue(), g->idValue(), mod->idValue()}).map();
+    const QVariantMap none =
+        g->call(C::GET_ACTIVE_PERMISSIONS, {g->tokenValue(), g->idValue(), mod->idValue()}).map();
     for (const char* k : {"canKick", "canBan", "canBanAudio", "canBanText", "canSwitchRoom"})
         EXPECT_EQ(none.value(k), false) << k;
 }

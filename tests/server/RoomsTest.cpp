@@ -13,7 +13,9 @@ namespace {
 
 class RoomsTest : public ChatServerFixture {
 protected:
-    static bool from(const QVariantMap& e, const TestChatClient* c) { return e.value("sender").toInt() == c->id(); }
+    static bool from(const QVariantMap& e, const TestChatClient* c) {
+        return e.value("sender").toInt() == c->id();
+    }
 };
 
 TEST_F(RoomsTest, SwitchSendsEnterToEveryoneAndLeaveOfTheOldRoom) {
@@ -66,7 +68,9 @@ TEST_F(RoomsTest, PublicMessageReachesTheRoomAndIsKeptAsLastMessage) {
     TestChatClient* reader = guestIn("Reader", lobby());
     TestChatClient* outsider = guestIn("Outsider", otherRoom());
     const QString text = QStringLiteral("<P><FONT COLOR=\"#FF0000\">hello &amp; welcome</FONT></P>");
-    ASSERT_TRUE(author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string(text)}).ok);
+    ASSERT_TRUE(
+        author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string(text)})
+            .ok);
 
     ASSERT_TRUE(reader->waitEvent(Ev::MESSAGE_ROOM));
     const QVariantMap e = reader->eventsOf(Ev::MESSAGE_ROOM).first().toMap();
@@ -76,14 +80,19 @@ TEST_F(RoomsTest, PublicMessageReachesTheRoomAndIsKeptAsLastMessage) {
     EXPECT_EQ(e.value("body").toString(), text); // carried unchanged
     // A second message of the same size follows in order.
     const QString second = QString(text).replace("hello", "HELLO");
-    ASSERT_TRUE(author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string(second)}).ok);
-    ASSERT_TRUE(reader->waitEvent(Ev::MESSAGE_ROOM, [&](auto& m) { return m.value("body").toString() == second; }));
+    ASSERT_TRUE(
+        author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string(second)})
+            .ok);
+    ASSERT_TRUE(
+        reader->waitEvent(Ev::MESSAGE_ROOM, [&](auto& m) { return m.value("body").toString() == second; }));
     EXPECT_EQ(reader->eventsOf(Ev::MESSAGE_ROOM).size(), 2);
     outsider->sync();
     EXPECT_TRUE(outsider->eventsOf(Ev::MESSAGE_ROOM).isEmpty());
 
     // A message into a room the author is not in is refused.
-    EXPECT_FALSE(author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(otherRoom()), Value::string("x")}).ok);
+    EXPECT_FALSE(
+        author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(otherRoom()), Value::string("x")})
+            .ok);
 
     TestChatClient* late = guest("Late");
     const QVariantList last = late->enter(lobby()).toMap().value("lastMessages").toList();
@@ -117,7 +126,10 @@ TEST_F(RoomsTest, TypingNoticesGoToThePartnerOnly) {
     TestChatClient* partner = guestIn("Partner", lobby());
     TestChatClient* bystander = guestIn("Bystander", lobby());
     for (const char* method : {C::TYPE_START, C::TYPE_STOP})
-        ASSERT_TRUE(typist->call(method, {typist->tokenValue(), typist->idValue(), Value::string(QString::number(partner->id()))}).ok);
+        ASSERT_TRUE(typist
+                        ->call(method, {typist->tokenValue(), typist->idValue(),
+                                        Value::string(QString::number(partner->id()))})
+                        .ok);
     ASSERT_TRUE(partner->waitEvent(Ev::NOTIFICATION_USER_TYPE_STOP));
     const QVariantList starts = partner->eventsOf(Ev::NOTIFICATION_USER_TYPE_START);
     ASSERT_EQ(starts.size(), 1);
@@ -131,7 +143,9 @@ TEST_F(RoomsTest, MediaSwitchesAreRoomEventsWithTheFarId) {
     TestChatClient* cam = memberIn("alice", lobby());
     TestChatClient* viewer = guestIn("Viewer", lobby());
     const QString farId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    ASSERT_TRUE(cam->call(C::TURN_ON_WEBCAM, {cam->tokenValue(), Value::number(lobby()), cam->idValue(), Value::string(farId)}).ok);
+    ASSERT_TRUE(cam->call(C::TURN_ON_WEBCAM,
+                          {cam->tokenValue(), Value::number(lobby()), cam->idValue(), Value::string(farId)})
+                    .ok);
     ASSERT_TRUE(viewer->waitEvent(Ev::NOTIFICATION_CAMERA_TURN_ON));
     const QVariantMap e = viewer->eventsOf(Ev::NOTIFICATION_CAMERA_TURN_ON).first().toMap();
     EXPECT_EQ(e.value("scope").toInt(), 1);
@@ -147,7 +161,10 @@ TEST_F(RoomsTest, MediaSwitchesAreRoomEventsWithTheFarId) {
         }
     EXPECT_TRUE(seen);
     // Another user cannot announce the same far id as his own.
-    EXPECT_FALSE(viewer->call(C::SET_FAR_ID, {viewer->tokenValue(), Value::number(lobby()), viewer->idValue(), Value::string(farId)}).ok);
+    EXPECT_FALSE(viewer
+                     ->call(C::SET_FAR_ID, {viewer->tokenValue(), Value::number(lobby()), viewer->idValue(),
+                                            Value::string(farId)})
+                     .ok);
 }
 
 TEST_F(RoomsTest, DisconnectWithoutLogoutTimesTheUserOut) {
@@ -164,7 +181,8 @@ TEST_F(RoomsTest, DisconnectWithoutLogoutTimesTheUserOut) {
     TestChatClient* quitter = guestIn("Quitter", lobby());
     ASSERT_TRUE(quitter->call(C::LOGOUT, {quitter->tokenValue()}).ok);
     ASSERT_TRUE(stayer->waitEvent(Ev::NOTIFICATION_USER_LOGGED_OUT));
-    EXPECT_EQ(stayer->eventsOf(Ev::NOTIFICATION_USER_LOGGED_OUT).first().toMap().value("body").toInt(), quitter->id());
+    EXPECT_EQ(stayer->eventsOf(Ev::NOTIFICATION_USER_LOGGED_OUT).first().toMap().value("body").toInt(),
+              quitter->id());
     quitter->close();
     stayer->sync();
     EXPECT_EQ(stayer->eventsOf(Ev::NOTIFICATION_USER_TIMED_OUT).size(), 1);

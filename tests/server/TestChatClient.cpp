@@ -21,7 +21,8 @@ TestChatClient::TestChatClient(const QString& url, QObject* parent)
         if (s.code == QLatin1String("NetConnection.Call.Failed"))
             ++m_failures;
     });
-    m_so = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(protocol::SHARED_OBJECT_NAME), true, m_nc.get());
+    m_so = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(protocol::SHARED_OBJECT_NAME), true,
+                                                m_nc.get());
     m_so->setClient([this](const QString& method, const amf::ValueList& args) {
         if (method != QLatin1String(protocol::RECEIVE_EVENT) || args.isEmpty())
             return;
@@ -42,9 +43,13 @@ bool TestChatClient::open() {
     return waitFor([this] { return m_nc->isConnected() && m_so->isSynced(); }, 10000);
 }
 
-void TestChatClient::close() { m_nc->close(); }
+void TestChatClient::close() {
+    m_nc->close();
+}
 
-bool TestChatClient::isConnected() const { return m_nc->isConnected(); }
+bool TestChatClient::isConnected() const {
+    return m_nc->isConnected();
+}
 
 CallOutcome TestChatClient::call(const QString& method, const amf::ValueList& values) {
     auto outcome = std::make_shared<CallOutcome>();
@@ -64,10 +69,13 @@ void TestChatClient::send(const QString& method, const amf::ValueList& values) {
     m_nc->call(method, {Value::array(values)});
 }
 
-static Value now() { return Value::date(QDateTime::currentDateTimeUtc()); }
+static Value now() {
+    return Value::date(QDateTime::currentDateTimeUtc());
+}
 
 bool TestChatClient::loginGuest(const QString& nickname) {
-    const CallOutcome r = call(C::LOGIN_GUEST, {Value::string(nickname), Value::number(0), Value::string("false")});
+    const CallOutcome r =
+        call(C::LOGIN_GUEST, {Value::string(nickname), Value::number(0), Value::string("false")});
     if (!r.ok || r.map().value("status") == "error")
         return false;
     m_token = r.map().value("accessToken").toString();
@@ -77,8 +85,8 @@ bool TestChatClient::loginGuest(const QString& nickname) {
 bool TestChatClient::loginMember(const QString& login, const QString& password) {
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
-    const CallOutcome r = call(C::LOGIN_BRIVO, {Value::string(login), Value::string(digest), Value::number(-60),
-                                                Value::string("false")});
+    const CallOutcome r = call(C::LOGIN_BRIVO, {Value::string(login), Value::string(digest),
+                                                Value::number(-60), Value::string("false")});
     if (!r.ok || r.map().value("status") == "error")
         return false;
     m_token = r.map().value("accessToken").toString();
@@ -111,7 +119,8 @@ QVariantList TestChatClient::eventsOf(const QString& type) const {
     return out;
 }
 
-bool TestChatClient::waitEvent(const QString& type, const std::function<bool(const QVariantMap&)>& pred, int ms) {
+bool TestChatClient::waitEvent(const QString& type, const std::function<bool(const QVariantMap&)>& pred,
+                               int ms) {
     return waitFor(
         [&] {
             for (const QVariant& e : m_events) {
@@ -124,6 +133,8 @@ bool TestChatClient::waitEvent(const QString& type, const std::function<bool(con
         ms);
 }
 
-void TestChatClient::sync() { call(protocol::PING); }
+void TestChatClient::sync() {
+    call(protocol::PING);
+}
 
 } // namespace brivo::test

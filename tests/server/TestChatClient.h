@@ -60,7 +60,8 @@ public:
     /// Events of one type received so far.
     QVariantList eventsOf(const QString& type) const;
     /// Waits until an event of the type (and matching pred, when given) has arrived.
-    bool waitEvent(const QString& type, const std::function<bool(const QVariantMap&)>& pred = {}, int ms = 5000);
+    bool waitEvent(const QString& type, const std::function<bool(const QVariantMap&)>& pred = {},
+                   int ms = 5000);
     void clearEvents() { m_events.clear(); }
     /// Every event sent to this client before this call has arrived: a round trip on the connection.
     void sync();

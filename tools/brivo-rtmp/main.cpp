@@ -6,9 +6,11 @@
 #include "ServeTask.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -104,6 +106,9 @@ bool toNumber(const QString& text, double min, double max, double& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A relay needs no GUI event-loop integration; Qt's own dispatcher costs less per wake-up.
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0 && !qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brivo-rtmp"));
 
@@ -121,6 +126,9 @@ int main(int argc, char** argv) {
     ClientTask::Options client;
     client.encoding = a.flags.contains("--amf3") ? amf::Encoding::Amf3 : amf::Encoding::Amf0;
     client.verbose = a.flags.contains("--verbose");
+    // The library's info lines are noise on a command line; warnings stay. QT_LOGGING_RULES wins.
+    if (!client.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("brivo.*.info=false\nbrivo.*.debug=false"));
     if (a.values.contains("--timeout")) {
         double s;
         if (!toNumber(a.values["--timeout"], 0, 86400, s))

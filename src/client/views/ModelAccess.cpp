@@ -32,25 +32,23 @@ QSharedPointer<ChatRoom> room(qint32 id) {
 }
 
 QString nicknameCensored(const ChatClient& client) {
-    const QString censored = VariantUtil::toString(client.record().value("loginCensored"));
-    return censored.isEmpty() ? client.nickName() : censored;
+    return client.nicknameCensored();
 }
 
 bool isVisible(const ChatClient& client) {
-    const QVariant v = client.record().value("visible");
-    return VariantUtil::isNone(v) || VariantUtil::isOne(v) || (v.typeId() == QMetaType::Bool && v.toBool());
+    return client.visible();
 }
 
 QString country(const ChatClient& client) {
-    return VariantUtil::toString(client.record().value("country_name"));
+    return client.country();
 }
 
 QSharedPointer<ChatGroup> group(const ChatClient& client) {
-    return GroupsManager::getInstance()->getGroupByName(VariantUtil::toString(client.record().value("group_name")));
+    return client.group();
 }
 
 ClientSettings* settings(const ChatClient& client) {
-    return qobject_cast<ClientSettings*>(client.property("settings").value<QObject*>());
+    return client.settings();
 }
 
 bool localGroupAllows(int permissionBit) {
@@ -62,34 +60,23 @@ bool localGroupAllows(int permissionBit) {
 }
 
 QString welcomeMessage(const ChatRoom& room) {
-    return VariantUtil::toString(room.record().value("welcome_message"));
+    return room.welcomeMessage();
 }
 
 int memberCount(const ChatRoom& room) {
-    const QVariant count = room.property("clientsCount");
-    if (count.isValid())
-        return count.toInt();
-    if (room.id() == RoomsManager::getInstance()->currentRoomId())
-        return int(room.chatClients().size());
-    return VariantUtil::toInt(room.record().value("clientsCount"));
+    return room.clientsCount();
 }
 
 int maxUsers(const ChatRoom& room) {
-    return VariantUtil::toInt(room.record().value("max_users"));
+    return room.maxUsers();
 }
 
 QString roomName(const ChatRoom& room) {
-    return VariantUtil::toString(room.record().value("name"));
+    return room.name();
 }
 
 void setRooms(const QVariantList& records) {
-    QList<QSharedPointer<ChatRoom>> rooms;
-    for (const QVariant& r : records) {
-        const QVariantMap map = VariantUtil::toMap(r);
-        if (!map.isEmpty())
-            rooms.append(QSharedPointer<ChatRoom>::create(map));
-    }
-    RoomsManager::getInstance()->setRooms(rooms);
+    RoomsManager::getInstance()->setRooms(records);
 }
 
 void setGroups(const QVariantList& records) {
@@ -97,7 +84,7 @@ void setGroups(const QVariantList& records) {
 }
 
 void setBlocked(const QVariantList& records) {
-    QMetaObject::invokeMethod(BlockedManager::getInstance(), "setBlocked", Q_ARG(QVariantList, records));
+    BlockedManager::getInstance()->setBlocked(records);
 }
 
 void setBuddies(const QVariantList& records) {
@@ -105,12 +92,8 @@ void setBuddies(const QVariantList& records) {
 }
 
 void setChatClients(const QSharedPointer<ChatRoom>& room, const QVariantList& records) {
-    if (!room)
-        return;
-    for (const QVariant& r : records) {
-        if (const auto client = ChatClient::updateOrCreate(r))
-            room->addChatClient(client);
-    }
+    if (room)
+        room->setChatClients(records);
 }
 
 void setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
@@ -118,17 +101,12 @@ void setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
 }
 
 void raiseFirstRoom() {
-    QMetaObject::invokeMethod(RoomsManager::getInstance(), "firstRoom");
+    RoomsManager::getInstance()->raiseFirstRoom();
 }
 
-namespace {
-QAbstractItemModel* modelProperty(const QObject* owner, const char* name) {
-    return owner ? qobject_cast<QAbstractItemModel*>(owner->property(name).value<QObject*>()) : nullptr;
-}
-} // namespace
 
 QAbstractItemModel* membersModel(const QSharedPointer<ChatRoom>& room) {
-    return modelProperty(room.data(), "clients");
+    return room ? room->clients() : nullptr;
 }
 
 QAbstractItemModel* buddiesModel() {
@@ -136,17 +114,14 @@ QAbstractItemModel* buddiesModel() {
 }
 
 QAbstractItemModel* blockedModel() {
-    return modelProperty(BlockedManager::getInstance(), "users");
+    return BlockedManager::getInstance()->users();
 }
 
 QAbstractItemModel* roomsModel() {
-    return modelProperty(RoomsManager::getInstance(), "rooms");
+    return RoomsManager::getInstance()->rooms();
 }
 
 qint32 roomIdAt(int row) {
-    QAbstractItemModel* model = roomsModel();
-    if (model)
-        return VariantUtil::toInt(model->data(model->index(row, 0), Qt::UserRole + 2));
     const auto rooms = RoomsManager::getInstance()->roomList();
     return row >= 0 && row < rooms.size() ? rooms[row]->id() : 0;
 }
@@ -157,7 +132,7 @@ void removeBuddy(const QSharedPointer<ChatClient>& client) {
 
 void switchRoom(const QSharedPointer<ChatRoom>& room) {
     if (room)
-        QMetaObject::invokeMethod(RoomsManager::getInstance(), "switchRoom", Q_ARG(QSharedPointer<brivo::ChatRoom>, room));
+        RoomsManager::getInstance()->switchRoom(room);
 }
 
 } // namespace brivo::ModelAccess

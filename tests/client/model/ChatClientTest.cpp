@@ -25,7 +25,7 @@ protected:
         Options::getInstance()->setUserId(1);
         ChatClient::updateOrCreate(clientRecord(1, "me"));
     }
-    void TearDown() override { test::resetClientCore(); }
+    void TearDown() override { test::tearDownModel(); }
 
     static QSharedPointer<ChatClient> make(int id, const QVariantMap& extra = {}) {
         return ChatClient::updateOrCreate(clientRecord(id, QStringLiteral("u%1").arg(id), {}, extra));
@@ -419,7 +419,7 @@ TEST_F(ChatClientTest, MuteGoesThroughTheLivePublicStream) {
 TEST_F(ChatClientTest, LocalFarIdIsTheOutgoingStreamsNearId) {
     const auto me = ChatClient::getLocalChatClient();
     me->setFarId("stored");
-    EXPECT_EQ(me->farId(), "") << "no outgoing stream without a stream manager";
+    EXPECT_EQ(me->farId(), "stored") << "no stream manager yet: the record's value";
     test::FakeStreams streams;
     streams.near = "near-1";
     EXPECT_EQ(me->farId(), "near-1");

@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         tester.reset();
         room.reset();
-        test::resetClientCore();
+        test::tearDownModel();
     }
 
     /// Through the event manager, as the server pushes it.

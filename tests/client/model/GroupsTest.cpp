@@ -17,7 +17,7 @@ namespace {
 class GroupsTest : public ::testing::Test {
 protected:
     void SetUp() override { test::resetModel(); }
-    void TearDown() override { test::resetClientCore(); }
+    void TearDown() override { test::tearDownModel(); }
 };
 
 // Every flag by its property name, so a bit typed twice or a signal wired to the wrong flag shows.

@@ -31,7 +31,7 @@ protected:
                                                  test::groupRecord(3, "members", 5),
                                                  test::groupRecord(4, "guests", 1000)});
     }
-    void TearDown() override { test::resetClientCore(); }
+    void TearDown() override { test::tearDownModel(); }
 
     static QSharedPointer<ChatClient> user(int id, const QString& nick, const QString& group,
                                            const QVariantMap& extra = {}) {

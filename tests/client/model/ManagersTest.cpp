@@ -25,7 +25,7 @@ namespace {
 class ManagersTest : public ::testing::Test {
 protected:
     void SetUp() override { test::resetModel(); }
-    void TearDown() override { test::resetClientCore(); }
+    void TearDown() override { test::tearDownModel(); }
 
     static test::FakeCommandConnection* nc() { return test::connection(); }
     static void dispatch(const QString& type, const QVariant& body) {

@@ -15,6 +15,12 @@ void resetModel() {
     connection();
 }
 
+void tearDownModel() {
+    resetClientCore();
+    BuddiesManager::resetInstance();
+    GroupsManager::resetInstance();
+}
+
 QVariantMap clientRecord(int id, const QString& login, const QString& group, const QVariantMap& extra) {
     QVariantMap r{{"id", id}, {"login", login}, {"loginCensored", login}, {"visible", 1}};
     if (!group.isEmpty())

@@ -10,6 +10,8 @@ namespace brivo::test {
 /// Resets the client core and every process-wide object of the model; installs fake command
 /// connections and sets the web server address to http://web.
 void resetModel();
+/// resetClientCore() and the model's own singletons.
+void tearDownModel();
 
 /// A client record: {"id", "login", "group_name", "visible": 1} plus `extra`.
 QVariantMap clientRecord(int id, const QString& login, const QString& group = {}, const QVariantMap& extra = {});

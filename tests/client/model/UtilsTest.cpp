@@ -15,7 +15,7 @@ namespace {
 class UtilsTest : public ::testing::Test {
 protected:
     void SetUp() override { test::resetModel(); }
-    void TearDown() override { test::resetClientCore(); }
+    void TearDown() override { test::tearDownModel(); }
 };
 
 TEST_F(UtilsTest, FileExtensionAndLastPathElement) {

@@ -49,6 +49,9 @@ ChatView::ChatView(QObject* parent) : QObject(parent), m_input(new ChatInputGrou
     connect(GlobalMessageHolder::getInstance(), &GlobalMessageHolder::predefinedChanged, this,
             [this] { m_input->input()->setText(GlobalMessageHolder::getInstance()->predefinedMessage()); });
     subscribe();
+    auto* rooms = RoomsManager::getInstance();
+    connect(rooms, &RoomsManager::roomSwitched, this, [this](const RoomEvent& e) { onRoomSwitched(e.lastMessages); });
+    connect(rooms, &RoomsManager::firstRoom, this, &ChatView::onFirstRoom);
     if (ModelAccess::localClient())
         m_input->applyFontSettings();
 }

@@ -9,10 +9,9 @@
 namespace brivo {
 
 RoomsView::RoomsView(QObject* parent) : QObject(parent), m_model(ModelAccess::roomsModel()) {
-    connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, [this] {
-        emit roomSwitched();
-        emit canCreateRoomChanged();
-    });
+    auto* rooms = RoomsManager::getInstance();
+    connect(rooms, &RoomsManager::roomSwitched, this, &RoomsView::roomSwitched);
+    connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &RoomsView::canCreateRoomChanged);
 }
 
 void RoomsView::setSelectedIndex(int index) {

@@ -1,9 +1,6 @@
 #include "views/renderers/OnlineUserMicrophone.h"
 
 #include "chat/client/models/ChatClient.h"
-#include "util/VariantUtil.h"
-
-#include <QMetaMethod>
 
 namespace brivo {
 
@@ -16,11 +13,6 @@ Icons& icons() {
     return i;
 }
 
-// A state accessor of the client when it has one, else the record's "audio" flag.
-bool flag(const ChatClient& c, const char* name, bool fallback) {
-    const QVariant v = c.property(name);
-    return v.isValid() ? v.toBool() : fallback;
-}
 } // namespace
 
 OnlineUserMicrophone::OnlineUserMicrophone(QObject* parent) : QObject(parent) {}
@@ -41,12 +33,9 @@ void OnlineUserMicrophone::setChatClient(QObject* client) {
         disconnect(m_client, nullptr, this, nullptr);
     m_client = c;
     if (c) {
-        for (const char* sig : {"chatClientAudioChanged()", "chatClientSpeakChanged()", "chatClientPausedChanged()"}) {
-            const int index = c->metaObject()->indexOfSignal(sig);
-            if (index >= 0)
-                connect(c, c->metaObject()->method(index), this, metaObject()->method(metaObject()->indexOfMethod("refresh()")));
-        }
-        connect(c, &ChatClient::recordChanged, this, &OnlineUserMicrophone::stateChanged);
+        connect(c, &ChatClient::chatClientAudioChanged, this, &OnlineUserMicrophone::stateChanged);
+        connect(c, &ChatClient::chatClientSpeakChanged, this, &OnlineUserMicrophone::stateChanged);
+        connect(c, &ChatClient::chatClientIsPausedChanged, this, &OnlineUserMicrophone::stateChanged);
     }
     emit stateChanged();
 }
@@ -54,14 +43,11 @@ void OnlineUserMicrophone::setChatClient(QObject* client) {
 QString OnlineUserMicrophone::state() const {
     if (!m_client)
         return {};
-    const bool audio = VariantUtil::isOne(m_client->record().value("audio"));
-    if (flag(*m_client, "micSpeak", false))
+    if (m_client->micSpeak())
         return QStringLiteral("micSpeak");
-    if (flag(*m_client, "micOn", audio))
+    if (m_client->micOn())
         return QStringLiteral("micOn");
-    if (flag(*m_client, "micOff", false))
-        return QStringLiteral("micOff");
-    return {};
+    return m_client->micOff() ? QStringLiteral("micOff") : QString();
 }
 
 QString OnlineUserMicrophone::micSpeakImagePath() const {
@@ -78,7 +64,7 @@ QString OnlineUserMicrophone::micCloseImagePath() const {
 
 void OnlineUserMicrophone::toggle() {
     if (m_client)
-        QMetaObject::invokeMethod(m_client, "toggleMute");
+        m_client->toggleMute();
     emit stateChanged();
 }
 

@@ -49,7 +49,7 @@ void UsersOnlineRenderer::setData(QObject* client) {
         update();
         emit dataChanged();
     });
-    m_webcam = VariantUtil::isOne(c->record().value("video"));
+    m_webcam = c->video();
     emit marksChanged();
     update();
     emit isLocalClientChanged();
@@ -82,7 +82,7 @@ void UsersOnlineRenderer::update() {
     m_rowHeight = 44;
     m_localTime.clear();
     if (Options::getInstance()->showMoodStatusTime()) {
-        const int offset = VariantUtil::toInt(m_client->record().value("getTimezoneOffset"));
+        const int offset = m_client->getTimezoneOffset();
         m_localTime = localTimeText(TimeSource::instance()->now().toUTC(), offset);
     }
 }
@@ -94,8 +94,7 @@ QString UsersOnlineRenderer::nickname() const {
 QString UsersOnlineRenderer::status() const {
     if (!m_client)
         return {};
-    const QString s = VariantUtil::toString(m_client->record().value("status"));
-    return s == QLatin1String("Available") ? QString() : s;
+    return m_client->status();
 }
 
 QString UsersOnlineRenderer::mood() const {
@@ -110,7 +109,7 @@ QString UsersOnlineRenderer::groupIconUrl() const {
 }
 
 QString UsersOnlineRenderer::avatarUrl() const {
-    return textProperty(m_client, "smallAvatarUrl");
+    return m_client ? m_client->smallAvatarUrl() : QString();
 }
 
 QString UsersOnlineRenderer::localTimeText(const QDateTime& nowUtc, int offsetMinutes) {
@@ -205,7 +204,7 @@ QString AvatarUserListItemRenderer::groupIconUrl() const {
 }
 
 bool AvatarUserListItemRenderer::webcam() const {
-    return m_client && VariantUtil::isOne(m_client->record().value("video"));
+    return m_client && m_client->video();
 }
 
 void AvatarUserListItemRenderer::open() {

@@ -1,34 +1,46 @@
 #pragma once
 
-// Still to come: the sorted blocked-users list model, setBlocked from client records and the
-// "blockedUsersCollectionChanged" event. What is here is the membership the event filter
-// needs; extend this class, keep its API.
-
-#include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ClientListModel.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
+#include <QVariantList>
 
 namespace brivo {
 
-/// The users the local user has blocked.
+class ChatClient;
+
+/// The users the local user has blocked: a sorted list (as the buddy list) and the set of their
+/// ids. The event filter drops their private messages; the screens ignore their calls and
+/// invitations. Changes only the local list; the screens make the remote calls.
 class BlockedManager : public QObject {
     Q_OBJECT
+    Q_PROPERTY(brivo::ClientListModel* users READ users CONSTANT)
 public:
     static BlockedManager* getInstance();
     static void resetInstance();
 
+    /// Replaces the list; every record goes through the registry (updateOrCreate).
+    void setBlocked(const QVariantList& records);
+    /// Nothing when the id is already blocked.
     void addBlocked(const QSharedPointer<ChatClient>& client);
+    /// Removes this very object; another object with the same id removes nothing.
     void removeBlocked(const QSharedPointer<ChatClient>& client);
     /// False for none; otherwise whether the client's id is marked blocked.
     bool isBlocked(const QSharedPointer<ChatClient>& client) const;
-    QList<QSharedPointer<ChatClient>> users() const { return m_users; }
+    Q_INVOKABLE bool isBlocked(const brivo::ChatClient* client) const;
+    ClientListModel* users() { return &m_users; }
+    QList<QSharedPointer<ChatClient>> userList() const { return m_users.shown(); }
+
+signals:
+    void blockedUsersCollectionChanged();
 
 private:
     BlockedManager() = default;
-    QList<QSharedPointer<ChatClient>> m_users;
+
+    ClientListModel m_users;
     QHash<qint32, bool> m_ids;
 };
 

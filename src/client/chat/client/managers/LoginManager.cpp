@@ -2,6 +2,7 @@
 
 #include "chat/client/Globals.h"
 #include "chat/client/Options.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "util/VariantUtil.h"
 
@@ -23,8 +24,13 @@ LoginManager* LoginManager::getInstance() {
     return h.get();
 }
 
-void LoginManager::resetInstance() {
-    holder().reset();
+void LoginManager::resetInstance() { holder().reset(); }
+
+void LoginManager::setLogged(bool logged) {
+    if (m_logged == logged)
+        return;
+    m_logged = logged;
+    emit loggedChanged();
 }
 
 void LoginManager::loginBrivo(const QString& login, const QString& password) {
@@ -52,12 +58,10 @@ void LoginManager::loginSocial(const QString& socialId, const QString& login, co
     send(false);
 }
 
-void LoginManager::relogin() {
-    send(true);
-}
+void LoginManager::relogin() { send(true); }
 
 void LoginManager::logout() {
-    m_logged = false;
+    setLogged(false);
     ChatClientRed5Service(this, [this](const QVariant&) { emit logoutSuccess(); }).logout();
 }
 
@@ -78,16 +82,35 @@ void LoginManager::send(bool silent) {
     }
 }
 
+void LoginManager::fail(const QString& message) {
+    setLogged(false);
+    emit loginEventLoginFailed(message);
+}
+
 void LoginManager::onLoginReply(const QVariant& reply) {
     const QVariantMap r = VariantUtil::toMap(reply);
     if (VariantUtil::toString(r.value(QStringLiteral("status"))) == QLatin1String("error")) {
-        m_logged = false;
-        emit loginEventLoginFailed(VariantUtil::toString(r.value(QStringLiteral("message"))));
+        fail(VariantUtil::toString(r.value(QStringLiteral("message"))));
         return;
     }
-    m_logged = true;
+    setLogged(true);
     Options::getInstance()->setAccessToken(VariantUtil::toString(r.value(QStringLiteral("accessToken"))));
-    emit loginEventLoginSuccess();
+    // From here on the room events of the session have their subscriber.
+    RoomsManager::getInstance();
+    ChatClientRed5Service(this, [this](const QVariant& data) { onInitialData(data); }).getInitialData();
+}
+
+void LoginManager::onInitialData(const QVariant& data) {
+    if (data.typeId() != QMetaType::QVariantMap) {
+        fail(FAILED_TO_GET_INITIAL_DATA);
+        return;
+    }
+    QVariantMap record = data.toMap();
+    // A repeated login, and a new one after a logout, returns to the room the user was in.
+    if (const qint32 current = RoomsManager::getInstance()->currentRoomId(); current != 0)
+        record.insert(QStringLiteral("startupRoomId"), current);
+    m_initialData = record;
+    emit loginEventLoginSuccess(LoginEvent{record});
 }
 
 } // namespace brivo

@@ -1,9 +1,6 @@
 #pragma once
 
-// Still to come: the login reply's failure event, the initial data fetch and its handling, the
-// rooms manager's creation on the first reply, LoginEvent and LogoutEvent. What is here is the
-// login state, the three logins and their silent repetition that the connection owner needs;
-// extend this class, keep its API.
+#include "chat/client/events/LoginEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -11,28 +8,38 @@
 
 namespace brivo {
 
-/// The login state of the session and the last login, repeated silently after a reconnection.
-/// The password is kept in memory only, for that repetition; it is never logged or written.
+/// The login state of the session: the three logins, the initial data that follows an accepted
+/// one, logout, and the silent repetition of the last login after a reconnection. The password
+/// of the last member login is kept in memory only, for that repetition; it is never logged or
+/// written.
 class LoginManager : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isLogged READ isLogged NOTIFY loggedChanged)
+    Q_PROPERTY(QVariant initialData READ initialData)
 public:
     enum LoginType { NONE = 0, BRIVO = 1, GUEST = 2, SOCIAL = 3 };
+    static inline const QString FAILED_TO_GET_INITIAL_DATA = QStringLiteral("Failed to get initial data.");
 
     static LoginManager* getInstance();
     static void resetInstance();
 
-    void loginBrivo(const QString& login, const QString& password);
-    void loginGuest(const QString& nickname);
-    void loginSocial(const QString& socialId, const QString& login, const QString& image);
+    /// Member login: sets `user` of Globals to the name, sends "ChatClientService.loginBrivo".
+    Q_INVOKABLE void loginBrivo(const QString& login, const QString& password);
+    /// Guest login: sets `user` of Globals to the nickname.
+    Q_INVOKABLE void loginGuest(const QString& nickname);
+    /// Social login; Globals stays as it is. An absent image is sent as "".
+    Q_INVOKABLE void loginSocial(const QString& socialId, const QString& login, const QString& image);
     /// Repeats the last login with the silent flag; nothing when there was none.
     void relogin();
-    /// Not logged in at once; sends "ChatClientService.logout".
-    void logout();
+    /// Not logged in at once; sends "ChatClientService.logout"; its reply raises logoutSuccess.
+    Q_INVOKABLE void logout();
 
     bool isLogged() const { return m_logged; }
     /// Sets the login state directly (the session start and tests).
-    void setLogged(bool logged) { m_logged = logged; }
+    void setLogged(bool logged);
     LoginType loginType() const { return m_type; }
+    /// The initial data of the last successful login (as its LoginEvent carried it).
+    QVariant initialData() const { return m_initialData; }
 
     /// Called by the connection owner on a loss and on a connection without a logged-in user;
     /// they show and hide nothing.
@@ -40,14 +47,20 @@ public:
     void hideReloginWindow() {}
 
 signals:
-    void loginEventLoginSuccess();
+    /// LOGIN_SUCCESS: the initial data, its "startupRoomId" replaced by the current room's id.
+    void loginEventLoginSuccess(const brivo::LoginEvent& event);
+    /// LOGIN_FAILED: the event's value is the text to show, carried as such.
     void loginEventLoginFailed(const QString& message);
+    /// LOGOUT_SUCCESS.
     void logoutSuccess();
+    void loggedChanged();
 
 private:
     LoginManager() = default;
     void send(bool silent);
     void onLoginReply(const QVariant& reply);
+    void onInitialData(const QVariant& data);
+    void fail(const QString& message);
 
     bool m_logged = false;
     LoginType m_type = NONE;
@@ -55,6 +68,7 @@ private:
     QString m_password;
     QString m_socialId;
     QString m_image;
+    QVariant m_initialData;
 };
 
 } // namespace brivo

@@ -1,6 +1,10 @@
 #include "chat/client/managers/RoomsManager.h"
 
 #include "chat/client/LocalCache.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/service/red5/ChatRoomsRed5Service.h"
+#include "util/VariantUtil.h"
 
 #include <memory>
 
@@ -20,24 +24,74 @@ RoomsManager* RoomsManager::getInstance() {
     return h.get();
 }
 
-void RoomsManager::resetInstance() {
-    holder().reset();
+void RoomsManager::resetInstance() { holder().reset(); }
+
+bool RoomsManager::exists() { return bool(holder()); }
+
+RoomsManager::RoomsManager() {
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::NOTIFICATION_ROOM_CREATED, this, &RoomsManager::onRoomCreated);
+    events->subscribe(ServerEvent::NOTIFICATION_ROOM_UPDATED, this, &RoomsManager::onRoomUpdated);
+    events->subscribe(ServerEvent::NOTIFICATION_ROOM_DELETED, this, &RoomsManager::onRoomDeleted);
+}
+
+void RoomsManager::setRooms(const QVariantList& records) {
+    QList<QSharedPointer<ChatRoom>> rooms;
+    for (const QVariant& r : records)
+        if (r.typeId() == QMetaType::QVariantMap)
+            rooms.append(ChatRoom::createFromObject(r.toMap()));
+    m_rooms.setRooms(rooms);
 }
 
 void RoomsManager::setRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
-    m_rooms = rooms;
     LocalCache::getInstance()->addChatRooms(rooms);
+    m_rooms.setRooms(rooms);
 }
 
-qint32 RoomsManager::currentRoomId() const {
-    return m_currentRoom ? m_currentRoom->id() : 0;
-}
+qint32 RoomsManager::currentRoomId() const { return m_currentRoom ? m_currentRoom->id() : 0; }
 
 void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     if (m_currentRoom == room)
         return;
     m_currentRoom = room;
     emit roomsManagerCurrentRoomChanged();
+}
+
+void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room) {
+    if (!room)
+        return;
+    ChatRoomsRed5Service(this, [this, room](const QVariant& reply) {
+        if (reply.typeId() != QMetaType::QVariantMap)
+            return;
+        const QVariantMap r = reply.toMap();
+        setCurrentRoom(room);
+        room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
+        emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
+    }).switchRoom(room->id());
+}
+
+void RoomsManager::switchRoomById(qint32 roomId) { switchRoom(ChatRoom::getById(roomId)); }
+
+void RoomsManager::raiseFirstRoom() { emit firstRoom(); }
+
+void RoomsManager::onRoomCreated(ServerEvent& e) {
+    if (e.body().typeId() != QMetaType::QVariantMap)
+        return;
+    m_rooms.add(ChatRoom::createFromObject(e.body().toMap()));
+}
+
+void RoomsManager::onRoomUpdated(ServerEvent& e) {
+    const QVariantMap body = VariantUtil::toMap(e.body());
+    if (body.isEmpty())
+        return;
+    if (const auto room = ChatRoom::getById(VariantUtil::toInt(body.value(QStringLiteral("id")))))
+        room->update(body);
+}
+
+void RoomsManager::onRoomDeleted(ServerEvent& e) {
+    // The room stays registered, and current if it was.
+    if (const auto room = m_rooms.findById(e.bodyAsId()))
+        m_rooms.remove(room.data());
 }
 
 } // namespace brivo

@@ -1,38 +1,62 @@
 #pragma once
 
-// Still to come: the sorted rooms list model, room switching with its reply, the three room
-// server events and RoomEvent. What is here is the room list and the current room the event
-// filter and the services already read; extend this class, keep its API.
-
+#include "chat/client/events/RoomEvent.h"
 #include "chat/client/models/ChatRoom.h"
+#include "chat/client/models/RoomsListModel.h"
 
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
+#include <QVariantList>
 
 namespace brivo {
 
-/// The rooms known to the client and the room the local user is in.
+class ServerEvent;
+
+/// The rooms known to the client, sorted by index, and the room the local user is in. Follows
+/// the server's room events; switches the local user into another room on request.
 class RoomsManager : public QObject {
     Q_OBJECT
+    Q_PROPERTY(brivo::RoomsListModel* rooms READ rooms CONSTANT)
+    Q_PROPERTY(brivo::ChatRoom* currentRoom READ currentRoomObject NOTIFY roomsManagerCurrentRoomChanged)
 public:
     static RoomsManager* getInstance();
     static void resetInstance();
+    /// Whether the instance exists yet (the first login reply creates it at the latest).
+    static bool exists();
 
-    QList<QSharedPointer<ChatRoom>> roomList() const { return m_rooms; }
-    /// Replaces the list (and registers the rooms in LocalCache).
+    /// The sorted list, one object for the manager's life.
+    RoomsListModel* rooms() { return &m_rooms; }
+    QList<QSharedPointer<ChatRoom>> roomList() const { return m_rooms.rooms(); }
+    /// A new ChatRoom for every record, each registered in the room registry.
+    void setRooms(const QVariantList& records);
+    /// Replaces the list with these rooms (and registers them).
     void setRooms(const QList<QSharedPointer<ChatRoom>>& rooms);
     QSharedPointer<ChatRoom> currentRoom() const { return m_currentRoom; }
+    ChatRoom* currentRoomObject() const { return m_currentRoom.data(); }
     /// The current room's id, or 0 with no current room.
     qint32 currentRoomId() const;
     void setCurrentRoom(const QSharedPointer<ChatRoom>& room);
+    /// "ChatRoomsService.switchRoom"; on a non-null reply the room becomes current, takes the
+    /// reply's members and "roomSwitched" is raised. Until then the old room stays current.
+    Q_INVOKABLE void switchRoom(const QSharedPointer<brivo::ChatRoom>& room);
+    Q_INVOKABLE void switchRoomById(qint32 roomId);
+    /// Raises "firstRoom" (the shell, after the first switch of a login).
+    void raiseFirstRoom();
 
 signals:
     void roomsManagerCurrentRoomChanged();
+    void roomSwitched(const brivo::RoomEvent& event);
+    /// FIRST_ROOM: nothing set.
+    void firstRoom();
 
 private:
-    RoomsManager() = default;
-    QList<QSharedPointer<ChatRoom>> m_rooms;
+    RoomsManager();
+    void onRoomCreated(ServerEvent& e);
+    void onRoomUpdated(ServerEvent& e);
+    void onRoomDeleted(ServerEvent& e);
+
+    RoomsListModel m_rooms;
     QSharedPointer<ChatRoom> m_currentRoom;
 };
 

@@ -1,14 +1,53 @@
 #include "chat/client/models/ChatClient.h"
 
+#include "chat/client/ChatGroup.h"
 #include "chat/client/LocalCache.h"
 #include "chat/client/Options.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/GroupsManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatClientEventRouter.h"
+#include "chat/client/models/ChatRoom.h"
+#include "util/TimeSource.h"
 #include "util/VariantUtil.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 
 namespace brivo {
 
+namespace {
+const QString kProfile = QStringLiteral("profile");
+const QString kSettings = QStringLiteral("settings");
+
+// Text of JSON -> object; an object stays; anything else (missing, null, false, malformed) -> {}.
+QVariantMap parsedObject(const QVariant& v) {
+    if (v.typeId() == QMetaType::QVariantMap)
+        return v.toMap();
+    if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
+        if (doc.isObject())
+            return doc.object().toVariantMap();
+    }
+    return {};
+}
+
+QString textOf(const QVariantMap& m, const QString& key) {
+    const QVariant v = m.value(key);
+    return VariantUtil::isNone(v) ? QString() : VariantUtil::toString(v);
+}
+} // namespace
+
 ChatClient::ChatClient(const QVariantMap& record, QObject* parent)
-    : QObject(parent)
-    , m_record(record) {}
+    : QObject(parent) {
+    takeRecord(record);
+    ChatClientEventRouter::attach(this);
+}
+
+ChatClient::~ChatClient() { ChatClientEventRouter::detach(this); }
+
+// --- registry ---------------------------------------------------------------------------------
 
 QSharedPointer<ChatClient> ChatClient::updateOrCreate(const QVariant& record) {
     if (record.typeId() != QMetaType::QVariantMap)
@@ -24,9 +63,10 @@ QSharedPointer<ChatClient> ChatClient::updateOrCreate(const QVariant& record) {
 
 QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClientError* error) {
     const QVariantMap map = VariantUtil::toMap(record);
-    auto existing =
-        LocalCache::getInstance()->getChatClientById(VariantUtil::toInt(map.value(QStringLiteral("id"))));
-    if (!existing || map.isEmpty()) {
+    auto existing = map.isEmpty() ? QSharedPointer<ChatClient>()
+                                  : LocalCache::getInstance()->getChatClientById(
+                                        VariantUtil::toInt(map.value(QStringLiteral("id"))));
+    if (!existing) {
         if (error)
             *error = ChatClientError(QStringLiteral("Cannot find client to update"));
         return {};
@@ -35,29 +75,217 @@ QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClient
     return existing;
 }
 
-QSharedPointer<ChatClient> ChatClient::getById(qint32 id) {
-    return LocalCache::getInstance()->getChatClientById(id);
-}
+QSharedPointer<ChatClient> ChatClient::getById(qint32 id) { return LocalCache::getInstance()->getChatClientById(id); }
 
-QSharedPointer<ChatClient> ChatClient::getLocalChatClient() {
-    return LocalCache::getInstance()->getLocalChatClient();
-}
+QSharedPointer<ChatClient> ChatClient::getLocalChatClient() { return LocalCache::getInstance()->getLocalChatClient(); }
 
-qint32 ChatClient::id() const {
-    return VariantUtil::toInt(m_record.value(QStringLiteral("id")));
-}
-
-QString ChatClient::nickName() const {
-    return VariantUtil::toString(m_record.value(QStringLiteral("login")));
-}
-
-QString ChatClient::farId() const {
-    return VariantUtil::toString(m_record.value(QStringLiteral("cirrus")));
-}
+// --- taking in a record -------------------------------------------------------------------------
 
 void ChatClient::takeRecord(const QVariantMap& record) {
     m_record = record;
+    deriveBanFlags();
+    newAvatarToken();
+    dropAvatarSlots();
+    dropGroupSlots();
+    emit chatClientAvatarSmallChanged();
+    emit chatClientAvatarMediumChanged();
+    emit chatClientAvatarMedium2Changed();
+    emit chatClientVideoChanged();
+    emit chatClientSpeakChanged();
+    emit chatClientAudioChanged();
+    emit chatClientAllowAudio();
+    emit chatClientStatusChanged();
+    emit chatClientIsPausedChanged();
+    emit chatClientGroupChanged();
+    emit chatClientVisibilityChanged();
+    emit groupAvatarSmallChange();
+    emit mediumAvatarUrlChanged();
+    emit profileInfoChanged();
+    emit groupBuddySmallChange();
+    emit groupBlockedSmallChange();
+    prepareProfileAndSettings();
     emit recordChanged();
+    emit sortKeyChanged();
+}
+
+void ChatClient::prepareProfileAndSettings() const {
+    m_record.insert(kProfile, parsedObject(m_record.value(kProfile)));
+    prepareSettings();
+}
+
+void ChatClient::prepareSettings() const {
+    const QVariantMap settings = parsedObject(m_record.value(kSettings));
+    m_record.insert(kSettings, settings);
+    ClientSettings* old = m_settings;
+    m_settings = new ClientSettings(settings, const_cast<ChatClient*>(this));
+    // Holders of the old object learn of the new one through the property's notification.
+    if (old)
+        old->deleteLater();
+    emit const_cast<ChatClient*>(this)->settingsObjectChanged();
+}
+
+void ChatClient::deriveBanFlags() {
+    const QVariant banAudio = m_record.value(QStringLiteral("ban_audio"));
+    const QDateTime until = VariantUtil::toDateTime(banAudio);
+    m_record.insert(QStringLiteral("banAudio"),
+                    !VariantUtil::isNone(banAudio) && until.isValid() && until < TimeSource::instance()->now());
+    const QVariant banVideo = m_record.value(QStringLiteral("ban_video"));
+    m_record.insert(QStringLiteral("banVideo"), !VariantUtil::isNone(banVideo) && VariantUtil::isTruthy(banVideo));
+}
+
+void ChatClient::newAvatarToken() { m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble()); }
+
+// --- identity and profile ---------------------------------------------------------------------
+
+qint32 ChatClient::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+
+QString ChatClient::nickName() const { return VariantUtil::toString(m_record.value(QStringLiteral("login"))); }
+
+QString ChatClient::nicknameCensored() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("loginCensored")));
+}
+
+QString ChatClient::ip() const { return VariantUtil::toString(m_record.value(QStringLiteral("address"))); }
+
+QString ChatClient::country() const { return VariantUtil::toString(m_record.value(QStringLiteral("country_name"))); }
+
+qint32 ChatClient::allVisitsCounter() const { return VariantUtil::toInt(m_record.value(QStringLiteral("counter_all"))); }
+
+qint32 ChatClient::todayVisitsCounter() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("counter_daily")));
+}
+
+QVariantMap ChatClient::profile() const {
+    if (m_record.value(kProfile).typeId() != QMetaType::QVariantMap)
+        prepareProfileAndSettings();
+    QVariantMap p = m_record.value(kProfile).toMap();
+    p.insert(QStringLiteral("moodSetTime"), m_record.value(QStringLiteral("localTime")));
+    m_record.insert(kProfile, p);
+    return p;
+}
+
+QString ChatClient::age() const {
+    const qint32 year = VariantUtil::toInt(profile().value(QStringLiteral("yearBirth")));
+    if (year <= 0)
+        return {};
+    return QString::number(TimeSource::instance()->now().toLocalTime().date().year() - year);
+}
+
+QString ChatClient::gender() const {
+    switch (VariantUtil::toInt(profile().value(QStringLiteral("gender")))) {
+    case -1:
+        return QStringLiteral("Female");
+    case 1:
+        return QStringLiteral("Male");
+    default:
+        return {};
+    }
+}
+
+QString ChatClient::profileCountry() const {
+    const QString c = textOf(profile(), QStringLiteral("country"));
+    return c.size() > 25 ? c.left(22) + QStringLiteral("...") : c;
+}
+
+QString ChatClient::city() const { return textOf(profile(), QStringLiteral("city")); }
+
+QString ChatClient::aboutMe() const { return textOf(profile(), QStringLiteral("aboutMe")); }
+
+QString ChatClient::maritalStatus() const { return textOf(profile(), QStringLiteral("maritalStatus")); }
+
+ClientSettings* ChatClient::settings() const {
+    if (!m_settings || m_record.value(kSettings).typeId() != QMetaType::QVariantMap)
+        prepareSettings();
+    return m_settings;
+}
+
+qint32 ChatClient::getTimezoneOffset() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("getTimezoneOffset")));
+}
+
+void ChatClient::setTimezoneOffset(qint32 minutes) {
+    m_record.insert(QStringLiteral("getTimezoneOffset"), minutes);
+    emit getTimezoneOffsetChanged();
+}
+
+QString ChatClient::status() const {
+    const QString s = VariantUtil::toString(m_record.value(QStringLiteral("status")));
+    if (s == QLatin1String("Available")) {
+        m_record.insert(QStringLiteral("status"), QString());
+        return {};
+    }
+    return s;
+}
+
+void ChatClient::setStatus(const QString& status) {
+    m_record.insert(QStringLiteral("status"), status);
+    emit chatClientStatusChanged();
+}
+
+bool ChatClient::visible() const {
+    const QVariant v = m_record.value(QStringLiteral("visible"));
+    return v.typeId() == QMetaType::Bool ? v.toBool() : VariantUtil::isOne(v);
+}
+
+void ChatClient::setVisible(bool visible) {
+    m_record.insert(QStringLiteral("visible"), visible ? 1 : 0);
+    emit chatClientVisibilityChanged();
+    emit sortKeyChanged();
+}
+
+QString ChatClient::groupName() const { return VariantUtil::toString(m_record.value(QStringLiteral("group_name"))); }
+
+void ChatClient::setGroupName(const QString& name) {
+    m_record.insert(QStringLiteral("group_name"), name);
+    newAvatarToken();
+    dropGroupSlots();
+    emit groupAvatarSmallChange();
+    emit chatClientGroupChanged();
+    emit groupBuddySmallChange();
+    emit groupBlockedSmallChange();
+    emit sortKeyChanged();
+}
+
+QSharedPointer<ChatGroup> ChatClient::group() const { return GroupsManager::getInstance()->getGroupByName(groupName()); }
+
+QVariant ChatClient::micImage() const { return m_record.value(QStringLiteral("micImage")); }
+
+bool ChatClient::isLocal() const {
+    const auto local = getLocalChatClient();
+    return local && local->id() == id();
+}
+
+// --- server events about this user -----------------------------------------------------------
+
+void ChatClient::onProfileChanged(ServerEvent& e) {
+    m_record.insert(kProfile, e.body());
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    if (e.isSenderChatClientExists() && room && !VariantUtil::isNone(e.body())) {
+        prepareProfileAndSettings();
+        // Rows showing the mood line redraw.
+        room->notifyClientsOnlineChanged();
+        room->refreshClients();
+    }
+    newAvatarToken();
+    dropAvatarSlots();
+    emit chatClientAvatarSmallChanged();
+    emit chatClientAvatarMediumChanged();
+    emit chatClientAvatarMedium2Changed();
+    emit mediumAvatarUrlChanged();
+    emit profileInfoChanged();
+}
+
+void ChatClient::onSettingsChanged(ServerEvent& e) {
+    // Parsed on the next read of settings().
+    m_record.insert(kSettings, e.body());
+}
+
+void ChatClient::onStatusChanged(ServerEvent& e) { setStatus(VariantUtil::toString(e.body())); }
+
+void ChatClient::onVisibilityChanged(ServerEvent& e) {
+    m_record.insert(QStringLiteral("visible"), e.body());
+    emit chatClientVisibilityChanged();
+    emit sortKeyChanged();
 }
 
 } // namespace brivo

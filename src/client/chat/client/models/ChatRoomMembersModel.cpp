@@ -20,8 +20,7 @@ LocalView localView() {
     if (!local)
         return v;
     // Members of a group without allowWatchInvisible see only the visible members.
-    const auto group = GroupsManager::getInstance()->getGroupByName(
-        local->record().value(QStringLiteral("group_name")).toString());
+    const auto group = local->group();
     v.seesAll = !group || group->permissions()->allowWatchInvisible();
     return v;
 }

@@ -104,14 +104,9 @@ QSharedPointer<ChatClient> ClientListModel::findByIdOrNick(qint32 id, const QStr
 
 bool ClientListModel::accepts(const ChatClient&) const { return true; }
 
-QSharedPointer<ChatGroup> ClientListModel::groupOf(const ChatClient& c) {
-    return GroupsManager::getInstance()->getGroupByName(c.record().value(QStringLiteral("group_name")).toString());
-}
+QSharedPointer<ChatGroup> ClientListModel::groupOf(const ChatClient& c) { return c.group(); }
 
-bool ClientListModel::isVisible(const ChatClient& c) {
-    const QVariant v = c.record().value(QStringLiteral("visible"));
-    return v.toInt() == 1 || (v.typeId() == QMetaType::Bool && v.toBool());
-}
+bool ClientListModel::isVisible(const ChatClient& c) { return c.visible(); }
 
 ClientListModel::SortKey ClientListModel::baseKey(const ChatClient& client, const ChatGroup* group) {
     SortKey k;
@@ -153,7 +148,7 @@ void ClientListModel::indexRemove(qint32 id, const QString& nick) {
 }
 
 void ClientListModel::watch(ChatClient* client) {
-    connect(client, &ChatClient::recordChanged, this, [this, client] { onEntryChanged(client); });
+    connect(client, &ChatClient::sortKeyChanged, this, [this, client] { onEntryChanged(client); });
 }
 
 void ClientListModel::onEntryChanged(ChatClient* client) {

@@ -7,8 +7,8 @@
 namespace brivo {
 
 namespace {
-qint32 indexOf(const ChatRoom* r) { return r->record().value(QStringLiteral("room_index")).toInt(); }
-QString nameOf(const ChatRoom* r) { return r->record().value(QStringLiteral("name")).toString(); }
+qint32 indexOf(const ChatRoom* r) { return r->index(); }
+QString nameOf(const ChatRoom* r) { return r->name(); }
 } // namespace
 
 int RoomsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rooms.size()); }
@@ -56,7 +56,9 @@ int RoomsListModel::upperBound(const ChatRoom* room) const {
     return int(it - m_rooms.begin());
 }
 
-void RoomsListModel::watch(ChatRoom* room) { Q_UNUSED(room); }
+void RoomsListModel::watch(ChatRoom* room) {
+    connect(room, &ChatRoom::roomIndexChanged, this, &RoomsListModel::refresh);
+}
 
 void RoomsListModel::setRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
     const int before = count();

@@ -1,0 +1,26 @@
+// Received message markup: whatever arrives, rendering, nickname insertion and history rebuild
+// return without crashing, within the bounds, and the rendered text holds only the subset's tags.
+#include "util/MessageMarkup.h"
+#include "util/ParagraphBuilder.h"
+
+#include <QRegularExpression>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString markup = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    static const QRegularExpression tag(QStringLiteral("<(/?)([a-zA-Z]+)"));
+    static const QStringList allowed{"span", "b", "i", "u", "a", "br", "div"};
+    if (const auto rich = brivo::MessageMarkup::toRichText(markup)) {
+        for (const QString& p : *rich) {
+            for (auto it = tag.globalMatch(p); it.hasNext();) {
+                if (!allowed.contains(it.next().captured(2)))
+                    std::abort();
+            }
+        }
+    }
+    if (const auto withNick = brivo::ParagraphBuilder::getHtmlWithNickname(QStringLiteral("n<"), markup))
+        brivo::MessageMarkup::toRichText(*withNick);
+    brivo::MessageMarkup::historyToRichText(markup);
+    brivo::MessageMarkup::compose(markup, {});
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "chat/client/Options.h"
+#include "views/Login.h"
+
+#include "TestSupport.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using brivo::Login;
+
+TEST(Login, RegistrationChecks) {
+    const struct {
+        const char* name;
+        QString user, pass, confirm;
+        bool agree;
+        bool sent;
+    } cases[] = {
+        {"ordinary", "newbie", "pw", "pw", true, true},
+        {"admin in any case, with blanks", "  aDmIn ", "pw", "pw", true, false},
+        {"a name that only begins with admin", "Admin2", "pw", "pw", true, true},
+        {"terms not agreed", "newbie", "pw", "pw", false, false},
+        {"3 characters", "abc", "pw", "pw", true, true},
+        {"2 characters", "ab", "pw", "pw", true, false},
+        {"20 characters", QString(20, 'x'), "pw", "pw", true, true},
+        {"21 characters", QString(21, 'x'), "pw", "pw", true, false},
+        {"3 after trimming", "  abc  ", "pw", "pw", true, true},
+        {"empty password", "newbie", "", "", true, false},
+        {"confirmation differs", "newbie", "pw", "pW", true, false},
+    };
+    for (const auto& c : cases) {
+        Login login;
+        QSignalSpy sent(&login, &Login::registrationSent);
+        login.setRegistrationForm(c.user, c.pass, c.confirm, "a@b.c", c.agree);
+        login.registerSubmit();
+        EXPECT_EQ(sent.count(), c.sent ? 1 : 0) << c.name;
+        EXPECT_EQ(login.registrationUser(), c.user.trimmed()) << c.name << ": the trimmed name goes back";
+    }
+}
+
+TEST(Login, StatesOfTheForms) {
+    Login login;
+    EXPECT_EQ(login.currentState(), "home");
+    login.setGuest(true);
+    EXPECT_EQ(login.currentState(), "guest");
+    login.registerButton();
+    EXPECT_EQ(login.currentState(), "register");
+    login.registerCancel();
+    EXPECT_EQ(login.currentState(), "home") << "cancel always leads home";
+    login.setGuest(true);
+    login.forgotPassword();
+    login.recoveryCancel();
+    EXPECT_EQ(login.currentState(), "guest") << "back to where the link was tapped";
+    // A failed login records no state; back leads to the login form.
+    login.setCurrentState("error");
+    login.errorBack();
+    EXPECT_EQ(login.currentState(), "guest");
+}
+
+namespace {
+
+class MailServer {
+public:
+    MailServer() {
+        m_server.route("/server/send_recovery_mail.php", [this](const QHttpServerRequest& r) {
+            queries << r.url().query(QUrl::FullyEncoded);
+            emails << r.query().queryItemValue("email", QUrl::FullyDecoded);
+            return QHttpServerResponse("text/plain", "ok");
+        });
+        port = m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QStringList queries, emails;
+    int port = 0;
+
+private:
+    QHttpServer m_server;
+};
+
+} // namespace
+
+TEST(Login, RecoveryAddressReachesTheServerIntact) {
+    MailServer server;
+    brivo::Options::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(server.port));
+    Login login;
+    login.forgotPassword();
+    login.setRecoveryEmail("a+b&c=d@example.org");
+    login.recoverySend();
+    ASSERT_TRUE(brivo::test::waitFor([&] { return login.currentState() == "home"; }));
+    ASSERT_EQ(server.emails, QStringList{"a+b&c=d@example.org"});
+    EXPECT_EQ(server.queries.value(0), "email=a%2Bb%26c%3Dd%40example.org");
+}
+
+TEST(Login, FailedRecoveryKeepsItsErrorAndTheForm) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const int port = closed.serverPort();
+    closed.close(); // nothing listens there now
+    brivo::Options::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(port));
+    Login login;
+    login.forgotPassword();
+    login.setRecoveryEmail("x@y.z");
+    QSignalSpy error(&login, &Login::errorTextChanged);
+    login.recoverySend();
+    ASSERT_TRUE(error.wait(5000));
+    EXPECT_FALSE(login.errorText().isEmpty());
+    EXPECT_EQ(login.currentState(), "recover");
+}

@@ -1,0 +1,104 @@
+// ffmpeg and ffprobe as independent peers of the media relay and the avatar recording.
+#include "ChatServerFixture.h"
+#include "protocol/RemoteMethods.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace brivo::test;
+using brivo::amf::Value;
+namespace C = brivo::protocol::ChatClientService;
+
+namespace {
+
+const QString kFarA = QStringLiteral("6f1c9d2e-3b4a-4c5d-9e8f-0a1b2c3d4e5f");
+
+class MediaInteropTest : public ChatServerFixture {
+protected:
+    void SetUp() override {
+        m_ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        m_ffprobe = QStandardPaths::findExecutable("ffprobe");
+        if (m_ffmpeg.isEmpty() || m_ffprobe.isEmpty())
+            GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+        ChatServerFixture::SetUp();
+    }
+    /// Runs a tool to its end while the server keeps serving.
+    int run(QProcess& p, const QString& program, const QStringList& args, int ms = 30000) {
+        p.start(program, args);
+        if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
+            p.kill();
+            waitFor([&] { return p.state() == QProcess::NotRunning; });
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QStringList testSource(int seconds) const {
+        return {"-hide_banner", "-loglevel",
+                "error",        "-re",
+                "-f",           "lavfi",
+                "-i",           "testsrc=size=160x120:rate=15",
+                "-t",           QString::number(seconds),
+                "-c:v",         "flv1",
+                "-f",           "flv"};
+    }
+    QString m_ffmpeg, m_ffprobe;
+};
+
+/// ffmpeg as an independent publisher and player, with access tokens as connection arguments.
+TEST_F(MediaInteropTest, FfmpegPublishesUnderAFarIdAndPlaysItBack) {
+    const QString& ffmpeg = m_ffmpeg;
+    TestChatClient* a = guestIn("Publisher", lobby());
+    TestChatClient* b = guestIn("Player", lobby());
+    ASSERT_TRUE(a->call(C::TURN_ON_WEBCAM,
+                        {a->tokenValue(), Value::number(lobby()), a->idValue(), Value::string(kFarA)})
+                    .ok);
+    const QString url = server().rtmpUrl() + "/brivo-" + kFarA;
+
+    QProcess pub;
+    pub.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                       "testsrc=size=160x120:rate=15", "-t", "20", "-c:v", "flv1", "-f", "flv", "-rtmp_conn",
+                       "S:" + a->token(), url});
+    ASSERT_TRUE(waitFor([&] { return pub.state() == QProcess::Running; }));
+
+    QProcess play;
+    const QString out = QDir(m_dir.path()).filePath("played.flv");
+    play.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-rtmp_conn", "S:" + b->token(), "-i", url,
+                        "-frames:v", "10", "-c", "copy", "-y", out});
+    ASSERT_TRUE(waitFor([&] { return play.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(out).size(), 1000);
+
+    // A third user's tool cannot take the name over.
+    TestChatClient* c = guestIn("Hijacker", lobby());
+    QProcess hijack;
+    hijack.start(ffmpeg,
+                 {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15",
+                  "-t", "2", "-c:v", "flv1", "-f", "flv", "-rtmp_conn", "S:" + c->token(), url});
+    ASSERT_TRUE(waitFor([&] { return hijack.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_NE(hijack.exitCode(), 0);
+    pub.kill();
+    waitFor([&] { return pub.state() == QProcess::NotRunning; });
+}
+
+TEST_F(MediaInteropTest, RecordedVideoAvatarIsAnFlvOfTheExpectedLength) {
+    TestChatClient* u = guest("Avatar");
+    const QString name = "videoavatar" + QString::number(u->id());
+    QProcess pub;
+    ASSERT_EQ(run(pub, m_ffmpeg,
+                  testSource(3) << "-rtmp_conn"
+                                << "S:" + u->token() << server().rtmpUrl() + "/" + name),
+              0)
+        << pub.readAllStandardError().toStdString();
+    const QString path = QDir(m_dir.path()).filePath("videoavatar/" + name + ".flv");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(path); }));
+    QProcess probe;
+    ASSERT_EQ(
+        run(probe, m_ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}), 0)
+        << probe.readAllStandardError().toStdString();
+    const double duration = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble();
+    EXPECT_NEAR(duration, 3.0, 0.5);
+}
+
+} // namespace
