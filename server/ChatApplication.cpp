@@ -27,7 +27,7 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
     QObject::connect(server->sharedObjects(), &rtmp::SharedObjectHost::subscribed, server,
                      [this](const QString& name, rtmp::ServerConnection* c) {
                          if (name == QLatin1String(protocol::SHARED_OBJECT_NAME))
-                             m_subscribed.insert(c->id());
+                             m_subscribed.insert(c->id(), c);
                      });
     const int maxSeconds = static_cast<int>(m_store.options().number(OptionKey::VideoAvatarMaxLen, 10));
     server->streams()->setTapProvider([this,
@@ -129,11 +129,10 @@ void ChatApplication::deliverEvent(const QList<quint64>& connectionIds, const am
     rtmp::Message encoded[2];
     bool have[2] = {false, false};
     for (quint64 id : connectionIds) {
-        if (!m_subscribed.contains(id))
+        const auto it = m_subscribed.constFind(id);
+        if (it == m_subscribed.constEnd() || !it.value())
             continue;
-        rtmp::ServerConnection* c = m_server->connection(id);
-        if (!c)
-            continue;
+        rtmp::ServerConnection* c = it.value();
         const int slot = c->objectEncoding() == amf::Encoding::Amf3 ? 1 : 0;
         if (!have[slot]) {
             encoded[slot] = rtmp::SharedObjectCodec::encode(so, c->objectEncoding());

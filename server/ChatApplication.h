@@ -4,7 +4,8 @@
 #include "server/ChatCore.h"
 #include "server/web/WebAuth.h"
 
-#include <QSet>
+#include <QHash>
+#include <QPointer>
 
 namespace brivo::rtmp {
 class RtmpServer;
@@ -53,7 +54,8 @@ private:
     QString m_dataDir;
     ChatCore m_core;
     rtmp::RtmpServer* m_server = nullptr;
-    QSet<quint64> m_subscribed;       ///< connections that use the shared object "brivo"
+    /// Connections that use the shared object "brivo", by id.
+    QHash<quint64, QPointer<rtmp::ServerConnection>> m_subscribed;
     QHash<quint64, int> m_mediaUsers; ///< media connection -> the user whose token it gave
 };
 

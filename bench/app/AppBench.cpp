@@ -13,6 +13,8 @@
 #include "preloader/Config.h"
 #include "protocol/RemoteMethods.h"
 #include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/RoomStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace brivo;
 
@@ -73,7 +76,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The room's other members, all in the start-up room.
+    // The room's other members, all in the start-up room, which is made big enough for them.
+    if (const auto lobby = server.store().rooms().defaultRoomId())
+        server.store().rooms().update(*lobby, {{"max_users", members * 2}});
     std::vector<std::unique_ptr<test::TestChatClient>> peers;
     int roomId = 0;
     for (int i = 0; i < members - 1; ++i) {
@@ -130,13 +135,18 @@ int main(int argc, char** argv) {
     // One incoming message to drawn.
     auto* sender = peers.empty() ? nullptr : peers.front().get();
     ChatView* chat = shell->home()->chat();
-    std::vector<double> messageMs, arrivalMs;
+    std::vector<double> messageMs, arrivalMs, modelMs;
     QElapsedTimer clock;
     clock.start();
     qint64 arrivedAt = 0;
     QObject stamp;
     ServerEventsManager::getInstance()->subscribe(
         ServerEvent::MESSAGE_ROOM, &stamp, [&](ServerEvent&) { arrivedAt = clock.nsecsElapsed(); }, 2);
+    qint64 appendedAt = 0;
+    qint64 frameAt = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &stamp, [&] { frameAt = clock.nsecsElapsed(); });
+    QObject::connect(chat->textAreaChat(), &ConversationModel::countChanged, &stamp,
+                     [&] { appendedAt = clock.nsecsElapsed(); });
     for (int i = 0; sender && i < messages; ++i) {
         const int before = chat->textAreaChat()->count();
         QElapsedTimer t;
@@ -146,18 +156,30 @@ int main(int argc, char** argv) {
                       amf::Value::string(QStringLiteral("<HTML><P><FONT COLOR=\"#000000\" SIZE=\"12\"><B>m%1</B>"
                                                         "</FONT></P></HTML>")
                                              .arg(i))});
-        if (!test::waitFor([&] { return chat->textAreaChat()->count() > before; }, 5000) || !nextFrame(window)) {
-            std::printf("message: not shown (the room model has not taken the sender in)\n");
+        const bool shown = test::waitFor([&] { return chat->textAreaChat()->count() > before; }, 5000);
+        modelMs.push_back((appendedAt - arrivedAt) / 1e6);
+        if (!shown) {
+            std::printf("message %d: not shown\n", i);
             break;
         }
-        messageMs.push_back(t.nsecsElapsed() / 1e6);
-        arrivalMs.push_back((clock.nsecsElapsed() - arrivedAt) / 1e6);
+        // The first frame put on screen after the paragraph was added.
+        window->requestUpdate();
+        if (!test::waitFor([&] { return frameAt > appendedAt; }, 5000)) {
+            std::printf("message %d: no frame\n", i);
+            break;
+        }
+        messageMs.push_back((frameAt - (clock.nsecsElapsed() - t.nsecsElapsed())) / 1e6);
+        arrivalMs.push_back((frameAt - arrivedAt) / 1e6);
     }
     if (!messageMs.empty()) {
         std::printf("incoming message, arrival at the client to drawn: p50 %.2f ms (%zu messages)\n",
                     median(arrivalMs), arrivalMs.size());
+        std::printf("incoming message, arrival to its paragraph in the conversation model: p50 %.3f ms\n",
+                    median(modelMs));
         std::printf("incoming message, the sender's call to drawn: p50 %.2f ms\n", median(messageMs));
     }
     server.stop();
-    return 0;
+    std::fflush(stdout);
+    // The figures are out; the process-wide singletons need no orderly teardown here.
+    std::_Exit(0);
 }

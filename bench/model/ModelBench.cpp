@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
 
     Stats fresh, again, enter, leave;
     for (int round = 0; round < 15; ++round) {
-        LocalCache::getInstance()->reset();
+        LocalCache::getInstance()->reset(); // clients and rooms: the room goes back
+        LocalCache::getInstance()->addChatRoom(room);
+        // What the event loop does between two replies.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer t;
         t.start();
         room->setChatClients(reply);
@@ -104,23 +107,35 @@ int main(int argc, char** argv) {
         t.restart();
         room->setChatClients(reply);
         again.ms.push_back(elapsedMs(t));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    const int shown = room->clients()->count();
     auto* events = ServerEventsManager::getInstance();
     for (int i = 0; i < 200; ++i) {
         const int id = 100000 + i;
+        QVariantMap newcomer = record(id);
+        newcomer.insert("visible", 1);
         QVariantMap in{{"scope", 2}, {"type", "notification.user.enterroom"}, {"sender", id}, {"receiver", 10},
-                       {"body", record(id)}};
+                       {"body", newcomer}};
         QElapsedTimer t;
         t.start();
         events->receiveEvent(in);
         enter.ms.push_back(elapsedMs(t));
+        if (!room->hasChatClientWithId(id)) {
+            std::fprintf(stderr, "the enter event did not add the member\n");
+            return 1;
+        }
         QVariantMap out{{"scope", 1}, {"type", "notification.user.leaveroom"}, {"sender", id}, {"receiver", 10},
                         {"body", QVariant()}};
         t.restart();
         events->receiveEvent(out);
         leave.ms.push_back(elapsedMs(t));
+        if (room->hasChatClientWithId(id) || ChatClient::getById(id)) {
+            std::fprintf(stderr, "the leave event did not remove the member\n");
+            return 1;
+        }
     }
-    std::printf("room of %d members, %d shown\n", kMembers, room->clients()->count());
+    std::printf("room of %d members, %d shown\n", kMembers, shown);
     fresh.print("switch reply, new clients (registry + list)");
     again.print("switch reply, clients already registered");
     enter.print("enter event");

@@ -1,7 +1,8 @@
 // One public message fanned out to N clients in one room over loopback.
-//   bench_server_fanout [clients=1000] [messages=50]
-// The server runs in a child process (so its CPU time can be read from /proc); the clients run
-// in this process. Prints the time from sending until the last client has the event (p50, p99)
+//   bench_server_fanout [clients=1000] [messages=200] [client processes=4]
+// The server runs in a child process (its CPU time is read from /proc); the receiving clients are
+// spread over a few processes so that their own decoding does not queue behind one thread; the
+// sender runs here. Prints the time from sending until the last client has the event (p50, p99)
 // and the server's CPU time per message.
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +32,12 @@ namespace C = brivo::protocol::ChatClientService;
 namespace Ev = brivo::protocol::ServerEventTypes;
 
 namespace {
+
+qint64 monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 void raiseFileLimit(rlim_t want) {
     rlimit r{};
@@ -44,12 +53,12 @@ bool waitUntil(const std::function<bool()>& pred, int ms) {
     while (!pred()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
     }
     return true;
 }
 
-/// Child: the server on a free port, which it writes to the pipe, until killed.
+/// Child: the server on a free port and a room without limit, both written to the pipe.
 int runServer(int argc, char** argv, const QString& dataDir, int pipeFd) {
     QCoreApplication app(argc, argv);
     brivo::server::ChatServer server;
@@ -78,9 +87,8 @@ double cpuSeconds(pid_t pid) {
         return 0;
     const QByteArray line = f.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the whole line: 12 and 13 after the name.
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    // utime and stime are fields 14 and 15 of the line: 12 and 13 after the name.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Client {
@@ -88,10 +96,89 @@ struct Client {
     std::unique_ptr<brivo::rtmp::SharedObject> so;
     QString token;
     int id = 0;
-    int step = 0; ///< 0 connecting, 1 logged in, 2 in the room, -1 failed
-    qint64 lastSeen = -1;
+    int step = 0; ///< 0 connecting, 1 logged in, 2 in the room
+    qint64 lastSeenNs = -1;
     int lastSeq = -1;
 };
+
+Value now() { return Value::date(QDateTime::currentDateTimeUtc()); }
+
+/// Logs clients [first, first + count) in as guests and puts them into the room; false on time-out.
+bool join(std::vector<Client>& all, const QString& url, int room, int first) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        Client& c = all[i];
+        c.nc = std::make_unique<brivo::rtmp::NetConnection>();
+        c.nc->connectTo(url);
+        const Value login = Value::array(
+            {Value::string(QStringLiteral("b%1").arg(first + int(i))), Value::number(0), Value::string("false")});
+        c.nc->call(C::LOGIN_GUEST, {login}, [&c, room](const Value& r) {
+            c.token = r.member("accessToken").toString();
+            c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})}, [&c, room](const Value& d) {
+                c.id = static_cast<int>(d.member("localClientId").toInteger());
+                c.nc->call(C::REGISTER_CHAT_CLIENT, {Value::array({Value::string(c.token), Value::number(c.id),
+                                                                   Value::boolean(false), now()})});
+                c.nc->call(brivo::protocol::ChatRoomsService::SWITCH_ROOM,
+                           {Value::array({Value::string(c.token), Value::number(c.id), Value::null(),
+                                          Value::number(room), now()})},
+                           [&c](const Value&) { c.step = 2; });
+            });
+        });
+        if (i % 25 == 24 && !waitUntil(
+                                [&] {
+                                    return std::all_of(all.begin(), all.begin() + i + 1,
+                                                       [](const Client& x) { return x.step == 2; });
+                                },
+                                120000))
+            return false;
+    }
+    return waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step == 2; }); },
+                     120000);
+}
+
+/// Opens the event channel of each client (after the joins, so they do not flood everyone) and
+/// records when the message with the marker "[seq N]" arrives.
+bool listen(std::vector<Client>& all) {
+    for (Client& c : all) {
+        c.so = std::make_unique<brivo::rtmp::SharedObject>(QStringLiteral("brivo"), true, c.nc.get());
+        c.so->setClient([&c](const QString& method, const brivo::amf::ValueList& args) {
+            if (method != QLatin1String("receiveEvent") || args.isEmpty() ||
+                args.first().member("type").toString() != QLatin1String(Ev::MESSAGE_ROOM))
+                return;
+            const QString body = args.first().member("body").toString();
+            const qsizetype at = body.indexOf(QLatin1String("[seq "));
+            c.lastSeq = at < 0 ? -1 : body.mid(at + 5, body.indexOf(']', at) - at - 5).toInt();
+            c.lastSeenNs = monotonicNs();
+        });
+        c.so->connect();
+    }
+    return waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); },
+                     60000);
+}
+
+/// A receiving process: reports "ready" (seq -1), then for each message the time the last of its
+/// clients had it.
+int runReceivers(int argc, char** argv, const QString& url, int room, int first, int count, int reportFd) {
+    QCoreApplication app(argc, argv);
+    std::vector<Client> all(static_cast<size_t>(count));
+    if (!join(all, url, room, first) || !listen(all))
+        return 1;
+    qint64 report[2] = {-1, 0};
+    if (write(reportFd, report, sizeof(report)) != sizeof(report))
+        return 1;
+    int next = 0;
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (!std::all_of(all.begin(), all.end(), [next](const Client& x) { return x.lastSeq >= next; }))
+            continue;
+        qint64 last = 0;
+        for (const Client& c : all)
+            last = std::max(last, c.lastSeenNs);
+        report[0] = next++;
+        report[1] = last;
+        if (write(reportFd, report, sizeof(report)) != sizeof(report))
+            return 0; // the driver is gone
+    }
+}
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -103,20 +190,21 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
-    const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 50;
+    const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+    const int procs = argc > 3 ? std::clamp(atoi(argv[3]), 1, clients) : std::min(4, clients);
     raiseFileLimit(rlim_t(clients) * 2 + 256);
+    // The server's choice of event dispatcher (see server/main.cpp), for every process.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
 
     QTemporaryDir dir;
     int fds[2];
     if (!dir.isValid() || pipe(fds) != 0)
         return 1;
-    // The server's choice of event dispatcher (see server/main.cpp), for both processes.
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t server = fork();
+    if (server == 0) {
         close(fds[0]);
         _exit(runServer(argc, argv, dir.path(), fds[1]));
     }
@@ -126,105 +214,72 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
+    close(fds[0]);
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]);
     const int room = static_cast<int>(info[1]);
 
-    QCoreApplication app(argc, argv);
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<Client> all(static_cast<size_t>(clients) + 1); // the last one sends
-    const auto now = [] {
-        return Value::date(QDateTime::currentDateTimeUtc());
-    };
-    for (size_t i = 0; i < all.size(); ++i) {
-        Client& c = all[i];
-        c.nc = std::make_unique<brivo::rtmp::NetConnection>();
-        c.nc->connectTo(url);
-        c.nc->call(C::LOGIN_GUEST,
-                   {Value::array({Value::string(QStringLiteral("b%1").arg(i)), Value::number(0),
-                                  Value::string("false")})},
-                   [&c, &now](const Value& r) {
-                       c.token = r.member("accessToken").toString();
-                       c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})},
-                                  [&c, &now](const Value& d) {
-                                      c.id = static_cast<int>(d.member("localClientId").toInteger());
-                                      c.nc->call(C::REGISTER_CHAT_CLIENT,
-                                                 {Value::array({Value::string(c.token), Value::number(c.id),
-                                                                Value::boolean(false), now()})});
-                                      c.step = 1;
-                                  });
-                   });
-        // Keep the number of handshakes in flight modest.
-        if (i % 50 == 49)
-            waitUntil(
-                [&] {
-                    return std::all_of(all.begin(), all.begin() + i + 1,
-                                       [](const Client& x) { return x.step >= 1; });
-                },
-                60000);
+    const qint64 setupStart = monotonicNs();
+    std::vector<pid_t> receivers;
+    std::vector<int> reports;
+    for (int p = 0; p < procs; ++p) {
+        const int first = clients * p / procs, count = clients * (p + 1) / procs - first;
+        int r[2];
+        if (pipe(r) != 0)
+            return 1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(r[0]);
+            _exit(runReceivers(argc, argv, url, room, first, count, r[1]));
+        }
+        close(r[1]);
+        receivers.push_back(pid);
+        reports.push_back(r[0]);
     }
-    if (!waitUntil(
-            [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step >= 1; }); },
-            120000)) {
-        std::fprintf(stderr, "logins did not complete\n");
-        kill(child, SIGTERM);
-        return 1;
-    }
-    for (Client& c : all) {
-        c.nc->call(brivo::protocol::ChatRoomsService::SWITCH_ROOM,
-                   {Value::array({Value::string(c.token), Value::number(c.id), Value::null(),
-                                  Value::number(room), now()})},
-                   [&c](const Value&) { c.step = 2; });
-        waitUntil([&] { return c.step == 2; }, 60000);
-    }
-    // The event channel is opened last, so the joins above do not flood every client.
-    for (size_t i = 0; i < all.size(); ++i) {
-        Client& c = all[i];
-        c.so = std::make_unique<brivo::rtmp::SharedObject>(QStringLiteral("brivo"), true, c.nc.get());
-        c.so->setClient([&c, &clock](const QString& method, const brivo::amf::ValueList& args) {
-            if (method != QLatin1String("receiveEvent") || args.isEmpty())
-                return;
-            if (args.first().member("type").toString() != QLatin1String(Ev::MESSAGE_ROOM))
-                return;
-            const QString body = args.first().member("body").toString();
-            const qsizetype at = body.indexOf(QLatin1String("[seq "));
-            c.lastSeq = at < 0 ? -1 : body.mid(at + 5, body.indexOf(']', at) - at - 5).toInt();
-            c.lastSeen = clock.nsecsElapsed();
-        });
-        c.so->connect();
-    }
-    waitUntil(
-        [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); },
-        60000);
-    std::printf("setup of %d clients: %.1f s\n", clients, double(clock.elapsed()) / 1000.0);
 
-    Client& sender = all.back();
+    QCoreApplication app(argc, argv);
+    std::vector<Client> senderList(1);
+    bool ok = join(senderList, url, room, clients);
+    Client& sender = senderList.front();
+    // Read one report from every receiving process (blocking: they run on their own).
+    auto collect = [&](qint64 seq, qint64* last) {
+        *last = 0;
+        for (int fd : reports) {
+            qint64 report[2] = {0, 0};
+            do {
+                if (read(fd, report, sizeof(report)) != sizeof(report))
+                    return false;
+            } while (report[0] != seq);
+            *last = std::max(*last, report[1]);
+        }
+        return true;
+    };
+    qint64 ignored = 0;
+    ok = ok && collect(-1, &ignored);
+    if (!ok) {
+        std::fprintf(stderr, "the clients did not all join\n");
+    } else {
+        std::printf("setup of %d clients in %d processes: %.1f s\n", clients, procs,
+                    double(monotonicNs() - setupStart) / 1e9);
+    }
+
     std::vector<double> latenciesMs;
-    const double cpuBefore = cpuSeconds(child);
-    for (int m = 0; m < messages; ++m) {
-        const qint64 t0 = clock.nsecsElapsed();
-        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench "
-                                            "message [seq %1]</B></FONT></P>")
+    const double cpuBefore = cpuSeconds(server);
+    for (int m = 0; ok && m < messages; ++m) {
+        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message "
+                                            "[seq %1]</B></FONT></P>")
                                  .arg(m);
-        sender.nc->call(
-            brivo::protocol::ChatRoomService::SEND_MESSAGE,
-            {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
-        const bool done = waitUntil(
-            [&] {
-                return std::all_of(all.begin(), all.end() - 1,
-                                   [m](const Client& x) { return x.lastSeq == m; });
-            },
-            30000);
-        if (!done) {
+        const qint64 t0 = monotonicNs();
+        sender.nc->call(brivo::protocol::ChatRoomService::SEND_MESSAGE,
+                        {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
+        QCoreApplication::processEvents(); // writes the call
+        qint64 last = 0;
+        if (!collect(m, &last)) {
             std::fprintf(stderr, "message %d did not reach everyone\n", m);
             break;
         }
-        qint64 last = 0;
-        for (auto it = all.begin(); it != all.end() - 1; ++it)
-            last = std::max(last, it->lastSeen);
         latenciesMs.push_back(double(last - t0) / 1e6);
     }
-    const double cpuAfter = cpuSeconds(child);
+    const double cpuAfter = cpuSeconds(server);
     if (!latenciesMs.empty()) {
         std::printf("fan-out of one message to %d clients, %zu messages\n", clients, latenciesMs.size());
         std::printf("  time to the last client: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
@@ -233,8 +288,11 @@ int main(int argc, char** argv) {
         std::printf("  server CPU per message: %.2f ms\n",
                     (cpuAfter - cpuBefore) * 1000.0 / double(latenciesMs.size()));
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
+    for (pid_t pid : receivers)
+        kill(pid, SIGTERM);
+    kill(server, SIGTERM);
+    for (pid_t pid : receivers)
+        waitpid(pid, nullptr, 0);
+    waitpid(server, nullptr, 0);
     return latenciesMs.size() == size_t(messages) ? 0 : 1;
 }

@@ -278,6 +278,11 @@ bool Amf3Decoder::readObject(Value& out, qsizetype at) {
             return false;
         b->list.append(std::move(inner));
     } else {
+        // A traits reference can bring many sealed names: each value needs a byte at least.
+        if (t.sealed.size() > m_c.left())
+            return m_c.fail(at, QStringLiteral("sealed member count %1 exceeds the %2 bytes left")
+                                    .arg(t.sealed.size())
+                                    .arg(m_c.left()));
         b->members.reserve(t.sealed.size());
         for (const QString& name : t.sealed) {
             Value v;

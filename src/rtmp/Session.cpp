@@ -6,6 +6,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#endif
+
 namespace brivo::rtmp {
 
 namespace {
@@ -241,7 +246,24 @@ void Session::flush() {
     m_flushQueued = false;
     if (m_out.isEmpty() || !m_socket || m_closed)
         return;
-    m_socket->write(m_out);
+    qsizetype done = 0;
+#ifdef Q_OS_UNIX
+    // With nothing queued in the socket, hand the bytes to the kernel at once: going through
+    // Qt's buffer costs a notifier switch and two loop wake-ups per write, which dominates a
+    // relay's fan-out. Whatever the kernel does not take, and every error, is left to Qt.
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const qintptr fd = m_socket->socketDescriptor();
+        while (fd >= 0 && done < m_out.size()) {
+            const ssize_t n = ::send(int(fd), m_out.constData() + done, size_t(m_out.size() - done), MSG_NOSIGNAL);
+            if (n > 0)
+                done += n;
+            else if (!(n < 0 && errno == EINTR))
+                break;
+        }
+    }
+#endif
+    if (done < m_out.size())
+        m_socket->write(done == 0 ? m_out : m_out.mid(done));
     m_out = QByteArray();
 }
 

@@ -76,6 +76,8 @@ TEST(AmfMalformed, EachGivesItsError) {
         {Encoding::Amf3, "08 04", 0, "object reference 2 out of range"},
         {Encoding::Amf3, "0A 13 01 03", 3, "sealed member name length 1 exceeds the 0 bytes left"},
         {Encoding::Amf3, "0A 7B 01 01", 0, "sealed member count 7 exceeds the 1 bytes left"},
+        {Encoding::Amf3, "09 05 01 0A 33 01 01 01 01 01 01 0A 01", 11,
+         "sealed member count 3 exceeds the 0 bytes left"},
         {Encoding::Amf3, "12", 0, "unknown AMF3 marker 0x12"},
         {Encoding::Amf3, "01 01", 1, "1 bytes after the value"},
     };

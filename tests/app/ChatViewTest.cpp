@@ -87,8 +87,10 @@ TEST_F(ChatViewTest, UserNotices) {
     EXPECT_TRUE(view->messageHolder().isEmpty()) << "notices are not history";
 
     info->addMessage(InfoMessagesManager::LEAVE_ROOM, "%username% left");
-    deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId);
-    EXPECT_EQ(shown().size(), 3);
+    ChatClient::updateOrCreate(client(9, "carol"));
+    deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 9, kRoomId);
+    ASSERT_EQ(shown().size(), 3);
+    EXPECT_TRUE(shown()[2].contains(">carol</span></a> left"));
 
     // The nickname link addresses the user in the input, each time it is tapped.
     view->inputGroup()->input()->setText("hey ");

@@ -6,6 +6,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
@@ -172,6 +173,9 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
                                 R"(<A HREF="https://example.org">example.org</A></B></FONT></P></HTML>)");
     chat->receiveMessage("carol", R"(<HTML><P><FONT COLOR="#2f855a" SIZE="13"><I>hello <U>bob</U></I></FONT></P>)"
                                   R"(<SCRIPT>x</SCRIPT></HTML>)");
+    ServerEvent enter(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 1, clientRecord(9, "carol"), 9, 1);
+    ServerEventsManager::getInstance()->dispatch(enter);
+    ASSERT_TRUE(chat->textAreaChat()->paragraphs().last().contains("carol")) << "the enter notice";
     expectShown({"header", "imageBanner", "btnLogout", "chatAndListsTabs", "chat", "textAreaChat", "TIchatInput",
                  "sendButton", "settingsSelector", "roomsView"});
     save("home-chat");

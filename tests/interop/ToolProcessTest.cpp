@@ -60,6 +60,20 @@ bool writeFlv(const QString& path, const QList<FlvTag>& tags) {
     return ok;
 }
 
+/// The script tags of a file (their bodies).
+QList<QByteArray> scriptBodies(const QString& path) {
+    FlvReader::File file;
+    QFile f(path);
+    QList<QByteArray> bodies;
+    if (f.open(QIODevice::ReadOnly) && FlvReader::readAll(&f, file)) {
+        for (const FlvTag& t : file.tags) {
+            if (t.type == TagType::ScriptData)
+                bodies.append(t.data);
+        }
+    }
+    return bodies;
+}
+
 QList<FlvTag> mediaTags(const QString& path, QString* error) {
     FlvReader::File file;
     QFile f(path);
@@ -138,6 +152,12 @@ TEST_F(ToolProcess, PublishPlayAndRecordKeepEveryTag) {
     ASSERT_TRUE(m_server.waitForOutput("recorded cam", 5000)) << m_server.describe();
     expectSameMedia(mediaTags(path("rec/cam.flv"), &error), tags);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // The metadata reaches the player and the recording as the file had it.
+    const QList<QByteArray> metadata = scriptBodies(path("in.flv"));
+    ASSERT_EQ(metadata.size(), 1);
+    EXPECT_EQ(scriptBodies(path("out.flv")), metadata);
+    EXPECT_EQ(scriptBodies(path("rec/cam.flv")), metadata);
 }
 
 TEST_F(ToolProcess, InterruptedPlayToStdoutKeepsWhatArrived) {

@@ -182,14 +182,17 @@ TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
     TestChatClient* watcher = guest("Watcher");
     // Each call as the two users; the room and group ids come from the creations before them.
     auto createRoom = [](TestChatClient* c) {
-        return c->call(Rooms::CREATE_ROOM, {c->tokenValue(), c->idValue(), Value::string("Attic"), Value::string("7")});
+        return c->call(Rooms::CREATE_ROOM,
+                       {c->tokenValue(), c->idValue(), Value::string("Attic"), Value::string("7")});
     };
     EXPECT_FALSE(createRoom(plain).ok);
     const CallOutcome created = createRoom(admin);
     ASSERT_TRUE(created.ok);
     const int room = created.value.toInt();
     ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_CREATED));
-    EXPECT_EQ(watcher->eventsOf(Ev::NOTIFICATION_ROOM_CREATED).first().toMap().value("body").toMap().value("name"), "Attic");
+    EXPECT_EQ(
+        watcher->eventsOf(Ev::NOTIFICATION_ROOM_CREATED).first().toMap().value("body").toMap().value("name"),
+        "Attic");
 
     const CallOutcome group = admin->call(G::CREATE_GROUP, {Value::string("VIP")});
     ASSERT_TRUE(group.ok);
@@ -202,22 +205,42 @@ TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
     const Case cases[] = {
         {Rooms::CHANGE_ROOM,
          [&](TestChatClient* c) {
-             return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room), Value::string("Loft"),
-                                          Value::number(9), Value::null(), Value::string("Hi %username%"),
-                                          Value::number(5), Value::string("info"), Value::string(""),
+             return brivo::amf::ValueList{c->tokenValue(),
+                                          c->idValue(),
+                                          Value::number(room),
+                                          Value::string("Loft"),
+                                          Value::number(9),
+                                          Value::null(),
+                                          Value::string("Hi %username%"),
+                                          Value::number(5),
+                                          Value::string("info"),
+                                          Value::string(""),
                                           Value::number(255)};
          }},
         {Rooms::SET_DEFAULT_ROOM,
-         [&](TestChatClient* c) { return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)}; }},
+         [&](TestChatClient* c) {
+             return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)};
+         }},
         {G::SET_GROUP_PERMISSIONS,
-         [&](TestChatClient*) { return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::number(98)}; }},
+         [&](TestChatClient*) {
+             return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::number(98)};
+         }},
         {G::SET_GROUP_COLOR,
-         [&](TestChatClient*) { return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::string("ff00")}; }},
-        {D::SAVE_TEMPLATE, [](TestChatClient*) { return brivo::amf::ValueList{Value::string("{\"banner\":\"b.png\"}")}; }},
+         [&](TestChatClient*) {
+             return brivo::amf::ValueList{Value::number(group.value.toInt()), Value::string("ff00")};
+         }},
+        {D::SAVE_TEMPLATE,
+         [](TestChatClient*) {
+             return brivo::amf::ValueList{Value::string("{\"banner\":\"b.png\"}")};
+         }},
         {D::SET_MULTIPLE_OPTION_VALUES,
-         [](TestChatClient*) { return brivo::amf::ValueList{Value::object({{"default_font_size", Value::string("15")}})}; }},
+         [](TestChatClient*) {
+             return brivo::amf::ValueList{Value::object({{"default_font_size", Value::string("15")}})};
+         }},
         {Rooms::DELETE_ROOM,
-         [&](TestChatClient* c) { return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)}; }},
+         [&](TestChatClient* c) {
+             return brivo::amf::ValueList{c->tokenValue(), c->idValue(), Value::number(room)};
+         }},
     };
     for (const Case& k : cases) {
         EXPECT_FALSE(plain->call(k.method, k.values(plain)).ok) << k.method;
@@ -233,11 +256,13 @@ TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
 TEST_F(ChecksTest, ProfileSaveIsStoredAndAnnounced) {
     TestChatClient* a = memberIn("alice", lobby());
     TestChatClient* b = guestIn("Friend", lobby());
-    const QString profile = QStringLiteral("{\"gender\":-1,\"city\":\"Graz\",\"avatarType\":3,\"avatarUrl\":\"a.png\"}");
+    const QString profile =
+        QStringLiteral("{\"gender\":-1,\"city\":\"Graz\",\"avatarType\":3,\"avatarUrl\":\"a.png\"}");
     EXPECT_FALSE(a->call(P::SAVE_PROFILE, {a->tokenValue(), b->idValue(), Value::string(profile)}).ok);
     ASSERT_TRUE(a->call(P::SAVE_PROFILE, {a->tokenValue(), a->idValue(), Value::string(profile)}).ok);
     ASSERT_TRUE(b->waitEvent(Ev::NOTIFICATION_USER_PROFILE_CHANGED));
-    EXPECT_EQ(b->eventsOf(Ev::NOTIFICATION_USER_PROFILE_CHANGED).first().toMap().value("body").toString(), profile);
+    EXPECT_EQ(b->eventsOf(Ev::NOTIFICATION_USER_PROFILE_CHANGED).first().toMap().value("body").toString(),
+              profile);
     EXPECT_EQ(b->call(P::GET_PROFILE, {a->idValue()}).value.toString(), profile);
 }
 
@@ -246,7 +271,8 @@ TEST_F(ChecksTest, ControlInterfacePushesEventsByScope) {
     TestChatClient* b = guestIn("Two", otherRoom());
     server().pushEvent(0, Ev::NOTIFICATION_INVITE_ROOM, Value::string("1"), b->id(), a->id());
     server().pushEvent(1, Ev::CONTROL_ROOM_CLEAR_TEXT, Value::string(""), b->id(), otherRoom());
-    server().pushEvent(2, Ev::MESSAGE_GLOBAL_PRIVATE, Value::object({{"nickname", Value::string("x")}}), 0, 0);
+    server().pushEvent(2, Ev::MESSAGE_GLOBAL_PRIVATE, Value::object({{"nickname", Value::string("x")}}), 0,
+                       0);
     a->sync();
     b->sync();
     EXPECT_EQ(a->eventsOf(Ev::NOTIFICATION_INVITE_ROOM).size(), 1);

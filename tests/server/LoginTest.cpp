@@ -207,7 +207,8 @@ TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
     auto upload = [&](const QString& token) {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="Filedata"; filename="me.png")");
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       R"(form-data; name="Filedata"; filename="me.png")");
         file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
         file.setBody(png);
         multi->append(file);
@@ -225,6 +226,47 @@ TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
     EXPECT_NE(upload(QString(32, 'f')).value("status"), "ok");
     ASSERT_TRUE(c->call(C::LOGOUT, {c->tokenValue()}).ok);
     EXPECT_NE(upload(c->token()).value("status"), "ok"); // a token dies with its session
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginTest, PasswordChangeNeedsTheOldPassword) {
+    TestChatClient* c = member("alice");
+    const auto change = [&](const QString& old, const QString& fresh) {
+        return c->call(D::CHANGE_PASSWORD, {c->tokenValue(), c->idValue(), digestOf(old), digestOf(fresh)}).ok;
+    };
+    EXPECT_FALSE(change("not-it", "new-pass-2"));
+    EXPECT_TRUE(change(kPassword, "new-pass-2"));
+    EXPECT_FALSE(connectClient()->loginMember("alice", kPassword));
+    EXPECT_TRUE(connectClient()->loginMember("alice", "new-pass-2"));
+    TestChatClient* g = guest("NoAccount");
+    EXPECT_FALSE(g->call(D::CHANGE_PASSWORD, {g->tokenValue(), g->idValue(), digestOf(""), digestOf("x")}).ok);
+}
+
+TEST_F(LoginTest, ListsNeedALoggedInConnection) {
+    TestChatClient* c = member("bob");
+    TestChatClient* anonymous = connectClient();
+    struct Case {
+        const char* method;
+        brivo::amf::ValueList values;
+    };
+    const Case cases[] = {
+        {D::GET_MOST_VISITED_ALL_TIME, {Value::number(5)}},
+        {D::GET_MOST_VISITED_TODAY, {Value::number(5)}},
+        {D::GET_LATEST_REGISTERED_USERS, {Value::number(5)}},
+        {D::SEARCH_CLIENTS, {Value::string("o")}},
+    };
+    for (const Case& k : cases) {
+        const CallOutcome r = c->call(k.method, k.values);
+        ASSERT_TRUE(r.ok) << k.method;
+        const QVariantList list = r.value.toList();
+        EXPECT_FALSE(list.isEmpty()) << k.method;
+        for (const QVariant& rec : list)
+            EXPECT_TRUE(rec.toMap().value("address").toString().isEmpty()) << k.method; // no addresses
+        EXPECT_FALSE(anonymous->call(k.method, k.values).ok) << k.method;
+    }
 }
 
 } // namespace

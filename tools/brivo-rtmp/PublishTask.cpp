@@ -10,6 +10,7 @@ namespace {
 
 // What a live publisher sends in front of its metadata so servers keep it for new players.
 const QByteArray kSetDataFrame("\x02\x00\x0d@setDataFrame", 16);
+const QByteArray kOnMetaData("\x02\x00\x0aonMetaData", 13);
 
 } // namespace
 
@@ -74,9 +75,8 @@ void PublishTask::sendTag(const flv::FlvTag& tag) {
         ++m_counts[1];
         break;
     case flv::TagType::ScriptData:
-        m_stream->sendData(tag.timestamp, tag.data.startsWith("\x02\x00\x0aonMetaData")
-                                              ? kSetDataFrame + tag.data
-                                              : tag.data);
+        m_stream->sendData(tag.timestamp,
+                           tag.data.startsWith(kOnMetaData) ? kSetDataFrame + tag.data : tag.data);
         ++m_counts[2];
         break;
     }

@@ -119,17 +119,17 @@ Pane {
         RowLayout {
             Layout.fillWidth: true
             Label { text: "Red"; Layout.preferredWidth: 48 }
-            Slider { id: rSlider; objectName: "rSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+            Slider { id: rSlider; objectName: "rSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(1); onMoved: root.applySliders() }
         }
         RowLayout {
             Layout.fillWidth: true
             Label { text: "Green"; Layout.preferredWidth: 48 }
-            Slider { id: gSlider; objectName: "gSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+            Slider { id: gSlider; objectName: "gSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(3); onMoved: root.applySliders() }
         }
         RowLayout {
             Layout.fillWidth: true
             Label { text: "Blue"; Layout.preferredWidth: 48 }
-            Slider { id: bSlider; objectName: "bSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; onMoved: root.applySliders() }
+            Slider { id: bSlider; objectName: "bSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(5); onMoved: root.applySliders() }
         }
         Rectangle {
             objectName: "colorPreview"
@@ -145,6 +145,11 @@ Pane {
         Item { Layout.fillHeight: true }
     }
 
+    // One channel of the input's colour ("#rrggbb"), for the sliders' starting positions.
+    function channel(offset) {
+        const c = root.group ? root.group.inputColor : "#000000";
+        return parseInt(c.substr(offset, 2), 16);
+    }
     function applySliders() {
         root.chatView.setColor(Math.round(rSlider.value), Math.round(gSlider.value), Math.round(bSlider.value));
     }

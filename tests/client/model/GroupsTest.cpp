@@ -169,6 +169,19 @@ TEST_F(GroupsTest, SetGroupsReplacesListsAndLookups) {
     EXPECT_NE(GroupsManager::rankEpoch(), epoch);
 }
 
+TEST_F(GroupsTest, UpdateFetchesTheGroupsThenCallsBack) {
+    auto* groups = GroupsManager::getInstance();
+    int done = 0;
+    groups->update([&] { ++done; });
+    const auto calls = test::connection()->sent("GroupsService.getGroups");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].args.value(0).toList(), QVariantList{});
+    EXPECT_EQ(done, 0);
+    calls[0].onResult(QVariantList{test::groupRecord(5, "new", 1)});
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(groups->getGroupById(5)->name(), "new");
+}
+
 TEST_F(GroupsTest, EditingAGroupValueMovesTheRankEpoch) {
     GroupsManager::getInstance()->setGroups({test::groupRecord(1, "VIP", 10)});
     const quint64 epoch = GroupsManager::rankEpoch();

@@ -1,6 +1,7 @@
 #include "chat/client/managers/GroupsManager.h"
 
 #include "chat/client/ChatGroup.h"
+#include "chat/client/service/red5/GroupsRed5Service.h"
 #include "util/VariantUtil.h"
 
 #include <memory>
@@ -47,6 +48,14 @@ void GroupsManager::setGroups(const QVariantList& records) {
     m_groups.setGroups(list);
     m_groupsFiltered.setGroups(list);
     emit groupsChanged();
+}
+
+void GroupsManager::update(std::function<void()> done) {
+    GroupsRed5Service(this, [this, done = std::move(done)](const QVariant& result) {
+        setGroups(VariantUtil::toList(result));
+        if (done)
+            done();
+    }).getGroups();
 }
 
 } // namespace brivo

@@ -81,8 +81,19 @@ QSharedPointer<ChatClient> ChatClient::getLocalChatClient() { return LocalCache:
 
 // --- taking in a record -------------------------------------------------------------------------
 
+void ChatClient::cacheFields() {
+    m_id = VariantUtil::toInt(m_record.value(QStringLiteral("id")));
+    m_nickName = VariantUtil::toString(m_record.value(QStringLiteral("login")));
+    m_groupName = VariantUtil::toString(m_record.value(QStringLiteral("group_name")));
+    const QVariant v = m_record.value(QStringLiteral("visible"));
+    m_visible = v.typeId() == QMetaType::Bool ? v.toBool() : VariantUtil::isOne(v);
+}
+
 void ChatClient::takeRecord(const QVariantMap& record) {
     m_record = record;
+    m_profileReady = false;
+    m_settingsStale = true;
+    cacheFields();
     deriveBanFlags();
     newAvatarToken();
     dropAvatarSlots();
@@ -103,43 +114,55 @@ void ChatClient::takeRecord(const QVariantMap& record) {
     emit profileInfoChanged();
     emit groupBuddySmallChange();
     emit groupBlockedSmallChange();
-    prepareProfileAndSettings();
+    // Profile and settings are parsed on their first read: a room switch takes in thousands of
+    // records whose profiles nobody looks at.
+    emit settingsObjectChanged();
     emit recordChanged();
     emit sortKeyChanged();
 }
 
 void ChatClient::prepareProfileAndSettings() const {
-    m_record.insert(kProfile, parsedObject(m_record.value(kProfile)));
+    prepareProfile();
     prepareSettings();
+}
+
+void ChatClient::prepareProfile() const {
+    m_profile = parsedObject(m_record.value(kProfile));
+    m_profileReady = true;
 }
 
 void ChatClient::prepareSettings() const {
     const QVariantMap settings = parsedObject(m_record.value(kSettings));
-    m_record.insert(kSettings, settings);
+    m_settingsStale = false;
     ClientSettings* old = m_settings;
+    const bool oldHandedOut = m_settingsHandedOut;
     m_settings = new ClientSettings(settings, const_cast<ChatClient*>(this));
-    // Holders of the old object learn of the new one through the property's notification.
-    if (old)
+    m_settingsHandedOut = false;
+    if (!old)
+        return;
+    // An object nobody was given goes at once; holders of one handed out learn of the new one
+    // through the notification and may use the old one until the event loop turns.
+    if (oldHandedOut)
         old->deleteLater();
+    else
+        delete old;
     emit const_cast<ChatClient*>(this)->settingsObjectChanged();
 }
 
 void ChatClient::deriveBanFlags() {
-    const QVariant banAudio = m_record.value(QStringLiteral("ban_audio"));
-    const QDateTime until = VariantUtil::toDateTime(banAudio);
-    m_record.insert(QStringLiteral("banAudio"),
-                    !VariantUtil::isNone(banAudio) && until.isValid() && until < TimeSource::instance()->now());
+    const QDateTime until = VariantUtil::toDateTime(m_record.value(QStringLiteral("ban_audio")));
+    m_banAudio = until.isValid() && until < TimeSource::instance()->now();
     const QVariant banVideo = m_record.value(QStringLiteral("ban_video"));
-    m_record.insert(QStringLiteral("banVideo"), !VariantUtil::isNone(banVideo) && VariantUtil::isTruthy(banVideo));
+    m_banVideo = !VariantUtil::isNone(banVideo) && VariantUtil::isTruthy(banVideo);
 }
 
 void ChatClient::newAvatarToken() { m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble()); }
 
 // --- identity and profile ---------------------------------------------------------------------
 
-qint32 ChatClient::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+qint32 ChatClient::id() const { return m_id; }
 
-QString ChatClient::nickName() const { return VariantUtil::toString(m_record.value(QStringLiteral("login"))); }
+QString ChatClient::nickName() const { return m_nickName; }
 
 QString ChatClient::nicknameCensored() const {
     return VariantUtil::toString(m_record.value(QStringLiteral("loginCensored")));
@@ -156,12 +179,10 @@ qint32 ChatClient::todayVisitsCounter() const {
 }
 
 QVariantMap ChatClient::profile() const {
-    if (m_record.value(kProfile).typeId() != QMetaType::QVariantMap)
+    if (!m_profileReady)
         prepareProfileAndSettings();
-    QVariantMap p = m_record.value(kProfile).toMap();
-    p.insert(QStringLiteral("moodSetTime"), m_record.value(QStringLiteral("localTime")));
-    m_record.insert(kProfile, p);
-    return p;
+    m_profile.insert(QStringLiteral("moodSetTime"), m_record.value(QStringLiteral("localTime")));
+    return m_profile;
 }
 
 QString ChatClient::age() const {
@@ -194,8 +215,9 @@ QString ChatClient::aboutMe() const { return textOf(profile(), QStringLiteral("a
 QString ChatClient::maritalStatus() const { return textOf(profile(), QStringLiteral("maritalStatus")); }
 
 ClientSettings* ChatClient::settings() const {
-    if (!m_settings || m_record.value(kSettings).typeId() != QMetaType::QVariantMap)
+    if (!m_settings || m_settingsStale)
         prepareSettings();
+    m_settingsHandedOut = true;
     return m_settings;
 }
 
@@ -222,21 +244,20 @@ void ChatClient::setStatus(const QString& status) {
     emit chatClientStatusChanged();
 }
 
-bool ChatClient::visible() const {
-    const QVariant v = m_record.value(QStringLiteral("visible"));
-    return v.typeId() == QMetaType::Bool ? v.toBool() : VariantUtil::isOne(v);
-}
+bool ChatClient::visible() const { return m_visible; }
 
 void ChatClient::setVisible(bool visible) {
     m_record.insert(QStringLiteral("visible"), visible ? 1 : 0);
+    m_visible = visible;
     emit chatClientVisibilityChanged();
     emit sortKeyChanged();
 }
 
-QString ChatClient::groupName() const { return VariantUtil::toString(m_record.value(QStringLiteral("group_name"))); }
+QString ChatClient::groupName() const { return m_groupName; }
 
 void ChatClient::setGroupName(const QString& name) {
     m_record.insert(QStringLiteral("group_name"), name);
+    m_groupName = name;
     newAvatarToken();
     dropGroupSlots();
     emit groupAvatarSmallChange();
@@ -259,6 +280,7 @@ bool ChatClient::isLocal() const {
 
 void ChatClient::onProfileChanged(ServerEvent& e) {
     m_record.insert(kProfile, e.body());
+    m_profileReady = false;
     const auto room = RoomsManager::getInstance()->currentRoom();
     if (e.isSenderChatClientExists() && room && !VariantUtil::isNone(e.body())) {
         prepareProfileAndSettings();
@@ -278,12 +300,14 @@ void ChatClient::onProfileChanged(ServerEvent& e) {
 void ChatClient::onSettingsChanged(ServerEvent& e) {
     // Parsed on the next read of settings().
     m_record.insert(kSettings, e.body());
+    m_settingsStale = true;
 }
 
 void ChatClient::onStatusChanged(ServerEvent& e) { setStatus(VariantUtil::toString(e.body())); }
 
 void ChatClient::onVisibilityChanged(ServerEvent& e) {
     m_record.insert(QStringLiteral("visible"), e.body());
+    cacheFields();
     emit chatClientVisibilityChanged();
     emit sortKeyChanged();
 }

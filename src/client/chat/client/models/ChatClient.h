@@ -136,6 +136,7 @@ public:
     QVariant localTime() const { return m_record.value(QStringLiteral("localTime")); }
     void setLocalTime(const QDateTime& time) { m_record.insert(QStringLiteral("localTime"), time); }
     bool isLocal() const;
+    /// The record as the server sent it (with what setters and events stored since).
     QVariantMap record() const { return m_record; }
 
     // Media and bans.
@@ -242,6 +243,7 @@ private:
     enum Slot { SlotA, SlotBuddy, SlotBlocked, SlotMedium, SlotMedium2, SlotGroup, SlotGroupBuddy, SlotGroupBlocked, SlotCount };
 
     void prepareProfileAndSettings() const;
+    void prepareProfile() const;
     void prepareSettings() const;
     void deriveBanFlags();
     void newAvatarToken();
@@ -255,8 +257,23 @@ private:
     void setFlag(const char* key, bool on);
     bool flag(const char* key) const;
 
+    // Read often by the lists, kept beside the record and refreshed with it.
+    void cacheFields();
+
     mutable QVariantMap m_record;
+    // The parsed "profile" and the settings object built from "settings"; stale once the record
+    // holds new text for them.
+    mutable QVariantMap m_profile;
+    mutable bool m_profileReady = false;
     mutable ClientSettings* m_settings = nullptr;
+    mutable bool m_settingsStale = true;
+    mutable bool m_settingsHandedOut = false;
+    qint32 m_id = 0;
+    QString m_nickName;
+    QString m_groupName;
+    bool m_visible = false;
+    bool m_banAudio = false;
+    bool m_banVideo = false;
     QString m_avatarToken;
     ImageContainer* m_containers[SlotCount] = {};
     bool m_filled[SlotCount] = {};

@@ -42,9 +42,9 @@ void ChatClient::setIsSpeak(bool on) {
     emit chatClientSpeakChanged();
 }
 
-bool ChatClient::allowAudio() const { return !m_record.value(QStringLiteral("banAudio")).toBool(); }
+bool ChatClient::allowAudio() const { return !m_banAudio; }
 
-bool ChatClient::allowVideo() const { return !m_record.value(QStringLiteral("banVideo")).toBool(); }
+bool ChatClient::allowVideo() const { return !m_banVideo; }
 
 bool ChatClient::allowText() const {
     const QVariant v = m_record.value(QStringLiteral("banText"));
@@ -147,12 +147,12 @@ void ChatClient::onSpeakOff(ServerEvent&) {
 }
 
 void ChatClient::onBannedAudio(ServerEvent&) {
-    m_record.insert(QStringLiteral("banAudio"), true);
+    m_banAudio = true;
     emit chatClientAllowAudio();
 }
 
 void ChatClient::onBannedAudioExpired(ServerEvent&) {
-    m_record.insert(QStringLiteral("banAudio"), false);
+    m_banAudio = false;
     emit chatClientAllowAudio();
 }
 

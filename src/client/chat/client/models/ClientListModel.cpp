@@ -5,6 +5,7 @@
 #include "chat/client/models/ChatClient.h"
 
 #include <algorithm>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -91,15 +92,21 @@ int ClientListModel::rowOf(const ChatClient* client) const {
 }
 
 QSharedPointer<ChatClient> ClientListModel::findByIdOrNick(qint32 id, const QString& nick) const {
-    const bool byNick = !nick.isEmpty() && m_nickCount.contains(nick);
-    if (!m_idCount.contains(id) && !byNick)
-        return {};
-    for (const auto& c : m_all) {
-        const Info& info = m_info[c.data()];
-        if (info.id == id || (byNick && info.nick == nick))
-            return c;
-    }
-    return {};
+    const ChatClient* first = nullptr;
+    quint64 firstSeq = 0;
+    const auto consider = [&](const QList<ChatClient*>& candidates) {
+        for (const ChatClient* c : candidates) {
+            const quint64 seq = m_info[c].seq;
+            if (!first || seq < firstSeq) {
+                first = c;
+                firstSeq = seq;
+            }
+        }
+    };
+    consider(m_byId.value(id));
+    if (!nick.isEmpty())
+        consider(m_byNick.value(nick));
+    return first ? m_info[first].ptr : QSharedPointer<ChatClient>();
 }
 
 bool ClientListModel::accepts(const ChatClient&) const { return true; }
@@ -132,19 +139,25 @@ int ClientListModel::lowerBound(const SortKey& key) const {
     return int(it - m_rows.begin());
 }
 
-void ClientListModel::indexAdd(qint32 id, const QString& nick) {
-    ++m_idCount[id];
+void ClientListModel::indexAdd(ChatClient* client, qint32 id, const QString& nick) {
+    m_byId[id].append(client);
     if (!nick.isEmpty())
-        ++m_nickCount[nick];
+        m_byNick[nick].append(client);
 }
 
-void ClientListModel::indexRemove(qint32 id, const QString& nick) {
-    if (auto it = m_idCount.find(id); it != m_idCount.end() && --*it <= 0)
-        m_idCount.erase(it);
+void ClientListModel::indexRemove(ChatClient* client, qint32 id, const QString& nick) {
+    if (auto it = m_byId.find(id); it != m_byId.end()) {
+        it->removeOne(client);
+        if (it->isEmpty())
+            m_byId.erase(it);
+    }
     if (nick.isEmpty())
         return;
-    if (auto it = m_nickCount.find(nick); it != m_nickCount.end() && --*it <= 0)
-        m_nickCount.erase(it);
+    if (auto it = m_byNick.find(nick); it != m_byNick.end()) {
+        it->removeOne(client);
+        if (it->isEmpty())
+            m_byNick.erase(it);
+    }
 }
 
 void ClientListModel::watch(ChatClient* client) {
@@ -158,10 +171,10 @@ void ClientListModel::onEntryChanged(ChatClient* client) {
     // The look-ups must follow at once; the position waits for refresh().
     const QString nick = client->nickName();
     if (it->id != client->id() || it->nick != nick) {
-        indexRemove(it->id, it->nick);
+        indexRemove(client, it->id, it->nick);
         it->id = client->id();
         it->nick = nick;
-        indexAdd(it->id, it->nick);
+        indexAdd(client, it->id, it->nick);
     }
     m_dirty.insert(client);
 }
@@ -190,38 +203,54 @@ bool ClientListModel::setClients(const QList<QSharedPointer<ChatClient>>& client
     const int before = count();
     BusyScope busy(this);
     beginResetModel();
-    for (const auto& c : std::as_const(m_all))
-        disconnect(c.data(), nullptr, this, nullptr);
-    m_all.clear();
-    m_info.clear();
+    // Entries kept from the old content keep their connection; the others are let go.
+    QHash<const ChatClient*, Info> old;
+    old.swap(m_info);
+    const QList<QSharedPointer<ChatClient>> oldAll = std::exchange(m_all, {});
     m_rows.clear();
-    m_idCount.clear();
-    m_nickCount.clear();
+    m_byId.clear();
+    m_byNick.clear();
     m_dirty.clear();
     m_state = globalState();
     m_all.reserve(clients.size());
     m_info.reserve(clients.size());
+    struct Row {
+        SortKey key;
+        ChatClient* client;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(clients.size()));
     for (const auto& c : clients) {
         if (!c || m_info.contains(c.data()))
             continue;
         m_all.append(c);
+        const bool watched = old.remove(c.data());
         Info& info = m_info[c.data()];
         info.ptr = c;
         info.id = c->id();
         info.nick = c->nickName();
         info.key = makeKey(*c);
-        indexAdd(info.id, info.nick);
+        info.seq = m_nextSeq++;
+        indexAdd(c.data(), info.id, info.nick);
         if (accepts(*c)) {
             info.shown = true;
-            m_rows.append(c.data());
+            rows.push_back({info.key, c.data()});
         }
-        watch(c.data());
+        if (!watched)
+            watch(c.data());
     }
-    std::sort(m_rows.begin(), m_rows.end(), [this](ChatClient* a, ChatClient* b) { return m_info[a].key < m_info[b].key; });
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    m_rows.reserve(qsizetype(rows.size()));
+    for (const Row& r : rows)
+        m_rows.append(r.client);
     ++m_revision;
     endResetModel();
     if (count() != before)
         emit countChanged();
+    // Last: this may drop the last references to clients that left.
+    old.clear();
     return true;
 }
 
@@ -234,7 +263,8 @@ bool ClientListModel::add(const QSharedPointer<ChatClient>& client) {
     info.id = client->id();
     info.nick = client->nickName();
     info.key = makeKey(*client);
-    indexAdd(info.id, info.nick);
+    info.seq = m_nextSeq++;
+    indexAdd(client.data(), info.id, info.nick);
     watch(client.data());
     ++m_revision;
     if (accepts(*client)) {
@@ -254,7 +284,7 @@ bool ClientListModel::remove(const ChatClient* client) {
     if (wasShown)
         removeRow(rowOf(client));
     const Info info = m_info.take(client);
-    indexRemove(info.id, info.nick);
+    indexRemove(const_cast<ChatClient*>(client), info.id, info.nick);
     m_dirty.remove(const_cast<ChatClient*>(client));
     disconnect(client, nullptr, this, nullptr);
     // Last: this may drop the last reference to the client.

@@ -93,13 +93,14 @@ private:
         qint32 id = 0;
         QString nick;
         SortKey key;
+        quint64 seq = 0; ///< order added
         bool shown = false;
     };
     class BusyScope;
 
     void watch(ChatClient* client);
-    void indexAdd(qint32 id, const QString& nick);
-    void indexRemove(qint32 id, const QString& nick);
+    void indexAdd(ChatClient* client, qint32 id, const QString& nick);
+    void indexRemove(ChatClient* client, qint32 id, const QString& nick);
     void onEntryChanged(ChatClient* client);
     void insertRowSorted(ChatClient* client);
     void removeRow(int row);
@@ -109,8 +110,9 @@ private:
     QList<QSharedPointer<ChatClient>> m_all;
     QHash<const ChatClient*, Info> m_info;
     QList<ChatClient*> m_rows;
-    QHash<qint32, int> m_idCount;
-    QHash<QString, int> m_nickCount;
+    QHash<qint32, QList<ChatClient*>> m_byId;
+    QHash<QString, QList<ChatClient*>> m_byNick;
+    quint64 m_nextSeq = 0;
     QSet<ChatClient*> m_dirty;
     quint64 m_state = 0;
     quint64 m_revision = 0;
