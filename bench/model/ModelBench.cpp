@@ -62,12 +62,14 @@ struct Stats {
     std::vector<double> ms;
     void print(const char* what) {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-44s median %9.3f ms   min %9.3f ms   max %9.3f ms   (n=%zu)\n", what, ms[ms.size() / 2],
-                    ms.front(), ms.back(), ms.size());
+        std::printf("%-44s median %9.3f ms   min %9.3f ms   max %9.3f ms   (n=%zu)\n", what,
+                    ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
     }
 };
 
-double elapsedMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double elapsedMs(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -80,9 +82,11 @@ int main(int argc, char** argv) {
     LoginManager::getInstance()->setLogged(true);
     QVariantList groups;
     for (int i = 0; i < 5; ++i)
-        groups << QVariantMap{{"id", i + 1}, {"name", kGroups[i]}, {"permissions", i == 0 ? 32768 : (5 - i) * 10}};
+        groups << QVariantMap{
+            {"id", i + 1}, {"name", kGroups[i]}, {"permissions", i == 0 ? 32768 : (5 - i) * 10}};
     GroupsManager::getInstance()->setGroups(groups);
-    RoomsManager::getInstance()->setRooms(QVariantList{QVariantMap{{"id", 10}, {"name", "Big"}, {"max_users", 0}}});
+    RoomsManager::getInstance()->setRooms(
+        QVariantList{QVariantMap{{"id", 10}, {"name", "Big"}, {"max_users", 0}}});
     const auto room = ChatRoom::getById(10);
     RoomsManager::getInstance()->setCurrentRoom(room);
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -115,7 +119,10 @@ int main(int argc, char** argv) {
         const int id = 100000 + i;
         QVariantMap newcomer = record(id);
         newcomer.insert("visible", 1);
-        QVariantMap in{{"scope", 2}, {"type", "notification.user.enterroom"}, {"sender", id}, {"receiver", 10},
+        QVariantMap in{{"scope", 2},
+                       {"type", "notification.user.enterroom"},
+                       {"sender", id},
+                       {"receiver", 10},
                        {"body", newcomer}};
         QElapsedTimer t;
         t.start();
@@ -125,7 +132,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the enter event did not add the member\n");
             return 1;
         }
-        QVariantMap out{{"scope", 1}, {"type", "notification.user.leaveroom"}, {"sender", id}, {"receiver", 10},
+        QVariantMap out{{"scope", 1},
+                        {"type", "notification.user.leaveroom"},
+                        {"sender", id},
+                        {"receiver", 10},
                         {"body", QVariant()}};
         t.restart();
         events->receiveEvent(out);

@@ -15,10 +15,13 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -47,13 +50,17 @@ void raiseFileLimit(rlim_t want) {
     }
 }
 
+/// Handles events until pred() holds; checks it after every batch of events (a 100 ms tick
+/// makes sure the time-out is seen even when nothing arrives).
 bool waitUntil(const std::function<bool()>& pred, int ms) {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(100);
     while (!pred()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -101,7 +108,9 @@ struct Client {
     int lastSeq = -1;
 };
 
-Value now() { return Value::date(QDateTime::currentDateTimeUtc()); }
+Value now() {
+    return Value::date(QDateTime::currentDateTimeUtc());
+}
 
 /// Logs clients [first, first + count) in as guests and puts them into the room; false on time-out.
 bool join(std::vector<Client>& all, const QString& url, int room, int first) {
@@ -109,19 +118,21 @@ bool join(std::vector<Client>& all, const QString& url, int room, int first) {
         Client& c = all[i];
         c.nc = std::make_unique<brivo::rtmp::NetConnection>();
         c.nc->connectTo(url);
-        const Value login = Value::array(
-            {Value::string(QStringLiteral("b%1").arg(first + int(i))), Value::number(0), Value::string("false")});
+        const Value login = Value::array({Value::string(QStringLiteral("b%1").arg(first + int(i))),
+                                          Value::number(0), Value::string("false")});
         c.nc->call(C::LOGIN_GUEST, {login}, [&c, room](const Value& r) {
             c.token = r.member("accessToken").toString();
-            c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})}, [&c, room](const Value& d) {
-                c.id = static_cast<int>(d.member("localClientId").toInteger());
-                c.nc->call(C::REGISTER_CHAT_CLIENT, {Value::array({Value::string(c.token), Value::number(c.id),
-                                                                   Value::boolean(false), now()})});
-                c.nc->call(brivo::protocol::ChatRoomsService::SWITCH_ROOM,
-                           {Value::array({Value::string(c.token), Value::number(c.id), Value::null(),
-                                          Value::number(room), now()})},
-                           [&c](const Value&) { c.step = 2; });
-            });
+            c.nc->call(C::GET_INITIAL_DATA, {Value::array({Value::string(c.token)})},
+                       [&c, room](const Value& d) {
+                           c.id = static_cast<int>(d.member("localClientId").toInteger());
+                           c.nc->call(C::REGISTER_CHAT_CLIENT,
+                                      {Value::array({Value::string(c.token), Value::number(c.id),
+                                                     Value::boolean(false), now()})});
+                           c.nc->call(brivo::protocol::ChatRoomsService::SWITCH_ROOM,
+                                      {Value::array({Value::string(c.token), Value::number(c.id),
+                                                     Value::null(), Value::number(room), now()})},
+                                      [&c](const Value&) { c.step = 2; });
+                       });
         });
         if (i % 25 == 24 && !waitUntil(
                                 [&] {
@@ -131,8 +142,9 @@ bool join(std::vector<Client>& all, const QString& url, int room, int first) {
                                 120000))
             return false;
     }
-    return waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step == 2; }); },
-                     120000);
+    return waitUntil(
+        [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.step == 2; }); },
+        120000);
 }
 
 /// Opens the event channel of each client (after the joins, so they do not flood everyone) and
@@ -151,8 +163,9 @@ bool listen(std::vector<Client>& all) {
         });
         c.so->connect();
     }
-    return waitUntil([&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); },
-                     60000);
+    return waitUntil(
+        [&] { return std::all_of(all.begin(), all.end(), [](const Client& x) { return x.so->isSynced(); }); },
+        60000);
 }
 
 /// A receiving process: reports "ready" (seq -1), then for each message the time the last of its
@@ -167,7 +180,7 @@ int runReceivers(int argc, char** argv, const QString& url, int room, int first,
         return 1;
     int next = 0;
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!std::all_of(all.begin(), all.end(), [next](const Client& x) { return x.lastSeq >= next; }))
             continue;
         qint64 last = 0;
@@ -240,18 +253,37 @@ int main(int argc, char** argv) {
     std::vector<Client> senderList(1);
     bool ok = join(senderList, url, room, clients);
     Client& sender = senderList.front();
-    // Read one report from every receiving process (blocking: they run on their own).
+    // One report from every receiving process, read while this process keeps serving its events.
+    std::vector<QByteArray> pending(reports.size());
+    std::vector<std::unique_ptr<QSocketNotifier>> wakers; // a report wakes the event loop at once
+    for (int fd : reports) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        wakers.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+        QObject::connect(wakers.back().get(), &QSocketNotifier::activated, &app, [] {});
+    }
     auto collect = [&](qint64 seq, qint64* last) {
         *last = 0;
-        for (int fd : reports) {
-            qint64 report[2] = {0, 0};
-            do {
-                if (read(fd, report, sizeof(report)) != sizeof(report))
-                    return false;
-            } while (report[0] != seq);
-            *last = std::max(*last, report[1]);
-        }
-        return true;
+        std::vector<bool> have(reports.size(), false);
+        return waitUntil(
+            [&] {
+                for (size_t i = 0; i < reports.size(); ++i) {
+                    char buf[256];
+                    ssize_t n;
+                    while ((n = read(reports[i], buf, sizeof(buf))) > 0)
+                        pending[i].append(buf, n);
+                    while (!have[i] && pending[i].size() >= qsizetype(2 * sizeof(qint64))) {
+                        qint64 report[2];
+                        memcpy(report, pending[i].constData(), sizeof(report));
+                        pending[i].remove(0, sizeof(report));
+                        if (report[0] == seq) {
+                            have[i] = true;
+                            *last = std::max(*last, report[1]);
+                        }
+                    }
+                }
+                return std::all_of(have.begin(), have.end(), [](bool b) { return b; });
+            },
+            120000);
     };
     qint64 ignored = 0;
     ok = ok && collect(-1, &ignored);
@@ -265,13 +297,14 @@ int main(int argc, char** argv) {
     std::vector<double> latenciesMs;
     const double cpuBefore = cpuSeconds(server);
     for (int m = 0; ok && m < messages; ++m) {
-        const QString text = QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message "
-                                            "[seq %1]</B></FONT></P>")
-                                 .arg(m);
+        const QString text =
+            QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message "
+                           "[seq %1]</B></FONT></P>")
+                .arg(m);
         const qint64 t0 = monotonicNs();
-        sender.nc->call(brivo::protocol::ChatRoomService::SEND_MESSAGE,
-                        {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
-        QCoreApplication::processEvents(); // writes the call
+        sender.nc->call(
+            brivo::protocol::ChatRoomService::SEND_MESSAGE,
+            {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
         qint64 last = 0;
         if (!collect(m, &last)) {
             std::fprintf(stderr, "message %d did not reach everyone\n", m);

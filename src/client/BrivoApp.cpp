@@ -78,22 +78,8 @@ void BrivoApp::ensureHome() {
 
 // Login events ----------------------------------------------------------------------------------
 
-void BrivoApp::onLoginSuccess() {
-    const QVariant data = LoginManager::getInstance()->property("initialData");
-    if (data.isValid()) {
-        sessionStart(VariantUtil::toMap(data));
-        return;
-    }
-    // A login manager that hands over no initial data: fetch it here.
-    ChatClientRed5Service(this, [this](const QVariant& reply) {
-        const QVariantMap map = VariantUtil::toMap(reply);
-        if (map.isEmpty()) {
-            LoginManager::getInstance()->setLogged(false);
-            onLoginFailed(QStringLiteral("Failed to get initial data."));
-            return;
-        }
-        sessionStart(map);
-    }).getInitialData();
+void BrivoApp::onLoginSuccess(const LoginEvent& event) {
+    sessionStart(VariantUtil::toMap(event.initialData));
 }
 
 void BrivoApp::onLoginFailed(const QString& message) {

@@ -12,6 +12,7 @@ class ChatRoom;
 class GlobalMessageView;
 class Home;
 class Login;
+struct LoginEvent;
 class ServerEvent;
 
 /// The root screen: states "login", "home" and "adminMessage", the session start after a
@@ -61,7 +62,7 @@ private:
     BrivoApp();
     void setState(const QString& state);
     void ensureHome();
-    void onLoginSuccess();
+    void onLoginSuccess(const LoginEvent& event);
     void onLoginFailed(const QString& message);
     void onLogoutSuccess();
     void onSessionEvent(ServerEvent* event);

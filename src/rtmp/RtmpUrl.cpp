@@ -56,7 +56,8 @@ QString RtmpUrl::tcUrl() const {
     const int q = app.indexOf(QLatin1Char('?'));
     if (q >= 0)
         app.truncate(q);
-    QString s = QStringLiteral("rtmp://") + (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host);
+    QString s = QStringLiteral("rtmp://") +
+                (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host);
     if (port != 1935)
         s += QLatin1Char(':') + QString::number(port);
     return s + QLatin1Char('/') + app;

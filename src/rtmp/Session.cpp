@@ -254,7 +254,8 @@ void Session::flush() {
     if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
         const qintptr fd = m_socket->socketDescriptor();
         while (fd >= 0 && done < m_out.size()) {
-            const ssize_t n = ::send(int(fd), m_out.constData() + done, size_t(m_out.size() - done), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(int(fd), m_out.constData() + done, size_t(m_out.size() - done), MSG_NOSIGNAL);
             if (n > 0)
                 done += n;
             else if (!(n < 0 && errno == EINTR))

@@ -12,6 +12,7 @@
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatRoom.h"
+#include "chat/client/models/ClientListModel.h"
 #include "media/AudioMixer.h"
 #include "media/SoundClips.h"
 #include "preloader/Config.h"
@@ -21,6 +22,8 @@
 #include "views/Login.h"
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
+#include "views/main/RoomsView.h"
+#include "views/users/UserLists.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
 
@@ -190,4 +193,53 @@ TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
     EXPECT_EQ(m_app->globalMessageView()->textArea()->paragraphs(), QStringList{"admin: Closing soon"});
     m_app->globalMessageView()->back();
     EXPECT_EQ(m_app->currentState(), "home");
+}
+
+TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
+    loginAsGuest("visitor");
+    const auto lobby = ModelAccess::currentRoom();
+    auto* admin = peerMember("admin");
+    const QVariantMap reply = admin->enter(lobby->id()).toMap();
+    const qint32 me = Options::getInstance()->userId();
+    bool adminSeesMe = false;
+    for (const QVariant& c : reply.value("clientsOnline").toList())
+        adminSeesMe = adminSeesMe || c.toMap().value("id").toInt() == me;
+    EXPECT_TRUE(adminSeesMe);
+    // The guest's Users Online list gets the member's row.
+    QAbstractItemModel* users = m_app->home()->userListView()->userList();
+    ASSERT_NE(users, nullptr);
+    auto listed = [users](qint32 id) {
+        for (int r = 0; r < users->rowCount(); ++r) {
+            if (users->data(users->index(r, 0), ClientListModel::ClientIdRole).toInt() == id)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::waitFor([&] { return listed(admin->id()); }));
+    EXPECT_TRUE(listed(me));
+
+    // A tap on another room in the rooms list switches there; the settings container shows its
+    // first tab again.
+    m_app->home()->setSettingsSelectorIndex(1);
+    const auto rooms = RoomsManager::getInstance()->roomList();
+    int music = -1;
+    for (int i = 0; i < rooms.size(); ++i)
+        music = rooms[i]->name() == "Music" ? i : music;
+    ASSERT_GE(music, 0);
+    m_app->home()->roomsView()->setSelectedIndex(music);
+    ASSERT_TRUE(test::waitFor([] { return ModelAccess::currentRoom()->name() == "Music"; }));
+    EXPECT_EQ(plainShown().value(0), "Hello visitor, tell us what is playing.");
+    EXPECT_EQ(m_app->home()->settingsSelectorIndex(), 0);
+    EXPECT_TRUE(test::waitFor([&] { return m_mixer.startedLog().count(SoundType::WELCOME_MESSAGE) == 2; }));
+
+    // The moderator moves the guest back to the Lobby.
+    ASSERT_TRUE(admin->call(protocol::DataService::CHANGE_CLIENT_ROOM,
+                            {admin->tokenValue(), admin->idValue(), Value::number(me), Value::number(lobby->id())})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->id() == lobby->id(); }));
+    EXPECT_TRUE(shownContains("Welcome to the Lobby, visitor!"));
+
+    // Another user's time-out is announced in the room.
+    m_server.pushEvent(1, "notification.user.timedout", Value::null(), admin->id(), lobby->id());
+    EXPECT_TRUE(test::waitFor([&] { return shownContains("admin has timed out."); })) << plainShown().join('\n').toStdString();
 }

@@ -10,53 +10,54 @@
 using namespace brivo;
 using namespace brivo::tools;
 
-TEST(ToolJson, ArgumentsBecomeAmfValues) {
-    QJsonValue json;
+TEST(ToolJson, ArgumentsFromCommandLineJson) {
+    amf::ValueList args;
     QString error;
-    ASSERT_TRUE(parseJson(R"([null, true, 7, -3.5, 1e12, "s", [1, 2], {"k": {"n": 1}}])", json, &error))
+    ASSERT_TRUE(parseArguments(
+        R"([null, true, 7, -3.5, "s", [1, 2], {"k": {"n": 1}, "a": 0}, {"$date": 0.0}])", args, &error))
         << error.toStdString();
-    const amf::Value v = jsonToAmf(json);
-    ASSERT_EQ(v.type(), amf::Value::Type::Array);
-    const amf::ValueList& l = v.list();
-    ASSERT_EQ(l.size(), 8);
-    EXPECT_TRUE(l[0].isNull());
-    EXPECT_TRUE(l[1].toBool());
-    EXPECT_EQ(l[2].type(), amf::Value::Type::Integer);
-    EXPECT_EQ(l[3].type(), amf::Value::Type::Number);
-    EXPECT_EQ(l[3].toNumber(), -3.5);
-    EXPECT_EQ(l[4].type(), amf::Value::Type::Number) << "outside the 29-bit integer range";
-    EXPECT_EQ(l[5].toString(), "s");
-    EXPECT_EQ(l[6].size(), 2);
-    EXPECT_EQ(l[7].member("k").member("n").toInteger(), 1);
+    ASSERT_EQ(args.size(), 8);
+    EXPECT_TRUE(args[0].isNull());
+    EXPECT_TRUE(args[1].toBool());
+    EXPECT_EQ(args[2].type(), amf::Value::Type::Integer);
+    EXPECT_EQ(args[3].type(), amf::Value::Type::Number);
+    EXPECT_EQ(args[4].toString(), "s");
+    EXPECT_EQ(args[5].size(), 2);
+    ASSERT_EQ(args[6].members().size(), 2);
+    EXPECT_EQ(args[6].members()[0].first, "k") << "member order is kept";
+    EXPECT_EQ(args[6].member("k").member("n").toInteger(), 1);
+    EXPECT_EQ(args[7].type(), amf::Value::Type::Date);
 
-    // A bare value is accepted; broken text is an error.
-    ASSERT_TRUE(parseJson("\"only\"", json, &error));
-    EXPECT_EQ(json.toString(), "only");
-    EXPECT_FALSE(parseJson("[1,", json, &error));
-    EXPECT_FALSE(parseJson("1 2", json, &error));
-    EXPECT_FALSE(parseJson("", json, &error));
+    // A value that is not an array is the one argument; an array argument needs its own array.
+    ASSERT_TRUE(parseArguments("\"only\"", args, &error));
+    ASSERT_EQ(args.size(), 1);
+    EXPECT_EQ(args[0].toString(), "only");
+    ASSERT_TRUE(parseArguments("[[1, 2]]", args, &error));
+    ASSERT_EQ(args.size(), 1);
+    EXPECT_EQ(args[0].size(), 2);
+
+    for (const char* bad : {"[1,", "1 2", "", "{\"a\"}"}) {
+        EXPECT_FALSE(parseArguments(bad, args, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+    }
 }
 
-TEST(ToolJson, ResultsPrintAsJson) {
+TEST(ToolJson, ResultsPrintCompact) {
     struct Case {
         amf::Value value;
         const char* json;
     };
     const Case cases[] = {
-        {amf::Value::undefined(), "null"},
-        {amf::Value::number(std::nan("")), "null"},
+        {amf::Value::undefined(), R"({"$undefined":true})"},
         {amf::Value::integer(5), "5"},
+        {amf::Value::number(5), "5.0"},
         {amf::Value::string("a\"b"), R"("a\"b")"},
-        {amf::Value::dateMs(0), R"("1970-01-01T00:00:00.000Z")"},
-        {amf::Value::byteArray("\x01\x02"), R"("AQI=")"},
-        {amf::Value::ecmaArray({{"a", amf::Value::boolean(true)}}), R"({"a":true})"},
+        {amf::Value::object({{"z", amf::Value::null()}, {"a", amf::Value::boolean(true)}}),
+         R"({"z":null,"a":true})"},
         {amf::Value::array({amf::Value::integer(1)}), "[1]"},
-        {amf::Value::array({amf::Value::integer(1)}, {{"x", amf::Value::null()}}), R"({"0":1,"x":null})"},
-        {amf::Value::object({{"level", amf::Value::string("status")}}, "flex.Typed"),
-         R"({"level":"status"})"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(toJsonText(amfToJson(c.value)).toStdString(), c.json);
+        EXPECT_EQ(jsonText(c.value).toStdString(), c.json);
 }
 
 TEST(ToolRecording, KeepsOnlyMetadata) {

@@ -219,13 +219,15 @@ TEST_F(ToolProcess, CallPrintsTheResultAsJson) {
         const char* result;
     };
     const Case cases[] = {
-        {"--amf0", R"([{"a":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
-         R"({"a":[1,2.5,"x"],"b":null,"c":{"d":true}})"},
-        {"--amf3", R"([{"a":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
-         R"({"a":[1,2.5,"x"],"b":null,"c":{"d":true}})"},
-        {"--amf0", R"([1,"two"])", R"([1,"two"])"},
+        // AMF0 has only doubles; AMF3 keeps integers. Member order survives both ways.
+        {"--amf0", R"([{"z":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
+         R"({"z":[1.0,2.5,"x"],"b":null,"c":{"d":true}})"},
+        {"--amf3", R"([{"z":[1,2.5,"x"],"b":null,"c":{"d":true}}])",
+         R"({"z":[1,2.5,"x"],"b":null,"c":{"d":true}})"},
+        {"--amf0", R"([1,"two"])", R"([1.0,"two"])"},
         {"--amf3", R"("bare")", R"("bare")"},
-        {"--amf3", R"([-268435456, 268435456, 1e300])", R"([-268435456,268435456,1e+300])"},
+        {"--amf3", R"([-268435456, 268435456, 1e300])", R"([-268435456,268435456.0,1e+300])"},
+        {"--amf3", R"([{"$date": 1000.0, "tz": 0}])", R"({"$date":1000.0,"tz":0})"},
     };
     for (const Case& c : cases) {
         PeerProcess p(QStringLiteral("brivo-rtmp call"));

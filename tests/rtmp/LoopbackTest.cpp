@@ -385,7 +385,8 @@ TEST_F(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
             delete nc;
             gone = true;
         });
-        nc->call(QStringLiteral("echo"), {Value::number(2)}, [&](const Value&) { ADD_FAILURE() << "after delete"; });
+        nc->call(QStringLiteral("echo"), {Value::number(2)},
+                 [&](const Value&) { ADD_FAILURE() << "after delete"; });
         ASSERT_TRUE(waitFor([&] { return gone; }));
     }
     {
@@ -398,7 +399,8 @@ TEST_F(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
             return Value::null();
         });
         nc->connectTo(url());
-        ASSERT_TRUE(waitFor([&] { return !app.connections.isEmpty() && app.connections.last()->isConnected(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return !app.connections.isEmpty() && app.connections.last()->isConnected(); }));
         bool replied = false;
         app.connections.last()->invoke(QStringLiteral("bye"), {}, [&](const Value&) { replied = true; });
         ASSERT_TRUE(waitFor([&] { return gone; }));

@@ -97,6 +97,29 @@ TEST(Session, ControlTrafficBothWays) {
     EXPECT_EQ(p.atClient[0].payload.size(), 10000);
 }
 
+// More than the kernel takes at once: whatever is written directly and whatever Qt buffers must
+// arrive whole and in order.
+TEST(Session, BulkSendArrivesInOrder) {
+    Pair p;
+    constexpr int Count = 60;
+    for (int i = 0; i < Count; ++i) {
+        Message m;
+        m.typeId = MessageType::Video;
+        m.streamId = 1;
+        m.timestamp = quint32(i * 40);
+        m.chunkStreamId = ChunkStream::Video;
+        m.payload = QByteArray(200 * 1024 + i, char('a' + i % 26));
+        p.server->send(m);
+        if (i % 20 == 0)
+            p.server->flush();
+    }
+    ASSERT_TRUE(waitFor([&] { return p.atClient.size() == Count; }, 20000));
+    for (int i = 0; i < Count; ++i) {
+        EXPECT_EQ(p.atClient[i].timestamp, quint32(i * 40));
+        EXPECT_EQ(p.atClient[i].payload, QByteArray(200 * 1024 + i, char('a' + i % 26)));
+    }
+}
+
 TEST(Session, ServerDropsPeersThatBreakTheRules) {
     RtmpServer server;
     ASSERT_TRUE(server.listen());

@@ -235,14 +235,16 @@ namespace {
 TEST_F(LoginTest, PasswordChangeNeedsTheOldPassword) {
     TestChatClient* c = member("alice");
     const auto change = [&](const QString& old, const QString& fresh) {
-        return c->call(D::CHANGE_PASSWORD, {c->tokenValue(), c->idValue(), digestOf(old), digestOf(fresh)}).ok;
+        return c->call(D::CHANGE_PASSWORD, {c->tokenValue(), c->idValue(), digestOf(old), digestOf(fresh)})
+            .ok;
     };
     EXPECT_FALSE(change("not-it", "new-pass-2"));
     EXPECT_TRUE(change(kPassword, "new-pass-2"));
     EXPECT_FALSE(connectClient()->loginMember("alice", kPassword));
     EXPECT_TRUE(connectClient()->loginMember("alice", "new-pass-2"));
     TestChatClient* g = guest("NoAccount");
-    EXPECT_FALSE(g->call(D::CHANGE_PASSWORD, {g->tokenValue(), g->idValue(), digestOf(""), digestOf("x")}).ok);
+    EXPECT_FALSE(
+        g->call(D::CHANGE_PASSWORD, {g->tokenValue(), g->idValue(), digestOf(""), digestOf("x")}).ok);
 }
 
 TEST_F(LoginTest, ListsNeedALoggedInConnection) {

@@ -5,7 +5,7 @@
 namespace brivo::tools {
 
 void ConnectTask::onConnected() {
-    printOut(toJsonText(amfToJson(connectStatus().info)));
+    printOut(jsonText(connectStatus().info));
     finishAfterClose(Exit::Ok);
 }
 
@@ -15,7 +15,7 @@ CallTask::CallTask(Options options, QString method, amf::ValueList args, QObject
     , m_args(std::move(args)) {
     connect(connection(), &rtmp::NetConnection::netStatus, this, [this](const rtmp::NetStatus& status) {
         if (status.code == QLatin1String("NetConnection.Call.Failed")) {
-            printErr(QStringLiteral("error: %1").arg(toJsonText(amfToJson(status.info))));
+            printErr(QStringLiteral("error: %1").arg(jsonText(status.info)));
             finishAfterClose(Exit::CallFailed);
         }
     });
@@ -25,7 +25,7 @@ void CallTask::onConnected() {
     armTimeout(options().timeoutMs);
     connection()->call(m_method, m_args, [this](const amf::Value& result) {
         armTimeout(0);
-        printOut(toJsonText(amfToJson(result)));
+        printOut(jsonText(result));
         finishAfterClose(Exit::Ok);
     });
 }

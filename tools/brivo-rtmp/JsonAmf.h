@@ -2,20 +2,16 @@
 
 #include "amf/AmfValue.h"
 
-#include <QJsonValue>
+#include <QString>
 
 namespace brivo::tools {
 
-/// JSON to AMF: null, booleans, numbers (whole numbers in the 29-bit range as integers), strings,
-/// arrays (dense) and objects (anonymous, keys in document order are not kept by QJsonObject).
-amf::Value jsonToAmf(const QJsonValue& json);
-/// AMF to JSON: undefined and null to null, dates to ISO-8601 text, ByteArray to base64, maps to
-/// objects, arrays with an associative part to objects (indexes as keys), vectors to arrays.
-QJsonValue amfToJson(const amf::Value& value);
+/// Call or connection arguments from command-line JSON, in the AMF library's tagged JSON form
+/// (plain JSON plus tags such as {"$date": ms}): an array gives one argument per element, any
+/// other value is one argument.
+bool parseArguments(const QString& text, amf::ValueList& out, QString* error);
 
-/// Parses command-line JSON text; any value is allowed at the top level.
-bool parseJson(const QString& text, QJsonValue& out, QString* error);
-/// Compact JSON text of any value.
-QString toJsonText(const QJsonValue& value);
+/// A value as compact JSON in the same form.
+QString jsonText(const amf::Value& value);
 
 } // namespace brivo::tools

@@ -25,7 +25,8 @@ const char* const kUsage = R"(usage: brivo-rtmp COMMAND ARGUMENTS [OPTIONS]
 commands:
   connect URL                       connect, print the connect result's info object as JSON
   call URL METHOD [JSON_ARGS]       call METHOD, print its result as JSON; JSON_ARGS is a JSON
-                                    array of the arguments (any other JSON value is one argument)
+                                    array of the arguments (any other JSON value is one argument),
+                                    in the tagged form of brivo-amf (integers 5, doubles 5.0)
   publish URL NAME FILE.flv         publish the file's tags live under NAME, paced by their
                                     timestamps (--fast: as fast as possible)
   play URL NAME OUT.flv             play NAME and record it as FLV ("-" for stdout) until
@@ -135,13 +136,8 @@ int main(int argc, char** argv) {
             return usage(QStringLiteral("--timeout wants seconds"));
         client.timeoutMs = int(s * 1000);
     }
-    if (a.values.contains("--args")) {
-        QJsonValue json;
-        if (!parseJson(a.values["--args"], json, &error))
-            return usage(QStringLiteral("--args: %1").arg(error));
-        const amf::Value v = jsonToAmf(json);
-        client.connectArgs = v.type() == amf::Value::Type::Array ? v.list() : amf::ValueList{v};
-    }
+    if (a.values.contains("--args") && !parseArguments(a.values["--args"], client.connectArgs, &error))
+        return usage(QStringLiteral("--args: %1").arg(error));
     if (!pos.isEmpty())
         client.url = pos.first();
 
@@ -156,13 +152,8 @@ int main(int argc, char** argv) {
         if (pos.size() < 2 || pos.size() > 3)
             return usage(QStringLiteral("call wants URL METHOD [JSON_ARGS]"));
         amf::ValueList args;
-        if (pos.size() == 3) {
-            QJsonValue json;
-            if (!parseJson(pos[2], json, &error))
-                return usage(QStringLiteral("JSON_ARGS: %1").arg(error));
-            const amf::Value v = jsonToAmf(json);
-            args = json.isArray() ? v.list() : amf::ValueList{v};
-        }
+        if (pos.size() == 3 && !parseArguments(pos[2], args, &error))
+            return usage(QStringLiteral("JSON_ARGS: %1").arg(error));
         task = std::make_unique<CallTask>(client, pos[1], args);
     } else if (command == QLatin1String("publish")) {
         if (pos.size() != 3)

@@ -5,7 +5,9 @@
 
 namespace brivo {
 
-QString ImageUtils::server() { return Options::getInstance()->serverAddress(); }
+QString ImageUtils::server() {
+    return Options::getInstance()->serverAddress();
+}
 
 bool ImageUtils::isStatic(const QString& ext) {
     return ext == QLatin1String("swf") || ext == QLatin1String("gif") || ext == QLatin1String("flv");

@@ -46,9 +46,17 @@ TEST_F(ChatClientTest, IdentityAndProfileAccessors) {
         QString status, country, gender, age;
     } cases[] = {
         {{{"status", "Available"}}, "", "", "", ""},
-        {{{"status", "busy"}, {"profile", R"({"country":")" + country26 + R"(","gender":-1,"yearBirth":1990})"}},
-         "busy", country26.left(22) + "...", "Female", "34"},
-        {{{"profile", R"({"country":")" + country25 + R"(","gender":1,"yearBirth":0})"}}, "", country25, "Male", ""},
+        {{{"status", "busy"},
+          {"profile", R"({"country":")" + country26 + R"(","gender":-1,"yearBirth":1990})"}},
+         "busy",
+         country26.left(22) + "...",
+         "Female",
+         "34"},
+        {{{"profile", R"({"country":")" + country25 + R"(","gender":1,"yearBirth":0})"}},
+         "",
+         country25,
+         "Male",
+         ""},
         {{{"profile", R"({"country":null,"gender":0})"}}, "", "", "", ""},
         {{{"profile", QVariantMap{{"gender", "-1"}, {"yearBirth", "2000"}}}}, "", "", "Female", "24"},
     };
@@ -73,8 +81,8 @@ TEST_F(ChatClientTest, IdentityAndProfileAccessors) {
 
 TEST_F(ChatClientTest, MalformedOrMissingJsonGivesEmptyProfileAndDefaultSettings) {
     Options::getInstance()->setDefaultFontSize(16);
-    for (const QVariant& bad : {QVariant("{not json"), QVariant(""), QVariant(false), QVariant::fromValue(nullptr),
-                                QVariant("[1,2]"), QVariant()}) {
+    for (const QVariant& bad : {QVariant("{not json"), QVariant(""), QVariant(false),
+                                QVariant::fromValue(nullptr), QVariant("[1,2]"), QVariant()}) {
         const auto c = make(5, {{"profile", bad}, {"settings", bad}});
         EXPECT_TRUE(c->city().isEmpty());
         EXPECT_TRUE(c->aboutMe().isEmpty());
@@ -84,6 +92,10 @@ TEST_F(ChatClientTest, MalformedOrMissingJsonGivesEmptyProfileAndDefaultSettings
         EXPECT_EQ(c->settings()->fontSize(), 16);
         EXPECT_EQ(c->settings()->whoCanViewWebcam(), -1);
     }
+    const auto screens = make(9, {{"settings", R"({"whoCanViewWebcam":-2})"}});
+    auto* seen = qobject_cast<ClientSettings*>(screens->property("settings").value<QObject*>());
+    ASSERT_TRUE(seen) << "the screens read the settings as an object property";
+    EXPECT_EQ(seen->whoCanViewWebcam(), -2);
     const auto c = make(8, {{"profile", QVariantMap{{"city", "Oslo"}}}, {"localTime", clock.now()}});
     EXPECT_EQ(c->city(), "Oslo") << "an object stays";
     EXPECT_EQ(c->profile().value("moodSetTime").toDateTime(), clock.now());
@@ -110,12 +122,14 @@ TEST_F(ChatClientTest, TakingInARecordRaisesEveryEventInOrder) {
     const auto c = make(5);
     test::SignalOrder order(c.data());
     ChatClient::updateOrCreate(clientRecord(5, "u5", {}, {{"profile", R"({"city":"Rome"})"}}));
-    const QStringList expected{"chatClientAvatarSmallChanged", "chatClientAvatarMediumChanged",
-                               "chatClientAvatarMedium2Changed", "chatClientVideoChanged", "chatClientSpeakChanged",
-                               "chatClientAudioChanged", "chatClientAllowAudio", "chatClientStatusChanged",
-                               "chatClientIsPausedChanged", "chatClientGroupChanged", "chatClientVisibilityChanged",
-                               "groupAvatarSmallChange", "mediumAvatarUrlChanged", "profileInfoChanged",
-                               "groupBuddySmallChange", "groupBlockedSmallChange"};
+    const QStringList expected{"chatClientAvatarSmallChanged",   "chatClientAvatarMediumChanged",
+                               "chatClientAvatarMedium2Changed", "chatClientVideoChanged",
+                               "chatClientSpeakChanged",         "chatClientAudioChanged",
+                               "chatClientAllowAudio",           "chatClientStatusChanged",
+                               "chatClientIsPausedChanged",      "chatClientGroupChanged",
+                               "chatClientVisibilityChanged",    "groupAvatarSmallChange",
+                               "mediumAvatarUrlChanged",         "profileInfoChanged",
+                               "groupBuddySmallChange",          "groupBlockedSmallChange"};
     ASSERT_GE(order.names.size(), expected.size());
     EXPECT_EQ(order.names.mid(0, expected.size()), expected);
     EXPECT_EQ(c->city(), "Rome");
@@ -124,7 +138,8 @@ TEST_F(ChatClientTest, TakingInARecordRaisesEveryEventInOrder) {
 TEST_F(ChatClientTest, ProfileReadDuringTheEventsIsAlreadyTheNewOne) {
     const auto c = make(5);
     QString seen;
-    QObject::connect(c.data(), &ChatClient::chatClientAvatarSmallChanged, c.data(), [&] { seen = c->city(); });
+    QObject::connect(c.data(), &ChatClient::chatClientAvatarSmallChanged, c.data(),
+                     [&] { seen = c->city(); });
     ChatClient::updateOrCreate(clientRecord(5, "u5", {}, {{"profile", R"({"city":"Rome"})"}}));
     EXPECT_EQ(seen, "Rome");
 }
@@ -187,12 +202,17 @@ TEST_F(ChatClientTest, MediaEventsCheckSenderAndScope) {
         bool video, audio, speak;
         QString far;
     } cases[] = {
-        {"camera on, room scope", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 5, "far-a", true, false, false, "far-a"},
-        {"camera on, personal scope", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 0, 5, "far-a", false, false, false, ""},
-        {"camera on, other sender", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 6, "far-a", false, false, false, ""},
-        {"camera on, body not text", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 5, 42, true, false, false, ""},
+        {"camera on, room scope", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 5, "far-a", true, false, false,
+         "far-a"},
+        {"camera on, personal scope", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 0, 5, "far-a", false, false,
+         false, ""},
+        {"camera on, other sender", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 6, "far-a", false, false,
+         false, ""},
+        {"camera on, body not text", ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 5, 42, true, false, false,
+         ""},
         {"mic on", ServerEvent::NOTIFICATION_MIC_TURN_ON, 1, 5, "far-m", false, true, false, "far-m"},
-        {"mic on, global scope", ServerEvent::NOTIFICATION_MIC_TURN_ON, 2, 5, "far-m", false, false, false, ""},
+        {"mic on, global scope", ServerEvent::NOTIFICATION_MIC_TURN_ON, 2, 5, "far-m", false, false, false,
+         ""},
         {"speak on", ServerEvent::NOTIFICATION_MIC_SPEAK_ON, 0, 5, {}, false, false, true, ""},
     };
     for (const auto& c : cases) {
@@ -220,8 +240,9 @@ TEST_F(ChatClientTest, FarIdAndFlagsAreSetBeforeTheMediaLayerLooks) {
     const auto u = make(5);
     QObject mediaLayer;
     QString seen;
-    ServerEventsManager::getInstance()->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, &mediaLayer,
-                                                  [&](ServerEvent&) { seen = u->farId() + (u->video() ? "+v" : ""); });
+    ServerEventsManager::getInstance()->subscribe(
+        ServerEvent::NOTIFICATION_CAMERA_TURN_ON, &mediaLayer,
+        [&](ServerEvent&) { seen = u->farId() + (u->video() ? "+v" : ""); });
     deliver(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, 1, 5, 10, "far-x");
     EXPECT_EQ(seen, "far-x+v");
 }
@@ -283,7 +304,8 @@ TEST_F(ChatClientTest, AvatarAddresses) {
         QString profile;
         QString small, medium;
     } cases[] = {
-        {R"({"avatarType":2,"avatarUrl":"me.png"})", "http://web/images/me-small.png", "http://web/images/me-med.png"},
+        {R"({"avatarType":2,"avatarUrl":"me.png"})", "http://web/images/me-small.png",
+         "http://web/images/me-med.png"},
         {R"({"avatarType":3,"avatarUrl":"cat.jpg"})", "http://web/images-avatar/cat.jpg",
          "http://web/images-avatar/cat.jpg"},
         {R"({"avatarType":3,"avatarUrl":""})", "http://web/images-common/noimage.jpg",
@@ -354,12 +376,12 @@ TEST_F(ChatClientTest, GroupIconFollowsTheGroup) {
     EXPECT_EQ(icon->content()->height(), 12);
     EXPECT_EQ(u->group()->id(), 1);
 
-    test::SignalOrder order(u.data(), {"groupAvatarSmallChange", "chatClientGroupChanged", "groupBuddySmallChange",
-                                       "groupBlockedSmallChange"});
+    test::SignalOrder order(u.data(), {"groupAvatarSmallChange", "chatClientGroupChanged",
+                                       "groupBuddySmallChange", "groupBlockedSmallChange"});
     const QString token = u->avatarToken();
     u->setGroupName("plain");
-    EXPECT_EQ(order.names, (QStringList{"groupAvatarSmallChange", "chatClientGroupChanged", "groupBuddySmallChange",
-                                        "groupBlockedSmallChange"}));
+    EXPECT_EQ(order.names, (QStringList{"groupAvatarSmallChange", "chatClientGroupChanged",
+                                        "groupBuddySmallChange", "groupBlockedSmallChange"}));
     EXPECT_NE(u->avatarToken(), token);
     EXPECT_EQ(u->groupAvatarSmall(), icon);
     EXPECT_TRUE(icon->isEmpty()) << "a group without an image shows no icon";
@@ -429,8 +451,9 @@ TEST_F(ChatClientTest, LocalFarIdIsTheOutgoingStreamsNearId) {
 }
 
 TEST_F(ChatClientTest, RuleQueriesReadTheActivePermissionTable) {
-    GroupsManager::getInstance()->setGroups(
-        {test::groupRecord(1, "guests", 0), test::groupRecord(2, "members", 0), test::groupRecord(3, "mods", 0)});
+    GroupsManager::getInstance()->setGroups({test::groupRecord(1, "guests", 0),
+                                             test::groupRecord(2, "members", 0),
+                                             test::groupRecord(3, "mods", 0)});
     Options::getInstance()->setActivePermissions({{1, 1 | 4}, {2, 8192}, {3, 16 | 32}});
     const auto me = ChatClient::getLocalChatClient();
     const struct {

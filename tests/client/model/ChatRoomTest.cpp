@@ -6,6 +6,7 @@
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "util/TimeSource.h"
@@ -45,8 +46,8 @@ protected:
         RoomsManager::getInstance()->setCurrentRoom(room);
         room->setChatClients({clientRecord(1, "me", "members"), clientRecord(2, "ann", "members"),
                               clientRecord(3, "bob", "members")});
-        tester = std::make_unique<QAbstractItemModelTester>(room->clients(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            room->clients(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override {
         tester.reset();
@@ -56,10 +57,12 @@ protected:
 
     /// Through the event manager, as the server pushes it.
     void push(int scope, const QString& type, int sender, int receiver, const QVariant& body = {}) {
-        ServerEventsManager::getInstance()->receiveEvent(
-            QVariantMap{{"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}});
+        ServerEventsManager::getInstance()->receiveEvent(QVariantMap{
+            {"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}});
     }
-    int countRequests() const { return int(test::connection()->sent("ChatRoomService.requestClientsCount").size()); }
+    int countRequests() const {
+        return int(test::connection()->sent("ChatRoomService.requestClientsCount").size());
+    }
     void answerLastCount(int count) {
         auto calls = test::connection()->sent("ChatRoomService.requestClientsCount");
         ASSERT_FALSE(calls.isEmpty());
@@ -95,10 +98,11 @@ TEST_F(ChatRoomTest, SettersRaiseTheirEventsAndMaxUsersTheCaptionFirst) {
     room->setRoomInfoText("info");
     room->setWelcomeMessage("hi %username%");
     room->setIndex(4);
-    EXPECT_EQ(order.names, (QStringList{"chatRoomCaptionChanged", "chatRoomMaxUsersChanged", "roomNameChanged",
-                                        "nameTextColorChanged", "roomTypeChanged", "chatRoomPasswordChanged",
-                                        "fullRoomIconImagePathChanged", "roomInfoTextChange",
-                                        "roomWelcomeMessageChanged", "roomIndexChanged"}));
+    EXPECT_EQ(order.names,
+              (QStringList{"chatRoomCaptionChanged", "chatRoomMaxUsersChanged", "roomNameChanged",
+                           "nameTextColorChanged", "roomTypeChanged", "chatRoomPasswordChanged",
+                           "fullRoomIconImagePathChanged", "roomInfoTextChange", "roomWelcomeMessageChanged",
+                           "roomIndexChanged"}));
     EXPECT_TRUE(room->hasPassword());
     EXPECT_EQ(room->nameTextColor(), 0xff0000u);
     EXPECT_EQ(room->record().value("welcome_message"), "hi %username%");
@@ -107,10 +111,11 @@ TEST_F(ChatRoomTest, SettersRaiseTheirEventsAndMaxUsersTheCaptionFirst) {
 TEST_F(ChatRoomTest, UpdateReplacesTheRecordAndRaisesTheCaptionLast) {
     test::SignalOrder order(room.data());
     room->update({{"id", 10}, {"name", "New"}, {"clientsCount", 50}});
-    EXPECT_EQ(order.names, (QStringList{"roomNameChanged", "roomTypeChanged", "roomIndexChanged",
-                                        "roomWelcomeMessageChanged", "chatRoomPasswordChanged",
-                                        "chatRoomMaxUsersChanged", "fullRoomIconImagePathChanged",
-                                        "roomInfoTextChange", "nameTextColorChanged", "chatRoomCaptionChanged"}));
+    EXPECT_EQ(
+        order.names,
+        (QStringList{"roomNameChanged", "roomTypeChanged", "roomIndexChanged", "roomWelcomeMessageChanged",
+                     "chatRoomPasswordChanged", "chatRoomMaxUsersChanged", "fullRoomIconImagePathChanged",
+                     "roomInfoTextChange", "nameTextColorChanged", "chatRoomCaptionChanged"}));
     EXPECT_EQ(room->name(), "New");
     EXPECT_EQ(room->maxUsers(), 0) << "the whole record is replaced";
     EXPECT_EQ(ChatRoom::getById(11)->clientsCount(), 7);
@@ -119,7 +124,8 @@ TEST_F(ChatRoomTest, UpdateReplacesTheRecordAndRaisesTheCaptionLast) {
 TEST_F(ChatRoomTest, SetChatClientsRegistersListsAndRaisesCaptionThenMembers) {
     const auto other = ChatRoom::getById(11);
     test::SignalOrder order(other.data(), {"chatRoomCaptionChanged", "chatRoomClientsOnlineChanged"});
-    other->setChatClients({clientRecord(5, "eve", "members"), clientRecord(2, "ann", "admins"), QVariant("junk")});
+    other->setChatClients(
+        {clientRecord(5, "eve", "members"), clientRecord(2, "ann", "admins"), QVariant("junk")});
     EXPECT_EQ(order.names, (QStringList{"chatRoomCaptionChanged", "chatRoomClientsOnlineChanged"}));
     EXPECT_EQ(nicks(other->clients()), (QStringList{"ann", "eve"}));
     EXPECT_EQ(other->clients()->at(0), ChatClient::getById(2)) << "the registered object, updated";
@@ -129,7 +135,8 @@ TEST_F(ChatRoomTest, SetChatClientsRegistersListsAndRaisesCaptionThenMembers) {
 }
 
 TEST_F(ChatRoomTest, FilterAndCountWithAndWithoutTheWatchRight) {
-    room->setChatClients({clientRecord(1, "me", "members", {{"visible", 0}}), clientRecord(2, "ann", "members"),
+    room->setChatClients({clientRecord(1, "me", "members", {{"visible", 0}}),
+                          clientRecord(2, "ann", "members"),
                           clientRecord(3, "ghost", "members", {{"visible", 0}})});
     EXPECT_EQ(nicks(room->clients()), (QStringList{"ann", "me"})) << "the local user is always listed";
     EXPECT_EQ(room->clientsCount(), 2);
@@ -182,7 +189,12 @@ TEST_F(ChatRoomTest, EnterOfAnotherRoomCountsThatRoomOnly) {
     const int before = countRequests();
     push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 4, 11, clientRecord(4, "bea", "members"));
     EXPECT_EQ(countRequests(), before + 1);
-    EXPECT_EQ(test::connection()->sent("ChatRoomService.requestClientsCount").last().args.value(0).toList().value(2),
+    EXPECT_EQ(test::connection()
+                  ->sent("ChatRoomService.requestClientsCount")
+                  .last()
+                  .args.value(0)
+                  .toList()
+                  .value(2),
               11);
     answerLastCount(8);
     EXPECT_EQ(other->clientsCount(), 8);
@@ -190,8 +202,9 @@ TEST_F(ChatRoomTest, EnterOfAnotherRoomCountsThatRoomOnly) {
 }
 
 TEST_F(ChatRoomTest, LeaveLogoutAndTimeoutRemoveAndPurge) {
-    for (const QString& type : {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
-                                ServerEvent::NOTIFICATION_USER_TIMED_OUT}) {
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+          ServerEvent::NOTIFICATION_USER_TIMED_OUT}) {
         room->setChatClients({clientRecord(1, "me", "members"), clientRecord(2, "ann", "members"),
                               clientRecord(3, "bob", "members")});
         QSignalSpy removed(room->clients(), &QAbstractItemModel::rowsRemoved);
@@ -212,7 +225,8 @@ TEST_F(ChatRoomTest, LeaveOfTheLocalUserOnlyCounts) {
 }
 
 TEST_F(ChatRoomTest, LeaveOfAHiddenMemberFindsNothing) {
-    room->setChatClients({clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
+    room->setChatClients(
+        {clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
     ServerEvent e(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 1, {}, 2, 10);
     ServerEventsManager::getInstance()->dispatch(e);
     EXPECT_TRUE(room->hasChatClientWithId(2));
@@ -243,6 +257,18 @@ TEST_F(ChatRoomTest, KickAndBanTakeTheIdFromAnObjectOrABareBody) {
     EXPECT_TRUE(room->hasChatClientWithId(1)) << "the local user is not removed by the room";
     push(1, ServerEvent::NOTIFICATION_USER_KICKED, 3, 10, 77);
     EXPECT_EQ(nicks(room->clients()), (QStringList{"bob", "me"}));
+}
+
+TEST_F(ChatRoomTest, EntriesAndLeavesOfTheCurrentRoomAreHeardKicksAreNot) {
+    QSignalSpy sounds(SoundsManager::getInstance(), &SoundsManager::playRequested);
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 4, 10, clientRecord(4, "bea", "members"));
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 5, 11, clientRecord(5, "cy", "members")); // elsewhere
+    push(1, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 4, 10);
+    push(1, ServerEvent::NOTIFICATION_USER_KICKED, 3, 10, 2);
+    QStringList names;
+    for (const auto& args : sounds)
+        names << args.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"userenterroom.mp3", "userleaveroom.mp3"}));
 }
 
 TEST_F(ChatRoomTest, DeletedRoomIgnoresEvents) {
@@ -282,7 +308,8 @@ TEST_F(ChatRoomTest, HasAndRemoveMatchByIdOrNickname) {
 
 TEST_F(ChatRoomTest, MinuteTimerAdvancesLocalTimesAndRedraws) {
     const QDateTime t(QDate(2024, 6, 1), QTime(10, 59, 0), Qt::LocalTime);
-    room->setChatClients({clientRecord(1, "me", "members", {{"localTime", t}}), clientRecord(2, "ann", "members")});
+    room->setChatClients(
+        {clientRecord(1, "me", "members", {{"localTime", t}}), clientRecord(2, "ann", "members")});
     QSignalSpy members(room.data(), &ChatRoom::chatRoomClientsOnlineChanged);
     clock.advance(60000);
     EXPECT_EQ(members.count(), 1);
@@ -324,9 +351,9 @@ TEST_F(ChatRoomTest, ProfileChangeRedrawsTheCurrentRoomsRows) {
     push(2, ServerEvent::NOTIFICATION_USER_PROFILE_CHANGED, 2, 0, R"({"setMood":"happy"})");
     EXPECT_EQ(ann->profile().value("setMood"), "happy");
     EXPECT_EQ(members.count(), 1);
-    EXPECT_EQ(order.names, (QStringList{"chatClientAvatarSmallChanged", "chatClientAvatarMediumChanged",
-                                        "chatClientAvatarMedium2Changed", "mediumAvatarUrlChanged",
-                                        "profileInfoChanged"}))
+    EXPECT_EQ(order.names,
+              (QStringList{"chatClientAvatarSmallChanged", "chatClientAvatarMediumChanged",
+                           "chatClientAvatarMedium2Changed", "mediumAvatarUrlChanged", "profileInfoChanged"}))
         << "the group icons stay";
 }
 

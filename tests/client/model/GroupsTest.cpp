@@ -26,14 +26,22 @@ TEST_F(GroupsTest, EveryPermissionFlagOwnsItsBit) {
         const char* flag;
         int bit;
     } flags[] = {
-        {"allowKick", 1},           {"allowBan", 2},
-        {"allowMuteText", 4},       {"allowMuteMic", 8},
-        {"allowClearText", 16},     {"allowUseChat", 32},
-        {"allowSendMessage", 64},   {"allowUseMic", 128},
-        {"allowCreateRoom", 256},   {"allowMutedSpeak", 512},
-        {"allowChangeSettings", 1024}, {"allowGlobalMessages", 2048},
-        {"allowUseIP2C", 4096},     {"allowSwitchRoom", 8192},
-        {"allowInvisibility", 16384}, {"allowWatchInvisible", 32768},
+        {"allowKick", 1},
+        {"allowBan", 2},
+        {"allowMuteText", 4},
+        {"allowMuteMic", 8},
+        {"allowClearText", 16},
+        {"allowUseChat", 32},
+        {"allowSendMessage", 64},
+        {"allowUseMic", 128},
+        {"allowCreateRoom", 256},
+        {"allowMutedSpeak", 512},
+        {"allowChangeSettings", 1024},
+        {"allowGlobalMessages", 2048},
+        {"allowUseIP2C", 4096},
+        {"allowSwitchRoom", 8192},
+        {"allowInvisibility", 16384},
+        {"allowWatchInvisible", 32768},
         {"allowSpyChat", 65536},
     };
     for (const auto& f : flags) {
@@ -77,13 +85,20 @@ TEST_F(GroupsTest, EveryTabFlagRaisesItsOwnEvent) {
         int bit;
         const char* event;
     } tabs[] = {
-        {"profile", 1, "profileChanged"},         {"settings", 2, "settingsChanged"},
-        {"groups", 4, "groupsChanged"},           {"users", 8, "usersChanged"},
-        {"chat", 16, "chatChanged"},              {"emoticons", 32, "emoticonChanged"},
-        {"templateTab", 64, "templateChanged"},   {"bannedip", 128, "bannedipChanged"},
-        {"rooms", 256, "roomsChanged"},           {"chatOptions", 512, "chatOptionsChanged"},
-        {"twitterFacebook", 1024, "twitterFacebookChanged"}, {"advertisement", 2048, "advertisementChanged"},
-        {"changePassword", 4096, "passwordChanged"}, {"logs", 8192, "logsChanged"},
+        {"profile", 1, "profileChanged"},
+        {"settings", 2, "settingsChanged"},
+        {"groups", 4, "groupsChanged"},
+        {"users", 8, "usersChanged"},
+        {"chat", 16, "chatChanged"},
+        {"emoticons", 32, "emoticonChanged"},
+        {"templateTab", 64, "templateChanged"},
+        {"bannedip", 128, "bannedipChanged"},
+        {"rooms", 256, "roomsChanged"},
+        {"chatOptions", 512, "chatOptionsChanged"},
+        {"twitterFacebook", 1024, "twitterFacebookChanged"},
+        {"advertisement", 2048, "advertisementChanged"},
+        {"changePassword", 4096, "passwordChanged"},
+        {"logs", 8192, "logsChanged"},
     };
     for (const auto& t : tabs) {
         TabsPermissions p(0);
@@ -148,7 +163,8 @@ TEST_F(GroupsTest, BitSetsAreBuiltOnceAndKept) {
 TEST_F(GroupsTest, SetGroupsReplacesListsAndLookups) {
     auto* groups = GroupsManager::getInstance();
     QAbstractItemModelTester tester(groups->groups(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester tester2(groups->groupsFiltered(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester2(groups->groupsFiltered(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     groups->setGroups({test::groupRecord(1, "VIP", 10), test::groupRecord(2, "Guests", 0), QVariant("junk")});
     ASSERT_EQ(groups->groups()->count(), 2);

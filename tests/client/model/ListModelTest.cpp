@@ -1,5 +1,7 @@
 #include "ModelTestSupport.h"
 
+#include "TestSupport.h"
+
 #include "chat/client/LocalCache.h"
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/GroupsManager.h"
@@ -27,9 +29,9 @@ class ListModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::resetModel();
-        GroupsManager::getInstance()->setGroups({test::groupRecord(1, "admins", 100), test::groupRecord(2, "vip", 10),
-                                                 test::groupRecord(3, "members", 5),
-                                                 test::groupRecord(4, "guests", 1000)});
+        GroupsManager::getInstance()->setGroups(
+            {test::groupRecord(1, "admins", 100), test::groupRecord(2, "vip", 10),
+             test::groupRecord(3, "members", 5), test::groupRecord(4, "guests", 1000)});
     }
     void TearDown() override { test::tearDownModel(); }
 
@@ -42,8 +44,8 @@ protected:
 TEST_F(ListModelTest, BuddySortByValueThenNicknameIgnoringCaseUnknownGroupLast) {
     ClientListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.setClients({user(1, "zoe", "members"), user(2, "Bob", "vip"), user(3, "amy", "vip"), user(4, "ann", "nogroup"),
-                  user(5, "carl", "members"), user(6, "Al", "")});
+    m.setClients({user(1, "zoe", "members"), user(2, "Bob", "vip"), user(3, "amy", "vip"),
+                  user(4, "ann", "nogroup"), user(5, "carl", "members"), user(6, "Al", "")});
     EXPECT_EQ(nicks(m), (QStringList{"amy", "Bob", "carl", "zoe", "Al", "ann"}));
     // Sorted insertion keeps the order without a reset.
     QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
@@ -54,13 +56,15 @@ TEST_F(ListModelTest, BuddySortByValueThenNicknameIgnoringCaseUnknownGroupLast) 
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(m.data(m.index(0), ClientListModel::ClientIdRole).toInt(), 3);
-    EXPECT_EQ(m.data(m.index(0), ClientListModel::ChatClientRole).value<QObject*>(), ChatClient::getById(3).data());
+    EXPECT_EQ(m.data(m.index(0), ClientListModel::ChatClientRole).value<QObject*>(),
+              ChatClient::getById(3).data());
 }
 
 TEST_F(ListModelTest, ChangedRecordsMoveByRowSignalsOnRefresh) {
     ClientListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.setClients({user(1, "a", "members"), user(2, "b", "members"), user(3, "c", "members"), user(4, "d", "vip")});
+    m.setClients(
+        {user(1, "a", "members"), user(2, "b", "members"), user(3, "c", "members"), user(4, "d", "vip")});
     EXPECT_EQ(nicks(m), (QStringList{"d", "a", "b", "c"}));
     QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
     user(1, "z", "members"); // renamed: moves to the end of its group
@@ -68,7 +72,8 @@ TEST_F(ListModelTest, ChangedRecordsMoveByRowSignalsOnRefresh) {
     m.refresh();
     EXPECT_EQ(nicks(m), (QStringList{"d", "b", "c", "z"}));
     // Groups replaced with new values: every position is checked again.
-    GroupsManager::getInstance()->setGroups({test::groupRecord(2, "vip", 1), test::groupRecord(3, "members", 50)});
+    GroupsManager::getInstance()->setGroups(
+        {test::groupRecord(2, "vip", 1), test::groupRecord(3, "members", 50)});
     m.refresh();
     EXPECT_EQ(nicks(m), (QStringList{"b", "c", "z", "d"}));
     EXPECT_EQ(reset.count(), 0);
@@ -94,7 +99,8 @@ TEST_F(ListModelTest, ChangesFromARowSignalHandlerAreRefused) {
     ClientListModel m;
     m.setClients({user(1, "a", "vip")});
     bool refused = false;
-    QObject::connect(&m, &QAbstractItemModel::rowsInserted, &m, [&] { refused = !m.remove(ChatClient::getById(1).data()); });
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted, &m,
+                     [&] { refused = !m.remove(ChatClient::getById(1).data()); });
     const quint64 revision = m.revision();
     m.add(user(2, "b", "vip"));
     EXPECT_TRUE(refused);
@@ -114,7 +120,8 @@ TEST_F(ListModelTest, MemberFilterFollowsTheLocalUsersGroup) {
         {"group without watch right", 1, "members", {"me", "ann"}},
         {"group with watch right", 1, "admins", {"me", "ann", "ghost"}},
     };
-    GroupsManager::getInstance()->setGroups({test::groupRecord(1, "admins", 32768), test::groupRecord(3, "members", 5)});
+    GroupsManager::getInstance()->setGroups(
+        {test::groupRecord(1, "admins", 32768), test::groupRecord(3, "members", 5)});
     for (const auto& c : cases) {
         LocalCache::getInstance()->reset();
         Options::getInstance()->setUserId(c.localId);
@@ -138,8 +145,8 @@ TEST_F(ListModelTest, MemberSortPutsGroupFourLast) {
     Options::getInstance()->setUserId(0);
     ChatRoomMembersModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.setClients({user(1, "g1", "guests"), user(2, "m1", "members"), user(3, "a1", "admins"), user(4, "v1", "vip"),
-                  user(5, "x1", "none"), user(6, "A0", "admins")});
+    m.setClients({user(1, "g1", "guests"), user(2, "m1", "members"), user(3, "a1", "admins"),
+                  user(4, "v1", "vip"), user(5, "x1", "none"), user(6, "A0", "admins")});
     EXPECT_EQ(nicks(m), (QStringList{"A0", "a1", "v1", "m1", "g1", "x1"}))
         << "group 4 after every other group whatever its value; unknown groups last";
 }
@@ -166,8 +173,8 @@ TEST_F(ListModelTest, BuddiesAreRegisteredClientsWithoutDuplicates) {
     auto* buddies = BuddiesManager::getInstance();
     QAbstractItemModelTester tester(buddies->users(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changed(buddies, &BuddiesManager::buddiesManagerUsersChanged);
-    buddies->setBuddies({clientRecord(2, "bob", "members"), clientRecord(3, "amy", "vip"), clientRecord(2, "bob", "members"),
-                         QVariant(7)});
+    buddies->setBuddies({clientRecord(2, "bob", "members"), clientRecord(3, "amy", "vip"),
+                         clientRecord(2, "bob", "members"), QVariant(7)});
     EXPECT_EQ(nicks(*buddies->users()), (QStringList{"amy", "bob"}));
     EXPECT_EQ(buddies->users()->at(0), ChatClient::getById(3)) << "the registered object";
     EXPECT_EQ(changed.count(), 1);
@@ -188,6 +195,18 @@ TEST_F(ListModelTest, BuddiesAreRegisteredClientsWithoutDuplicates) {
     EXPECT_FALSE(buddies->isBuddy(QSharedPointer<ChatClient>()));
     buddies->addBuddy(ChatClient::getById(4));
     EXPECT_EQ(buddies->users()->count(), 3);
+}
+
+TEST_F(ListModelTest, BuddyListKeepsItsOrderWhenRecordsOrGroupsChange) {
+    auto* buddies = BuddiesManager::getInstance();
+    QAbstractItemModelTester tester(buddies->users(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    buddies->setBuddies({clientRecord(2, "bob", "members"), clientRecord(3, "amy", "vip")});
+    ASSERT_EQ(nicks(*buddies->users()), (QStringList{"amy", "bob"}));
+    ChatClient::getById(2)->setGroupName("admins");
+    EXPECT_TRUE(test::waitFor([&] { return nicks(*buddies->users()) == QStringList{"bob", "amy"}; }));
+    GroupsManager::getInstance()->setGroups(
+        {test::groupRecord(1, "admins", 1), test::groupRecord(2, "vip", 10)});
+    EXPECT_TRUE(test::waitFor([&] { return nicks(*buddies->users()) == QStringList{"amy", "bob"}; }));
 }
 
 } // namespace

@@ -71,8 +71,9 @@ TEST_F(ManagersTest, RefusedLoginAndMissingInitialDataFail) {
     auto* login = LoginManager::getInstance();
     QSignalSpy failed(login, &LoginManager::loginEventLoginFailed);
     login->loginBrivo("bob", "bad");
-    nc()->sent("ChatClientService.loginBrivo").last().onResult(
-        QVariantMap{{"status", "error"}, {"message", "Wrong password"}});
+    nc()->sent("ChatClientService.loginBrivo")
+        .last()
+        .onResult(QVariantMap{{"status", "error"}, {"message", "Wrong password"}});
     EXPECT_EQ(Globals::getInstance()->user(), "bob") << "set even when refused";
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Wrong password");
@@ -143,13 +144,15 @@ TEST_F(ManagersTest, RoomsSortByIndexWhateverTheirArrival) {
     EXPECT_EQ(rooms->currentRoomId(), 0);
     rooms->setRooms(QVariantList{QVariantMap{{"id", 1}, {"name", "c"}, {"room_index", 3}},
                                  QVariantMap{{"id", 2}, {"name", "a"}, {"room_index", 1}}});
-    dispatch(ServerEvent::NOTIFICATION_ROOM_CREATED, QVariantMap{{"id", 3}, {"name", "b"}, {"room_index", 2}});
+    dispatch(ServerEvent::NOTIFICATION_ROOM_CREATED,
+             QVariantMap{{"id", 3}, {"name", "b"}, {"room_index", 2}});
     EXPECT_EQ(roomNames(), (QStringList{"a", "b", "c"}));
     EXPECT_TRUE(ChatRoom::getById(3)) << "registered when created";
     EXPECT_EQ(ChatRoom::getById(1)->clientsCount(), 0);
 
     QSignalSpy moved(rooms->rooms(), &QAbstractItemModel::rowsMoved);
-    dispatch(ServerEvent::NOTIFICATION_ROOM_UPDATED, QVariantMap{{"id", 2}, {"name", "a2"}, {"room_index", 9}});
+    dispatch(ServerEvent::NOTIFICATION_ROOM_UPDATED,
+             QVariantMap{{"id", 2}, {"name", "a2"}, {"room_index", 9}});
     EXPECT_EQ(roomNames(), (QStringList{"b", "c", "a2"}));
     EXPECT_GE(moved.count(), 1);
     dispatch(ServerEvent::NOTIFICATION_ROOM_UPDATED, QVariantMap{{"id", 99}, {"name", "x"}});
@@ -159,7 +162,8 @@ TEST_F(ManagersTest, RoomsSortByIndexWhateverTheirArrival) {
 
 TEST_F(ManagersTest, DeletingTheCurrentRoomKeepsItCurrent) {
     auto* rooms = RoomsManager::getInstance();
-    rooms->setRooms(QVariantList{QVariantMap{{"id", 1}, {"name", "a"}}, QVariantMap{{"id", 2}, {"name", "b"}}});
+    rooms->setRooms(
+        QVariantList{QVariantMap{{"id", 1}, {"name", "a"}}, QVariantMap{{"id", 2}, {"name", "b"}}});
     rooms->setCurrentRoom(ChatRoom::getById(1));
     dispatch(ServerEvent::NOTIFICATION_ROOM_DELETED, "1");
     dispatch(ServerEvent::NOTIFICATION_ROOM_DELETED, 42);
@@ -171,7 +175,8 @@ TEST_F(ManagersTest, DeletingTheCurrentRoomKeepsItCurrent) {
 TEST_F(ManagersTest, SwitchRoomOnItsReply) {
     Options::getInstance()->setUserId(1);
     auto* rooms = RoomsManager::getInstance();
-    rooms->setRooms(QVariantList{QVariantMap{{"id", 1}, {"name", "a"}}, QVariantMap{{"id", 2}, {"name", "b"}}});
+    rooms->setRooms(
+        QVariantList{QVariantMap{{"id", 1}, {"name", "a"}}, QVariantMap{{"id", 2}, {"name", "b"}}});
     QSignalSpy current(rooms, &RoomsManager::roomsManagerCurrentRoomChanged);
     QSignalSpy switched(rooms, &RoomsManager::roomSwitched);
 
@@ -187,9 +192,10 @@ TEST_F(ManagersTest, SwitchRoomOnItsReply) {
 
     rooms->switchRoom(ChatRoom::getById(2));
     const QVariantList last{QVariantMap{{"login", "ann"}, {"body", "hi"}}};
-    nc()->sent("ChatRoomsService.switchRoom").last().onResult(
-        QVariantMap{{"clientsOnline", QVariantList{clientRecord(1, "me"), clientRecord(2, "ann")}},
-                    {"lastMessages", last}});
+    nc()->sent("ChatRoomsService.switchRoom")
+        .last()
+        .onResult(QVariantMap{{"clientsOnline", QVariantList{clientRecord(1, "me"), clientRecord(2, "ann")}},
+                              {"lastMessages", last}});
     EXPECT_EQ(rooms->currentRoomId(), 2);
     EXPECT_EQ(current.count(), 1);
     ASSERT_EQ(switched.count(), 1);
@@ -206,10 +212,10 @@ TEST_F(ManagersTest, SwitchRoomOnItsReply) {
 TEST_F(ManagersTest, StartupRoomChoiceInputs) {
     // The shell picks the start-up room from the list order and each room's count and maximum.
     auto* rooms = RoomsManager::getInstance();
-    rooms->setRooms(QVariantList{
-        QVariantMap{{"id", 5}, {"room_index", 2}, {"clientsCount", 20}, {"max_users", 20}},
-        QVariantMap{{"id", 6}, {"room_index", 1}, {"clientsCount", 21}, {"max_users", 20}},
-        QVariantMap{{"id", 7}, {"room_index", 0}, {"clientsCount", "3"}, {"max_users", 0}}});
+    rooms->setRooms(
+        QVariantList{QVariantMap{{"id", 5}, {"room_index", 2}, {"clientsCount", 20}, {"max_users", 20}},
+                     QVariantMap{{"id", 6}, {"room_index", 1}, {"clientsCount", 21}, {"max_users", 20}},
+                     QVariantMap{{"id", 7}, {"room_index", 0}, {"clientsCount", "3"}, {"max_users", 0}}});
     const auto list = rooms->roomList();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0]->id(), 7);
@@ -221,12 +227,13 @@ TEST_F(ManagersTest, StartupRoomChoiceInputs) {
 // --- blocked ----------------------------------------------------------------------------------
 
 TEST_F(ManagersTest, BlockedListDeduplicatesAndRemovesByTheRegisteredObject) {
-    GroupsManager::getInstance()->setGroups({test::groupRecord(1, "ten", 10), test::groupRecord(2, "five", 5)});
+    GroupsManager::getInstance()->setGroups(
+        {test::groupRecord(1, "ten", 10), test::groupRecord(2, "five", 5)});
     auto* blocked = BlockedManager::getInstance();
     QAbstractItemModelTester tester(blocked->users(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changed(blocked, &BlockedManager::blockedUsersCollectionChanged);
-    blocked->setBlocked({clientRecord(3, "cat", "five"), clientRecord(4, "Ann", "five"), clientRecord(5, "zed", "ten"),
-                         clientRecord(3, "cat", "five")});
+    blocked->setBlocked({clientRecord(3, "cat", "five"), clientRecord(4, "Ann", "five"),
+                         clientRecord(5, "zed", "ten"), clientRecord(3, "cat", "five")});
     QStringList order;
     for (const auto& c : blocked->userList())
         order << c->nickName();
@@ -257,7 +264,8 @@ TEST_F(ManagersTest, PrivateMessageFromABlockedUserIsDropped) {
     int delivered = 0;
     ServerEventsManager::getInstance()->subscribe(ServerEvent::MESSAGE_PRIVATE, &subscriber,
                                                   [&](ServerEvent&) { ++delivered; });
-    const QVariantMap msg{{"scope", 0}, {"type", "message.private"}, {"sender", 4}, {"receiver", 1}, {"body", "hi"}};
+    const QVariantMap msg{
+        {"scope", 0}, {"type", "message.private"}, {"sender", 4}, {"receiver", 1}, {"body", "hi"}};
     ServerEventsManager::getInstance()->receiveEvent(msg);
     EXPECT_EQ(delivered, 0);
     BlockedManager::getInstance()->removeBlocked(ChatClient::getById(4));
@@ -268,8 +276,9 @@ TEST_F(ManagersTest, PrivateMessageFromABlockedUserIsDropped) {
 // --- who may ----------------------------------------------------------------------------------
 
 TEST_F(ManagersTest, WhoMayDecides) {
-    GroupsManager::getInstance()->setGroups(
-        {test::groupRecord(1, "mods", 0), test::groupRecord(2, "members", 0), test::groupRecord(3, "guests", 0)});
+    GroupsManager::getInstance()->setGroups({test::groupRecord(1, "mods", 0),
+                                             test::groupRecord(2, "members", 0),
+                                             test::groupRecord(3, "guests", 0)});
     Options::getInstance()->setUserId(1);
     const auto local = ChatClient::updateOrCreate(clientRecord(1, "me", "members"));
     const auto remote = ChatClient::updateOrCreate(clientRecord(2, "you", "guests"));

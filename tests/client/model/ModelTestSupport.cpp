@@ -3,6 +3,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/GroupsManager.h"
+#include "chat/client/managers/SoundsManager.h"
 
 namespace brivo::test {
 
@@ -10,6 +11,7 @@ void resetModel() {
     resetClientCore();
     BuddiesManager::resetInstance();
     GroupsManager::resetInstance();
+    SoundsManager::resetInstance();
     FakeCommandConnection::install();
     Options::getInstance()->setServerAddress(QStringLiteral("http://web"));
     connection();
@@ -19,6 +21,7 @@ void tearDownModel() {
     resetClientCore();
     BuddiesManager::resetInstance();
     GroupsManager::resetInstance();
+    SoundsManager::resetInstance();
 }
 
 QVariantMap clientRecord(int id, const QString& login, const QString& group, const QVariantMap& extra) {
@@ -44,7 +47,8 @@ QVariantMap groupRecord(int id, const QString& name, int permissions, const QVar
 namespace brivo::test {
 
 FakeCommandConnection* connection() {
-    auto* nc = qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::instance()->netConnection());
+    auto* nc =
+        qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::instance()->netConnection());
     if (nc && !nc->isConnected())
         nc->succeed();
     return nc;

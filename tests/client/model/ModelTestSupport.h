@@ -14,15 +14,16 @@ void resetModel();
 void tearDownModel();
 
 /// A client record: {"id", "login", "group_name", "visible": 1} plus `extra`.
-QVariantMap clientRecord(int id, const QString& login, const QString& group = {}, const QVariantMap& extra = {});
+QVariantMap clientRecord(int id, const QString& login, const QString& group = {},
+                         const QVariantMap& extra = {});
 /// A group record.
 QVariantMap groupRecord(int id, const QString& name, int permissions, const QVariantMap& extra = {});
 
 } // namespace brivo::test
 
 #include "chat/client/Options.h"
-#include "mediastream/managers/StreamControl.h"
 #include "chat/client/models/ChatClient.h"
+#include "mediastream/managers/StreamControl.h"
 
 #include <map>
 #include <memory>

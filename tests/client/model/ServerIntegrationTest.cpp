@@ -38,7 +38,9 @@ public:
             replied = true;
         });
     }
-    bool waitReply() { return test::waitFor([this] { return replied; }, 10000); }
+    bool waitReply() {
+        return test::waitFor([this] { return replied; }, 10000);
+    }
 
     QVariant reply;
     bool replied = false;
@@ -119,9 +121,11 @@ TEST_F(ServerIntegrationTest, LoginSwitchAndSeeAnotherUserComeAndGo) {
     other.call("ChatClientService.getInitialData", {token});
     ASSERT_TRUE(other.waitReply());
     const int otherId = VariantUtil::toInt(other.reply.toMap().value("localClientId"));
-    other.call("ChatClientService.registerChatClient", {token, otherId, false, QDateTime::currentDateTimeUtc()});
+    other.call("ChatClientService.registerChatClient",
+               {token, otherId, false, QDateTime::currentDateTimeUtc()});
     ASSERT_TRUE(other.waitReply());
-    other.call("ChatRoomsService.switchRoom", {token, otherId, QVariant(), start->id(), QDateTime::currentDateTimeUtc()});
+    other.call("ChatRoomsService.switchRoom",
+               {token, otherId, QVariant(), start->id(), QDateTime::currentDateTimeUtc()});
     ASSERT_TRUE(other.waitReply());
 
     ASSERT_TRUE(test::waitFor([&] { return start->hasChatClientWithId(otherId); }, 10000));
@@ -135,8 +139,8 @@ TEST_F(ServerIntegrationTest, LoginSwitchAndSeeAnotherUserComeAndGo) {
         if (r != start)
             elsewhere = r;
     if (elsewhere)
-        other.call("ChatRoomsService.switchRoom", {token, otherId, start->id(), elsewhere->id(),
-                                                   QDateTime::currentDateTimeUtc()});
+        other.call("ChatRoomsService.switchRoom",
+                   {token, otherId, start->id(), elsewhere->id(), QDateTime::currentDateTimeUtc()});
     else
         other.call("ChatClientService.logout", {token});
     ASSERT_TRUE(test::waitFor([&] { return !start->hasChatClientWithId(otherId); }, 10000));

@@ -23,9 +23,8 @@ TEST_F(UtilsTest, FileExtensionAndLastPathElement) {
         const char* name;
         const char* ext;
     } cases[] = {
-        {"cat.png", "png"},       {"smile", "jpg"},          {"a.b/c", "b/c"},
-        {"clip.flv?rand=0.5", "flv"}, {"x?y.gif", "jpg"},     {"archive.tar.gz", "gz"},
-        {"", "jpg"},
+        {"cat.png", "png"}, {"smile", "jpg"},         {"a.b/c", "b/c"}, {"clip.flv?rand=0.5", "flv"},
+        {"x?y.gif", "jpg"}, {"archive.tar.gz", "gz"}, {"", "jpg"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PathUtils::getFileExt(c.name), c.ext) << c.name;
@@ -65,9 +64,15 @@ TEST_F(UtilsTest, ProfileCopiesFieldsToleratesWrongTypesAndRoundTripsThroughJson
     EXPECT_TRUE(empty.city.isNull());
     EXPECT_FALSE(empty.moodSetTime.isValid());
 
-    const Profile p(QVariantMap{{"gender", -1}, {"country", "Norway"}, {"city", 42}, {"yearBirth", "1990"},
-                                {"avatarType", 3}, {"avatarUrl", "a.png"}, {"setMood", "hi"},
-                                {"aboutMe", QVariantList{1}}, {"unknown", "x"}});
+    const Profile p(QVariantMap{{"gender", -1},
+                                {"country", "Norway"},
+                                {"city", 42},
+                                {"yearBirth", "1990"},
+                                {"avatarType", 3},
+                                {"avatarUrl", "a.png"},
+                                {"setMood", "hi"},
+                                {"aboutMe", QVariantList{1}},
+                                {"unknown", "x"}});
     EXPECT_EQ(p.gender, -1);
     EXPECT_EQ(p.country, "Norway");
     EXPECT_TRUE(p.city.isEmpty()) << "a number is not a city";

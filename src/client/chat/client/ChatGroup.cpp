@@ -10,9 +10,13 @@ ChatGroup::ChatGroup(const QVariantMap& record, QObject* parent)
     : QObject(parent)
     , m_record(record) {}
 
-qint32 ChatGroup::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+qint32 ChatGroup::id() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("id")));
+}
 
-QString ChatGroup::name() const { return VariantUtil::toString(m_record.value(QStringLiteral("name"))); }
+QString ChatGroup::name() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("name")));
+}
 
 quint32 ChatGroup::color() const {
     const QVariant v = m_record.value(QStringLiteral("color"));
@@ -33,7 +37,9 @@ void ChatGroup::setColor(quint32 color) {
     emit colorChanged();
 }
 
-QString ChatGroup::image() const { return VariantUtil::toString(m_record.value(QStringLiteral("image"))); }
+QString ChatGroup::image() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("image")));
+}
 
 void ChatGroup::setImage(const QString& image) {
     m_record.insert(QStringLiteral("image"), image);
@@ -48,7 +54,8 @@ QString ChatGroup::smallAvatarUrl() const {
 
 Permissions* ChatGroup::permissions() {
     if (!m_permissions) {
-        m_permissions = new Permissions(VariantUtil::toInt(m_record.value(QStringLiteral("permissions"))), this);
+        m_permissions =
+            new Permissions(VariantUtil::toInt(m_record.value(QStringLiteral("permissions"))), this);
         // Sorted user lists rank by the value.
         connect(m_permissions, &Permissions::valueChanged, this, [] { GroupsManager::bumpRankEpoch(); });
     }

@@ -11,7 +11,9 @@ void Permissions::setValue(qint32 value) {
     emit valueChanged();
 }
 
-void Permissions::setBit(Bit bit, bool on) { setValue(on ? (m_value | bit) : (m_value & ~qint32(bit))); }
+void Permissions::setBit(Bit bit, bool on) {
+    setValue(on ? (m_value | bit) : (m_value & ~qint32(bit)));
+}
 
 void Permissions::notifyBits(qint32 changed) {
     using Signal = void (Permissions::*)();

@@ -15,16 +15,24 @@ class Permissions : public QObject {
     Q_PROPERTY(bool allowMuteMic READ allowMuteMic WRITE setAllowMuteMic NOTIFY allowMuteMicChanged)
     Q_PROPERTY(bool allowClearText READ allowClearText WRITE setAllowClearText NOTIFY allowClearTextChanged)
     Q_PROPERTY(bool allowUseChat READ allowUseChat WRITE setAllowUseChat NOTIFY allowUseChatChanged)
-    Q_PROPERTY(bool allowSendMessage READ allowSendMessage WRITE setAllowSendMessage NOTIFY allowSendMessageChanged)
+    Q_PROPERTY(
+        bool allowSendMessage READ allowSendMessage WRITE setAllowSendMessage NOTIFY allowSendMessageChanged)
     Q_PROPERTY(bool allowUseMic READ allowUseMic WRITE setAllowUseMic NOTIFY allowUseMicChanged)
-    Q_PROPERTY(bool allowCreateRoom READ allowCreateRoom WRITE setAllowCreateRoom NOTIFY allowCreateRoomChanged)
-    Q_PROPERTY(bool allowMutedSpeak READ allowMutedSpeak WRITE setAllowMutedSpeak NOTIFY allowMutedSpeakChanged)
-    Q_PROPERTY(bool allowChangeSettings READ allowChangeSettings WRITE setAllowChangeSettings NOTIFY allowChangeSettingsChanged)
-    Q_PROPERTY(bool allowGlobalMessages READ allowGlobalMessages WRITE setAllowGlobalMessages NOTIFY allowGlobalMessagesChanged)
+    Q_PROPERTY(
+        bool allowCreateRoom READ allowCreateRoom WRITE setAllowCreateRoom NOTIFY allowCreateRoomChanged)
+    Q_PROPERTY(
+        bool allowMutedSpeak READ allowMutedSpeak WRITE setAllowMutedSpeak NOTIFY allowMutedSpeakChanged)
+    Q_PROPERTY(bool allowChangeSettings READ allowChangeSettings WRITE setAllowChangeSettings NOTIFY
+                   allowChangeSettingsChanged)
+    Q_PROPERTY(bool allowGlobalMessages READ allowGlobalMessages WRITE setAllowGlobalMessages NOTIFY
+                   allowGlobalMessagesChanged)
     Q_PROPERTY(bool allowUseIP2C READ allowUseIP2C WRITE setAllowUseIP2C NOTIFY allowUseIP2CChanged)
-    Q_PROPERTY(bool allowSwitchRoom READ allowSwitchRoom WRITE setAllowSwitchRoom NOTIFY allowSwitchRoomChanged)
-    Q_PROPERTY(bool allowInvisibility READ allowInvisibility WRITE setAllowInvisibility NOTIFY allowInvisibilityChanged)
-    Q_PROPERTY(bool allowWatchInvisible READ allowWatchInvisible WRITE setAllowWatchInvisible NOTIFY allowWatchInvisibleChanged)
+    Q_PROPERTY(
+        bool allowSwitchRoom READ allowSwitchRoom WRITE setAllowSwitchRoom NOTIFY allowSwitchRoomChanged)
+    Q_PROPERTY(bool allowInvisibility READ allowInvisibility WRITE setAllowInvisibility NOTIFY
+                   allowInvisibilityChanged)
+    Q_PROPERTY(bool allowWatchInvisible READ allowWatchInvisible WRITE setAllowWatchInvisible NOTIFY
+                   allowWatchInvisibleChanged)
     Q_PROPERTY(bool allowSpyChat READ allowSpyChat WRITE setAllowSpyChat NOTIFY allowSpyChatChanged)
 public:
     enum Bit : qint32 {

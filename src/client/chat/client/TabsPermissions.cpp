@@ -2,7 +2,9 @@
 
 namespace brivo {
 
-void TabsPermissions::setBit(Bit bit, bool on) { setValue(on ? (m_value | bit) : (m_value & ~qint32(bit))); }
+void TabsPermissions::setBit(Bit bit, bool on) {
+    setValue(on ? (m_value | bit) : (m_value & ~qint32(bit)));
+}
 
 void TabsPermissions::setValue(qint32 value) {
     const qint32 changed = m_value ^ value;

@@ -19,7 +19,8 @@ class TabsPermissions : public QObject {
     Q_PROPERTY(bool bannedip READ bannedip WRITE setBannedip NOTIFY bannedipChanged)
     Q_PROPERTY(bool rooms READ rooms WRITE setRooms NOTIFY roomsChanged)
     Q_PROPERTY(bool chatOptions READ chatOptions WRITE setChatOptions NOTIFY chatOptionsChanged)
-    Q_PROPERTY(bool twitterFacebook READ twitterFacebook WRITE setTwitterFacebook NOTIFY twitterFacebookChanged)
+    Q_PROPERTY(
+        bool twitterFacebook READ twitterFacebook WRITE setTwitterFacebook NOTIFY twitterFacebookChanged)
     Q_PROPERTY(bool advertisement READ advertisement WRITE setAdvertisement NOTIFY advertisementChanged)
     Q_PROPERTY(bool changePassword READ changePassword WRITE setChangePassword NOTIFY passwordChanged)
     Q_PROPERTY(bool logs READ logs WRITE setLogs NOTIFY logsChanged)

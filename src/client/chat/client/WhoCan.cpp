@@ -7,8 +7,8 @@
 
 namespace brivo {
 
-void WhoMay::decide(const QSharedPointer<ChatClient>& local, const QSharedPointer<ChatClient>& remote, qint32 who,
-                    QObject* context, Answer answer) {
+void WhoMay::decide(const QSharedPointer<ChatClient>& local, const QSharedPointer<ChatClient>& remote,
+                    qint32 who, QObject* context, Answer answer) {
     if (!answer)
         return;
     if (!local || !remote) {
@@ -27,8 +27,9 @@ void WhoMay::decide(const QSharedPointer<ChatClient>& local, const QSharedPointe
         answer(true);
         return;
     case WhoCanViewWebcam::FRIENDS:
-        ChatClientRed5Service(context, [answer](const QVariant& result) { answer(VariantUtil::toBool(result)); })
-            .isBuddy2(remote->id(), local->id());
+        ChatClientRed5Service(context, [answer](const QVariant& result) {
+            answer(VariantUtil::toBool(result));
+        }).isBuddy2(remote->id(), local->id());
         return;
     default: {
         const auto group = local->group();

@@ -32,8 +32,8 @@ public:
 
     /// Answers at once, or when the server has replied (FRIENDS); never when `context` is gone by
     /// then. No answer comes when the call is refused or lost.
-    static void decide(const QSharedPointer<ChatClient>& local, const QSharedPointer<ChatClient>& remote, qint32 who,
-                       QObject* context, Answer answer);
+    static void decide(const QSharedPointer<ChatClient>& local, const QSharedPointer<ChatClient>& remote,
+                       qint32 who, QObject* context, Answer answer);
 };
 
 } // namespace brivo

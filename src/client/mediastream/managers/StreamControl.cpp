@@ -6,8 +6,12 @@ namespace {
 StreamControl* s_instance = nullptr;
 }
 
-StreamControl* StreamControl::instance() { return s_instance; }
+StreamControl* StreamControl::instance() {
+    return s_instance;
+}
 
-void StreamControl::setInstance(StreamControl* control) { s_instance = control; }
+void StreamControl::setInstance(StreamControl* control) {
+    s_instance = control;
+}
 
 } // namespace brivo

@@ -7,7 +7,9 @@
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/WhoCan.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 #include "views/ModelAccess.h"
@@ -134,7 +136,19 @@ void UsersOnlineRenderer::webcamTapped() {
         emit showRemoteCamera();
         return;
     }
-    // Watching a remote webcam opens with the media layer's video views.
+    const auto remote = ModelAccess::client(m_client->id());
+    const auto local = ModelAccess::localClient();
+    if (!remote || !local)
+        return;
+    const ClientSettings* settings = remote->settings();
+    const qint32 who = settings ? settings->whoCanViewWebcam() : WhoCan::EVERYONE;
+    WhoMay::decide(local, remote, who, this, [this, remote](bool allowed) {
+        if (!allowed)
+            return;
+        DataRed5Service().notifyCameraWatchOn(remote->id());
+        // The video view itself comes with the media layer's remote videos.
+        emit watchWebcam(remote->id());
+    });
 }
 
 void UsersOnlineRenderer::deleteTapped() {

@@ -64,6 +64,8 @@ signals:
     void marksChanged();
     /// The local user tapped the webcam icon of his own row.
     void showRemoteCamera();
+    /// The local user may watch this user's webcam and the watch notice went out.
+    void watchWebcam(qint32 clientId);
 
 private:
     void update();

@@ -2,6 +2,7 @@
 
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ClientListModel.h"
 #include "views/ModelAccess.h"
 #include "views/users/UserSelectedEvent.h"
 
@@ -39,7 +40,7 @@ void AvatarsView::setSelectedIndex(int index) {
     emit selectedIndexChanged();
     if (index < 0 || !userList())
         return;
-    const QVariant client = userList()->data(userList()->index(index, 0), Qt::UserRole + 1);
+    const QVariant client = userList()->data(userList()->index(index, 0), ClientListModel::ChatClientRole);
     if (auto* c = qobject_cast<ChatClient*>(client.value<QObject*>()))
         UserSelectedEvent::raise(c->id());
     m_selected = -1;

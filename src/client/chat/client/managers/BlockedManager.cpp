@@ -20,7 +20,9 @@ BlockedManager* BlockedManager::getInstance() {
     return h.get();
 }
 
-void BlockedManager::resetInstance() { holder().reset(); }
+void BlockedManager::resetInstance() {
+    holder().reset();
+}
 
 void BlockedManager::setBlocked(const QVariantList& records) {
     QList<QSharedPointer<ChatClient>> clients;
@@ -52,8 +54,12 @@ void BlockedManager::removeBlocked(const QSharedPointer<ChatClient>& client) {
     m_ids.insert(client->id(), false);
 }
 
-bool BlockedManager::isBlocked(const QSharedPointer<ChatClient>& client) const { return isBlocked(client.data()); }
+bool BlockedManager::isBlocked(const QSharedPointer<ChatClient>& client) const {
+    return isBlocked(client.data());
+}
 
-bool BlockedManager::isBlocked(const ChatClient* client) const { return client && m_ids.value(client->id()); }
+bool BlockedManager::isBlocked(const ChatClient* client) const {
+    return client && m_ids.value(client->id());
+}
 
 } // namespace brivo

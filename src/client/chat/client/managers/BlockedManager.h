@@ -38,7 +38,7 @@ signals:
     void blockedUsersCollectionChanged();
 
 private:
-    BlockedManager() = default;
+    BlockedManager() { m_users.setAutoRefresh(true); }
 
     ClientListModel m_users;
     QHash<qint32, bool> m_ids;

@@ -20,7 +20,9 @@ BuddiesManager* BuddiesManager::getInstance() {
     return h.get();
 }
 
-void BuddiesManager::resetInstance() { holder().reset(); }
+void BuddiesManager::resetInstance() {
+    holder().reset();
+}
 
 void BuddiesManager::setBuddies(const QVariantList& records) {
     QList<QSharedPointer<ChatClient>> clients;
@@ -51,8 +53,12 @@ void BuddiesManager::removeBuddy(const QSharedPointer<ChatClient>& client) {
     m_ids.remove(client->id());
 }
 
-bool BuddiesManager::isBuddy(const QSharedPointer<ChatClient>& client) const { return isBuddy(client.data()); }
+bool BuddiesManager::isBuddy(const QSharedPointer<ChatClient>& client) const {
+    return isBuddy(client.data());
+}
 
-bool BuddiesManager::isBuddy(const ChatClient* client) const { return client && m_ids.value(client->id()); }
+bool BuddiesManager::isBuddy(const ChatClient* client) const {
+    return client && m_ids.value(client->id());
+}
 
 } // namespace brivo

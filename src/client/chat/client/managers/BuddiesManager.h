@@ -36,7 +36,7 @@ signals:
     void buddiesManagerUsersChanged();
 
 private:
-    BuddiesManager() = default;
+    BuddiesManager() { m_users.setAutoRefresh(true); }
 
     ClientListModel m_users;
     QHash<qint32, bool> m_ids;

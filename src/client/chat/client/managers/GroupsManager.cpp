@@ -28,9 +28,13 @@ void GroupsManager::resetInstance() {
     bumpRankEpoch();
 }
 
-quint64 GroupsManager::rankEpoch() { return s_rankEpoch; }
+quint64 GroupsManager::rankEpoch() {
+    return s_rankEpoch;
+}
 
-void GroupsManager::bumpRankEpoch() { ++s_rankEpoch; }
+void GroupsManager::bumpRankEpoch() {
+    ++s_rankEpoch;
+}
 
 void GroupsManager::setGroups(const QVariantList& records) {
     QList<QSharedPointer<ChatGroup>> list;

@@ -24,7 +24,9 @@ LoginManager* LoginManager::getInstance() {
     return h.get();
 }
 
-void LoginManager::resetInstance() { holder().reset(); }
+void LoginManager::resetInstance() {
+    holder().reset();
+}
 
 void LoginManager::setLogged(bool logged) {
     if (m_logged == logged)
@@ -58,7 +60,9 @@ void LoginManager::loginSocial(const QString& socialId, const QString& login, co
     send(false);
 }
 
-void LoginManager::relogin() { send(true); }
+void LoginManager::relogin() {
+    send(true);
+}
 
 void LoginManager::logout() {
     setLogged(false);

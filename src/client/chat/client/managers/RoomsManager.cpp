@@ -24,9 +24,13 @@ RoomsManager* RoomsManager::getInstance() {
     return h.get();
 }
 
-void RoomsManager::resetInstance() { holder().reset(); }
+void RoomsManager::resetInstance() {
+    holder().reset();
+}
 
-bool RoomsManager::exists() { return bool(holder()); }
+bool RoomsManager::exists() {
+    return bool(holder());
+}
 
 RoomsManager::RoomsManager() {
     auto* events = ServerEventsManager::getInstance();
@@ -48,7 +52,9 @@ void RoomsManager::setRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
     m_rooms.setRooms(rooms);
 }
 
-qint32 RoomsManager::currentRoomId() const { return m_currentRoom ? m_currentRoom->id() : 0; }
+qint32 RoomsManager::currentRoomId() const {
+    return m_currentRoom ? m_currentRoom->id() : 0;
+}
 
 void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     if (m_currentRoom == room)
@@ -70,9 +76,13 @@ void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room) {
     }).switchRoom(room->id());
 }
 
-void RoomsManager::switchRoomById(qint32 roomId) { switchRoom(ChatRoom::getById(roomId)); }
+void RoomsManager::switchRoomById(qint32 roomId) {
+    switchRoom(ChatRoom::getById(roomId));
+}
 
-void RoomsManager::raiseFirstRoom() { emit firstRoom(); }
+void RoomsManager::raiseFirstRoom() {
+    emit firstRoom();
+}
 
 void RoomsManager::onRoomCreated(ServerEvent& e) {
     if (e.body().typeId() != QMetaType::QVariantMap)

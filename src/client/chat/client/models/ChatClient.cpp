@@ -45,7 +45,9 @@ ChatClient::ChatClient(const QVariantMap& record, QObject* parent)
     ChatClientEventRouter::attach(this);
 }
 
-ChatClient::~ChatClient() { ChatClientEventRouter::detach(this); }
+ChatClient::~ChatClient() {
+    ChatClientEventRouter::detach(this);
+}
 
 // --- registry ---------------------------------------------------------------------------------
 
@@ -75,9 +77,13 @@ QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClient
     return existing;
 }
 
-QSharedPointer<ChatClient> ChatClient::getById(qint32 id) { return LocalCache::getInstance()->getChatClientById(id); }
+QSharedPointer<ChatClient> ChatClient::getById(qint32 id) {
+    return LocalCache::getInstance()->getChatClientById(id);
+}
 
-QSharedPointer<ChatClient> ChatClient::getLocalChatClient() { return LocalCache::getInstance()->getLocalChatClient(); }
+QSharedPointer<ChatClient> ChatClient::getLocalChatClient() {
+    return LocalCache::getInstance()->getLocalChatClient();
+}
 
 // --- taking in a record -------------------------------------------------------------------------
 
@@ -156,23 +162,35 @@ void ChatClient::deriveBanFlags() {
     m_banVideo = !VariantUtil::isNone(banVideo) && VariantUtil::isTruthy(banVideo);
 }
 
-void ChatClient::newAvatarToken() { m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble()); }
+void ChatClient::newAvatarToken() {
+    m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble());
+}
 
 // --- identity and profile ---------------------------------------------------------------------
 
-qint32 ChatClient::id() const { return m_id; }
+qint32 ChatClient::id() const {
+    return m_id;
+}
 
-QString ChatClient::nickName() const { return m_nickName; }
+QString ChatClient::nickName() const {
+    return m_nickName;
+}
 
 QString ChatClient::nicknameCensored() const {
     return VariantUtil::toString(m_record.value(QStringLiteral("loginCensored")));
 }
 
-QString ChatClient::ip() const { return VariantUtil::toString(m_record.value(QStringLiteral("address"))); }
+QString ChatClient::ip() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("address")));
+}
 
-QString ChatClient::country() const { return VariantUtil::toString(m_record.value(QStringLiteral("country_name"))); }
+QString ChatClient::country() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("country_name")));
+}
 
-qint32 ChatClient::allVisitsCounter() const { return VariantUtil::toInt(m_record.value(QStringLiteral("counter_all"))); }
+qint32 ChatClient::allVisitsCounter() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("counter_all")));
+}
 
 qint32 ChatClient::todayVisitsCounter() const {
     return VariantUtil::toInt(m_record.value(QStringLiteral("counter_daily")));
@@ -208,11 +226,17 @@ QString ChatClient::profileCountry() const {
     return c.size() > 25 ? c.left(22) + QStringLiteral("...") : c;
 }
 
-QString ChatClient::city() const { return textOf(profile(), QStringLiteral("city")); }
+QString ChatClient::city() const {
+    return textOf(profile(), QStringLiteral("city"));
+}
 
-QString ChatClient::aboutMe() const { return textOf(profile(), QStringLiteral("aboutMe")); }
+QString ChatClient::aboutMe() const {
+    return textOf(profile(), QStringLiteral("aboutMe"));
+}
 
-QString ChatClient::maritalStatus() const { return textOf(profile(), QStringLiteral("maritalStatus")); }
+QString ChatClient::maritalStatus() const {
+    return textOf(profile(), QStringLiteral("maritalStatus"));
+}
 
 ClientSettings* ChatClient::settings() const {
     if (!m_settings || m_settingsStale)
@@ -244,7 +268,9 @@ void ChatClient::setStatus(const QString& status) {
     emit chatClientStatusChanged();
 }
 
-bool ChatClient::visible() const { return m_visible; }
+bool ChatClient::visible() const {
+    return m_visible;
+}
 
 void ChatClient::setVisible(bool visible) {
     m_record.insert(QStringLiteral("visible"), visible ? 1 : 0);
@@ -253,7 +279,9 @@ void ChatClient::setVisible(bool visible) {
     emit sortKeyChanged();
 }
 
-QString ChatClient::groupName() const { return m_groupName; }
+QString ChatClient::groupName() const {
+    return m_groupName;
+}
 
 void ChatClient::setGroupName(const QString& name) {
     m_record.insert(QStringLiteral("group_name"), name);
@@ -267,9 +295,13 @@ void ChatClient::setGroupName(const QString& name) {
     emit sortKeyChanged();
 }
 
-QSharedPointer<ChatGroup> ChatClient::group() const { return GroupsManager::getInstance()->getGroupByName(groupName()); }
+QSharedPointer<ChatGroup> ChatClient::group() const {
+    return GroupsManager::getInstance()->getGroupByName(groupName());
+}
 
-QVariant ChatClient::micImage() const { return m_record.value(QStringLiteral("micImage")); }
+QVariant ChatClient::micImage() const {
+    return m_record.value(QStringLiteral("micImage"));
+}
 
 bool ChatClient::isLocal() const {
     const auto local = getLocalChatClient();
@@ -303,7 +335,9 @@ void ChatClient::onSettingsChanged(ServerEvent& e) {
     m_settingsStale = true;
 }
 
-void ChatClient::onStatusChanged(ServerEvent& e) { setStatus(VariantUtil::toString(e.body())); }
+void ChatClient::onStatusChanged(ServerEvent& e) {
+    setStatus(VariantUtil::toString(e.body()));
+}
 
 void ChatClient::onVisibilityChanged(ServerEvent& e) {
     m_record.insert(QStringLiteral("visible"), e.body());

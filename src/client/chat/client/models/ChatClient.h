@@ -25,6 +25,7 @@ class ServerEvent;
 /// its own id. A client nobody holds is destroyed and hears nothing more.
 class ChatClient : public QObject, public QEnableSharedFromThis<ChatClient> {
     Q_OBJECT
+    Q_MOC_INCLUDE("chat/client/ChatGroup.h")
     Q_PROPERTY(qint32 id READ id NOTIFY recordChanged)
     Q_PROPERTY(QString nickName READ nickName NOTIFY recordChanged)
     Q_PROPERTY(QString name READ name NOTIFY recordChanged)
@@ -62,9 +63,11 @@ class ChatClient : public QObject, public QEnableSharedFromThis<ChatClient> {
     Q_PROPERTY(QString mediumAvatarUrl READ mediumAvatarUrl NOTIFY mediumAvatarUrlChanged)
     // Image containers: the same object for the client's whole life.
     Q_PROPERTY(brivo::ImageContainer* avatarSmall READ avatarSmall NOTIFY chatClientAvatarSmallChanged)
-    Q_PROPERTY(brivo::ImageContainer* avatarMediumSize READ avatarMediumSize NOTIFY chatClientAvatarSmallChanged)
+    Q_PROPERTY(
+        brivo::ImageContainer* avatarMediumSize READ avatarMediumSize NOTIFY chatClientAvatarSmallChanged)
     Q_PROPERTY(brivo::ImageContainer* avatarBig READ avatarBig NOTIFY chatClientAvatarSmallChanged)
-    Q_PROPERTY(brivo::ImageContainer* avatarSmallBuddy READ avatarSmallBuddy NOTIFY chatClientAvatarSmallChanged)
+    Q_PROPERTY(
+        brivo::ImageContainer* avatarSmallBuddy READ avatarSmallBuddy NOTIFY chatClientAvatarSmallChanged)
     Q_PROPERTY(
         brivo::ImageContainer* avatarSmallBlocked READ avatarSmallBlocked NOTIFY chatClientAvatarSmallChanged)
     Q_PROPERTY(brivo::ImageContainer* avatarMedium READ avatarMedium NOTIFY chatClientAvatarMediumChanged)
@@ -240,7 +243,17 @@ protected:
     virtual void takeRecord(const QVariantMap& record);
 
 private:
-    enum Slot { SlotA, SlotBuddy, SlotBlocked, SlotMedium, SlotMedium2, SlotGroup, SlotGroupBuddy, SlotGroupBlocked, SlotCount };
+    enum Slot {
+        SlotA,
+        SlotBuddy,
+        SlotBlocked,
+        SlotMedium,
+        SlotMedium2,
+        SlotGroup,
+        SlotGroupBuddy,
+        SlotGroupBlocked,
+        SlotCount
+    };
 
     void prepareProfileAndSettings() const;
     void prepareProfile() const;

@@ -16,8 +16,12 @@ struct LiveClients {
 };
 // Clients held by other singletons may outlive this registry at exit.
 Q_GLOBAL_STATIC(LiveClients, s_live)
-QHash<qint32, QList<ChatClient*>>& live() { return s_live->byId; }
-QHash<const ChatClient*, qint32>& attachedIds() { return s_live->ids; }
+QHash<qint32, QList<ChatClient*>>& live() {
+    return s_live->byId;
+}
+QHash<const ChatClient*, qint32>& attachedIds() {
+    return s_live->ids;
+}
 QPointer<ChatClientEventRouter>& router() {
     static QPointer<ChatClientEventRouter> r;
     return r;
@@ -59,7 +63,8 @@ ChatClientEventRouter::ChatClientEventRouter()
     : QObject(ServerEventsManager::getInstance()) {
     // Priority 1: applied before the room re-filters (visibility) and before the media layer and
     // the screens read the far id and flags (camera, microphone, text ban).
-    route(ServerEvent::NOTIFICATION_USER_VISIBILITY_CHANGED, Party::Sender, &ChatClient::onVisibilityChanged, 1);
+    route(ServerEvent::NOTIFICATION_USER_VISIBILITY_CHANGED, Party::Sender, &ChatClient::onVisibilityChanged,
+          1);
     route(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, Party::Sender, &ChatClient::onCameraTurnOn, 1);
     route(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, Party::Sender, &ChatClient::onCameraTurnOff, 1);
     route(ServerEvent::NOTIFICATION_MIC_TURN_ON, Party::Sender, &ChatClient::onMicTurnOn, 1);
@@ -71,14 +76,15 @@ ChatClientEventRouter::ChatClientEventRouter()
     route(ServerEvent::NOTIFICATION_MIC_SPEAK_ON, Party::Sender, &ChatClient::onSpeakOn, 0);
     route(ServerEvent::NOTIFICATION_MIC_SPEAK_OFF, Party::Sender, &ChatClient::onSpeakOff, 0);
     route(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO, Party::Body, &ChatClient::onBannedAudio, 0);
-    route(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, Party::Receiver, &ChatClient::onBannedAudioExpired, 0);
+    route(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, Party::Receiver,
+          &ChatClient::onBannedAudioExpired, 0);
 }
 
 void ChatClientEventRouter::route(const QString& type, Party party, Method method, int priority) {
     ServerEventsManager::getInstance()->subscribe(
         type, this,
         [party, method](ServerEvent& e) {
-            const qint32 id = party == Party::Sender ? e.senderId()
+            const qint32 id = party == Party::Sender     ? e.senderId()
                               : party == Party::Receiver ? e.receiverId()
                                                          : e.bodyAsId();
             // A handler may drop the last holder of another client; follow the live set.

@@ -13,38 +13,52 @@
 namespace brivo {
 
 namespace {
-constexpr qint32 kRuleBits =
-    Permissions::KICK | Permissions::BAN | Permissions::MUTE_TEXT | Permissions::MUTE_MIC | Permissions::SWITCH_ROOM;
+constexpr qint32 kRuleBits = Permissions::KICK | Permissions::BAN | Permissions::MUTE_TEXT |
+                             Permissions::MUTE_MIC | Permissions::SWITCH_ROOM;
 }
 
-bool ChatClient::flag(const char* key) const { return VariantUtil::isOne(m_record.value(QLatin1String(key))); }
+bool ChatClient::flag(const char* key) const {
+    return VariantUtil::isOne(m_record.value(QLatin1String(key)));
+}
 
-void ChatClient::setFlag(const char* key, bool on) { m_record.insert(QLatin1String(key), on ? 1 : 0); }
+void ChatClient::setFlag(const char* key, bool on) {
+    m_record.insert(QLatin1String(key), on ? 1 : 0);
+}
 
-bool ChatClient::audio() const { return flag("audio"); }
+bool ChatClient::audio() const {
+    return flag("audio");
+}
 
 void ChatClient::setAudio(bool on) {
     setFlag("audio", on);
     emit chatClientAudioChanged();
 }
 
-bool ChatClient::video() const { return flag("video"); }
+bool ChatClient::video() const {
+    return flag("video");
+}
 
 void ChatClient::setVideo(bool on) {
     setFlag("video", on);
     emit chatClientVideoChanged();
 }
 
-bool ChatClient::isSpeak() const { return flag("speak"); }
+bool ChatClient::isSpeak() const {
+    return flag("speak");
+}
 
 void ChatClient::setIsSpeak(bool on) {
     setFlag("speak", on);
     emit chatClientSpeakChanged();
 }
 
-bool ChatClient::allowAudio() const { return !m_banAudio; }
+bool ChatClient::allowAudio() const {
+    return !m_banAudio;
+}
 
-bool ChatClient::allowVideo() const { return !m_banVideo; }
+bool ChatClient::allowVideo() const {
+    return !m_banVideo;
+}
 
 bool ChatClient::allowText() const {
     const QVariant v = m_record.value(QStringLiteral("banText"));
@@ -125,7 +139,9 @@ void ChatClient::onCameraTurnOn(ServerEvent& e) {
     setVideo(true);
 }
 
-void ChatClient::onCameraTurnOff(ServerEvent&) { setVideo(false); }
+void ChatClient::onCameraTurnOff(ServerEvent&) {
+    setVideo(false);
+}
 
 void ChatClient::onMicTurnOn(ServerEvent& e) {
     if (e.scope() != ServerEventScope::ROOM)
@@ -136,9 +152,13 @@ void ChatClient::onMicTurnOn(ServerEvent& e) {
     setAudio(true);
 }
 
-void ChatClient::onMicTurnOff(ServerEvent&) { setAudio(false); }
+void ChatClient::onMicTurnOff(ServerEvent&) {
+    setAudio(false);
+}
 
-void ChatClient::onSpeakOn(ServerEvent&) { setIsSpeak(true); }
+void ChatClient::onSpeakOn(ServerEvent&) {
+    setIsSpeak(true);
+}
 
 void ChatClient::onSpeakOff(ServerEvent&) {
     // The local user's own flag follows his microphone, not the echo.
@@ -156,7 +176,9 @@ void ChatClient::onBannedAudioExpired(ServerEvent&) {
     emit chatClientAllowAudio();
 }
 
-void ChatClient::onBannedText(ServerEvent&) { emit gagIgnoreCommandFromServer(); }
+void ChatClient::onBannedText(ServerEvent&) {
+    emit gagIgnoreCommandFromServer();
+}
 
 // --- avatars ------------------------------------------------------------------------------------
 
@@ -180,9 +202,13 @@ QString ChatClient::avatarUrl(bool medium) const {
     }
 }
 
-QString ChatClient::smallAvatarUrl() const { return avatarUrl(false); }
+QString ChatClient::smallAvatarUrl() const {
+    return avatarUrl(false);
+}
 
-QString ChatClient::mediumAvatarUrl() const { return avatarUrl(true); }
+QString ChatClient::mediumAvatarUrl() const {
+    return avatarUrl(true);
+}
 
 void ChatClient::dropAvatarSlots() {
     for (Slot s : {SlotA, SlotBuddy, SlotBlocked, SlotMedium, SlotMedium2})
@@ -202,7 +228,8 @@ ImageContainer* ChatClient::avatarSlot(Slot slot, qreal width, qreal height, boo
         // A filling container's image starts at the container's size and follows it.
         const qreal w = medium ? c->width() : width;
         const qreal h = medium ? c->height() : height;
-        c->setContent(QSharedPointer<SuperImage>::create(medium ? mediumAvatarUrl() : smallAvatarUrl(), w, h));
+        c->setContent(
+            QSharedPointer<SuperImage>::create(medium ? mediumAvatarUrl() : smallAvatarUrl(), w, h));
         m_filled[slot] = true;
     }
     return c;
@@ -224,13 +251,27 @@ ImageContainer* ChatClient::groupSlot(Slot slot, qreal width, qreal height) {
     return c;
 }
 
-ImageContainer* ChatClient::avatarSmall() { return avatarSlot(SlotA, 27, 27, false); }
-ImageContainer* ChatClient::avatarMediumSize() { return avatarSlot(SlotA, 45, 45, false); }
-ImageContainer* ChatClient::avatarBig() { return avatarSlot(SlotA, 58, 58, false); }
-ImageContainer* ChatClient::avatarSmallBuddy() { return avatarSlot(SlotBuddy, 27, 27, false); }
-ImageContainer* ChatClient::avatarSmallBlocked() { return avatarSlot(SlotBlocked, 27, 27, false); }
-ImageContainer* ChatClient::avatarMedium() { return avatarSlot(SlotMedium, 0, 0, true); }
-ImageContainer* ChatClient::avatarMedium2() { return avatarSlot(SlotMedium2, 0, 0, true); }
+ImageContainer* ChatClient::avatarSmall() {
+    return avatarSlot(SlotA, 27, 27, false);
+}
+ImageContainer* ChatClient::avatarMediumSize() {
+    return avatarSlot(SlotA, 45, 45, false);
+}
+ImageContainer* ChatClient::avatarBig() {
+    return avatarSlot(SlotA, 58, 58, false);
+}
+ImageContainer* ChatClient::avatarSmallBuddy() {
+    return avatarSlot(SlotBuddy, 27, 27, false);
+}
+ImageContainer* ChatClient::avatarSmallBlocked() {
+    return avatarSlot(SlotBlocked, 27, 27, false);
+}
+ImageContainer* ChatClient::avatarMedium() {
+    return avatarSlot(SlotMedium, 0, 0, true);
+}
+ImageContainer* ChatClient::avatarMedium2() {
+    return avatarSlot(SlotMedium2, 0, 0, true);
+}
 
 ImageContainer* ChatClient::groupAvatarSmall() {
     return groupSlot(SlotGroup, m_smallGroupAvatarLoaderWidth, m_smallGroupAvatarLoaderHeight);
@@ -257,11 +298,23 @@ bool ChatClient::hasRight(const ChatClient* target, qint32 bits) const {
     return it != table.constEnd() && (it.value() & bits) != 0;
 }
 
-bool ChatClient::canKick(const ChatClient* target) const { return hasRight(target, Permissions::KICK); }
-bool ChatClient::canBan(const ChatClient* target) const { return hasRight(target, Permissions::BAN); }
-bool ChatClient::canMuteText(const ChatClient* target) const { return hasRight(target, Permissions::MUTE_TEXT); }
-bool ChatClient::canMuteMic(const ChatClient* target) const { return hasRight(target, Permissions::MUTE_MIC); }
-bool ChatClient::canSwitchRoom(const ChatClient* target) const { return hasRight(target, Permissions::SWITCH_ROOM); }
-bool ChatClient::canRule(const ChatClient* target) const { return hasRight(target, kRuleBits); }
+bool ChatClient::canKick(const ChatClient* target) const {
+    return hasRight(target, Permissions::KICK);
+}
+bool ChatClient::canBan(const ChatClient* target) const {
+    return hasRight(target, Permissions::BAN);
+}
+bool ChatClient::canMuteText(const ChatClient* target) const {
+    return hasRight(target, Permissions::MUTE_TEXT);
+}
+bool ChatClient::canMuteMic(const ChatClient* target) const {
+    return hasRight(target, Permissions::MUTE_MIC);
+}
+bool ChatClient::canSwitchRoom(const ChatClient* target) const {
+    return hasRight(target, Permissions::SWITCH_ROOM);
+}
+bool ChatClient::canRule(const ChatClient* target) const {
+    return hasRight(target, kRuleBits);
+}
 
 } // namespace brivo

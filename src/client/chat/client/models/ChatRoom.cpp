@@ -33,9 +33,13 @@ QSharedPointer<ChatRoom> ChatRoom::createFromObject(const QVariantMap& record) {
     return room;
 }
 
-QSharedPointer<ChatRoom> ChatRoom::getById(qint32 id) { return LocalCache::getInstance()->getChatRoomById(id); }
+QSharedPointer<ChatRoom> ChatRoom::getById(qint32 id) {
+    return LocalCache::getInstance()->getChatRoomById(id);
+}
 
-qint32 ChatRoom::id() const { return VariantUtil::toInt(m_record.value(QStringLiteral("id"))); }
+qint32 ChatRoom::id() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("id")));
+}
 
 void ChatRoom::update(const QVariantMap& record) {
     m_record = record;
@@ -51,9 +55,13 @@ void ChatRoom::update(const QVariantMap& record) {
     emit chatRoomCaptionChanged();
 }
 
-void ChatRoom::setField(const char* key, const QVariant& value) { m_record.insert(QLatin1String(key), value); }
+void ChatRoom::setField(const char* key, const QVariant& value) {
+    m_record.insert(QLatin1String(key), value);
+}
 
-QString ChatRoom::name() const { return VariantUtil::toString(m_record.value(QStringLiteral("name"))); }
+QString ChatRoom::name() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("name")));
+}
 
 void ChatRoom::setName(const QString& name) {
     setField("name", name);
@@ -69,14 +77,18 @@ void ChatRoom::setNameTextColor(quint32 color) {
     emit nameTextColorChanged();
 }
 
-qint32 ChatRoom::type() const { return VariantUtil::toInt(m_record.value(QStringLiteral("type"))); }
+qint32 ChatRoom::type() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("type")));
+}
 
 void ChatRoom::setType(qint32 type) {
     setField("type", type);
     emit roomTypeChanged();
 }
 
-qint32 ChatRoom::maxUsers() const { return VariantUtil::toInt(m_record.value(QStringLiteral("max_users"))); }
+qint32 ChatRoom::maxUsers() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("max_users")));
+}
 
 void ChatRoom::setMaxUsers(qint32 maxUsers) {
     setField("max_users", maxUsers);
@@ -84,7 +96,9 @@ void ChatRoom::setMaxUsers(qint32 maxUsers) {
     emit chatRoomMaxUsersChanged();
 }
 
-QString ChatRoom::password() const { return VariantUtil::toString(m_record.value(QStringLiteral("password"))); }
+QString ChatRoom::password() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("password")));
+}
 
 void ChatRoom::setPassword(const QString& password) {
     setField("password", password);
@@ -100,7 +114,9 @@ void ChatRoom::setFullRoomIconImagePath(const QString& path) {
     emit fullRoomIconImagePathChanged();
 }
 
-QString ChatRoom::roomInfoText() const { return VariantUtil::toString(m_record.value(QStringLiteral("room_info_text"))); }
+QString ChatRoom::roomInfoText() const {
+    return VariantUtil::toString(m_record.value(QStringLiteral("room_info_text")));
+}
 
 void ChatRoom::setRoomInfoText(const QString& text) {
     setField("room_info_text", text);
@@ -116,16 +132,22 @@ void ChatRoom::setWelcomeMessage(const QString& text) {
     emit roomWelcomeMessageChanged();
 }
 
-qint32 ChatRoom::index() const { return VariantUtil::toInt(m_record.value(QStringLiteral("room_index"))); }
+qint32 ChatRoom::index() const {
+    return VariantUtil::toInt(m_record.value(QStringLiteral("room_index")));
+}
 
 void ChatRoom::setIndex(qint32 index) {
     setField("room_index", index);
     emit roomIndexChanged();
 }
 
-bool ChatRoom::isCurrent() const { return RoomsManager::getInstance()->currentRoom().data() == this; }
+bool ChatRoom::isCurrent() const {
+    return RoomsManager::getInstance()->currentRoom().data() == this;
+}
 
-qint32 ChatRoom::clientsCount() const { return isCurrent() ? m_members.count() : m_count; }
+qint32 ChatRoom::clientsCount() const {
+    return isCurrent() ? m_members.count() : m_count;
+}
 
 void ChatRoom::setClientsCount(qint32 count) {
     m_count = count;
@@ -162,13 +184,17 @@ void ChatRoom::setChatClients(const QVariantList& records) {
     emit chatRoomClientsOnlineChanged();
 }
 
-void ChatRoom::addChatClient(const QSharedPointer<ChatClient>& client) { m_members.add(client); }
+void ChatRoom::addChatClient(const QSharedPointer<ChatClient>& client) {
+    m_members.add(client);
+}
 
 bool ChatRoom::hasChatClient(const QSharedPointer<ChatClient>& client) const {
     return client && m_members.findByIdOrNick(client->id(), client->nickName());
 }
 
-bool ChatRoom::hasChatClientWithId(qint32 id) const { return hasChatClient(ChatClient::getById(id)); }
+bool ChatRoom::hasChatClientWithId(qint32 id) const {
+    return hasChatClient(ChatClient::getById(id));
+}
 
 void ChatRoom::removeChatClient(const QSharedPointer<ChatClient>& client) {
     if (!client)
@@ -227,10 +253,13 @@ void ChatRoom::subscribe() {
     events->subscribe(ServerEvent::NOTIFICATION_USER_KICKED, this, &ChatRoom::onKickedOrBanned, 0);
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED, this, &ChatRoom::onKickedOrBanned, 0);
     // After the clients took the new value (priority 1).
-    events->subscribe(ServerEvent::NOTIFICATION_USER_VISIBILITY_CHANGED, this, &ChatRoom::onVisibilityChanged, 0);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_VISIBILITY_CHANGED, this, &ChatRoom::onVisibilityChanged,
+                      0);
 }
 
-bool ChatRoom::isListed() const { return RoomsManager::getInstance()->rooms()->contains(this); }
+bool ChatRoom::isListed() const {
+    return RoomsManager::getInstance()->rooms()->contains(this);
+}
 
 void ChatRoom::onEnterRoom(ServerEvent& e) {
     if (!isListed())

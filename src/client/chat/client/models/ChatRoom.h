@@ -30,7 +30,8 @@ class ChatRoom : public QObject {
     Q_PROPERTY(QString fullRoomIconImagePath READ fullRoomIconImagePath WRITE setFullRoomIconImagePath NOTIFY
                    fullRoomIconImagePathChanged)
     Q_PROPERTY(QString roomInfoText READ roomInfoText WRITE setRoomInfoText NOTIFY roomInfoTextChange)
-    Q_PROPERTY(QString welcomeMessage READ welcomeMessage WRITE setWelcomeMessage NOTIFY roomWelcomeMessageChanged)
+    Q_PROPERTY(
+        QString welcomeMessage READ welcomeMessage WRITE setWelcomeMessage NOTIFY roomWelcomeMessageChanged)
     Q_PROPERTY(qint32 index READ index WRITE setIndex NOTIFY roomIndexChanged)
     Q_PROPERTY(qint32 clientsCount READ clientsCount WRITE setClientsCount NOTIFY chatRoomCaptionChanged)
     Q_PROPERTY(QString listCaption READ listCaption NOTIFY chatRoomCaptionChanged)

@@ -5,8 +5,8 @@
 #include "chat/client/models/ChatClient.h"
 
 #include <algorithm>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace brivo {
@@ -38,7 +38,8 @@ bool ClientListModel::SortKey::operator<(const SortKey& o) const {
 }
 
 bool ClientListModel::SortKey::operator==(const SortKey& o) const {
-    return rankClass == o.rankClass && negValue == o.negValue && id == o.id && object == o.object && nick == o.nick;
+    return rankClass == o.rankClass && negValue == o.negValue && id == o.id && object == o.object &&
+           nick == o.nick;
 }
 
 ClientListModel::ClientListModel(QObject* parent)
@@ -46,7 +47,9 @@ ClientListModel::ClientListModel(QObject* parent)
 
 ClientListModel::~ClientListModel() = default;
 
-int ClientListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ClientListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -109,11 +112,17 @@ QSharedPointer<ChatClient> ClientListModel::findByIdOrNick(qint32 id, const QStr
     return first ? m_info[first].ptr : QSharedPointer<ChatClient>();
 }
 
-bool ClientListModel::accepts(const ChatClient&) const { return true; }
+bool ClientListModel::accepts(const ChatClient&) const {
+    return true;
+}
 
-QSharedPointer<ChatGroup> ClientListModel::groupOf(const ChatClient& c) { return c.group(); }
+QSharedPointer<ChatGroup> ClientListModel::groupOf(const ChatClient& c) {
+    return c.group();
+}
 
-bool ClientListModel::isVisible(const ChatClient& c) { return c.visible(); }
+bool ClientListModel::isVisible(const ChatClient& c) {
+    return c.visible();
+}
 
 ClientListModel::SortKey ClientListModel::baseKey(const ChatClient& client, const ChatGroup* group) {
     SortKey k;
@@ -131,7 +140,9 @@ ClientListModel::SortKey ClientListModel::makeKey(const ChatClient& client) cons
     return k;
 }
 
-quint64 ClientListModel::globalState() const { return GroupsManager::rankEpoch(); }
+quint64 ClientListModel::globalState() const {
+    return GroupsManager::rankEpoch();
+}
 
 int ClientListModel::lowerBound(const SortKey& key) const {
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), key,
@@ -177,6 +188,33 @@ void ClientListModel::onEntryChanged(ChatClient* client) {
         indexAdd(client, it->id, it->nick);
     }
     m_dirty.insert(client);
+    if (m_autoRefresh)
+        scheduleRefresh();
+}
+
+void ClientListModel::setAutoRefresh(bool on) {
+    if (on == m_autoRefresh)
+        return;
+    m_autoRefresh = on;
+    if (on)
+        connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this,
+                &ClientListModel::scheduleRefresh);
+    else
+        disconnect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, nullptr);
+}
+
+void ClientListModel::scheduleRefresh() {
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            if (!refresh())
+                scheduleRefresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void ClientListModel::insertRowSorted(ChatClient* client) {
@@ -339,12 +377,13 @@ void ClientListModel::fullRefresh() {
     // Rows out of order under the new keys: keep a longest increasing run in place, take the rest
     // out and put them back at their sorted rows.
     const int n = int(m_rows.size());
-    QList<int> tails;  // tails[k]: row ending the best run of length k + 1
+    QList<int> tails; // tails[k]: row ending the best run of length k + 1
     std::vector<int> prev(size_t(n), -1);
     for (int i = 0; i < n; ++i) {
         const SortKey& k = m_info[m_rows.at(i)].key;
-        const auto pos = std::lower_bound(tails.begin(), tails.end(), k,
-                                          [this](int row, const SortKey& key) { return m_info[m_rows.at(row)].key < key; });
+        const auto pos = std::lower_bound(tails.begin(), tails.end(), k, [this](int row, const SortKey& key) {
+            return m_info[m_rows.at(row)].key < key;
+        });
         const int len = int(pos - tails.begin());
         prev[size_t(i)] = len > 0 ? tails.at(len - 1) : -1;
         if (pos == tails.end())

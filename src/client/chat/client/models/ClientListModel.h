@@ -73,6 +73,9 @@ public:
     quint64 revision() const { return m_revision; }
     /// True while row signals are being delivered; changes are refused then.
     bool isBusy() const { return m_busy; }
+    /// Keeps the order without being asked: an entry whose record changed, or new groups, make
+    /// the list refresh itself once the event loop turns (the buddy and blocked lists).
+    void setAutoRefresh(bool on);
 
 signals:
     void countChanged();
@@ -102,6 +105,7 @@ private:
     void indexAdd(ChatClient* client, qint32 id, const QString& nick);
     void indexRemove(ChatClient* client, qint32 id, const QString& nick);
     void onEntryChanged(ChatClient* client);
+    void scheduleRefresh();
     void insertRowSorted(ChatClient* client);
     void removeRow(int row);
     void fullRefresh();
@@ -117,6 +121,8 @@ private:
     quint64 m_state = 0;
     quint64 m_revision = 0;
     bool m_busy = false;
+    bool m_autoRefresh = false;
+    bool m_refreshQueued = false;
 };
 
 } // namespace brivo

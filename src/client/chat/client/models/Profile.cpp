@@ -13,7 +13,9 @@ QString text(const QVariantMap& o, const char* key) {
     const QVariant v = o.value(QLatin1String(key));
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
-QVariant textOrNull(const QString& s) { return s.isNull() ? QVariant::fromValue(nullptr) : QVariant(s); }
+QVariant textOrNull(const QString& s) {
+    return s.isNull() ? QVariant::fromValue(nullptr) : QVariant(s);
+}
 // JSON carries the date as ISO text; AMF as a date or a date record.
 QDateTime moodTime(const QVariant& v) {
     if (v.typeId() == QMetaType::QString)
@@ -52,7 +54,8 @@ QVariantMap Profile::toMap() const {
 }
 
 QString Profile::toJson() const {
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(toMap())).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(toMap())).toJson(QJsonDocument::Compact));
 }
 
 } // namespace brivo

@@ -7,11 +7,17 @@
 namespace brivo {
 
 namespace {
-qint32 indexOf(const ChatRoom* r) { return r->index(); }
-QString nameOf(const ChatRoom* r) { return r->name(); }
+qint32 indexOf(const ChatRoom* r) {
+    return r->index();
+}
+QString nameOf(const ChatRoom* r) {
+    return r->name();
+}
 } // namespace
 
-int RoomsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rooms.size()); }
+int RoomsListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rooms.size());
+}
 
 QVariant RoomsListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -49,10 +55,9 @@ bool RoomsListModel::lessThan(const ChatRoom* a, const ChatRoom* b) const {
 }
 
 int RoomsListModel::upperBound(const ChatRoom* room) const {
-    const auto it = std::upper_bound(m_rooms.begin(), m_rooms.end(), room,
-                                     [this](const ChatRoom* r, const QSharedPointer<ChatRoom>& e) {
-                                         return lessThan(r, e.data());
-                                     });
+    const auto it = std::upper_bound(
+        m_rooms.begin(), m_rooms.end(), room,
+        [this](const ChatRoom* r, const QSharedPointer<ChatRoom>& e) { return lessThan(r, e.data()); });
     return int(it - m_rooms.begin());
 }
 
@@ -95,8 +100,9 @@ bool RoomsListModel::add(const QSharedPointer<ChatRoom>& room) {
 }
 
 bool RoomsListModel::remove(const ChatRoom* room) {
-    const qsizetype row = std::find_if(m_rooms.begin(), m_rooms.end(), [room](const auto& r) { return r.data() == room; }) -
-                          m_rooms.begin();
+    const qsizetype row =
+        std::find_if(m_rooms.begin(), m_rooms.end(), [room](const auto& r) { return r.data() == room; }) -
+        m_rooms.begin();
     if (row >= m_rooms.size())
         return false;
     beginRemoveRows({}, int(row), int(row));
