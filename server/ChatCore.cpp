@@ -386,9 +386,15 @@ bool ChatCore::isValidNickname(const QString& nickname) {
 Session* ChatCore::startSession(const CallContext& context, qint64 userId, double timezoneOffset) {
     if (Session* onThisConnection = m_sessions.byConnection(context.connectionId))
         endSession(onThisConnection, Ev::NOTIFICATION_USER_LOGGED_OUT);
-    // A second login of the same user (a reconnection, another device) replaces the first.
-    if (Session* earlier = m_sessions.byUser(static_cast<int>(userId)))
+    // A second login of the same user (a reconnection, another device) replaces the first; a
+    // connection that is still there learns that it has been logged out.
+    if (Session* earlier = m_sessions.byUser(static_cast<int>(userId))) {
+        const Session old = *earlier;
         endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM);
+        m_events.toSession(old, EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_LOGGED_OUT,
+                                                    Value::number(static_cast<double>(userId)), userId,
+                                                    old.roomId));
+    }
     Session* s = m_sessions.create(static_cast<int>(userId), context.connectionId);
     s->address = context.address;
     s->timezoneOffset = timezoneOffset;

@@ -151,11 +151,12 @@ int main(int argc, char** argv) {
         const int before = chat->textAreaChat()->count();
         QElapsedTimer t;
         t.start();
-        sender->send(protocol::ChatRoomService::SEND_MESSAGE,
-                     {sender->tokenValue(), amf::Value::number(roomId),
-                      amf::Value::string(QStringLiteral("<HTML><P><FONT COLOR=\"#000000\" SIZE=\"12\"><B>m%1</B>"
-                                                        "</FONT></P></HTML>")
-                                             .arg(i))});
+        sender->send(
+            protocol::ChatRoomService::SEND_MESSAGE,
+            {sender->tokenValue(), amf::Value::number(roomId),
+             amf::Value::string(QStringLiteral("<HTML><P><FONT COLOR=\"#000000\" SIZE=\"12\"><B>m%1</B>"
+                                               "</FONT></P></HTML>")
+                                    .arg(i))});
         const bool shown = test::waitFor([&] { return chat->textAreaChat()->count() > before; }, 5000);
         modelMs.push_back((appendedAt - arrivedAt) / 1e6);
         if (!shown) {

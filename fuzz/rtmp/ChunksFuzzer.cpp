@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CommandCodec::decodeData(m, values);
             SharedObjectMessage so;
             SharedObjectCodec::decode(m, so);
+            if (m.typeId == MessageType::Aggregate)
+                splitAggregate(m);
         }
         if (r == ChunkReader::Result::Error)
             break;

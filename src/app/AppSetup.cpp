@@ -26,7 +26,8 @@ void setup(QGuiApplication& app) {
                                                 return media::SoundClips::start(mixer, clip, name);
                                             });
     auto* volume = OutputVolume::getInstance();
-    QObject::connect(volume, &OutputVolume::volumeChanged, mixer, [mixer, volume] { mixer->setVolume(volume->volume()); });
+    QObject::connect(volume, &OutputVolume::volumeChanged, mixer,
+                     [mixer, volume] { mixer->setVolume(volume->volume()); });
     mixer->setVolume(volume->volume());
 }
 

@@ -37,7 +37,9 @@ struct BrivoAppForeign {
     QML_NAMED_ELEMENT(BrivoApp)
     QML_SINGLETON
 public:
-    static brivo::BrivoApp* create(QQmlEngine*, QJSEngine*) { return cppOwned(brivo::BrivoApp::getInstance()); }
+    static brivo::BrivoApp* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::BrivoApp::getInstance());
+    }
 };
 
 struct GlobalMessageHolderForeign {
@@ -159,7 +161,6 @@ struct AvatarsViewForeign {
     QML_NAMED_ELEMENT(AvatarsView)
     QML_UNCREATABLE("created by the screens")
 };
-
 
 // Rows and marks are made by their list delegates.
 struct UsersOnlineRendererForeign {

@@ -42,7 +42,9 @@ void BrivoApp::resetInstance() {
     slot() = nullptr;
 }
 
-BrivoApp::BrivoApp() : m_login(new Login(this)), m_startup(new BrivoAppStartup(this)) {
+BrivoApp::BrivoApp()
+    : m_login(new Login(this))
+    , m_startup(new BrivoAppStartup(this)) {
     auto* login = LoginManager::getInstance();
     connect(login, &LoginManager::loginEventLoginSuccess, this, &BrivoApp::onLoginSuccess);
     connect(login, &LoginManager::loginEventLoginFailed, this, &BrivoApp::onLoginFailed);
@@ -96,13 +98,16 @@ void BrivoApp::onLogoutSuccess() {
 
 qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
     const auto requested = ModelAccess::room(startupRoomId);
-    auto exactlyFull = [](const ChatRoom& r) { return ModelAccess::memberCount(r) == ModelAccess::maxUsers(r); };
+    auto exactlyFull = [](const ChatRoom& r) {
+        return ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
+    };
     // A room the list does not hold cannot be entered; it is passed over like a full one.
     if (requested && !exactlyFull(*requested))
         return startupRoomId;
     QList<QSharedPointer<ChatRoom>> rooms = RoomsManager::getInstance()->roomList();
     std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
-        return VariantUtil::toInt(a->record().value("room_index")) < VariantUtil::toInt(b->record().value("room_index"));
+        return VariantUtil::toInt(a->record().value("room_index")) <
+               VariantUtil::toInt(b->record().value("room_index"));
     });
     for (const auto& room : rooms) {
         if (room->id() != startupRoomId && !exactlyFull(*room))
@@ -140,7 +145,9 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
                 m_home->addMessage(QStringLiteral("No room can be entered now: every room is full."));
             return;
         }
-        ChatRoomsRed5Service(this, [this](const QVariant& reply) { firstRoomReply(reply); }).switchRoom(roomId);
+        ChatRoomsRed5Service(this, [this](const QVariant& reply) {
+            firstRoomReply(reply);
+        }).switchRoom(roomId);
     }).registerChatClient();
     if (room)
         ModelAccess::setCurrentRoom(room);

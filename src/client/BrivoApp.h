@@ -23,7 +23,8 @@ class BrivoApp : public QObject {
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     Q_PROPERTY(brivo::Login* login READ login CONSTANT)
     Q_PROPERTY(brivo::Home* home READ home NOTIFY homeChanged)
-    Q_PROPERTY(brivo::GlobalMessageView* globalMessageView READ globalMessageView NOTIFY globalMessageViewChanged)
+    Q_PROPERTY(
+        brivo::GlobalMessageView* globalMessageView READ globalMessageView NOTIFY globalMessageViewChanged)
     Q_PROPERTY(brivo::BrivoAppStartup* startup READ startup CONSTANT)
     Q_MOC_INCLUDE("BrivoAppStartup.h")
     Q_MOC_INCLUDE("views/Home.h")

@@ -47,7 +47,8 @@ qsizetype id3v2Length(const QByteArray& b) {
 // Converts decoded frames to the output format, following format changes mid-stream.
 class Resampler {
 public:
-    explicit Resampler(PcmBuffer& out) : m_out(out) {}
+    explicit Resampler(PcmBuffer& out)
+        : m_out(out) {}
     ~Resampler() { av_channel_layout_uninit(&m_layout); }
     Resampler(const Resampler&) = delete;
     Resampler& operator=(const Resampler&) = delete;

@@ -17,7 +17,8 @@ namespace brivo::media {
 // The sink pulls from here; it always has data, silence when nothing plays.
 class MixerStream : public QIODevice {
 public:
-    explicit MixerStream(AudioMixer* mixer) : m_mixer(mixer) {}
+    explicit MixerStream(AudioMixer* mixer)
+        : m_mixer(mixer) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
 
@@ -41,7 +42,9 @@ struct AudioMixer::Device {
 #endif
 };
 
-AudioMixer::AudioMixer(Output output, QObject* parent) : QObject(parent), m_output(output) {}
+AudioMixer::AudioMixer(Output output, QObject* parent)
+    : QObject(parent)
+    , m_output(output) {}
 
 AudioMixer::~AudioMixer() {
 #ifdef BRIVO_MEDIA_HAS_AUDIO_OUT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QtGlobal>
 
@@ -60,6 +61,10 @@ struct Message {
     quint32 chunkStreamId = ChunkStream::Command;
     QByteArray payload;
 };
+
+/// The sub-messages of an aggregate message (type 22), with the aggregate's stream id and
+/// timestamps shifted by the aggregate's timestamp; nested aggregates and a cut tail are dropped.
+QList<Message> splitAggregate(const Message& aggregate);
 
 } // namespace brivo::rtmp
 

@@ -177,30 +177,9 @@ void NetStream::onMessage(const Message& m) {
         emit dataReceived(m.timestamp, CommandCodec::dataBody(m));
         return;
     case MessageType::Aggregate: {
-        // Sub-messages: type U8 · size U24 · ts U24 + U8 (high bits) · stream id U24 · body · U32.
-        const QByteArray& p = m.payload;
-        qsizetype pos = 0;
-        quint32 firstTs = 0;
-        bool first = true;
         QPointer<NetStream> self(this);
-        while (p.size() - pos >= 11) {
-            const uchar* h = reinterpret_cast<const uchar*>(p.constData()) + pos;
-            const quint32 size = (quint32(h[1]) << 16) | (quint32(h[2]) << 8) | h[3];
-            const quint32 ts = (quint32(h[7]) << 24) | (quint32(h[4]) << 16) | (quint32(h[5]) << 8) | h[6];
-            if (quint64(p.size() - pos) < 11ull + size + 4)
-                break;
-            if (first) {
-                firstTs = ts;
-                first = false;
-            }
-            Message sub;
-            sub.typeId = h[0];
-            sub.streamId = m.streamId;
-            sub.timestamp = m.timestamp + (ts - firstTs);
-            sub.payload = p.mid(pos + 11, size);
-            pos += 11 + size + 4;
-            if (sub.typeId != MessageType::Aggregate)
-                onMessage(sub);
+        for (const Message& sub : splitAggregate(m)) {
+            onMessage(sub);
             if (!self)
                 return;
         }

@@ -217,6 +217,12 @@ void StreamRelay::sendTo(Player& p, const Message& m) {
 }
 
 void StreamRelay::onPublisherMessage(ServerConnection* c, const Message& in) {
+    if (in.typeId == MessageType::Aggregate) {
+        // Relayed frame by frame so the caches, key-frame waits and taps see real frames.
+        for (const Message& sub : splitAggregate(in))
+            onPublisherMessage(c, sub);
+        return;
+    }
     Stream* s = publishedBy(c, in.streamId);
     if (!s)
         return;

@@ -5,8 +5,8 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/SoundType.h"
 #include "views/Home.h"
-#include "views/main/ChatView.h"
 #include "views/Login.h"
+#include "views/main/ChatView.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
 
@@ -43,7 +43,10 @@ protected:
 };
 
 QVariantMap roomRecord(int id, int index, int max, int count) {
-    return {{"id", id}, {"name", QString("r%1").arg(id)}, {"room_index", index}, {"max_users", max},
+    return {{"id", id},
+            {"name", QString("r%1").arg(id)},
+            {"room_index", index},
+            {"max_users", max},
             {"clientsCount", count}};
 }
 
@@ -58,7 +61,10 @@ TEST_F(BrivoAppTest, StartupRoomChoice) {
     } cases[] = {
         {"not full", {roomRecord(5, 1, 20, 3)}, 5, 5},
         {"exactly full: first other in index order",
-         {roomRecord(5, 1, 20, 20), roomRecord(6, 3, 10, 1), roomRecord(7, 2, 10, 10), roomRecord(8, 4, 10, 0)}, 5, 6},
+         {roomRecord(5, 1, 20, 20), roomRecord(6, 3, 10, 1), roomRecord(7, 2, 10, 10),
+          roomRecord(8, 4, 10, 0)},
+         5,
+         6},
         {"over its maximum counts as not full", {roomRecord(5, 1, 20, 21)}, 5, 5},
         {"every other room full", {roomRecord(5, 1, 20, 20), roomRecord(6, 2, 1, 1)}, 5, 0},
         {"unknown room: the first one not full", {roomRecord(6, 2, 5, 1), roomRecord(7, 1, 5, 5)}, 99, 6},
@@ -89,13 +95,15 @@ TEST_F(BrivoAppTest, BanStoresTheTokenBeforeLeaving) {
     // On disk, as the next start reads it.
     LocalPreferenceStore::resetAll();
     LocalPreferenceStore::setStorageDirectory(m_prefs.path());
-    EXPECT_EQ(LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString(), "tok-1");
+    EXPECT_EQ(LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString(),
+              "tok-1");
 }
 
 TEST_F(BrivoAppTest, GlobalMessagesAndBack) {
     session(ServerEvent::MESSAGE_GLOBAL_PRIVATE, QVariantMap{{"nickname", "admin"}, {"message", "first"}});
     ASSERT_EQ(app->currentState(), "adminMessage");
-    session(ServerEvent::MESSAGE_GLOBAL_PRIVATE, QVariantMap{{"nickname", "admin"}, {"message", "<B>second</B>"}});
+    session(ServerEvent::MESSAGE_GLOBAL_PRIVATE,
+            QVariantMap{{"nickname", "admin"}, {"message", "<B>second</B>"}});
     EXPECT_EQ(app->globalMessageView()->textArea()->paragraphs(),
               QStringList({"admin: first", "admin: <b>second</b>"}));
     app->globalMessageView()->back();
@@ -104,13 +112,15 @@ TEST_F(BrivoAppTest, GlobalMessagesAndBack) {
 
 TEST_F(BrivoAppTest, WelcomeMessageGetsTheLoginNameOnce) {
     app->login()->setUsername("alice");
-    ModelAccess::setRooms({QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"welcome_message", "Hi %username% %username%"}}});
+    ModelAccess::setRooms(
+        {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"welcome_message", "Hi %username% %username%"}}});
     ModelAccess::setCurrentRoom(ModelAccess::room(kRoomId));
     QSignalSpy entered(app, &BrivoApp::firstRoomEntered);
     app->firstRoomReply(QVariant()); // refused: nothing shown, no first room
     EXPECT_EQ(entered.count(), 0);
     QVariantList last{QVariantMap{{"login", "bob"}, {"body", "<HTML><P><B>earlier</B></P></HTML>"}}};
-    app->firstRoomReply(QVariantMap{{"clientsOnline", QVariantList{client(kLocalId, "alice")}}, {"lastMessages", last}});
+    app->firstRoomReply(
+        QVariantMap{{"clientsOnline", QVariantList{client(kLocalId, "alice")}}, {"lastMessages", last}});
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(app->home()->chat()->textAreaChat()->paragraphs(),
               QStringList({"Hi alice %username%", "", "<b>bob: earlier</b>"}));

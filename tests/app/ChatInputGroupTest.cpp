@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include "chat/client/ClientSettings.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "views/support/ChatInputGroup.h"
 
 using namespace brivo;
@@ -58,8 +60,7 @@ TEST_F(ChatInputGroupTest, SendChecks) {
     const Case cases[] = {
         {"allowed", [] {}, true},
         {"gagged", [] { Globals::getInstance()->setBGagged(true); }, false},
-        {"group may not send",
-         [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); }, false},
+        {"group may not send", [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); }, false},
         {"no current room", [] { ModelAccess::setCurrentRoom({}); }, false},
     };
     for (const Case& c : cases) {
@@ -113,4 +114,41 @@ TEST_F(ChatInputGroupTest, SmileyCodeIsAppended) {
     input.input()->setText("typed");
     input.insertSmiley(":)");
     EXPECT_EQ(input.input()->text(), "typed:)");
+}
+
+TEST_F(ChatInputGroupTest, FontColourWithOrWithoutPrefixIsTheSame) {
+    ClientSettings* settings = ModelAccess::localClient()->settings();
+    ASSERT_NE(settings, nullptr);
+    settings->setFontBold(false);
+    settings->setFontItalic(true);
+    input.input()->setText("x");
+    settings->setFontColor("0x0a00ff");
+    input.applyFontSettings();
+    const QString withPrefix = input.input()->getHTMLMessage();
+    const QString colourWithPrefix = input.inputColor();
+    settings->setFontColor("0a00ff");
+    input.applyFontSettings();
+    EXPECT_EQ(input.input()->getHTMLMessage(), withPrefix);
+    EXPECT_EQ(input.inputColor(), colourWithPrefix);
+    EXPECT_EQ(colourWithPrefix, "#0a00ff");
+    EXPECT_TRUE(input.inputItalic());
+    EXPECT_FALSE(input.inputBold());
+    EXPECT_TRUE(withPrefix.contains(R"(<FONT COLOR="#0a00ff")")) << withPrefix.toStdString();
+    EXPECT_TRUE(withPrefix.contains("<I>x</I>"));
+}
+
+TEST_F(ChatInputGroupTest, SmiliesReplacedPerLoginAndPicturesCached) {
+    auto* smilies = SmiliesManager::getInstance();
+    Options::getInstance()->setServerAddress("http://127.0.0.1:9/server");
+    smilies->setSmileys(
+        {QVariantMap{{"text", ":)"}, {"image", "smile.png"}}, QVariantMap{{"text", ":("}, {"image", ""}}});
+    ASSERT_EQ(smilies->smilies().size(), 2);
+    EXPECT_EQ(smilies->smilies()[1].imageUrl(), "");
+    smilies->registerImages();
+    EXPECT_TRUE(LocalCache::getInstance()->getImageByUrl(smilies->smilies()[0].imageUrl()));
+    smilies->setSmileys({QVariantMap{{"text", ";)"}}});
+    ASSERT_EQ(smilies->smilies().size(), 1);
+    EXPECT_EQ(smilies->smilies()[0].text(), ";)");
+    smilies->setSmileys({});
+    EXPECT_TRUE(smilies->smilies().isEmpty());
 }

@@ -33,7 +33,8 @@ TEST_F(ChatViewTest, RoomMessagesFromOthersShowOnceWithTheSendersName) {
     deliver(ServerEvent::MESSAGE_ROOM, kMsg, 8, kRoomId);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0], R"(<span style="color:#ff0000;font-size:12px"><b>bob: hello</b></span>)");
-    EXPECT_EQ(view->messageHolder(), R"(<HTML><P><FONT COLOR="#FF0000" SIZE="12"><B>bob: hello</B></FONT></P></HTML>)");
+    EXPECT_EQ(view->messageHolder(),
+              R"(<HTML><P><FONT COLOR="#FF0000" SIZE="12"><B>bob: hello</B></FONT></P></HTML>)");
     // Ignored: the local user's echo, another room, an unknown sender.
     deliver(ServerEvent::MESSAGE_ROOM, kMsg, kLocalId, kRoomId);
     deliver(ServerEvent::MESSAGE_ROOM, kMsg, 8, 2);
@@ -75,10 +76,12 @@ TEST_F(ChatViewTest, UserNotices) {
     info->addMessage(InfoMessagesManager::ENTER_ROOM, "%username% entered");
     info->addMessage(InfoMessagesManager::TIMED_ROOM, "%username% timed out");
     deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(8, "bob"), 8, kRoomId);
-    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(kLocalId, "alice"), kLocalId, kRoomId); // himself
-    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol"), 9, 2);                     // elsewhere
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(kLocalId, "alice"), kLocalId,
+            kRoomId);                                                             // himself
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol"), 9, 2); // elsewhere
     ChatClient::updateOrCreate(client(9, "carol", "members", 0));
-    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol", "members", 0), 9, kRoomId); // invisible
+    deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(9, "carol", "members", 0), 9,
+            kRoomId); // invisible
     deliver(ServerEvent::NOTIFICATION_USER_TIMED_OUT, {}, 8, kRoomId);
     deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId); // no leave template
     ASSERT_EQ(shown().size(), 2);
@@ -137,8 +140,8 @@ TEST_F(ChatViewTest, NoticeLimitKeepsTheLastParagraphs) {
 
 TEST_F(ChatViewTest, RoomSwitchReplaysWelcomeAndLastMessages) {
     view->addMessage("old");
-    ModelAccess::setRooms({QVariantMap{{"id", kRoomId}, {"name", "Lobby"},
-                                       {"welcome_message", "Hi %username%, %username%!"}}});
+    ModelAccess::setRooms(
+        {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"welcome_message", "Hi %username%, %username%!"}}});
     ModelAccess::setCurrentRoom(ModelAccess::room(kRoomId));
     QVariantList last;
     for (int i = 0; i < 5; ++i)

@@ -1,5 +1,5 @@
-#include "chat/client/Options.h"
 #include "views/Login.h"
+#include "chat/client/Options.h"
 
 #include "TestSupport.h"
 
@@ -83,7 +83,8 @@ private:
 
 TEST(Login, RecoveryAddressReachesTheServerIntact) {
     MailServer server;
-    brivo::Options::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(server.port));
+    brivo::Options::getInstance()->setServerAddress(
+        QStringLiteral("http://127.0.0.1:%1/server").arg(server.port));
     Login login;
     login.forgotPassword();
     login.setRecoveryEmail("a+b&c=d@example.org");

@@ -96,19 +96,33 @@ TEST(MessageMarkup, ComposeCarriesFontAndTypedSubset) {
         MessageFont font;
         QString expected;
     } cases[] = {
-        {"bold default", "hello", {"000000", 12, true, false, false},
+        {"bold default",
+         "hello",
+         {"000000", 12, true, false, false},
          R"~(<HTML><P><FONT COLOR="#000000" SIZE="12"><B>hello</B></FONT></P></HTML>)~"},
-        {"0x prefix same colour", "x", {"0x0a00ff", 14, false, true, true},
+        {"0x prefix same colour",
+         "x",
+         {"0x0a00ff", 14, false, true, true},
          R"~(<HTML><P><FONT COLOR="#0a00ff" SIZE="14"><I><U>x</U></I></FONT></P></HTML>)~"},
-        {"no prefix same colour", "x", {"0a00ff", 14, false, true, true},
+        {"no prefix same colour",
+         "x",
+         {"0a00ff", 14, false, true, true},
          R"~(<HTML><P><FONT COLOR="#0a00ff" SIZE="14"><I><U>x</U></I></FONT></P></HTML>)~"},
-        {"typed tags take effect", "a <b>b</b> <u>c</u>", {"ff0000", 10, false, false, false},
+        {"typed tags take effect",
+         "a <b>b</b> <u>c</u>",
+         {"ff0000", 10, false, false, false},
          R"~(<HTML><P><FONT COLOR="#ff0000" SIZE="10">a <B>b</B> <U>c</U></FONT></P></HTML>)~"},
-        {"typed script removed", "<script>x</script>ok", {"", 12, false, false, false},
+        {"typed script removed",
+         "<script>x</script>ok",
+         {"", 12, false, false, false},
          R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">ok</FONT></P></HTML>)~"},
-        {"lone less-than sent as text", "a < b & c", {"000000", 12, false, false, false},
+        {"lone less-than sent as text",
+         "a < b & c",
+         {"000000", 12, false, false, false},
          R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">a &lt; b &amp; c</FONT></P></HTML>)~"},
-        {"line breaks", "a\nb", {"000000", 12, false, false, false},
+        {"line breaks",
+         "a\nb",
+         {"000000", 12, false, false, false},
          R"~(<HTML><P><FONT COLOR="#000000" SIZE="12">a<BR/>b</FONT></P></HTML>)~"},
     };
     for (const auto& c : cases) {
@@ -134,8 +148,14 @@ TEST(MessageMarkup, NormalizeColor) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"FF0000", "#ff0000"}, {"0xFF0000", "#ff0000"}, {"#00ff00", "#00ff00"}, {"ff", "#0000ff"},
-                 {"", ""},              {"red", ""},             {"1234567", ""},        {"0x", ""}};
+    } cases[] = {{"FF0000", "#ff0000"},
+                 {"0xFF0000", "#ff0000"},
+                 {"#00ff00", "#00ff00"},
+                 {"ff", "#0000ff"},
+                 {"", ""},
+                 {"red", ""},
+                 {"1234567", ""},
+                 {"0x", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(MessageMarkup::normalizeColor(c.in), QString(c.out)) << c.in;
 }

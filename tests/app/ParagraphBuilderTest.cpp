@@ -1,5 +1,5 @@
-#include "chat/client/Options.h"
 #include "util/ParagraphBuilder.h"
+#include "chat/client/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(ParagraphBuilder, NicknameInsertion) {
         {"first FONT tag of two paragraphs",
          "<HTML><P><FONT COLOR=\"#000000\">a</FONT></P><P><FONT COLOR=\"#000000\">b</FONT></P></HTML>",
          "<HTML><P><FONT COLOR=\"#000000\">N: a</FONT></P><P><FONT COLOR=\"#000000\">b</FONT></P></HTML>"},
-        {"markup beginning with FONT", "<FONT COLOR=\"#FF0000\">x</FONT>", "<FONT COLOR=\"#FF0000\">N: x</FONT>"},
+        {"markup beginning with FONT", "<FONT COLOR=\"#FF0000\">x</FONT>",
+         "<FONT COLOR=\"#FF0000\">N: x</FONT>"},
         {"none of the three: after the paragraph tag", "<HTML><P ALIGN=\"LEFT\">x</P></HTML>",
          "<HTML><P ALIGN=\"LEFT\">N: x</P></HTML>"},
         {"plain text: in front", "hello", "N: hello"},
@@ -63,7 +64,8 @@ TEST(ParagraphBuilder, NoticeWithOneNickname) {
         {"empty country adds nothing", "%username% joined", "", "bob joined"},
     };
     for (const auto& c : cases) {
-        const NoticeParagraph p = ParagraphBuilder::getServiceMessageWithNickname("bob", c.tmpl, &input, c.country);
+        const NoticeParagraph p =
+            ParagraphBuilder::getServiceMessageWithNickname("bob", c.tmpl, &input, c.country);
         EXPECT_EQ(p.plainText(), c.shown) << c.name;
         EXPECT_EQ(p.fontSize, 13);
         int links = 0;
@@ -71,7 +73,8 @@ TEST(ParagraphBuilder, NoticeWithOneNickname) {
             links += run.nickname;
         EXPECT_EQ(links, 1) << c.name;
     }
-    const NoticeParagraph p = ParagraphBuilder::getServiceMessageWithNickname("b<o>b", "%username% in", &input);
+    const NoticeParagraph p =
+        ParagraphBuilder::getServiceMessageWithNickname("b<o>b", "%username% in", &input);
     const QString rich = p.toRichText();
     EXPECT_TRUE(rich.startsWith("<span style=\"font-weight:bold;font-size:13px\">")) << rich.toStdString();
     EXPECT_TRUE(rich.contains("b&lt;o&gt;b")) << rich.toStdString();

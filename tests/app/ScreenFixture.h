@@ -42,13 +42,15 @@ protected:
         Options::resetInstance();
         SoundsManager::resetInstance();
         clock = std::make_unique<ManualTimeSource>();
-        GroupsManager::getInstance()->setGroups({QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", kSendMessage}},
-                                                 QVariantMap{{"id", 2}, {"name", "mutes"}, {"permissions", 0}}});
+        GroupsManager::getInstance()->setGroups(
+            {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", kSendMessage}},
+             QVariantMap{{"id", 2}, {"name", "mutes"}, {"permissions", 0}}});
         Options::getInstance()->setUserId(kLocalId);
         Options::getInstance()->setDefaultFontSize(12);
         Globals::getInstance()->setUser("alice");
-        ModelAccess::setRooms({QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"max_users", 20}, {"room_index", 1}},
-                               QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 20}, {"room_index", 2}}});
+        ModelAccess::setRooms(
+            {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"max_users", 20}, {"room_index", 1}},
+             QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 20}, {"room_index", 2}}});
         room = ModelAccess::room(kRoomId);
         ModelAccess::setCurrentRoom(room);
         ModelAccess::setChatClients(room, {client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
@@ -61,13 +63,16 @@ protected:
         clock.reset();
     }
 
-    static QVariantMap client(qint32 id, const QString& nick, const QString& group = "members", int visible = 1) {
-        return {{"id", id}, {"login", nick}, {"loginCensored", nick}, {"group_name", group}, {"visible", visible},
-                {"country_name", "Norway"}};
+    static QVariantMap client(qint32 id, const QString& nick, const QString& group = "members",
+                              int visible = 1) {
+        return {
+            {"id", id},           {"login", nick},           {"loginCensored", nick}, {"group_name", group},
+            {"visible", visible}, {"country_name", "Norway"}};
     }
 
     /// Delivers an event to its subscribers as the event manager does after its filters.
-    static void deliver(const QString& type, const QVariant& body, qint32 sender, qint32 receiver, int scope = 1) {
+    static void deliver(const QString& type, const QVariant& body, qint32 sender, qint32 receiver,
+                        int scope = 1) {
         ServerEvent e(type, scope, body, sender, receiver);
         ServerEventsManager::getInstance()->dispatch(e);
     }

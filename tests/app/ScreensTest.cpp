@@ -16,11 +16,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QSet>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,18 +105,30 @@ protected:
 
 QVariantMap initialData() {
     QVariantList rooms;
-    rooms << QVariantMap{{"id", 1}, {"name", "Lobby"}, {"max_users", 50}, {"room_index", 1},
+    rooms << QVariantMap{{"id", 1},
+                         {"name", "Lobby"},
+                         {"max_users", 50},
+                         {"room_index", 1},
                          {"welcome_message", "Welcome to the Lobby, %username%!"}}
           << QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 0}, {"room_index", 2}};
     QVariantList groups;
     groups << QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096}};
-    return {{"localClientId", 7}, {"startupRoomId", 1}, {"rooms", rooms}, {"groups", groups},
+    return {{"localClientId", 7},
+            {"startupRoomId", 1},
+            {"rooms", rooms},
+            {"groups", groups},
             {"smilies", QVariantList{QVariantMap{{"text", ":)"}, {"image", ""}}}}};
 }
 
 QVariantMap clientRecord(int id, const QString& login, int video = 0, int audio = 0) {
-    return {{"id", id},        {"login", login},   {"loginCensored", login}, {"group_name", "members"},
-            {"visible", 1},    {"video", video},   {"audio", audio},         {"status", id == 8 ? "Away" : "Available"}};
+    return {{"id", id},
+            {"login", login},
+            {"loginCensored", login},
+            {"group_name", "members"},
+            {"visible", 1},
+            {"video", video},
+            {"audio", audio},
+            {"status", id == 8 ? "Away" : "Available"}};
 }
 
 } // namespace
@@ -163,21 +175,25 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->sessionStart(initialData());
     ASSERT_EQ(app->currentState(), "home");
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(ModelAccess::currentRoom(),
-                                {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
-    InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM, "%username% has entered the room");
+    ModelAccess::setChatClients(
+        ModelAccess::currentRoom(),
+        {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
+    InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM,
+                                                   "%username% has entered the room");
     ChatView* chat = app->home()->chat();
     chat->addMessage("Welcome to the Lobby, alice!");
     chat->addMessage({});
-    chat->receiveMessage("bob", R"(<HTML><P><FONT COLOR="#b83280" SIZE="14"><B>hi everyone, see https links: )"
-                                R"(<A HREF="https://example.org">example.org</A></B></FONT></P></HTML>)");
-    chat->receiveMessage("carol", R"(<HTML><P><FONT COLOR="#2f855a" SIZE="13"><I>hello <U>bob</U></I></FONT></P>)"
-                                  R"(<SCRIPT>x</SCRIPT></HTML>)");
+    chat->receiveMessage("bob",
+                         R"(<HTML><P><FONT COLOR="#b83280" SIZE="14"><B>hi everyone, see https links: )"
+                         R"(<A HREF="https://example.org">example.org</A></B></FONT></P></HTML>)");
+    chat->receiveMessage("carol",
+                         R"(<HTML><P><FONT COLOR="#2f855a" SIZE="13"><I>hello <U>bob</U></I></FONT></P>)"
+                         R"(<SCRIPT>x</SCRIPT></HTML>)");
     ServerEvent enter(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 1, clientRecord(9, "carol"), 9, 1);
     ServerEventsManager::getInstance()->dispatch(enter);
     ASSERT_TRUE(chat->textAreaChat()->paragraphs().last().contains("carol")) << "the enter notice";
-    expectShown({"header", "imageBanner", "btnLogout", "chatAndListsTabs", "chat", "textAreaChat", "TIchatInput",
-                 "sendButton", "settingsSelector", "roomsView"});
+    expectShown({"header", "imageBanner", "btnLogout", "chatAndListsTabs", "chat", "textAreaChat",
+                 "TIchatInput", "sendButton", "settingsSelector", "roomsView"});
     save("home-chat");
 
     auto* tabs = item("chatAndListsTabs");
@@ -200,13 +216,16 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     chat->fontBack();
 
     // A global message takes over the screen; back returns to home.
-    ServerEvent global(ServerEvent::MESSAGE_GLOBAL_PRIVATE, 2,
-                       QVariantMap{{"nickname", "admin"},
-                                   {"message", R"(<HTML><P><FONT COLOR="#c53030"><B>Maintenance at 22:00</B></FONT></P></HTML>)"}},
-                       1, 0);
+    ServerEvent global(
+        ServerEvent::MESSAGE_GLOBAL_PRIVATE, 2,
+        QVariantMap{
+            {"nickname", "admin"},
+            {"message", R"(<HTML><P><FONT COLOR="#c53030"><B>Maintenance at 22:00</B></FONT></P></HTML>)"}},
+        1, 0);
     emit app->startup()->sessionServerEvent(&global);
     ASSERT_EQ(app->currentState(), "adminMessage");
-    ASSERT_TRUE(test::waitFor([this] { return item("TAglobalMessage") && item("TAglobalMessage")->isVisible(); }));
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("TAglobalMessage") && item("TAglobalMessage")->isVisible(); }));
     expectShown({"TAglobalMessage", "btnGlobalBack"});
     expectHidden({"header"});
     save("global-message");

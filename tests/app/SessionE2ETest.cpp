@@ -1,15 +1,15 @@
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
 #include "chat/client/Globals.h"
+#include "chat/client/LocalCache.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/SoundType.h"
-#include "chat/client/LocalCache.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
-#include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/models/ClientListModel.h"
@@ -23,9 +23,9 @@
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
-#include "views/users/UserLists.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/users/UserLists.h"
 
 #include "TestChatClient.h"
 #include "TestSupport.h"
@@ -142,9 +142,11 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     ASSERT_TRUE(peer->call(protocol::ChatRoomService::SEND_MESSAGE,
                            {peer->tokenValue(), Value::number(roomId), Value::string(markup)})
                     .ok);
-    ASSERT_TRUE(test::waitFor([&] { return shownContains("alice: hello guest"); })) << plainShown().join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("alice: hello guest"); }))
+        << plainShown().join('\n').toStdString();
     EXPECT_EQ(plainShown().join('\n').count("hello guest"), 1);
-    ASSERT_TRUE(test::waitFor([&] { return m_mixer.startedLog().count(SoundType::PUBLIC_MESSAGE_RECEIVED) >= 1; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return m_mixer.startedLog().count(SoundType::PUBLIC_MESSAGE_RECEIVED) >= 1; }));
 
     // The guest's own message: shown once here, delivered unchanged to the member.
     peer->clearEvents();
@@ -152,7 +154,8 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     chat()->inputGroup()->enterPressed();
     EXPECT_TRUE(shownContains("visitor: hi alice"));
     ASSERT_TRUE(peer->waitEvent("message.room"));
-    EXPECT_TRUE(peer->eventsOf("message.room").value(0).toMap().value("body").toString().contains("<B>hi alice</B>"));
+    EXPECT_TRUE(
+        peer->eventsOf("message.room").value(0).toMap().value("body").toString().contains("<B>hi alice</B>"));
     peer->sync();
     EXPECT_EQ(plainShown().join('\n').count("hi alice"), 1) << "the server's echo is not shown again";
 }
@@ -164,8 +167,9 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     admin->enter(roomId);
     ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
     const qint32 me = Options::getInstance()->userId();
-    ASSERT_TRUE(admin->call(protocol::ChatRoomService::KICK_CLIENT,
-                            {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)})
+    ASSERT_TRUE(admin
+                    ->call(protocol::ChatRoomService::KICK_CLIENT,
+                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)})
                     .ok);
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
     EXPECT_TRUE(shownContains("visitor kicked by admin")) << plainShown().join('\n').toStdString();
@@ -180,15 +184,19 @@ TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
     admin->enter(roomId);
     ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
     const qint32 me = Options::getInstance()->userId();
-    ASSERT_TRUE(admin->call(protocol::ChatRoomService::BAN_TEXT, {admin->tokenValue(), Value::number(roomId),
-                                                                   admin->idValue(), Value::number(me), Value::number(5)})
+    ASSERT_TRUE(admin
+                    ->call(protocol::ChatRoomService::BAN_TEXT,
+                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me),
+                            Value::number(5)})
                     .ok);
-    ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); })) << plainShown().join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); }))
+        << plainShown().join('\n').toStdString();
     EXPECT_TRUE(shownContains("visitor has been gagged by admin"));
 
-    m_server.pushEvent(2, "message.global.private",
-                       Value::object({{"nickname", Value::string("admin")}, {"message", Value::string("Closing soon")}}),
-                       admin->id(), 0);
+    m_server.pushEvent(
+        2, "message.global.private",
+        Value::object({{"nickname", Value::string("admin")}, {"message", Value::string("Closing soon")}}),
+        admin->id(), 0);
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "adminMessage"; }));
     EXPECT_EQ(m_app->globalMessageView()->textArea()->paragraphs(), QStringList{"admin: Closing soon"});
     m_app->globalMessageView()->back();
@@ -233,13 +241,16 @@ TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
     EXPECT_TRUE(test::waitFor([&] { return m_mixer.startedLog().count(SoundType::WELCOME_MESSAGE) == 2; }));
 
     // The moderator moves the guest back to the Lobby.
-    ASSERT_TRUE(admin->call(protocol::DataService::CHANGE_CLIENT_ROOM,
-                            {admin->tokenValue(), admin->idValue(), Value::number(me), Value::number(lobby->id())})
-                    .ok);
+    ASSERT_TRUE(
+        admin
+            ->call(protocol::DataService::CHANGE_CLIENT_ROOM,
+                   {admin->tokenValue(), admin->idValue(), Value::number(me), Value::number(lobby->id())})
+            .ok);
     ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->id() == lobby->id(); }));
     EXPECT_TRUE(shownContains("Welcome to the Lobby, visitor!"));
 
     // Another user's time-out is announced in the room.
     m_server.pushEvent(1, "notification.user.timedout", Value::null(), admin->id(), lobby->id());
-    EXPECT_TRUE(test::waitFor([&] { return shownContains("admin has timed out."); })) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(test::waitFor([&] { return shownContains("admin has timed out."); }))
+        << plainShown().join('\n').toStdString();
 }

@@ -1,6 +1,6 @@
+#include "chat/client/managers/SoundsManager.h"
 #include "chat/client/Options.h"
 #include "chat/client/SoundType.h"
-#include "chat/client/managers/SoundsManager.h"
 #include "media/AudioMixer.h"
 #include "media/SoundClips.h"
 
@@ -52,9 +52,10 @@ protected:
         SoundsManager::resetInstance();
         sounds = SoundsManager::getInstance();
         sounds->setEnabledCheck([this] { return enabled; });
-        sounds->setOutput(&media::SoundClips::prepareMp3, [this](const SoundsManager::Clip& clip, const QString& name) {
-            return failStarts ? false : media::SoundClips::start(&mixer, clip, name);
-        });
+        sounds->setOutput(&media::SoundClips::prepareMp3,
+                          [this](const SoundsManager::Clip& clip, const QString& name) {
+                              return failStarts ? false : media::SoundClips::start(&mixer, clip, name);
+                          });
     }
     void TearDown() override { SoundsManager::resetInstance(); }
 

@@ -147,13 +147,16 @@ TEST_F(ServerEventsTest, EnterRoomRegistersTheUserAndTakesHimOutOfEveryRoomBefor
     room10->addChatClient(staleDave);
     room11->addChatClient(staleDave);
     QStringList seen;
-    events()->subscribe("notification.user.enterroom", &subscriber, [&](ServerEvent& e) {
-        const auto dave = e.senderChatClient();
-        seen << (dave ? dave->nickName() : "none");
-        seen << (room10->hasChatClient(dave) ? "in 10" : "out of 10");
-        seen << (room11->hasChatClient(dave) ? "in 11" : "out of 11");
-        room10->addChatClient(dave); // the entered room adds him afresh
-    });
+    // Above every model's priority, so the probe looks before the entered room adds him.
+    events()->subscribe(
+        "notification.user.enterroom", &subscriber,
+        [&](ServerEvent& e) {
+            const auto dave = e.senderChatClient();
+            seen << (dave ? dave->nickName() : "none");
+            seen << (room10->hasChatClient(dave) ? "in 10" : "out of 10");
+            seen << (room11->hasChatClient(dave) ? "in 11" : "out of 11");
+        },
+        3);
     events()->receiveEvent(event(2, "notification.user.enterroom", 8, 10, client(8, "dave")));
     EXPECT_EQ(seen, (QStringList{"dave", "out of 10", "out of 11"}));
     EXPECT_EQ(room10->chatClients().count(ChatClient::getById(8)), 1);
@@ -166,6 +169,7 @@ TEST_F(ServerEventsTest, PriorityOrderReplacedBodyAndEndedSubscriptions) {
     auto gone = std::make_unique<QObject>();
     QObject b, c, d, e0;
     const QString type = "notification.user.banned";
+    const int modelSubscriptions = events()->subscriptionCount(type); // the rooms' own
     events()->subscribe(type, a.get(), [&](ServerEvent& e) { order << "a0:" + e.body().toString(); });
     events()->subscribe(
         type, &b, [&](ServerEvent& e) { order << "b2:" + e.body().toString(); }, 2);
@@ -186,7 +190,7 @@ TEST_F(ServerEventsTest, PriorityOrderReplacedBodyAndEndedSubscriptions) {
 
     events()->receiveEvent(event(2, type, 3, 10, "obj"));
     EXPECT_EQ(order, (QStringList{"b2:obj", "d2:obj", "c1:obj", "e0:7"}));
-    EXPECT_EQ(events()->subscriptionCount(type), 4);
+    EXPECT_EQ(events()->subscriptionCount(type), modelSubscriptions + 4);
 
     order.clear();
     events()->unsubscribe(type, &b);

@@ -49,8 +49,9 @@ TEST(AudioMixer, VolumeScalesAndLoudSumsClip) {
         int16_t a, b;
         int16_t expected;
     } cases[] = {
-        {1.0, 30000, 30000, 32767}, {1.0, -30000, -30000, -32768}, {0.5, 1000, 1000, 1000},
-        {0.0, 1000, 1000, 0},       {7.0, 100, 0, 100}, // volume is clamped to 1.0
+        {1.0, 30000, 30000, 32767}, {1.0, -30000, -30000, -32768},
+        {0.5, 1000, 1000, 1000},    {0.0, 1000, 1000, 0},
+        {7.0, 100, 0, 100}, // volume is clamped to 1.0
     };
     for (const auto& c : cases) {
         AudioMixer mixer(AudioMixer::Output::Manual);

@@ -246,6 +246,25 @@ TEST(SharedObjectCodec, ReadsForeignFormsAndRefusesBrokenOnes) {
     }
 }
 
+TEST(Aggregate, SplitsIntoSubMessagesWithShiftedTimes) {
+    // Video at 1000 and audio at 1020 (high byte 0), then a cut third sub-message.
+    Message agg = asType(22, fromHex("09 000002 0003E8 00 000000 1700 0000000D"
+                                     "08 000001 0003FC 00 000000 AF 0000000C"
+                                     "09 000010 000400 00 000000 12"));
+    agg.streamId = 3;
+    agg.timestamp = 5000;
+    const QList<Message> subs = splitAggregate(agg);
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0].typeId, MessageType::Video);
+    EXPECT_EQ(subs[0].timestamp, 5000u);
+    EXPECT_EQ(subs[0].streamId, 3u);
+    EXPECT_EQ(subs[0].payload, fromHex("1700"));
+    EXPECT_EQ(subs[1].typeId, MessageType::Audio);
+    EXPECT_EQ(subs[1].timestamp, 5020u);
+    EXPECT_EQ(subs[1].payload, fromHex("AF"));
+    EXPECT_TRUE(splitAggregate(asType(22, fromHex("16 000000 000000 00 000000 0000000B"))).isEmpty());
+}
+
 TEST(RtmpUrl, ParsesAddresses) {
     struct Case {
         const char* url;

@@ -284,3 +284,45 @@ TEST_F(ChecksTest, ControlInterfacePushesEventsByScope) {
 }
 
 } // namespace
+
+namespace {
+
+/// Every method of the catalogue, called with values of the wrong count and kinds, is answered
+/// (mostly refused) and leaves the server serving.
+TEST_F(ChecksTest, EveryMethodSurvivesWrongArguments) {
+    TestChatClient* c = memberIn("admin", lobby());
+    QList<const char*> methods;
+    for (const char* m : brivo::protocol::ChatClientService::ALL)
+        methods.append(m);
+    for (const char* m : brivo::protocol::ChatRoomsService::ALL)
+        methods.append(m);
+    for (const char* m : brivo::protocol::ChatRoomService::ALL)
+        methods.append(m);
+    for (const char* m : brivo::protocol::DataService::ALL)
+        methods.append(m);
+    for (const char* m : brivo::protocol::GroupsService::ALL)
+        methods.append(m);
+    for (const char* m : brivo::protocol::ProfileService::ALL)
+        methods.append(m);
+    const brivo::amf::ValueList shapes[] = {
+        {},
+        {Value::null(), Value::null(), Value::null(), Value::null(), Value::null(), Value::null(),
+         Value::null()},
+        {Value::object({}), Value::array({}), Value::number(-1e300), Value::string(QString(5000, 'x'))},
+        {c->tokenValue(), Value::number(-7), Value::number(1e18), Value::string("-3"), Value::boolean(true),
+         Value::date(QDateTime()), Value::array({Value::null()}), Value::object({{"a", Value::null()}}),
+         Value::number(0), Value::string(""), Value::number(3.5)},
+    };
+    for (const char* method : methods) {
+        for (const auto& values : shapes) {
+            const CallOutcome r = c->call(method, values);
+            ASSERT_TRUE(r.answered) << method;
+            ASSERT_TRUE(c->isConnected()) << method;
+        }
+    }
+    // Still the same session, still serving.
+    EXPECT_TRUE(
+        c->call(R::SEND_MESSAGE, {c->tokenValue(), Value::number(lobby()), Value::string("alive")}).ok);
+}
+
+} // namespace

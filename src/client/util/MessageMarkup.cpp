@@ -28,15 +28,13 @@ const QString kWrapClose = QStringLiteral("</BRIVO-FRAGMENT>");
 
 Node::Kind kindOf(const QString& upperName) {
     static const QHash<QString, Node::Kind> kinds = {
-        {"P", Node::Para},        {"FONT", Node::Font},       {"B", Node::Bold},
-        {"STRONG", Node::Bold},   {"I", Node::Italic},        {"EM", Node::Italic},
-        {"U", Node::Underline},   {"A", Node::Link},          {"BR", Node::Break},
-        {"SCRIPT", Node::Drop},   {"STYLE", Node::Drop},      {"IMG", Node::Drop},
-        {"IMAGE", Node::Drop},    {"HEAD", Node::Drop},       {"TITLE", Node::Drop},
-        {"OBJECT", Node::Drop},   {"EMBED", Node::Drop},      {"IFRAME", Node::Drop},
-        {"SVG", Node::Drop},      {"VIDEO", Node::Drop},      {"AUDIO", Node::Drop},
-        {"LINK", Node::Drop},     {"META", Node::Drop},       {"FRAME", Node::Drop},
-        {"FRAMESET", Node::Drop}, {"TEXTAREA", Node::Drop},   {"SELECT", Node::Drop},
+        {"P", Node::Para},        {"FONT", Node::Font},     {"B", Node::Bold},      {"STRONG", Node::Bold},
+        {"I", Node::Italic},      {"EM", Node::Italic},     {"U", Node::Underline}, {"A", Node::Link},
+        {"BR", Node::Break},      {"SCRIPT", Node::Drop},   {"STYLE", Node::Drop},  {"IMG", Node::Drop},
+        {"IMAGE", Node::Drop},    {"HEAD", Node::Drop},     {"TITLE", Node::Drop},  {"OBJECT", Node::Drop},
+        {"EMBED", Node::Drop},    {"IFRAME", Node::Drop},   {"SVG", Node::Drop},    {"VIDEO", Node::Drop},
+        {"AUDIO", Node::Drop},    {"LINK", Node::Drop},     {"META", Node::Drop},   {"FRAME", Node::Drop},
+        {"FRAMESET", Node::Drop}, {"TEXTAREA", Node::Drop}, {"SELECT", Node::Drop},
     };
     return kinds.value(upperName, Node::Container);
 }

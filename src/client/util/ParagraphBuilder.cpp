@@ -33,7 +33,8 @@ qsizetype afterOpeningTag(const QString& markup, QLatin1String tagStart) {
 
 } // namespace
 
-std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clientName, const QString& message) {
+std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clientName,
+                                                             const QString& message) {
     if (!MessageMarkup::parses(message))
         return std::nullopt;
     const QString insert = MessageMarkup::escape(clientName) + QStringLiteral(": ");
@@ -60,7 +61,8 @@ std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clie
     return out;
 }
 
-NoticeParagraph ParagraphBuilder::getServiceMessageWithNickname(const QString& clientName, const QString& message,
+NoticeParagraph ParagraphBuilder::getServiceMessageWithNickname(const QString& clientName,
+                                                                const QString& message,
                                                                 MessageInputField* messageInputField,
                                                                 const QString& country) {
     NoticeParagraph p;

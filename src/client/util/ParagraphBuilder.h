@@ -44,7 +44,8 @@ public:
                                                          const QString& country = {});
 
     /// A notice made of two nickname links with `message` between them (subject, then moderator).
-    static NoticeParagraph getServiceMessageWithTwoNicknames(const QString& clientName1, const QString& clientName2,
+    static NoticeParagraph getServiceMessageWithTwoNicknames(const QString& clientName1,
+                                                             const QString& clientName2,
                                                              const QString& message,
                                                              MessageInputField* messageInputField);
 };

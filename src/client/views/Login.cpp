@@ -13,7 +13,9 @@
 
 namespace brivo {
 
-Login::Login(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+Login::Login(QObject* parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this)) {}
 
 void Login::setCurrentState(const QString& state) {
     if (state == m_state)
@@ -102,7 +104,8 @@ void Login::returnToPrevious() {
         setCurrentState(m_previousState);
 }
 
-bool Login::registrationAcceptable(const QString& name, const QString& pass, const QString& confirm, bool agree) {
+bool Login::registrationAcceptable(const QString& name, const QString& pass, const QString& confirm,
+                                   bool agree) {
     const QString trimmed = name.trimmed();
     if (trimmed.toUpper() == QLatin1String("ADMIN") || !agree)
         return false;
@@ -112,7 +115,8 @@ bool Login::registrationAcceptable(const QString& name, const QString& pass, con
 }
 
 QString Login::mailRequestUrl(const QString& path, const QString& email) {
-    return Options::getInstance()->serverAddress() + path + QString::fromLatin1(QUrl::toPercentEncoding(email));
+    return Options::getInstance()->serverAddress() + path +
+           QString::fromLatin1(QUrl::toPercentEncoding(email));
 }
 
 void Login::setRegistrationForm(const QString& user, const QString& pass, const QString& confirm,
@@ -138,8 +142,9 @@ void Login::registerSubmit() {
     }
     if (!registrationAcceptable(trimmed, m_registerPass, m_registerConfirm, m_agree))
         return;
-    ChatClientRed5Service(this, [this](const QVariant& reply) { registrationReply(reply); })
-        .registerAccount(trimmed, BaseRed5Service::passwordHash(m_registerPass), m_email);
+    ChatClientRed5Service(this, [this](const QVariant& reply) {
+        registrationReply(reply);
+    }).registerAccount(trimmed, BaseRed5Service::passwordHash(m_registerPass), m_email);
     emit registrationSent();
 }
 
@@ -150,7 +155,8 @@ void Login::registrationReply(const QVariant& reply) {
     returnToPrevious();
     if (!VariantUtil::isOne(map.value("verification")))
         return;
-    QNetworkReply* get = m_network->get(QNetworkRequest(QUrl(mailRequestUrl("/email_verification.php?email=", m_email))));
+    QNetworkReply* get =
+        m_network->get(QNetworkRequest(QUrl(mailRequestUrl("/email_verification.php?email=", m_email))));
     connect(get, &QNetworkReply::finished, this, [this, get] {
         get->deleteLater();
         setCurrentState(QStringLiteral("home"));
@@ -162,8 +168,8 @@ void Login::registerCancel() {
 }
 
 void Login::recoverySend() {
-    QNetworkReply* get =
-        m_network->get(QNetworkRequest(QUrl(mailRequestUrl("/send_recovery_mail.php?email=", m_emailRecover))));
+    QNetworkReply* get = m_network->get(
+        QNetworkRequest(QUrl(mailRequestUrl("/send_recovery_mail.php?email=", m_emailRecover))));
     connect(get, &QNetworkReply::finished, this, [this, get] {
         get->deleteLater();
         // Only a transfer failure counts; a server's HTTP error page still completes the request.

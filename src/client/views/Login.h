@@ -64,13 +64,14 @@ public:
     Q_INVOKABLE void recoveryCancel();
     Q_INVOKABLE void errorBack();
 
-    void setRegistrationForm(const QString& user, const QString& pass, const QString& confirm, const QString& email,
-                             bool agree);
+    void setRegistrationForm(const QString& user, const QString& pass, const QString& confirm,
+                             const QString& email, bool agree);
     void setRecoveryEmail(const QString& email);
     QString registrationUser() const { return m_registerUser; }
 
     /// Whether a registration name and passwords pass the form's checks (names are trimmed first).
-    static bool registrationAcceptable(const QString& name, const QString& pass, const QString& confirm, bool agree);
+    static bool registrationAcceptable(const QString& name, const QString& pass, const QString& confirm,
+                                       bool agree);
     /// The web server address of an e-mail request with the address percent-encoded as a query value.
     static QString mailRequestUrl(const QString& path, const QString& email);
 

@@ -104,7 +104,6 @@ void raiseFirstRoom() {
     RoomsManager::getInstance()->raiseFirstRoom();
 }
 
-
 QAbstractItemModel* membersModel(const QSharedPointer<ChatRoom>& room) {
     return room ? room->clients() : nullptr;
 }

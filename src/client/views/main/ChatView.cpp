@@ -10,6 +10,7 @@
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
@@ -44,13 +45,17 @@ void afterCycles(QObject* context, int cycles, std::function<void()> work) {
 
 } // namespace
 
-ChatView::ChatView(QObject* parent) : QObject(parent), m_input(new ChatInputGroup(this)) {
+ChatView::ChatView(QObject* parent)
+    : QObject(parent)
+    , m_input(new ChatInputGroup(this)) {
     connect(m_input, &ChatInputGroup::messageSent, this, &ChatView::onMessageSent);
     connect(GlobalMessageHolder::getInstance(), &GlobalMessageHolder::predefinedChanged, this,
             [this] { m_input->input()->setText(GlobalMessageHolder::getInstance()->predefinedMessage()); });
     subscribe();
+    SmiliesManager::getInstance()->registerImages();
     auto* rooms = RoomsManager::getInstance();
-    connect(rooms, &RoomsManager::roomSwitched, this, [this](const RoomEvent& e) { onRoomSwitched(e.lastMessages); });
+    connect(rooms, &RoomsManager::roomSwitched, this,
+            [this](const RoomEvent& e) { onRoomSwitched(e.lastMessages); });
     connect(rooms, &RoomsManager::firstRoom, this, &ChatView::onFirstRoom);
     if (ModelAccess::localClient())
         m_input->applyFontSettings();
@@ -161,7 +166,8 @@ void ChatView::onClearText(ServerEvent& e) {
         return;
     clearMessagesWindow();
     const auto sender = e.senderChatClient();
-    addMessage((sender ? sender->nickName() : QString()) + QStringLiteral(" cleared the screen for all users."));
+    addMessage((sender ? sender->nickName() : QString()) +
+               QStringLiteral(" cleared the screen for all users."));
 }
 
 void ChatView::onEnterRoom(ServerEvent& e) {
@@ -183,8 +189,8 @@ void ChatView::onTimedOut(ServerEvent& e) {
     const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::TIMED_ROOM);
     if (VariantUtil::isNone(tmpl))
         return;
-    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(ModelAccess::nicknameCensored(*e.senderChatClient()),
-                                                                 VariantUtil::toString(tmpl), m_input->input()));
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
+        ModelAccess::nicknameCensored(*e.senderChatClient()), VariantUtil::toString(tmpl), m_input->input()));
 }
 
 void ChatView::onLeaveRoom(ServerEvent& e) {
@@ -195,8 +201,8 @@ void ChatView::onLeaveRoom(ServerEvent& e) {
     const QString text = VariantUtil::toString(tmpl);
     if (text.isEmpty())
         return;
-    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(ModelAccess::nicknameCensored(*e.senderChatClient()),
-                                                                 text, m_input->input()));
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
+        ModelAccess::nicknameCensored(*e.senderChatClient()), text, m_input->input()));
 }
 
 void ChatView::moderationNotice(ServerEvent& e, qint32 subjectId, const QString& text, const QString& sound) {
@@ -205,9 +211,9 @@ void ChatView::moderationNotice(ServerEvent& e, qint32 subjectId, const QString&
     const auto subject = ModelAccess::client(subjectId);
     if (!subject)
         return;
-    appendNotice(ParagraphBuilder::getServiceMessageWithTwoNicknames(ModelAccess::nicknameCensored(*subject),
-                                                                     ModelAccess::nicknameCensored(*e.senderChatClient()),
-                                                                     text, m_input->input()));
+    appendNotice(ParagraphBuilder::getServiceMessageWithTwoNicknames(
+        ModelAccess::nicknameCensored(*subject), ModelAccess::nicknameCensored(*e.senderChatClient()), text,
+        m_input->input()));
     if (!sound.isEmpty())
         playSound(sound);
 }
@@ -246,7 +252,8 @@ void ChatView::onInviteWebcam(ServerEvent& e) {
     if (!sender->property("publicStream").value<QObject*>())
         return;
     playSound(SoundType::INVITE_RECEIVED);
-    emit invitation(ModelAccess::nicknameCensored(*sender) + QStringLiteral(" invite you to view webcam. Do you want?"),
+    emit invitation(ModelAccess::nicknameCensored(*sender) +
+                        QStringLiteral(" invite you to view webcam. Do you want?"),
                     QStringLiteral("webcam"), sender->id());
 }
 
@@ -259,7 +266,8 @@ void ChatView::onInviteRoom(ServerEvent& e) {
     if (!room)
         return;
     emit invitation(ModelAccess::nicknameCensored(*sender) + QStringLiteral(" invite you to the '") +
-                        VariantUtil::toString(room->record().value("name")) + QStringLiteral("' room. Do you want?"),
+                        VariantUtil::toString(room->record().value("name")) +
+                        QStringLiteral("' room. Do you want?"),
                     QStringLiteral("room"), roomId);
 }
 
@@ -303,7 +311,8 @@ void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
     }
     for (const QVariant& m : lastMessages) {
         const QVariantMap record = VariantUtil::toMap(m);
-        receiveMessage(VariantUtil::toString(record.value("login")), VariantUtil::toString(record.value("body")));
+        receiveMessage(VariantUtil::toString(record.value("login")),
+                       VariantUtil::toString(record.value("body")));
     }
 }
 
@@ -365,7 +374,9 @@ void ChatView::setUnder(bool on) {
 }
 
 QString ChatView::colorText(int red, int green, int blue) {
-    auto hex = [](int v) { return QString::number(std::clamp(v, 0, 255), 16).rightJustified(2, '0'); };
+    auto hex = [](int v) {
+        return QString::number(std::clamp(v, 0, 255), 16).rightJustified(2, '0');
+    };
     return hex(red) + hex(green) + hex(blue);
 }
 

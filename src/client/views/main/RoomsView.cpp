@@ -8,7 +8,9 @@
 
 namespace brivo {
 
-RoomsView::RoomsView(QObject* parent) : QObject(parent), m_model(ModelAccess::roomsModel()) {
+RoomsView::RoomsView(QObject* parent)
+    : QObject(parent)
+    , m_model(ModelAccess::roomsModel()) {
     auto* rooms = RoomsManager::getInstance();
     connect(rooms, &RoomsManager::roomSwitched, this, &RoomsView::roomSwitched);
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &RoomsView::canCreateRoomChanged);

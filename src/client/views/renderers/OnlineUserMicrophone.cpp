@@ -15,7 +15,8 @@ Icons& icons() {
 
 } // namespace
 
-OnlineUserMicrophone::OnlineUserMicrophone(QObject* parent) : QObject(parent) {}
+OnlineUserMicrophone::OnlineUserMicrophone(QObject* parent)
+    : QObject(parent) {}
 
 void OnlineUserMicrophone::setServerIcons(const QString& open, const QString& close, const QString& speak) {
     icons() = {open, close, speak};

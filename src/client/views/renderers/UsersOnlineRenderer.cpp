@@ -3,11 +3,11 @@
 #include "chat/client/ChatGroup.h"
 #include "chat/client/ClientSettings.h"
 #include "chat/client/Options.h"
+#include "chat/client/WhoCan.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
-#include "chat/client/WhoCan.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
@@ -23,12 +23,17 @@ QString textProperty(const ChatClient* c, const char* name) {
 }
 } // namespace
 
-UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent) : QObject(parent) {
+UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
+    : QObject(parent) {
     auto* events = ServerEventsManager::getInstance();
-    events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this, [this](ServerEvent& e) { onWatch(e, true); });
-    events->subscribe(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, this, [this](ServerEvent& e) { onWatch(e, false); });
-    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, this, [this](ServerEvent& e) { onCamera(e, true); });
-    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, this, [this](ServerEvent& e) { onCamera(e, false); });
+    events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this,
+                      [this](ServerEvent& e) { onWatch(e, true); });
+    events->subscribe(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, this,
+                      [this](ServerEvent& e) { onWatch(e, false); });
+    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, this,
+                      [this](ServerEvent& e) { onCamera(e, true); });
+    events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, this,
+                      [this](ServerEvent& e) { onCamera(e, false); });
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, this, &UsersOnlineRenderer::onBannedVideo);
 }
 
@@ -141,7 +146,7 @@ void UsersOnlineRenderer::webcamTapped() {
     if (!remote || !local)
         return;
     const ClientSettings* settings = remote->settings();
-    const qint32 who = settings ? settings->whoCanViewWebcam() : WhoCan::EVERYONE;
+    const qint32 who = settings ? settings->whoCanViewWebcam() : WhoCanViewWebcam::EVERYONE;
     WhoMay::decide(local, remote, who, this, [this, remote](bool allowed) {
         if (!allowed)
             return;
@@ -162,8 +167,9 @@ void UsersOnlineRenderer::deleteTapped() {
             BlockedManager::getInstance()->removeBlocked(client);
         }).removeBlocked(client->id());
     } else {
-        ChatClientRed5Service(this, [client](const QVariant&) { ModelAccess::removeBuddy(client); })
-            .removeBuddy(client->id());
+        ChatClientRed5Service(this, [client](const QVariant&) {
+            ModelAccess::removeBuddy(client);
+        }).removeBuddy(client->id());
     }
 }
 

@@ -90,7 +90,8 @@ class AvatarUserListItemRenderer : public QObject {
     Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
     Q_PROPERTY(bool webcam READ webcam NOTIFY dataChanged)
 public:
-    explicit AvatarUserListItemRenderer(QObject* parent = nullptr) : QObject(parent) {}
+    explicit AvatarUserListItemRenderer(QObject* parent = nullptr)
+        : QObject(parent) {}
     QObject* chatClient() const;
     void setChatClient(QObject* client);
     QString nickname() const;

@@ -2,13 +2,17 @@
 
 #include "chat/client/Globals.h"
 #include "chat/client/Permissions.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "util/TimeSource.h"
 #include "views/ModelAccess.h"
 
 namespace brivo {
 
-ChatInputGroup::ChatInputGroup(QObject* parent) : QObject(parent), m_input(new InputMessageTextArea(this)) {
+ChatInputGroup::ChatInputGroup(QObject* parent)
+    : QObject(parent)
+    , m_input(new InputMessageTextArea(this)) {
+    SmiliesManager::getInstance()->registerImages();
     applyFontSettings();
 }
 

@@ -11,7 +11,8 @@ class GlobalMessageHolder : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString globalUser READ globalUser WRITE setGlobalUser NOTIFY globalUserChanged)
     Q_PROPERTY(QString globalMessage READ globalMessage WRITE setGlobalMessage NOTIFY globalMessageChanged)
-    Q_PROPERTY(QString predefinedMessage READ predefinedMessage WRITE setPredefinedMessage NOTIFY predefinedChanged)
+    Q_PROPERTY(
+        QString predefinedMessage READ predefinedMessage WRITE setPredefinedMessage NOTIFY predefinedChanged)
 public:
     static inline const QString PREDEFINED_CHANGED = QStringLiteral("predefinedChanged");
 

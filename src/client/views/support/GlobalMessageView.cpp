@@ -5,7 +5,8 @@
 
 namespace brivo {
 
-GlobalMessageView::GlobalMessageView(QObject* parent) : QObject(parent) {
+GlobalMessageView::GlobalMessageView(QObject* parent)
+    : QObject(parent) {
     shown();
 }
 

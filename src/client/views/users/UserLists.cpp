@@ -15,22 +15,30 @@ void UserListScreen::setModel(QAbstractItemModel* model) {
     emit userListChanged();
 }
 
-UserListView::UserListView(QObject* parent) : UserListScreen(parent) {
-    auto follow = [this] { setModel(ModelAccess::membersModel(ModelAccess::currentRoom())); };
+UserListView::UserListView(QObject* parent)
+    : UserListScreen(parent) {
+    auto follow = [this] {
+        setModel(ModelAccess::membersModel(ModelAccess::currentRoom()));
+    };
     connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
     follow();
 }
 
-BuddyListView::BuddyListView(QObject* parent) : UserListScreen(parent) {
+BuddyListView::BuddyListView(QObject* parent)
+    : UserListScreen(parent) {
     setModel(ModelAccess::buddiesModel());
 }
 
-BlockListView::BlockListView(QObject* parent) : UserListScreen(parent) {
+BlockListView::BlockListView(QObject* parent)
+    : UserListScreen(parent) {
     setModel(ModelAccess::blockedModel());
 }
 
-AvatarsView::AvatarsView(QObject* parent) : UserListScreen(parent) {
-    auto follow = [this] { setModel(ModelAccess::membersModel(ModelAccess::currentRoom())); };
+AvatarsView::AvatarsView(QObject* parent)
+    : UserListScreen(parent) {
+    auto follow = [this] {
+        setModel(ModelAccess::membersModel(ModelAccess::currentRoom()));
+    };
     connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
     follow();
 }

@@ -1,5 +1,10 @@
 #include "chat/client/managers/SmiliesManager.h"
 
+#include "chat/client/LocalCache.h"
+#include "views/SuperImage.h"
+
+#include <QUrl>
+
 namespace brivo {
 
 SmiliesManager* SmiliesManager::getInstance() {
@@ -14,6 +19,18 @@ void SmiliesManager::setSmileys(const QVariantList& records) {
         m_smilies.append(Smiley(record));
     endResetModel();
     emit smiliesChanged();
+}
+
+void SmiliesManager::registerImages() const {
+    auto* cache = LocalCache::getInstance();
+    for (const Smiley& s : m_smilies) {
+        const QString url = s.imageUrl();
+        if (url.isEmpty() || cache->getImageByUrl(url))
+            continue;
+        auto image = QSharedPointer<SuperImage>::create();
+        image->setSource(QUrl(url));
+        cache->addImage(url, image);
+    }
 }
 
 int SmiliesManager::rowCount(const QModelIndex& parent) const {

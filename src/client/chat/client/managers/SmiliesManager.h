@@ -20,6 +20,9 @@ public:
     /// Replaces the list with one smiley per record, in the records' order.
     void setSmileys(const QVariantList& records);
     QList<Smiley> smilies() const { return m_smilies; }
+    /// Puts every smiley picture's address into the shared image cache (an address already
+    /// there keeps its image; smilies without a picture are skipped).
+    void registerImages() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -39,7 +39,8 @@ void SoundsManager::resetInstance() {
     slot() = nullptr;
 }
 
-SoundsManager::SoundsManager() : m_network(new QNetworkAccessManager(this)) {}
+SoundsManager::SoundsManager()
+    : m_network(new QNetworkAccessManager(this)) {}
 
 void SoundsManager::setOutput(Prepare prepare, Start start) {
     m_prepare = std::move(prepare);

@@ -1,0 +1,130 @@
+#include "ScreenFixture.h"
+
+#include "views/Home.h"
+#include "views/renderers/UsersOnlineRenderer.h"
+#include "views/users/UserLists.h"
+#include "views/users/UserSelectedEvent.h"
+
+using namespace brivo;
+
+namespace {
+class ListsTest : public test::ScreenFixture {};
+} // namespace
+
+TEST_F(ListsTest, LocalTimeLabel) {
+    const QDateTime utc(QDate(2024, 5, 1), QTime(21, 5), Qt::UTC);
+    const struct {
+        QDateTime now;
+        int offset;
+        const char* text;
+    } cases[] = {
+        {utc, -120, "11:05 PM Local Time"},
+        {QDateTime(QDate(2024, 5, 1), QTime(0, 7), Qt::UTC), 0, "12:07 AM Local Time"},
+        {QDateTime(QDate(2024, 5, 1), QTime(13, 0), Qt::UTC), 0, "01:00 PM Local Time"},
+        {QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC), 300,
+         "07:00 AM Local Time"}, // west of Greenwich
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UsersOnlineRenderer::localTimeText(c.now, c.offset), c.text);
+}
+
+TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
+    UsersOnlineRenderer row;
+    EXPECT_FALSE(row.showDelete());
+    row.setType("buddy");
+    EXPECT_TRUE(row.showDelete());
+    row.setType("blocked");
+    EXPECT_TRUE(row.showDelete());
+    row.setType("normal");
+    EXPECT_FALSE(row.showDelete());
+
+    QSignalSpy localChanged(&row, &UsersOnlineRenderer::isLocalClientChanged);
+    row.setData(ModelAccess::client(8).data());
+    EXPECT_EQ(row.nickname(), "bob");
+    EXPECT_EQ(row.rowHeight(), 44);
+    EXPECT_EQ(row.avatarSize(), 27);
+    row.setData(nullptr); // a missing value keeps the client
+    EXPECT_EQ(row.nickname(), "bob");
+    row.setData(ModelAccess::client(8).data()); // the same client: nothing announced
+    EXPECT_EQ(localChanged.count(), 1);
+
+    deliver(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, {}, 9, kLocalId, 0); // another user
+    EXPECT_FALSE(row.watcher());
+    deliver(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, {}, 8, kLocalId, 0);
+    EXPECT_TRUE(row.watcher());
+    deliver(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, {}, 8, kRoomId);
+    EXPECT_TRUE(row.webcamVisible());
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, 55, 9, kRoomId); // unknown body: no row changes
+    EXPECT_TRUE(row.webcamVisible());
+    deliver(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, 8, 9, kRoomId);
+    EXPECT_FALSE(row.webcamVisible());
+
+    // A recycled row reacts only to events about the client it shows now.
+    row.setData(ModelAccess::client(9).data());
+    deliver(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, {}, 8, kLocalId, 0);
+    EXPECT_TRUE(row.watcher()) << "the mark belongs to the row, switched only by its client's events";
+}
+
+TEST_F(ListsTest, WebcamTap) {
+    UsersOnlineRenderer own;
+    own.setData(ModelAccess::localClient().data());
+    QSignalSpy showOwn(&own, &UsersOnlineRenderer::showRemoteCamera);
+    QSignalSpy watchOwn(&own, &UsersOnlineRenderer::watchWebcam);
+    own.webcamTapped();
+    EXPECT_EQ(showOwn.count(), 1);
+    EXPECT_EQ(watchOwn.count(), 0);
+
+    const struct {
+        const char* name;
+        qint32 who;
+        bool allowed;
+    } cases[] = {{"everyone", -1, true},
+                 {"nobody", -3, false},
+                 {"the local user's group", 1, true},
+                 {"another group", 2, false}};
+    for (const auto& c : cases) {
+        ChatClient::updateOrCreate(
+            QVariantMap{{"id", 8},
+                        {"login", "bob"},
+                        {"loginCensored", "bob"},
+                        {"group_name", "mutes"},
+                        {"settings", QString("{\"whoCanViewWebcam\":%1}").arg(c.who)}});
+        UsersOnlineRenderer row;
+        row.setData(ModelAccess::client(8).data());
+        QSignalSpy watch(&row, &UsersOnlineRenderer::watchWebcam);
+        row.webcamTapped();
+        EXPECT_EQ(watch.count(), c.allowed ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(ListsTest, AvatarTileChosenTwiceRaisesTwice) {
+    AvatarsView avatars;
+    ASSERT_NE(avatars.userList(), nullptr);
+    ASSERT_GT(avatars.userList()->rowCount(), 0);
+    QSignalSpy selected(UserSelectedEvent::hub(), &UserSelectedEvent::userSelected);
+    avatars.setSelectedIndex(0);
+    avatars.setSelectedIndex(0);
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(avatars.selectedIndex(), -1);
+}
+
+TEST_F(ListsTest, HomeOpensPrivateChats) {
+    Home home;
+    EXPECT_EQ(home.currentState(), "normal");
+    UserSelectedEvent::raise(404); // not registered
+    EXPECT_EQ(home.currentState(), "normal");
+    UserSelectedEvent::raise(8);
+    EXPECT_EQ(home.currentState(), "privateChat");
+    EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
+    EXPECT_EQ(home.user(), 8);
+    // A private message from someone else does not change the partner; a call invitation does.
+    deliver(ServerEvent::MESSAGE_PRIVATE, "psst", 9, kLocalId, 0);
+    EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
+    deliver(ServerEvent::INVITE_PRIVATEVOICE, {}, 9, kLocalId, 0);
+    EXPECT_EQ(home.privateChatTitle(), "Private chat with carol");
+    home.closePrivateChat();
+    EXPECT_EQ(home.currentState(), "normal");
+    deliver(ServerEvent::MESSAGE_PRIVATE, "hello", 8, kLocalId, 0);
+    EXPECT_EQ(home.currentState(), "privateChat");
+    EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
+}
