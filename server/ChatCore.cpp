@@ -37,7 +37,8 @@ CallResult ChatCore::call(const CallContext& context, const QString& method, con
     m_lastActivity.insert(context.connectionId, now().toMSecsSinceEpoch());
     auto it = m_methods.constFind(method);
     if (it == m_methods.constEnd()) {
-        qCWarning(lcChatCalls) << "unknown method" << method << "from connection" << context.connectionId;
+        qCWarning(lcChatCalls) << "unknown method" << method.left(80) << "from connection"
+                               << context.connectionId;
         return CallResult::refuse(QStringLiteral("Unknown method."));
     }
     qCDebug(lcChatCalls) << "call" << method << "on connection" << context.connectionId;

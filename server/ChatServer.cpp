@@ -45,6 +45,8 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         if (!DemoSeeder::seedIfEmpty(*m_store, out, assets, &why) && !why.isEmpty())
             return fail(QStringLiteral("cannot seed the demo site: %1").arg(why));
         DemoSeeder::installAssets(assets, o.dataDir);
+    } else if (!DemoSeeder::seedBaseIfEmpty(*m_store)) {
+        return fail(QStringLiteral("cannot create the basic groups"));
     }
 
     m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir);

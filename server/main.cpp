@@ -5,6 +5,7 @@
 #include "server/SignalWatcher.h"
 #include "server/storage/AdminCommands.h"
 #include "server/storage/ChatStore.h"
+#include "server/storage/DemoSeeder.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -99,6 +100,11 @@ int main(int argc, char** argv) {
         QString why;
         if (!store.open(options.dataDir, &why)) {
             err << "brivo-server: cannot open the database: " << why << "\n";
+            return 1;
+        }
+        // An account needs a group to belong to.
+        if (!DemoSeeder::seedBaseIfEmpty(store)) {
+            err << "brivo-server: cannot create the basic groups\n";
             return 1;
         }
         return AdminCommands::run(store, adminArgs, in, out, err);

@@ -222,6 +222,26 @@ QString DemoSeeder::demoTemplate() {
     return QString::fromUtf8(QJsonDocument(t).toJson(QJsonDocument::Compact));
 }
 
+bool DemoSeeder::seedBaseIfEmpty(ChatStore& store) {
+    if (!store.isOpen())
+        return false;
+    if (!store.groups().all().isEmpty())
+        return true;
+    const bool ok = store.database().transaction([&] {
+        if (!store.options().ensureDefaults() || !seedGroups(store))
+            return false;
+        const QVariantMap lobby{{"name", "Lobby"},
+                                {"max_users", 100},
+                                {"room_info_text", "Everyone starts here."},
+                                {"welcome_message", "Welcome to the Lobby, %username%!"}};
+        const auto id = store.rooms().create(lobby);
+        return id && store.rooms().setDefaultRoom(*id);
+    });
+    if (!ok)
+        qCWarning(lcDemoSeeder) << "cannot create the basic groups and room";
+    return ok;
+}
+
 bool DemoSeeder::seedIfEmpty(ChatStore& store, QTextStream& out, const QString& assetsDir, QString* error) {
     auto fail = [error](const QString& why) {
         if (error)

@@ -23,6 +23,10 @@ public:
     /// Demo group ids.
     static constexpr qint64 kAdministrators = 1, kModerators = 2, kMembers = 3, kGuests = 4;
 
+    /// Without groups nobody can log in or be added: gives an empty store the four groups with
+    /// their ruling relations, the option defaults and one default room "Lobby". True when the
+    /// store has groups afterwards.
+    static bool seedBaseIfEmpty(ChatStore& store);
     /// Seeds when empty; returns true when it seeded, false when there was data already or on failure
     /// (*error set then). assetsDir "" means the built-in default (the source tree's assets/).
     static bool seedIfEmpty(ChatStore& store, QTextStream& out, const QString& assetsDir = {},

@@ -233,7 +233,7 @@ void Session::send(const Message& m) {
         return;
     m_writer.write(m, m_out);
     // Everything sent during one event-loop turn leaves in one write: far fewer system calls
-    // and wake-ups when a relay fans a frame out, at the cost of one queued call.
+    // and wake-ups when a relay fans a frame out, for one zero timer per turn.
     if (m_out.size() >= FlushThreshold) {
         flush();
     } else if (!m_flushQueued) {

@@ -1,9 +1,11 @@
 #include "ScreenFixture.h"
 
 #include "chat/client/SoundType.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "views/main/ChatView.h"
 #include "views/support/GlobalMessageHolder.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
 
 using namespace brivo;
@@ -178,4 +180,20 @@ TEST_F(ChatViewTest, PredefinedPhraseReplacesTheInput) {
 TEST_F(ChatViewTest, SliderValuesBecomeSixHexDigits) {
     EXPECT_EQ(ChatView::colorText(10, 0, 255), "0a00ff");
     EXPECT_EQ(ChatView::colorText(-5, 300, 16), "00ff10");
+}
+
+TEST_F(ChatViewTest, ConversationModelKeepsItsContract) {
+    ConversationModel* model = view->textAreaChat();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester smilies(SmiliesManager::getInstance(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SmiliesManager::getInstance()->setSmileys({QVariantMap{{"text", ":)"}}});
+    for (int i = 0; i < 4; ++i)
+        view->addMessage(QString("line %1").arg(i));
+    deliver(ServerEvent::NOTIFICATION_USER_KICKED, 9, 8, kRoomId);
+    model->trimTo(2);
+    EXPECT_EQ(model->count(), 2);
+    EXPECT_EQ(model->data(model->index(1, 0), ConversationModel::IsNoticeRole).toBool(), true);
+    view->clearMessagesWindow();
+    EXPECT_EQ(model->count(), 0);
 }

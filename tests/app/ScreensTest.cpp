@@ -113,10 +113,16 @@ QVariantMap initialData() {
           << QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 0}, {"room_index", 2}};
     QVariantList groups;
     groups << QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096}};
+    const QVariantList buddies{QVariantMap{
+        {"id", 8}, {"login", "bob"}, {"loginCensored", "bob"}, {"group_name", "members"}, {"visible", 1}}};
+    const QVariantList blocked{
+        QVariantMap{{"id", 12}, {"login", "spammer"}, {"loginCensored", "spammer"}, {"visible", 1}}};
     return {{"localClientId", 7},
             {"startupRoomId", 1},
             {"rooms", rooms},
             {"groups", groups},
+            {"buddies", buddies},
+            {"blocked", blocked},
             {"smilies", QVariantList{QVariantMap{{"text", ":)"}, {"image", ""}}}}};
 }
 
@@ -202,6 +208,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     for (int i = 0; i < 4; ++i) {
         tabs->setProperty("currentIndex", i + 1);
         expectShown({lists[i]});
+        if (i == 1 || i == 2)
+            expectShown({"imageDelete"}); // buddy and blocked rows remove their user
         save(files[i]);
     }
     tabs->setProperty("currentIndex", 0);

@@ -46,9 +46,8 @@ constexpr const char* kPassword = "demo-password-1";
 // client, as a second copy of the application would be.
 class SessionE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        // One session per test, also when the cases share a process.
+    // One session per test, also when the cases share a process; nothing outlives the test.
+    static void resetSession() {
         BrivoApp::resetInstance();
         LoginManager::resetInstance();
         Red5CommandNetConnectionManager::resetInstance();
@@ -59,6 +58,11 @@ protected:
         SoundsManager::resetInstance();
         Globals::resetInstance();
         Options::resetInstance();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        resetSession();
         qputenv("BRIVO_DEMO_PASSWORD", kPassword);
         LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
         server::ChatServerOptions o;
@@ -83,6 +87,7 @@ protected:
     }
 
     void TearDown() override {
+        resetSession();
         m_peers.clear();
         m_server.stop();
     }
@@ -253,4 +258,32 @@ TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
     m_server.pushEvent(1, "notification.user.timedout", Value::null(), admin->id(), lobby->id());
     EXPECT_TRUE(test::waitFor([&] { return shownContains("admin has timed out."); }))
         << plainShown().join('\n').toStdString();
+}
+
+TEST_F(SessionE2E, RegisteredMemberLogsInWithTheSamePassword) {
+    Login* login = m_app->login();
+    login->registerButton();
+    login->setRegistrationForm("  newbie  ", "s3cret pass", "s3cret pass", "new+bie@example.org", true);
+    login->registerSubmit();
+    ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; }))
+        << login->currentState().toStdString();
+
+    QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+    login->setUsername("newbie");
+    login->setPassword("s3cret pass");
+    login->loginButton();
+    ASSERT_TRUE(entered.wait(5000)) << login->errorMessage().toStdString();
+    EXPECT_EQ(m_app->currentState(), "home");
+}
+
+TEST_F(SessionE2E, WrongPasswordShowsTheServersTextAndBackLeadsToTheForm) {
+    Login* login = m_app->login();
+    login->setUsername("alice");
+    login->setPassword("not the password");
+    login->loginButton();
+    ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "error"; }));
+    EXPECT_FALSE(login->errorMessage().isEmpty());
+    EXPECT_EQ(m_app->currentState(), "login");
+    login->errorBack();
+    EXPECT_EQ(login->currentState(), "home");
 }

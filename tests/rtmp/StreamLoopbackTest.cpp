@@ -196,3 +196,39 @@ TEST_F(Streams, PublisherDisconnectEndsTheStreamAndTapSeesIt) {
     player.stream.close();
     ASSERT_TRUE(waitFor([&] { return server->streams()->playerCount(QStringLiteral("videoavatar7")) == 0; }));
 }
+
+TEST_F(Streams, PlayerCanRefuseVideoAndResumesAtAKeyFrame) {
+    auto pubNc = client();
+    auto playNc = client();
+    Watched publisher(pubNc.get());
+    Watched player(playNc.get());
+    publisher.stream.publish(QStringLiteral("cam"));
+    player.stream.play(QStringLiteral("cam"));
+    ASSERT_TRUE(waitFor(
+        [&] { return publisher.has("NetStream.Publish.Start") && player.has("NetStream.Play.Start"); }));
+    // A call on the same connection answers only after the server has handled what came before.
+    int answers = 0;
+    QObject::connect(playNc.get(), &NetConnection::netStatus, playNc.get(),
+                     [&](const NetStatus&) { ++answers; });
+    const auto barrier = [&] {
+        const int before = answers;
+        playNc->call(QStringLiteral("barrier"), {});
+        return waitFor([&] { return answers > before; });
+    };
+    player.stream.receiveVideo(false);
+    player.stream.receiveAudio(true);
+    ASSERT_TRUE(barrier());
+    publisher.stream.sendAudio(1, speex);
+    ASSERT_TRUE(waitFor([&] { return player.media.size() == 1; }));
+    publisher.stream.sendVideo(10, keyFrame);
+    publisher.stream.sendAudio(20, speex);
+    ASSERT_TRUE(waitFor([&] { return player.media.size() == 2; }));
+    EXPECT_EQ(player.media[1].type, 8);
+    player.stream.receiveVideo(true);
+    ASSERT_TRUE(barrier());
+    publisher.stream.sendVideo(30, interFrame); // held back: the player needs a key frame first
+    publisher.stream.sendVideo(40, keyFrame);
+    ASSERT_TRUE(waitFor([&] { return player.media.last().ts == 40; }));
+    EXPECT_EQ(player.media.size(), 3);
+    EXPECT_EQ(player.media.last().payload, keyFrame);
+}

@@ -272,3 +272,26 @@ TEST_F(LoginTest, ListsNeedALoggedInConnection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginTest, VerificationRequiredUntilTheAddressIsConfirmed) {
+    server().store().options().set("registration", "1");
+    server().store().options().set("email_verification", "1");
+    TestChatClient* c = connectClient();
+    const CallOutcome reg =
+        c->call(C::REGISTER, {Value::string("careful"), digestOf("pw-1"), Value::string("c@example.org")});
+    EXPECT_EQ(reg.map().value("verification"), "1");
+    const brivo::amf::ValueList login{Value::string("careful"), digestOf("pw-1"), Value::number(0),
+                                      Value::string("false")};
+    EXPECT_EQ(c->call(C::LOGIN_BRIVO, login).map().value("status"), "error");
+    server().store().users().setVerified(*server().store().users().idByLogin("careful"), true);
+    EXPECT_NE(c->call(C::LOGIN_BRIVO, login).map().value("status"), "error");
+    // Registration off: refused with a message.
+    server().store().options().set("registration", "0");
+    const CallOutcome closed =
+        c->call(C::REGISTER, {Value::string("late"), digestOf("pw-2"), Value::string("l@example.org")});
+    EXPECT_EQ(closed.map().value("status"), "error");
+}
+
+} // namespace

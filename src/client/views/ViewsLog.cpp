@@ -2,5 +2,3 @@
 
 Q_LOGGING_CATEGORY(lcBrivoApp, "brivo.client.brivoapp")
 Q_LOGGING_CATEGORY(lcLogin, "brivo.client.login")
-Q_LOGGING_CATEGORY(lcChatView, "brivo.client.chatview")
-Q_LOGGING_CATEGORY(lcSoundsManager, "brivo.client.soundsmanager")

@@ -127,6 +127,20 @@ TEST_F(Seeding, SeedingTwiceChangesNothing) {
     EXPECT_TRUE(other.rooms().all({}).isEmpty());
 }
 
+TEST_F(Seeding, BaseSiteLetsGuestsInAndIsMadeOnlyOnce) {
+    ASSERT_TRUE(DemoSeeder::seedBaseIfEmpty(m_store));
+    EXPECT_EQ(rows("groups"), 4);
+    EXPECT_EQ(m_store.groups().byId(DemoSeeder::kGuests)->value("name").toString(), "Guests");
+    EXPECT_NE(m_store.groups().permissionsOver(DemoSeeder::kModerators, DemoSeeder::kGuests), 0);
+    ASSERT_TRUE(m_store.rooms().defaultRoomId());
+    EXPECT_EQ(rows("rooms"), 1);
+    EXPECT_EQ(rows("users"), 0);
+
+    EXPECT_TRUE(DemoSeeder::seedBaseIfEmpty(m_store));
+    EXPECT_EQ(rows("groups"), 4);
+    EXPECT_EQ(rows("rooms"), 1);
+}
+
 TEST_F(Seeding, DemoPasswordFromTheEnvironmentIsUsedAndNotPrinted) {
     qputenv("BRIVO_DEMO_PASSWORD", "from-env-1");
     QString printed;

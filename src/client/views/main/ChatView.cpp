@@ -18,7 +18,6 @@
 #include "util/MessageMarkup.h"
 #include "util/VariantUtil.h"
 #include "views/ModelAccess.h"
-#include "views/ViewsLog.h"
 #include "views/support/GlobalMessageHolder.h"
 
 #include <QTimer>
