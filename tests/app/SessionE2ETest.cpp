@@ -18,6 +18,8 @@
 #include "preloader/Config.h"
 #include "protocol/RemoteMethods.h"
 #include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/OptionStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
@@ -30,6 +32,8 @@
 #include "TestChatClient.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -286,4 +290,24 @@ TEST_F(SessionE2E, WrongPasswordShowsTheServersTextAndBackLeadsToTheForm) {
     EXPECT_EQ(m_app->currentState(), "login");
     login->errorBack();
     EXPECT_EQ(login->currentState(), "home");
+}
+
+TEST_F(SessionE2E, RegistrationWithVerificationAsksTheWebServerForTheMail) {
+    ASSERT_TRUE(m_server.store().options().set("email_verification", "1"));
+    Login* login = m_app->login();
+    login->setGuest(true); // registering from the guest form: back there, then home when the mail is asked for
+    login->registerButton();
+    login->setRegistrationForm("verifier", "pw-12345", "pw-12345", "ver+ify&co@example.org", true);
+    login->registerSubmit();
+    ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; })) << login->currentState().toStdString();
+    // The spool holds the message to the address as typed, "+" and "&" included.
+    const QString spool = m_dir.path() + "/server/mail";
+    ASSERT_TRUE(test::waitFor([&] { return !QDir(spool).entryList(QDir::Files).isEmpty(); }));
+    QString all;
+    for (const QString& f : QDir(spool).entryList(QDir::Files)) {
+        QFile file(spool + "/" + f);
+        if (file.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(all.contains("ver+ify&co@example.org")) << all.toStdString();
 }
