@@ -100,7 +100,7 @@ ChunkReader::Result ChunkReader::next(Message& out) {
         const bool known = it != m_streams.end();
         if (!known && fmt != 0)
             return fail(QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
-        const StreamState prev = known ? it.value() : StreamState{}; // shallow: payload is shared, not copied
+        StreamState prev = known ? it.value() : StreamState{}; // shallow: payload is shared, not copied
         if (fmt != 3 && prev.inProgress)
             return fail(QStringLiteral("new header on chunk stream %1 inside a message").arg(csid));
 
@@ -161,6 +161,8 @@ ChunkReader::Result ChunkReader::next(Message& out) {
         }
 
         const quint32 have = newMessage ? 0 : quint32(prev.payload.size());
+        // Drop the shared reference so appending to the stream's payload below does not copy it.
+        prev.payload = QByteArray();
         const quint32 take = qMin(length - have, m_chunkSize);
         if (quint64(avail) < quint64(n) + take)
             return Result::NeedMore;

@@ -295,11 +295,13 @@ TEST_F(SessionE2E, WrongPasswordShowsTheServersTextAndBackLeadsToTheForm) {
 TEST_F(SessionE2E, RegistrationWithVerificationAsksTheWebServerForTheMail) {
     ASSERT_TRUE(m_server.store().options().set("email_verification", "1"));
     Login* login = m_app->login();
-    login->setGuest(true); // registering from the guest form: back there, then home when the mail is asked for
+    login->setGuest(
+        true); // registering from the guest form: back there, then home when the mail is asked for
     login->registerButton();
     login->setRegistrationForm("verifier", "pw-12345", "pw-12345", "ver+ify&co@example.org", true);
     login->registerSubmit();
-    ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; })) << login->currentState().toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; }))
+        << login->currentState().toStdString();
     // The spool holds the message to the address as typed, "+" and "&" included.
     const QString spool = m_dir.path() + "/server/mail";
     ASSERT_TRUE(test::waitFor([&] { return !QDir(spool).entryList(QDir::Files).isEmpty(); }));
