@@ -1,5 +1,6 @@
 #include "RelayBench.h"
 
+#include "AppServer.h"
 #include "MediaTools.h"
 #include "NginxRtmp.h"
 #include "PeerProcess.h"
@@ -23,6 +24,13 @@ double median(QList<double> v) {
         return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double percentile(QList<double> v, double p) {
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5))];
 }
 
 double maximum(const QList<double>& v) {
@@ -69,34 +77,50 @@ bool makeBenchFile(const QString& path, double seconds, QString* error) {
     return true;
 }
 
+/// What differs between relays besides the address: the stream name and the identity the tools
+/// carry (a token as the first connection argument).
+struct Route {
+    QString name = QStringLiteral("bench");
+    QStringList publisherArgs;                  ///< ffmpeg output options before the URL
+    std::function<QStringList(int)> playerArgs; ///< extra brivo-rtmp arguments of player i
+    std::function<QString(QString)> redact;     ///< masks secrets in quoted command lines
+};
+
 /// Runs publisher and players against one relay; waitPublished tells when the publisher is live.
 RelayResult runOne(const QString& label, const QString& appUrl, qint64 relayPid, const QString& file,
-                   const RelayOptions& options, const std::function<bool()>& waitPublished) {
+                   const RelayOptions& options, const std::function<bool()>& waitPublished,
+                   const Route& route = {}) {
     RelayResult r;
     r.label = label;
-    const QString name = QStringLiteral("bench");
+    const QString name = route.name;
+    auto describe = [&route](PeerProcess& p) {
+        const QString text = QString::fromStdString(p.describe());
+        return route.redact ? route.redact(text) : text;
+    };
     const double cpu0 = processCpuSeconds(relayPid);
     if (cpu0 < 0) {
         r.error = QStringLiteral("cannot read the CPU time of pid %1").arg(relayPid);
         return r;
     }
     PeerProcess publisher(QStringLiteral("ffmpeg (publish)"));
-    if (!publisher.start(
-            findProgram(QStringLiteral("ffmpeg")),
-            {"-nostdin", "-v", "error", "-re", "-i", file, "-c", "copy", "-f", "flv", appUrl + "/" + name})) {
+    QStringList publish{"-nostdin", "-v", "error", "-re", "-i", file, "-c", "copy", "-f", "flv"};
+    publish << route.publisherArgs << appUrl + "/" + name;
+    if (!publisher.start(findProgram(QStringLiteral("ffmpeg")), publish)) {
         r.error = QStringLiteral("ffmpeg did not start");
         return r;
     }
     if (!waitPublished()) {
-        r.error =
-            QStringLiteral("the publisher did not get live: ") + QString::fromStdString(publisher.describe());
+        r.error = QStringLiteral("the publisher did not get live: ") + describe(publisher);
         return r;
     }
     std::vector<std::unique_ptr<PeerProcess>> players;
     for (int i = 0; i < options.players; ++i) {
         auto p = std::make_unique<PeerProcess>(QStringLiteral("player %1").arg(i));
-        p->start(options.tool, {"play", appUrl, name, "/dev/null", "--seconds",
-                                QString::number(options.seconds + 10), "--stats"});
+        QStringList play{
+            "play", appUrl, name, "/dev/null", "--seconds", QString::number(options.seconds + 10), "--stats"};
+        if (route.playerArgs)
+            play << route.playerArgs(i);
+        p->start(options.tool, play);
         players.push_back(std::move(p));
     }
     publisher.waitFinished(int(options.seconds * 1000) + 30000);
@@ -123,15 +147,17 @@ RelayResult runOne(const QString& label, const QString& appUrl, qint64 relayPid,
             firstKey.append(s.value("firstKeyFrameMs").toDouble());
     }
     r.firstKeyP50Ms = median(firstKey);
+    r.firstKeyP99Ms = percentile(firstKey, 0.99);
     r.firstKeyMaxMs = maximum(firstKey);
     r.firstVideoP50Ms = median(firstVideo);
+    r.firstVideoP99Ms = percentile(firstVideo, 0.99);
     r.firstVideoMaxMs = maximum(firstVideo);
     r.videoPerPlayer = r.playersOk ? video / r.playersOk : 0;
     if (r.playersOk < options.players && players.size() > 0 && r.error.isEmpty())
         r.error = QStringLiteral("%1 of %2 players got no video; first: %3")
                       .arg(options.players - r.playersOk)
                       .arg(options.players)
-                      .arg(QString::fromStdString(players.front()->describe()));
+                      .arg(describe(*players.front()));
     return r;
 }
 
@@ -157,6 +183,32 @@ QList<RelayResult> measureRelays(const RelayOptions& options) {
             const QString app = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m.captured(1));
             results.append(runOne(QStringLiteral("brivo-rtmp serve"), app, server.pid(), file, options,
                                   [&] { return server.waitForOutput("publishes \"bench\"", 10000); }));
+        }
+        server.stop();
+    }
+
+    if (options.withApp) {
+        // One guest publishes, one per player plays; the server starts fresh for every round.
+        AppServer server;
+        const QString data = QDir(options.workDir).filePath(QStringLiteral("server"));
+        QDir(data).removeRecursively();
+        if (!server.start(options.serverProgram, data, options.players + 1, &error)) {
+            results.append({QStringLiteral("brivo-server"), error});
+        } else {
+            Route route;
+            route.name = server.streamName();
+            route.publisherArgs =
+                QStringList{QStringLiteral("-rtmp_conn"), QStringLiteral("S:") + server.token(0)};
+            route.playerArgs = [&server](int i) {
+                return QStringList{QStringLiteral("--args"),
+                                   QStringLiteral("[\"%1\"]").arg(server.token(i + 1))};
+            };
+            route.redact = [&server](QString text) {
+                return server.redact(std::move(text));
+            };
+            results.append(runOne(
+                QStringLiteral("brivo-server"), server.appUrl(), server.pid(), file, options,
+                [&] { return server.waitForPublisher(route.name, 10000); }, route));
         }
         server.stop();
     }

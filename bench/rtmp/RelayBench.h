@@ -16,17 +16,20 @@ struct RelayOptions {
     QString externalUrl;
     qint64 externalPid = 0;
     QString externalLabel = QStringLiteral("external");
+    /// brivo-server as a contender: guests log in, the tools pass their tokens (see AppServer).
+    bool withApp = false;
+    QString serverProgram; ///< the brivo-server executable
 };
 
 struct RelayResult {
     QString label;
     QString error;
-    double cpuSeconds = 0;                             ///< relay process CPU (user+system) during the run
-    double cpuPerMediaSecond = 0;                      ///< cpuSeconds / media seconds
-    double firstKeyP50Ms = -1, firstKeyMaxMs = -1;     ///< player start to first video key frame
-    double firstVideoP50Ms = -1, firstVideoMaxMs = -1; ///< player start to any video
-    int playersOk = 0;                                 ///< players that received video
-    double videoPerPlayer = 0;                         ///< mean video messages received
+    double cpuSeconds = 0;        ///< relay process CPU (user+system) during the run
+    double cpuPerMediaSecond = 0; ///< cpuSeconds / media seconds
+    double firstKeyP50Ms = -1, firstKeyP99Ms = -1, firstKeyMaxMs = -1; ///< player start to first key frame
+    double firstVideoP50Ms = -1, firstVideoP99Ms = -1, firstVideoMaxMs = -1; ///< player start to any video
+    int playersOk = 0;                                                       ///< players that received video
+    double videoPerPlayer = 0;                                               ///< mean video messages received
 };
 
 /// One ffmpeg publisher (the file in real time, codec copy) and N brivo-rtmp players through each

@@ -2,6 +2,7 @@
 //   bench_rtmp [--only calls|codec|relay] [--calls N] [--players N] [--seconds S] [--rounds R]
 //              [--no-nginx] [--no-ours] [--tool PATH]
 //              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
+//              [--app [--server PATH]]   (brivo-server as a relay too; 50 players unless --players)
 #include "CodecBench.h"
 #include "PeerProcess.h"
 #include "RelayBench.h"
@@ -72,13 +73,23 @@ int main(int argc, char** argv) {
     }
     if (only.isEmpty() || only == QLatin1String("relay")) {
         RelayOptions o;
-        o.players = value("--players", "20").toInt();
+        o.withApp = args.contains(QLatin1String("--app"));
+        o.players = value("--players", o.withApp ? "50" : "20").toInt();
         o.seconds = value("--seconds", "10").toDouble();
         o.withNginx = !args.contains(QLatin1String("--no-nginx"));
         o.withOurs = !args.contains(QLatin1String("--no-ours"));
         o.externalUrl = value("--external-url", {});
         o.externalPid = value("--external-pid", "0").toLongLong();
         o.externalLabel = value("--external-label", QStringLiteral("external"));
+#ifdef BRIVO_SERVER
+        o.serverProgram = value("--server", QStringLiteral(BRIVO_SERVER));
+#else
+        o.serverProgram = value("--server", {});
+#endif
+        if (o.withApp && o.serverProgram.isEmpty()) {
+            print(QStringLiteral("relay: --app needs the brivo-server program (--server PATH)"));
+            return 1;
+        }
 #ifdef BRIVO_RTMP_TOOL
         o.tool = value("--tool", QStringLiteral(BRIVO_RTMP_TOOL));
 #else
@@ -96,22 +107,24 @@ int main(int argc, char** argv) {
                   .arg(o.players));
         // Each round runs every relay once; rounds show how much the figures move between runs.
         const int rounds = std::max(1, value("--rounds", "1").toInt());
-        QList<double> ratios;
+        QList<double> ratios, appRatios;
         for (int round = 0; round < rounds; ++round) {
             if (rounds > 1)
                 print(QStringLiteral(" round %1 of %2").arg(round + 1).arg(rounds));
             const QList<RelayResult> results = measureRelays(o);
-            double ours = -1, nginx = -1;
+            double ours = -1, nginx = -1, app = -1;
             for (const RelayResult& r : results) {
                 if (!r.error.isEmpty())
                     print(QStringLiteral("  %1: problem: %2").arg(r.label, r.error.left(2000)));
                 print(QStringLiteral(
                           "  %1: CPU %2 s in total, %3 ms per media second; first key frame p50 %4, "
-                          "max %5; first video p50 %6; players with video %7/%8, %9 video messages each")
+                          "p99 %5, max %6; first video p50 %7, p99 %8; players with video %9/%10, %11 video "
+                          "messages each")
                           .arg(r.label, -18)
                           .arg(r.cpuSeconds, 0, 'f', 3)
                           .arg(r.cpuPerMediaSecond * 1000, 0, 'f', 2)
-                          .arg(ms(r.firstKeyP50Ms), ms(r.firstKeyMaxMs), ms(r.firstVideoP50Ms))
+                          .arg(ms(r.firstKeyP50Ms), ms(r.firstKeyP99Ms), ms(r.firstKeyMaxMs),
+                               ms(r.firstVideoP50Ms), ms(r.firstVideoP99Ms))
                           .arg(r.playersOk)
                           .arg(o.players)
                           .arg(r.videoPerPlayer, 0, 'f', 0));
@@ -119,6 +132,13 @@ int main(int argc, char** argv) {
                     ours = r.cpuPerMediaSecond;
                 if (r.label == QLatin1String("nginx-rtmp"))
                     nginx = r.cpuPerMediaSecond;
+                if (r.label == QLatin1String("brivo-server") && r.error.isEmpty())
+                    app = r.cpuPerMediaSecond;
+            }
+            if (app > 0 && nginx > 0) {
+                appRatios.append(app / nginx);
+                print(QStringLiteral("  CPU ratio brivo-server / nginx-rtmp: %1 (goal: at most 1)")
+                          .arg(app / nginx, 0, 'f', 2));
             }
             if (ours > 0 && nginx > 0) {
                 ratios.append(ours / nginx);
@@ -126,17 +146,22 @@ int main(int argc, char** argv) {
                           .arg(ours / nginx, 0, 'f', 2));
             }
         }
-        if (ratios.size() > 1) {
+        auto summary = [](const QString& label, QList<double> list) {
+            if (list.size() < 2)
+                return;
             double sum = 0;
-            for (double r : ratios)
+            for (double r : list)
                 sum += r;
-            std::sort(ratios.begin(), ratios.end());
-            print(QStringLiteral("CPU ratio over %1 rounds: mean %2, min %3, max %4")
-                      .arg(ratios.size())
-                      .arg(sum / ratios.size(), 0, 'f', 2)
-                      .arg(ratios.first(), 0, 'f', 2)
-                      .arg(ratios.last(), 0, 'f', 2));
-        }
+            std::sort(list.begin(), list.end());
+            print(QStringLiteral("CPU ratio%1 over %2 rounds: mean %3, min %4, max %5")
+                      .arg(label)
+                      .arg(list.size())
+                      .arg(sum / list.size(), 0, 'f', 2)
+                      .arg(list.first(), 0, 'f', 2)
+                      .arg(list.last(), 0, 'f', 2));
+        };
+        summary(QString(), ratios);
+        summary(QStringLiteral(" brivo-server / nginx-rtmp"), appRatios);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "views/Login.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/renderers/AvatarUserListItemRenderer.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/ChatInputGroup.h"

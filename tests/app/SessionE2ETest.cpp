@@ -313,3 +313,55 @@ TEST_F(SessionE2E, RegistrationWithVerificationAsksTheWebServerForTheMail) {
     }
     EXPECT_TRUE(all.contains("ver+ify&co@example.org")) << all.toStdString();
 }
+
+TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
+    loginAsGuest("visitor");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    auto* admin = peerMember("admin");
+    admin->enter(roomId);
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
+    const qint32 me = Options::getInstance()->userId();
+    ASSERT_TRUE(admin
+                    ->call(protocol::ChatRoomService::BAN_CLIENT,
+                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me),
+                            Value::number(30)})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
+    EXPECT_TRUE(shownContains("visitor banned by admin")) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(m_app->startup()->isBanned());
+    const QString token =
+        LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString();
+    EXPECT_FALSE(token.isEmpty());
+
+    // A new start of the application sends the stored token and learns that it is banned.
+    resetSession();
+    LocalPreferenceStore::resetAll();
+    LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
+    Config::getInstance()->setServerAddress(m_server.webBase());
+    Config::getInstance()->setRed5Address(m_server.rtmpUrl());
+    m_app = BrivoApp::getInstance();
+    QSignalSpy started(m_app->startup(), &BrivoAppStartup::startupSettingsReceived);
+    m_app->start();
+    ASSERT_TRUE(started.wait(5000));
+    EXPECT_TRUE(m_app->startup()->isBanned());
+}
+
+TEST_F(SessionE2E, LostConnectionLogsInAgainIntoTheSameRoom) {
+    loginAsGuest("visitor");
+    const auto rooms = RoomsManager::getInstance()->roomList();
+    QSharedPointer<ChatRoom> music;
+    for (const auto& r : rooms)
+        music = r->name() == "Music" ? r : music;
+    ASSERT_TRUE(music);
+    QSignalSpy switched(RoomsManager::getInstance(), &RoomsManager::roomSwitched);
+    ModelAccess::switchRoom(music);
+    ASSERT_TRUE(switched.wait(5000));
+    ASSERT_EQ(ModelAccess::currentRoom()->id(), music->id());
+
+    QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+    ASSERT_TRUE(m_server.dropConnection(Options::getInstance()->userId()));
+    ASSERT_TRUE(entered.wait(10000)) << "no silent login after the reconnection";
+    EXPECT_EQ(ModelAccess::currentRoom()->id(), music->id());
+    EXPECT_EQ(m_app->currentState(), "home");
+    EXPECT_TRUE(shownContains("Hello visitor")) << plainShown().join('\n').toStdString();
+}

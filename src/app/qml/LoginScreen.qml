@@ -27,6 +27,14 @@ Item {
                 source: root.login ? root.login.imageBannerSource : ""
             }
             Label {
+                objectName: "LAbanned"
+                visible: BrivoApp.startup.isBanned
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: "#c53030"
+                text: "You are banned from this chat for now."
+            }
+            Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
                 text: root.login ? root.login.numUsersOnline + " users online" : ""

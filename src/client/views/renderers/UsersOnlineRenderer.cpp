@@ -17,12 +17,6 @@
 
 namespace brivo {
 
-namespace {
-QString textProperty(const ChatClient* c, const char* name) {
-    return c ? VariantUtil::toString(c->property(name)) : QString();
-}
-} // namespace
-
 UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
     : QObject(parent) {
     auto* events = ServerEventsManager::getInstance();
@@ -105,7 +99,9 @@ QString UsersOnlineRenderer::status() const {
 }
 
 QString UsersOnlineRenderer::mood() const {
-    return Options::getInstance()->showMoodStatus() ? textProperty(m_client, "setMood") : QString();
+    if (!m_client || !Options::getInstance()->showMoodStatus())
+        return {};
+    return VariantUtil::toString(m_client->profile().value(QStringLiteral("setMood")));
 }
 
 QString UsersOnlineRenderer::groupIconUrl() const {
@@ -192,46 +188,6 @@ void UsersOnlineRenderer::onBannedVideo(ServerEvent& e) {
         return;
     m_webcam = false;
     emit marksChanged();
-}
-
-// Avatar tile -----------------------------------------------------------------------------------
-
-QObject* AvatarUserListItemRenderer::chatClient() const {
-    return m_client;
-}
-
-void AvatarUserListItemRenderer::setChatClient(QObject* client) {
-    auto* c = qobject_cast<ChatClient*>(client);
-    if (!c || c == m_client)
-        return;
-    m_client = c;
-    emit dataChanged();
-}
-
-QString AvatarUserListItemRenderer::nickname() const {
-    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
-}
-
-QString AvatarUserListItemRenderer::avatarUrl() const {
-    return textProperty(m_client, "smallAvatarUrl");
-}
-
-QString AvatarUserListItemRenderer::groupIconUrl() const {
-    if (!m_client)
-        return {};
-    const auto group = ModelAccess::group(*m_client);
-    return group ? group->smallAvatarUrl() : QString();
-}
-
-bool AvatarUserListItemRenderer::webcam() const {
-    return m_client && m_client->video();
-}
-
-void AvatarUserListItemRenderer::open() {
-    // Private conversation windows come with the private chat; the tile opens it through the
-    // same path as a row.
-    if (m_client)
-        UserSelectedEvent::raise(m_client->id());
 }
 
 } // namespace brivo

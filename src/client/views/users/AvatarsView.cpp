@@ -1,4 +1,4 @@
-#include "views/users/UserLists.h"
+#include "views/users/AvatarsView.h"
 
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
@@ -7,32 +7,6 @@
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
-
-void UserListScreen::setModel(QAbstractItemModel* model) {
-    if (model == m_model)
-        return;
-    m_model = model;
-    emit userListChanged();
-}
-
-UserListView::UserListView(QObject* parent)
-    : UserListScreen(parent) {
-    auto follow = [this] {
-        setModel(ModelAccess::membersModel(ModelAccess::currentRoom()));
-    };
-    connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
-    follow();
-}
-
-BuddyListView::BuddyListView(QObject* parent)
-    : UserListScreen(parent) {
-    setModel(ModelAccess::buddiesModel());
-}
-
-BlockListView::BlockListView(QObject* parent)
-    : UserListScreen(parent) {
-    setModel(ModelAccess::blockedModel());
-}
 
 AvatarsView::AvatarsView(QObject* parent)
     : UserListScreen(parent) {

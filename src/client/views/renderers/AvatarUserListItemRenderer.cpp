@@ -1,0 +1,48 @@
+#include "views/renderers/AvatarUserListItemRenderer.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/models/ChatClient.h"
+#include "views/ModelAccess.h"
+#include "views/users/UserSelectedEvent.h"
+
+namespace brivo {
+
+QObject* AvatarUserListItemRenderer::chatClient() const {
+    return m_client;
+}
+
+void AvatarUserListItemRenderer::setChatClient(QObject* client) {
+    auto* c = qobject_cast<ChatClient*>(client);
+    if (!c || c == m_client)
+        return;
+    m_client = c;
+    emit dataChanged();
+}
+
+QString AvatarUserListItemRenderer::nickname() const {
+    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+}
+
+QString AvatarUserListItemRenderer::avatarUrl() const {
+    return m_client ? m_client->smallAvatarUrl() : QString();
+}
+
+QString AvatarUserListItemRenderer::groupIconUrl() const {
+    if (!m_client)
+        return {};
+    const auto group = ModelAccess::group(*m_client);
+    return group ? group->smallAvatarUrl() : QString();
+}
+
+bool AvatarUserListItemRenderer::webcam() const {
+    return m_client && m_client->video();
+}
+
+void AvatarUserListItemRenderer::open() {
+    // Private conversation windows come with the private chat; the tile opens it through the
+    // same path as a row.
+    if (m_client)
+        UserSelectedEvent::raise(m_client->id());
+}
+
+} // namespace brivo
