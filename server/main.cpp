@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QHostInfo>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 using namespace brivo::server;
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    // Per-call and per-message traces are for debugging; QT_LOGGING_RULES turns them back on.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("brivo.*.debug=false"));
     QCoreApplication::setApplicationName(QStringLiteral("brivo-server"));
     QTextStream out(stdout), err(stderr), in(stdin);
 

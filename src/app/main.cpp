@@ -4,10 +4,14 @@
 #include "preloader/Config.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // Per-call and per-message traces are for debugging; QT_LOGGING_RULES turns them back on.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("brivo.*.debug=false"));
     QGuiApplication::setApplicationName(QStringLiteral("brivo"));
     QGuiApplication::setOrganizationName(QStringLiteral("brivo"));
 

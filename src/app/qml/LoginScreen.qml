@@ -37,7 +37,7 @@ Item {
             Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
-                text: root.login ? root.login.numUsersOnline + " users online" : ""
+                text: root.login ? root.login.numUsersOnline + (root.login.numUsersOnline === 1 ? " user online" : " users online") : ""
                 color: "#4a5568"
             }
 
