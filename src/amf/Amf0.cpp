@@ -25,6 +25,7 @@
 #include "AmfCursor.h"
 #include "AmfDetail.h"
 #include "AmfFast.h"
+#include "AmfFrontEnd.h"
 #include "AmfLog.h"
 
 #include <cstring>
@@ -480,14 +481,7 @@ const DecodeError& Amf0Reader::error() const {
     return d->decoder.cursor().error();
 }
 
-struct Amf0Writer::State {
-    State()
-        : writer(buffer)
-        , encoder(writer) {}
-    QByteArray buffer;
-    detail::ByteWriter writer;
-    Amf0Encoder encoder;
-};
+struct Amf0Writer::State : detail::WriterState<Amf0Encoder> {};
 
 Amf0Writer::Amf0Writer()
     : d(new State) {}
@@ -495,15 +489,11 @@ Amf0Writer::Amf0Writer()
 Amf0Writer::~Amf0Writer() = default;
 
 void Amf0Writer::write(const Value& v) {
-    d->writer.begin();
-    d->encoder.writeValue(v);
-    d->writer.finish();
+    d->append([&](Amf0Encoder& e) { e.writeValue(v); });
 }
 
 void Amf0Writer::writeAvmPlus(const Value& v) {
-    d->writer.begin();
-    d->encoder.writeAvmPlus(v);
-    d->writer.finish();
+    d->append([&](Amf0Encoder& e) { e.writeAvmPlus(v); });
 }
 
 const QByteArray& Amf0Writer::data() const {
@@ -511,30 +501,11 @@ const QByteArray& Amf0Writer::data() const {
 }
 
 QByteArray Amf0Writer::take() {
-    QByteArray r = std::move(d->buffer);
-    d->buffer = QByteArray();
-    d->encoder.reset();
-    return r;
+    return d->take();
 }
 
 bool decodeAmf0(QByteArrayView data, Value& out, DecodeError* error) {
-    Amf0Reader r(data);
-    Value v;
-    if (!r.read(v)) {
-        if (error)
-            *error = r.error();
-        out = Value();
-        return false;
-    }
-    if (!r.atEnd()) {
-        if (error)
-            *error = {r.position(),
-                      QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
-        out = Value();
-        return false;
-    }
-    out = std::move(v);
-    return true;
+    return detail::decodeWhole<Amf0Reader>(data, out, error);
 }
 
 QByteArray encodeAmf0(const Value& v) {

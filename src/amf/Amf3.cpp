@@ -1,6 +1,7 @@
 #include "Amf3.h"
 
 #include "Amf3Codec.h"
+#include "AmfFrontEnd.h"
 
 namespace brivo::amf {
 
@@ -47,14 +48,7 @@ const DecodeError& Amf3Reader::error() const {
     return d->cursor.error();
 }
 
-struct Amf3Writer::State {
-    State()
-        : writer(buffer)
-        , encoder(writer) {}
-    QByteArray buffer;
-    detail::ByteWriter writer;
-    detail::Amf3Encoder encoder;
-};
+struct Amf3Writer::State : detail::WriterState<detail::Amf3Encoder> {};
 
 Amf3Writer::Amf3Writer()
     : d(new State) {}
@@ -62,9 +56,7 @@ Amf3Writer::Amf3Writer()
 Amf3Writer::~Amf3Writer() = default;
 
 void Amf3Writer::write(const Value& v) {
-    d->writer.begin();
-    d->encoder.writeValue(v);
-    d->writer.finish();
+    d->append([&](detail::Amf3Encoder& e) { e.writeValue(v); });
 }
 
 const QByteArray& Amf3Writer::data() const {
@@ -72,30 +64,11 @@ const QByteArray& Amf3Writer::data() const {
 }
 
 QByteArray Amf3Writer::take() {
-    QByteArray r = std::move(d->buffer);
-    d->buffer = QByteArray();
-    d->encoder.reset();
-    return r;
+    return d->take();
 }
 
 bool decodeAmf3(QByteArrayView data, Value& out, DecodeError* error) {
-    Amf3Reader r(data);
-    Value v;
-    if (!r.read(v)) {
-        if (error)
-            *error = r.error();
-        out = Value();
-        return false;
-    }
-    if (!r.atEnd()) {
-        if (error)
-            *error = {r.position(),
-                      QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
-        out = Value();
-        return false;
-    }
-    out = std::move(v);
-    return true;
+    return detail::decodeWhole<Amf3Reader>(data, out, error);
 }
 
 QByteArray encodeAmf3(const Value& v) {

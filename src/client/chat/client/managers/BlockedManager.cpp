@@ -1,7 +1,5 @@
 #include "chat/client/managers/BlockedManager.h"
 
-#include "chat/client/models/ChatClient.h"
-
 #include <memory>
 
 namespace brivo {
@@ -25,33 +23,17 @@ void BlockedManager::resetInstance() {
 }
 
 void BlockedManager::setBlocked(const QVariantList& records) {
-    QList<QSharedPointer<ChatClient>> clients;
-    m_ids.clear();
-    for (const QVariant& r : records) {
-        const auto c = ChatClient::updateOrCreate(r);
-        if (!c || m_ids.value(c->id()))
-            continue;
-        clients.append(c);
-        m_ids.insert(c->id(), true);
-    }
-    m_users.setClients(clients);
+    m_list.replace(records);
     emit blockedUsersCollectionChanged();
 }
 
 void BlockedManager::addBlocked(const QSharedPointer<ChatClient>& client) {
-    if (!client || m_ids.value(client->id()))
-        return;
-    if (!m_users.add(client))
-        return;
-    m_ids.insert(client->id(), true);
-    emit blockedUsersCollectionChanged();
+    if (m_list.add(client))
+        emit blockedUsersCollectionChanged();
 }
 
 void BlockedManager::removeBlocked(const QSharedPointer<ChatClient>& client) {
-    if (!client || !m_users.remove(client.data()))
-        return;
-    // The id stays known, marked false.
-    m_ids.insert(client->id(), false);
+    m_list.remove(client);
 }
 
 bool BlockedManager::isBlocked(const QSharedPointer<ChatClient>& client) const {
@@ -59,7 +41,7 @@ bool BlockedManager::isBlocked(const QSharedPointer<ChatClient>& client) const {
 }
 
 bool BlockedManager::isBlocked(const ChatClient* client) const {
-    return client && m_ids.value(client->id());
+    return m_list.contains(client);
 }
 
 } // namespace brivo

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "chat/client/managers/ClientListKeeper.h"
 #include "chat/client/models/ClientListModel.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -31,17 +31,16 @@ public:
     /// False for none; otherwise whether the client's id is marked blocked.
     bool isBlocked(const QSharedPointer<ChatClient>& client) const;
     Q_INVOKABLE bool isBlocked(const brivo::ChatClient* client) const;
-    ClientListModel* users() { return &m_users; }
-    QList<QSharedPointer<ChatClient>> userList() const { return m_users.shown(); }
+    ClientListModel* users() { return m_list.model(); }
+    QList<QSharedPointer<ChatClient>> userList() const { return m_list.model()->shown(); }
 
 signals:
     void blockedUsersCollectionChanged();
 
 private:
-    BlockedManager() { m_users.setAutoRefresh(true); }
+    BlockedManager() = default;
 
-    ClientListModel m_users;
-    QHash<qint32, bool> m_ids;
+    ClientListKeeper m_list;
 };
 
 } // namespace brivo

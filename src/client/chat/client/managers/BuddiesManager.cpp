@@ -1,7 +1,5 @@
 #include "chat/client/managers/BuddiesManager.h"
 
-#include "chat/client/models/ChatClient.h"
-
 #include <memory>
 
 namespace brivo {
@@ -25,32 +23,17 @@ void BuddiesManager::resetInstance() {
 }
 
 void BuddiesManager::setBuddies(const QVariantList& records) {
-    QList<QSharedPointer<ChatClient>> clients;
-    m_ids.clear();
-    for (const QVariant& r : records) {
-        const auto c = ChatClient::updateOrCreate(r);
-        if (!c || m_ids.value(c->id()))
-            continue;
-        clients.append(c);
-        m_ids.insert(c->id(), true);
-    }
-    m_users.setClients(clients);
+    m_list.replace(records);
     emit buddiesManagerUsersChanged();
 }
 
 void BuddiesManager::addBuddy(const QSharedPointer<ChatClient>& client) {
-    if (!client || m_ids.value(client->id()))
-        return;
-    if (!m_users.add(client))
-        return;
-    m_ids.insert(client->id(), true);
-    emit buddiesManagerUsersChanged();
+    if (m_list.add(client))
+        emit buddiesManagerUsersChanged();
 }
 
 void BuddiesManager::removeBuddy(const QSharedPointer<ChatClient>& client) {
-    if (!client || !m_users.remove(client.data()))
-        return;
-    m_ids.remove(client->id());
+    m_list.remove(client);
 }
 
 bool BuddiesManager::isBuddy(const QSharedPointer<ChatClient>& client) const {
@@ -58,7 +41,7 @@ bool BuddiesManager::isBuddy(const QSharedPointer<ChatClient>& client) const {
 }
 
 bool BuddiesManager::isBuddy(const ChatClient* client) const {
-    return client && m_ids.value(client->id());
+    return m_list.contains(client);
 }
 
 } // namespace brivo

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "chat/client/managers/ClientListKeeper.h"
 #include "chat/client/models/ClientListModel.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSharedPointer>
 #include <QVariantList>
@@ -30,16 +30,15 @@ public:
     void removeBuddy(const QSharedPointer<ChatClient>& client);
     bool isBuddy(const QSharedPointer<ChatClient>& client) const;
     Q_INVOKABLE bool isBuddy(const brivo::ChatClient* client) const;
-    ClientListModel* users() { return &m_users; }
+    ClientListModel* users() { return m_list.model(); }
 
 signals:
     void buddiesManagerUsersChanged();
 
 private:
-    BuddiesManager() { m_users.setAutoRefresh(true); }
+    BuddiesManager() = default;
 
-    ClientListModel m_users;
-    QHash<qint32, bool> m_ids;
+    ClientListKeeper m_list;
 };
 
 } // namespace brivo
