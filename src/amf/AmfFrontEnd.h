@@ -54,7 +54,8 @@ bool decodeWhole(QByteArrayView data, Value& out, DecodeError* error) {
     }
     if (!r.atEnd()) {
         if (error)
-            *error = {r.position(), QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
+            *error = {r.position(),
+                      QStringLiteral("%1 bytes after the value").arg(data.size() - r.position())};
         out = Value();
         return false;
     }

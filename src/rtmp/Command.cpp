@@ -7,27 +7,13 @@
 // Any value may be AVM+-switched (0x11) in either form; AMF3 reference tables span one message.
 #include "Command.h"
 
+#include "AmfBody.h"
+
 #include "amf/Amf0.h"
 
 namespace brivo::rtmp {
 
-namespace {
-
-bool readAll(QByteArrayView body, amf::ValueList& out, QString* error) {
-    amf::Amf0Reader r(body);
-    while (!r.atEnd()) {
-        amf::Value v;
-        if (!r.read(v)) {
-            if (error)
-                *error = r.error().reason;
-            return false;
-        }
-        out.append(v);
-    }
-    return true;
-}
-
-} // namespace
+using detail::readValues;
 
 namespace CommandCodec {
 
@@ -66,21 +52,12 @@ Message encode(const Command& c, amf::Encoding encoding, quint32 streamId) {
 }
 
 bool decode(const Message& m, Command& out, QString* error) {
-    QByteArrayView body(m.payload);
-    if (m.typeId == MessageType::CommandAmf3) {
-        if (body.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("empty command");
-            return false;
-        }
-        body = body.sliced(1);
-    } else if (m.typeId != MessageType::CommandAmf0) {
-        if (error)
-            *error = QStringLiteral("not a command message");
+    QByteArrayView body;
+    if (!detail::amfBody(m, MessageType::CommandAmf0, MessageType::CommandAmf3, body, error,
+                         "not a command message", "empty command"))
         return false;
-    }
     amf::ValueList values;
-    if (!readAll(body, values, error))
+    if (!readValues(body, values, error))
         return false;
     if (values.isEmpty() || !values[0].isString()) {
         if (error)
@@ -134,7 +111,7 @@ bool decodeData(const Message& m, amf::ValueList& out, QString* error) {
     QByteArrayView body(m.payload);
     if (m.typeId == MessageType::DataAmf3 && !body.isEmpty())
         body = body.sliced(1);
-    return readAll(body, out, error);
+    return readValues(body, out, error);
 }
 
 } // namespace CommandCodec

@@ -10,6 +10,7 @@
 //   U16-string = U16 byte length · UTF-8, no type marker
 #include "SharedObjectMessage.h"
 
+#include "AmfBody.h"
 #include "Command.h"
 
 #include "amf/Amf0.h"
@@ -67,20 +68,6 @@ struct Cursor {
     }
 };
 
-bool readValues(QByteArrayView data, amf::ValueList& out, QString* error) {
-    amf::Amf0Reader r(data);
-    while (!r.atEnd()) {
-        amf::Value v;
-        if (!r.read(v)) {
-            if (error)
-                *error = r.error().reason;
-            return false;
-        }
-        out.append(v);
-    }
-    return true;
-}
-
 bool decodeEvent(quint8 type, QByteArrayView data, QList<SharedObjectEvent>& out, QString* error) {
     SharedObjectEvent e;
     e.type = type;
@@ -112,7 +99,7 @@ bool decodeEvent(quint8 type, QByteArrayView data, QList<SharedObjectEvent>& out
         break;
     case SoEvent::SendMessage: {
         amf::ValueList values;
-        if (!readValues(data, values, error))
+        if (!detail::readValues(data, values, error))
             return false;
         if (values.isEmpty() || !values[0].isString()) {
             if (error)
@@ -189,19 +176,10 @@ Message encode(const SharedObjectMessage& so, amf::Encoding enc) {
 }
 
 bool decode(const Message& m, SharedObjectMessage& out, QString* error) {
-    QByteArrayView body(m.payload);
-    if (m.typeId == MessageType::SharedObjectAmf3) {
-        if (body.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("empty shared-object message");
-            return false;
-        }
-        body = body.sliced(1);
-    } else if (m.typeId != MessageType::SharedObjectAmf0) {
-        if (error)
-            *error = QStringLiteral("not a shared-object message");
+    QByteArrayView body;
+    if (!detail::amfBody(m, MessageType::SharedObjectAmf0, MessageType::SharedObjectAmf3, body, error,
+                         "not a shared-object message", "empty shared-object message"))
         return false;
-    }
     out = SharedObjectMessage{};
     Cursor c{body};
     out.name = c.string();

@@ -117,6 +117,23 @@ protected:
         return c;
     }
 
+    // The admin, a plain RTMP client, enters the local user's room; null unless the room shows it.
+    test::TestChatClient* adminEnters(qint32 roomId) {
+        auto* admin = peerMember("admin");
+        admin->enter(roomId);
+        if (!test::waitFor([&] { return shownContains("admin has entered the room."); }))
+            return nullptr;
+        return admin;
+    }
+
+    // The admin's moderation call on the local user in the room; `extra` follows the target's id.
+    bool moderateMe(test::TestChatClient* admin, const char* method, qint32 roomId,
+                    amf::ValueList extra = {}) {
+        const qint32 me = Options::getInstance()->userId();
+        amf::ValueList args{admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)};
+        return admin->call(method, args + extra).ok;
+    }
+
     ChatView* chat() const { return m_app->home()->chat(); }
     QStringList plainShown() const {
         QStringList out;
@@ -172,14 +189,9 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
 TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     loginAsGuest("visitor");
     const qint32 roomId = ModelAccess::currentRoom()->id();
-    auto* admin = peerMember("admin");
-    admin->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
-    const qint32 me = Options::getInstance()->userId();
-    ASSERT_TRUE(admin
-                    ->call(protocol::ChatRoomService::KICK_CLIENT,
-                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)})
-                    .ok);
+    auto* admin = adminEnters(roomId);
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::KICK_CLIENT, roomId));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
     EXPECT_TRUE(shownContains("visitor kicked by admin")) << plainShown().join('\n').toStdString();
     ASSERT_TRUE(test::waitFor([&] { return m_app->login()->currentState() == "guest"; }))
@@ -189,15 +201,9 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
 TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
     loginAsGuest("visitor");
     const qint32 roomId = ModelAccess::currentRoom()->id();
-    auto* admin = peerMember("admin");
-    admin->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
-    const qint32 me = Options::getInstance()->userId();
-    ASSERT_TRUE(admin
-                    ->call(protocol::ChatRoomService::BAN_TEXT,
-                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me),
-                            Value::number(5)})
-                    .ok);
+    auto* admin = adminEnters(roomId);
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_TEXT, roomId, {Value::number(5)}));
     ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); }))
         << plainShown().join('\n').toStdString();
     EXPECT_TRUE(shownContains("visitor has been gagged by admin"));
@@ -317,15 +323,9 @@ TEST_F(SessionE2E, RegistrationWithVerificationAsksTheWebServerForTheMail) {
 TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     loginAsGuest("visitor");
     const qint32 roomId = ModelAccess::currentRoom()->id();
-    auto* admin = peerMember("admin");
-    admin->enter(roomId);
-    ASSERT_TRUE(test::waitFor([&] { return shownContains("admin has entered the room."); }));
-    const qint32 me = Options::getInstance()->userId();
-    ASSERT_TRUE(admin
-                    ->call(protocol::ChatRoomService::BAN_CLIENT,
-                           {admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me),
-                            Value::number(30)})
-                    .ok);
+    auto* admin = adminEnters(roomId);
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_CLIENT, roomId, {Value::number(30)}));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
     EXPECT_TRUE(shownContains("visitor banned by admin")) << plainShown().join('\n').toStdString();
     EXPECT_TRUE(m_app->startup()->isBanned());

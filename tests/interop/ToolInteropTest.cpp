@@ -5,6 +5,7 @@
 #include "MediaTools.h"
 #include "NginxRtmp.h"
 #include "PeerProcess.h"
+#include "RtmpTool.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,14 +14,6 @@
 using namespace brivo::interop;
 
 namespace {
-
-QString toolPath() {
-#ifdef BRIVO_RTMP_TOOL
-    return findProgram(QStringLiteral(BRIVO_RTMP_TOOL));
-#else
-    return {};
-#endif
-}
 
 QString ffmpeg() {
     return findProgram(QStringLiteral("ffmpeg"));
@@ -55,7 +48,7 @@ QMap<QString, QStringList> decodeFile(const QString& path) {
 class Interop : public ::testing::TestWithParam<MediaKind> {
 protected:
     void SetUp() override {
-        if (toolPath().isEmpty())
+        if (rtmpToolPath().isEmpty())
             GTEST_SKIP() << "the brivo-rtmp tool is not built";
         if (ffmpeg().isEmpty() || findProgram(QStringLiteral("ffprobe")).isEmpty())
             GTEST_SKIP() << "ffmpeg/ffprobe are not installed";
@@ -92,7 +85,7 @@ TEST_P(PublishToNginx, FfmpegDecodesEveryFrame) {
     ASSERT_TRUE(m_nginx.waitForPlayers("cam", 1, 10000)) << m_nginx.describe();
 
     PeerProcess publisher(QStringLiteral("brivo-rtmp publish"));
-    ASSERT_TRUE(publisher.start(toolPath(), {"publish", m_nginx.appUrl(), "cam", source}));
+    ASSERT_TRUE(publisher.start(rtmpToolPath(), {"publish", m_nginx.appUrl(), "cam", source}));
     ASSERT_TRUE(publisher.waitFinished(20000)) << publisher.describe();
     EXPECT_EQ(publisher.exitCode(), 0) << publisher.describe();
     // Paced by the tags' timestamps: the last one is near 2 s.
@@ -119,7 +112,7 @@ TEST_P(PlayFromNginx, RecordingHasBothStreams) {
     const QString out = path("recorded.flv");
 
     PeerProcess player(QStringLiteral("brivo-rtmp play"));
-    ASSERT_TRUE(player.start(toolPath(), {"play", m_nginx.appUrl(), "pattern", out, "--seconds", "25"}));
+    ASSERT_TRUE(player.start(rtmpToolPath(), {"play", m_nginx.appUrl(), "pattern", out, "--seconds", "25"}));
     ASSERT_TRUE(m_nginx.waitForPlayers("pattern", 1, 10000)) << player.describe() << m_nginx.describe();
 
     PeerProcess publisher(QStringLiteral("ffmpeg (publish test pattern)"));
@@ -165,7 +158,7 @@ TEST_P(ServeToPeers, FfmpegAndRtmpdumpPlay) {
     ASSERT_TRUE(makeMediaFile(source, GetParam(), 3, &error)) << error.toStdString();
 
     PeerProcess server(QStringLiteral("brivo-rtmp serve"));
-    ASSERT_TRUE(server.start(toolPath(), {"serve", "--port", "0"}));
+    ASSERT_TRUE(server.start(rtmpToolPath(), {"serve", "--port", "0"}));
     ASSERT_TRUE(server.waitForOutput("listening on", 10000)) << server.describe();
     const auto match = QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)"))
                            .match(QString::fromUtf8(server.standardOutput()));

@@ -1,6 +1,7 @@
 // The brivo-rtmp tool as a process against its own relay: publish, play and --record keep every
 // tag, and failures end with the documented exit codes. Needs no outside peer.
 #include "PeerProcess.h"
+#include "RtmpTool.h"
 
 #include "flv/FlvReader.h"
 #include "flv/FlvWriter.h"
@@ -18,14 +19,6 @@ using brivo::flv::FlvTag;
 using brivo::flv::TagType;
 
 namespace {
-
-QString toolPath() {
-#ifdef BRIVO_RTMP_TOOL
-    return findProgram(QStringLiteral(BRIVO_RTMP_TOOL));
-#else
-    return {};
-#endif
-}
 
 /// Three seconds of made-up Sorenson/Speex-shaped tags: key frame every 15 frames.
 QList<FlvTag> syntheticTags() {
@@ -99,13 +92,13 @@ void expectSameMedia(const QList<FlvTag>& got, const QList<FlvTag>& want) {
 class ToolProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (toolPath().isEmpty())
+        if (rtmpToolPath().isEmpty())
             GTEST_SKIP() << "the brivo-rtmp tool is not built";
         ASSERT_TRUE(m_dir.isValid());
     }
     /// Starts `serve` on a free port; returns the app URL.
     QString startServer(const QStringList& extra = {}) {
-        if (!m_server.start(toolPath(), QStringList{"serve", "--port", "0"} + extra) ||
+        if (!m_server.start(rtmpToolPath(), QStringList{"serve", "--port", "0"} + extra) ||
             !m_server.waitForOutput("listening on", 10000)) {
             ADD_FAILURE() << m_server.describe();
             return {};
@@ -130,11 +123,11 @@ TEST_F(ToolProcess, PublishPlayAndRecordKeepEveryTag) {
 
     PeerProcess player(QStringLiteral("brivo-rtmp play"));
     ASSERT_TRUE(
-        player.start(toolPath(), {"play", app, "cam", path("out.flv"), "--seconds", "20", "--stats"}));
+        player.start(rtmpToolPath(), {"play", app, "cam", path("out.flv"), "--seconds", "20", "--stats"}));
     ASSERT_TRUE(m_server.waitForOutput("plays \"cam\"", 10000)) << m_server.describe() << player.describe();
 
     PeerProcess publisher(QStringLiteral("brivo-rtmp publish"));
-    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "cam", path("in.flv"), "--fast"}));
+    ASSERT_TRUE(publisher.start(rtmpToolPath(), {"publish", app, "cam", path("in.flv"), "--fast"}));
     ASSERT_TRUE(publisher.waitFinished(15000)) << publisher.describe();
     EXPECT_EQ(publisher.exitCode(), 0) << publisher.describe();
     EXPECT_TRUE(publisher.standardOutput().contains(
@@ -166,10 +159,10 @@ TEST_F(ToolProcess, InterruptedPlayToStdoutKeepsWhatArrived) {
     const QString app = startServer();
     ASSERT_FALSE(app.isEmpty());
     PeerProcess player(QStringLiteral("brivo-rtmp play -"));
-    ASSERT_TRUE(player.start(toolPath(), {"play", app, "live1", "-", "--seconds", "30"}));
+    ASSERT_TRUE(player.start(rtmpToolPath(), {"play", app, "live1", "-", "--seconds", "30"}));
     ASSERT_TRUE(m_server.waitForOutput("plays \"live1\"", 10000)) << m_server.describe();
     PeerProcess publisher(QStringLiteral("brivo-rtmp publish (real time)"));
-    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "live1", path("in.flv")}));
+    ASSERT_TRUE(publisher.start(rtmpToolPath(), {"publish", app, "live1", path("in.flv")}));
 
     // Stop the player part-way: what it wrote so far is a well-formed FLV.
     ASSERT_TRUE(
@@ -202,7 +195,7 @@ TEST_F(ToolProcess, UnsafeStreamNamesAreNotRecorded) {
     const QString app = startServer({"--record", path("rec")});
     ASSERT_FALSE(app.isEmpty());
     PeerProcess publisher(QStringLiteral("brivo-rtmp publish"));
-    ASSERT_TRUE(publisher.start(toolPath(), {"publish", app, "../escape", path("in.flv"), "--fast"}));
+    ASSERT_TRUE(publisher.start(rtmpToolPath(), {"publish", app, "../escape", path("in.flv"), "--fast"}));
     ASSERT_TRUE(publisher.waitFinished(15000)) << publisher.describe();
     ASSERT_TRUE(m_server.waitForOutput("unpublished", 5000)) << m_server.describe();
     EXPECT_TRUE(m_server.standardError().contains("not recording")) << m_server.describe();
@@ -231,7 +224,7 @@ TEST_F(ToolProcess, CallPrintsTheResultAsJson) {
     };
     for (const Case& c : cases) {
         PeerProcess p(QStringLiteral("brivo-rtmp call"));
-        ASSERT_TRUE(p.start(toolPath(), {"call", app, "echo", c.args, c.encoding}));
+        ASSERT_TRUE(p.start(rtmpToolPath(), {"call", app, "echo", c.args, c.encoding}));
         ASSERT_TRUE(p.waitFinished(15000)) << p.describe();
         EXPECT_EQ(p.exitCode(), 0) << p.describe();
         EXPECT_EQ(p.standardOutput().trimmed().toStdString(), c.result) << c.encoding << " " << c.args;
@@ -269,7 +262,7 @@ TEST_F(ToolProcess, ExitCodes) {
     };
     for (const Case& c : cases) {
         PeerProcess p(QStringLiteral("brivo-rtmp ") + c.args.join(' '));
-        ASSERT_TRUE(p.start(toolPath(), c.args));
+        ASSERT_TRUE(p.start(rtmpToolPath(), c.args));
         ASSERT_TRUE(p.waitFinished(20000)) << p.describe();
         EXPECT_EQ(p.exitCode(), c.exitCode) << p.describe();
         EXPECT_TRUE(p.standardOutput().contains(c.output) || p.standardError().contains(c.output))
