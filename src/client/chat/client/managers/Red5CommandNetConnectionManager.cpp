@@ -8,9 +8,7 @@
 #include "protocol/RemoteMethods.h"
 #include "util/TimeSource.h"
 
-#ifdef BRIVO_CLIENT_HAS_RTMP
 #include "chat/client/managers/rtmp/RtmpCommandConnection.h"
-#endif
 
 #include <limits>
 #include <memory>
@@ -36,11 +34,7 @@ Red5CommandNetConnectionManager::ConnectionFactory& factory() {
 CommandConnection* makeConnection() {
     if (const auto& f = factory())
         return f();
-#ifdef BRIVO_CLIENT_HAS_RTMP
     return new RtmpCommandConnection();
-#else
-    return nullptr;
-#endif
 }
 
 } // namespace
