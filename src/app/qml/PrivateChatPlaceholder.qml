@@ -1,4 +1,5 @@
 import QtQuick
+import Brivo
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -15,11 +16,11 @@ Pane {
                 objectName: "privateChatTitle"
                 Layout.fillWidth: true
                 text: root.title
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
-            Button { objectName: "btnClosePrivate"; text: "Close"; flat: true; onClicked: root.closed() }
+            Button { objectName: "btnClosePrivate"; text: qsTr("Close"); Layout.preferredHeight: Theme.touchTarget; flat: true; onClicked: root.closed() }
         }
         Label {
             objectName: "privateNavigator"
@@ -28,8 +29,8 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            color: "#4a5568"
-            text: "Private conversations open here."
+            color: Theme.textMuted
+            text: qsTr("Private conversations open here.")
         }
     }
 }
