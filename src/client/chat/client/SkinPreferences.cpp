@@ -8,24 +8,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<SkinPreferences>& holder() {
-    static std::unique_ptr<SkinPreferences> instance;
-    return instance;
-}
-} // namespace
-
-SkinPreferences* SkinPreferences::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new SkinPreferences());
-    return h.get();
-}
-
-void SkinPreferences::resetInstance() {
-    holder().reset();
-}
-
 void SkinPreferences::reset() {
     ++m_resetCount;
     m_backgroundImage.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 // Still to come: the 72 appearance values with their defaults, reset values, conversions and
 // change notifications, SkinInstance and getJSONSkin. Until then this records what it is given
 // and reads the two image names start-up needs.
@@ -10,12 +12,9 @@
 namespace brivo {
 
 /// The process-wide appearance values, set from the site's template.
-class SkinPreferences : public QObject {
+class SkinPreferences : public QObject, public Singleton<SkinPreferences> {
     Q_OBJECT
 public:
-    static SkinPreferences* getInstance();
-    static void resetInstance();
-
     /// Back to the built-in values.
     void reset();
     /// Applies a template text (a JSON object); false, with nothing changed, when it is not one.
@@ -32,6 +31,7 @@ signals:
     void skinChanged();
 
 private:
+    friend class Singleton<SkinPreferences>;
     SkinPreferences() = default;
     QString m_banner;
     QString m_backgroundImage;
