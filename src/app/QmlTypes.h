@@ -21,6 +21,7 @@
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
 
+#include <QAbstractItemModel>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <qqmlregistration.h>
@@ -173,6 +174,13 @@ struct AvatarsViewForeign {
     QML_FOREIGN(brivo::AvatarsView)
     QML_NAMED_ELEMENT(AvatarsView)
     QML_UNCREATABLE("created by the screens")
+};
+
+// The lists' models are typed as QAbstractItemModel, which no Qt 6.4 module describes to QML tools.
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
 };
 
 // Rows and marks are made by their list delegates.
