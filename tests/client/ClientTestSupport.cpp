@@ -31,7 +31,7 @@ void resetClientCore() {
     Globals::resetInstance();
     Options::resetInstance();
     Config::resetInstance();
-    PrivateMessageSendCheck::setCheck({});
+    PrivateMessageSendCheck::setCheck(PrivateMessageSendCheck::allowEverything());
     LocalPreferenceStore::resetAll();
 }
 
