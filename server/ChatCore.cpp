@@ -25,6 +25,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     registerModerationMethods(*this);
     registerDataMethods(*this);
     registerGroupAndProfileMethods(*this);
+    registerSiteMethods(*this);
 }
 
 ChatCore::~ChatCore() = default;

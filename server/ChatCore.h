@@ -163,5 +163,6 @@ void registerRoomMethods(ChatCore& core);
 void registerModerationMethods(ChatCore& core);
 void registerDataMethods(ChatCore& core);
 void registerGroupAndProfileMethods(ChatCore& core);
+void registerSiteMethods(ChatCore& core);
 
 } // namespace brivo::server

@@ -5,6 +5,7 @@
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
+#include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
@@ -65,6 +66,17 @@ struct SmiliesManagerForeign {
 public:
     static brivo::SmiliesManager* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::SmiliesManager::getInstance());
+    }
+};
+
+struct SkinPreferencesForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SkinPreferences)
+    QML_NAMED_ELEMENT(SkinPreferences)
+    QML_SINGLETON
+public:
+    static brivo::SkinPreferences* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::SkinPreferences::getInstance());
     }
 };
 

@@ -131,9 +131,13 @@ void BrivoAppStartup::loadInfoMessages() {
 }
 
 void BrivoAppStartup::processLoadedTemplate(const QVariant& templateText) {
-    if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty())
-        return;
     auto* skin = SkinPreferences::getInstance();
+    if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty()) {
+        // A site without a look of its own follows the system's dark mode.
+        if (skin->systemDark())
+            skin->applyDarkTemplate();
+        return;
+    }
     if (!skin->setSkinInstance(templateText.toString())) {
         qCWarning(lcStartup) << "appearance template is not valid JSON; defaults stay";
         return;

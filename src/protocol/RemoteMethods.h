@@ -128,6 +128,12 @@ inline constexpr char CHANGE_PASSWORD[] = "DataService.changePassword";
 inline constexpr char SAVE_TEMPLATE[] = "DataService.saveTemplate";
 inline constexpr char SEARCH_CLIENTS[] = "DataService.searchClients";
 inline constexpr char DELETE_CHAT_CLIENT[] = "DataService.deleteChatClient";
+/// Site administration without an older form: the moderation log (a page number, 50 entries a
+/// page, newest first) and the smilies (code and image file name; old and new code; code).
+inline constexpr char GET_MODERATION_LOG[] = "DataService.getModerationLog";
+inline constexpr char ADD_SMILEY[] = "DataService.addSmiley";
+inline constexpr char CHANGE_SMILEY[] = "DataService.changeSmiley";
+inline constexpr char REMOVE_SMILEY[] = "DataService.removeSmiley";
 inline constexpr const char* ALL[] = {GET_STARTUP_SETTINGS,
                                       GET_MULTIPLE_OPTION_VALUES,
                                       SET_MULTIPLE_OPTION_VALUES,
@@ -143,7 +149,11 @@ inline constexpr const char* ALL[] = {GET_STARTUP_SETTINGS,
                                       CHANGE_PASSWORD,
                                       SAVE_TEMPLATE,
                                       SEARCH_CLIENTS,
-                                      DELETE_CHAT_CLIENT};
+                                      DELETE_CHAT_CLIENT,
+                                      GET_MODERATION_LOG,
+                                      ADD_SMILEY,
+                                      CHANGE_SMILEY,
+                                      REMOVE_SMILEY};
 } // namespace DataService
 
 /// "GroupsService": user groups.

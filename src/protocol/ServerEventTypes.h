@@ -57,6 +57,9 @@ inline constexpr char NOTIFICATION_INVITE_ROOM[] = "notification.invite.room";
 inline constexpr char NOTIFICATION_ROOM_CREATED[] = "notification.room.created";
 inline constexpr char NOTIFICATION_ROOM_UPDATED[] = "notification.room.updated";
 inline constexpr char NOTIFICATION_ROOM_DELETED[] = "notification.room.deleted";
+/// Site administration changed the groups (body null) or public options (body: the new values).
+inline constexpr char NOTIFICATION_GROUPS_CHANGED[] = "notification.groups.changed";
+inline constexpr char NOTIFICATION_OPTIONS_CHANGED[] = "notification.options.changed";
 // Messages
 inline constexpr char MESSAGE_ROOM[] = "message.room";
 inline constexpr char MESSAGE_PRIVATE[] = "message.private";
@@ -110,6 +113,8 @@ inline constexpr const char* ALL[] = {
     NOTIFICATION_ROOM_CREATED,
     NOTIFICATION_ROOM_UPDATED,
     NOTIFICATION_ROOM_DELETED,
+    NOTIFICATION_GROUPS_CHANGED,
+    NOTIFICATION_OPTIONS_CHANGED,
     MESSAGE_ROOM,
     MESSAGE_PRIVATE,
     MESSAGE_GLOBAL_PRIVATE,
@@ -120,7 +125,7 @@ inline constexpr const char* ALL[] = {
     PRIVATEVOICE_PLAY,
     PRIVATEVOICE_STOP,
 };
-static_assert(sizeof(ALL) / sizeof(ALL[0]) == 45);
+static_assert(sizeof(ALL) / sizeof(ALL[0]) == 47);
 
 } // namespace ServerEventTypes
 } // namespace brivo::protocol
