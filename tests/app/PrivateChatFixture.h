@@ -50,7 +50,7 @@ protected:
         PrivateMessageSendCheck::setCheck({});
         PrivateCallStreams::setInstance(&streams);
         Options::getInstance()->setAccessToken("tok");
-        Red5CommandNetConnectionManager::instance()->initialize();
+        Red5CommandNetConnectionManager::getInstance()->initialize();
         FakeCommandConnection::made().value(0)->succeed();
     }
     void TearDown() override {

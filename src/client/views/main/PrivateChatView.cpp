@@ -105,8 +105,8 @@ void PrivateChatView::subscribeLasting() {
     events->subscribe(ServerEvent::PRIVATEVOICE_REJECT, this, &PrivateChatView::onReject);
     events->subscribe(ServerEvent::NOTIFICATION_USER_LOGGED_OUT, this, &PrivateChatView::onPartnerGone);
     events->subscribe(ServerEvent::NOTIFICATION_USER_TIMED_OUT, this, &PrivateChatView::onPartnerGone);
-    connect(Red5CommandNetConnectionManager::instance(), &Red5CommandNetConnectionManager::disconnected, this,
-            &PrivateChatView::onConnectionLost);
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, &PrivateChatView::onConnectionLost);
 }
 
 void PrivateChatView::subscribeDropped() {

@@ -4,24 +4,6 @@
 
 namespace brivo {
 
-namespace {
-PrivateChatClientsManager*& slot() {
-    static PrivateChatClientsManager* instance = nullptr;
-    return instance;
-}
-} // namespace
-
-PrivateChatClientsManager* PrivateChatClientsManager::getInstance() {
-    if (!slot())
-        slot() = new PrivateChatClientsManager(); // lives to the end of the process
-    return slot();
-}
-
-void PrivateChatClientsManager::resetInstance() {
-    delete slot();
-    slot() = nullptr;
-}
-
 void PrivateChatClientsManager::setPrivateChatRemoteClient(const QSharedPointer<ChatClient>& client) {
     if (client == m_remote)
         return;

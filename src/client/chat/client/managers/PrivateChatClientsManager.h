@@ -2,6 +2,8 @@
 
 #include "chat/client/events/ServerEvent.h"
 
+#include "util/Singleton.h"
+
 #include <QObject>
 #include <QSharedPointer>
 #include <optional>
@@ -13,16 +15,13 @@ class ChatClient;
 /// The partner of the private chat view that the home screen hosts, and what arrived for that
 /// view before it existed: one private message and one call invitation, a newer one replacing
 /// an older one that nobody took.
-class PrivateChatClientsManager : public QObject {
+class PrivateChatClientsManager : public QObject, public Singleton<PrivateChatClientsManager> {
     Q_OBJECT
 public:
     struct FirstMessage {
         QSharedPointer<ChatClient> clientFrom;
         QString message;
     };
-
-    static PrivateChatClientsManager* getInstance();
-    static void resetInstance();
 
     QSharedPointer<ChatClient> privateChatRemoteClient() const { return m_remote; }
     /// Raises propertyChange("privateChatRemoteClient") only for another client.
@@ -39,6 +38,7 @@ signals:
     void propertyChange(const QString& property);
 
 private:
+    friend class Singleton<PrivateChatClientsManager>;
     PrivateChatClientsManager() = default;
 
     QSharedPointer<ChatClient> m_remote;

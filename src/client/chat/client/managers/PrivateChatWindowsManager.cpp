@@ -10,24 +10,6 @@
 
 namespace brivo {
 
-namespace {
-PrivateChatWindowsManager*& slot() {
-    static PrivateChatWindowsManager* instance = nullptr;
-    return instance;
-}
-} // namespace
-
-PrivateChatWindowsManager* PrivateChatWindowsManager::getInstance() {
-    if (!slot())
-        slot() = new PrivateChatWindowsManager(); // lives to the end of the process
-    return slot();
-}
-
-void PrivateChatWindowsManager::resetInstance() {
-    delete slot();
-    slot() = nullptr;
-}
-
 PrivateChatView* PrivateChatWindowsManager::startConversation(qint32 clientId) {
     return startConversation(ModelAccess::client(clientId));
 }

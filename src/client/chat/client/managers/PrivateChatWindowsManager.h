@@ -1,6 +1,8 @@
 #pragma once
 
+#include "util/Singleton.h"
 #include <QHash>
+
 #include <QObject>
 #include <QPointF>
 #include <QSharedPointer>
@@ -14,12 +16,9 @@ class PrivateChatView;
 
 /// Separate conversation windows, one per partner, placed at random over the main screen; also
 /// the object on which a private chat view raises "close".
-class PrivateChatWindowsManager : public QObject {
+class PrivateChatWindowsManager : public QObject, public Singleton<PrivateChatWindowsManager> {
     Q_OBJECT
 public:
-    static PrivateChatWindowsManager* getInstance();
-    static void resetInstance();
-
     /// Opens a window for the partner and returns its view; null without a client or when one is
     /// open for that id already (it stays untouched).
     PrivateChatView* startConversation(const QSharedPointer<ChatClient>& client);
@@ -45,6 +44,7 @@ signals:
     void windowClosed(brivo::PrivateChatView* view);
 
 private:
+    friend class Singleton<PrivateChatWindowsManager>;
     PrivateChatWindowsManager() = default;
 
     QHash<qint32, PrivateChatView*> m_windows;

@@ -23,22 +23,7 @@ bool soundAlertsEnabled(const ChatClient& client) {
     return true;
 }
 
-SoundsManager*& slot() {
-    static SoundsManager* instance = nullptr;
-    return instance;
-}
 } // namespace
-
-SoundsManager* SoundsManager::getInstance() {
-    if (!slot())
-        slot() = new SoundsManager(); // lives to the end of the process
-    return slot();
-}
-
-void SoundsManager::resetInstance() {
-    delete slot();
-    slot() = nullptr;
-}
 
 SoundsManager::SoundsManager()
     : m_network(new QNetworkAccessManager(this)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,7 @@ namespace brivo {
 /// Plays the notification sounds (SoundType names), fetched once from the web server's /sounds/
 /// and kept. The decoding and the playing are supplied by the output set with setOutput (the app
 /// uses the audio mixer); without an output every sound is silent.
-class SoundsManager : public QObject {
+class SoundsManager : public QObject, public Singleton<SoundsManager> {
     Q_OBJECT
 public:
     /// A decoded sound, opaque here.
@@ -24,10 +26,6 @@ public:
     using Prepare = std::function<Clip(const QByteArray& file)>;
     /// Starts a clip from its beginning, overlapping others; false when it cannot start.
     using Start = std::function<bool(const Clip& clip, const QString& fileName)>;
-
-    static SoundsManager* getInstance();
-    /// A fresh instance (tests); the old one is deleted.
-    static void resetInstance();
 
     void setOutput(Prepare prepare, Start start);
     /// Replaces the check of whether sounds play now (tests; the default reads the local
@@ -61,6 +59,7 @@ signals:
     void soundStarted(const QString& fileName);
 
 private:
+    friend class Singleton<SoundsManager>;
     struct Sound {
         enum class State { Loading, Ready, Failed } state = State::Loading;
         Clip clip;
