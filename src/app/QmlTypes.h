@@ -9,6 +9,7 @@
 #include "chat/client/component/InputMessageTextArea.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
+#include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
@@ -209,6 +210,13 @@ struct AbstractItemModelForeign {
     Q_GADGET
     QML_FOREIGN(QAbstractItemModel)
     QML_ANONYMOUS
+};
+
+struct ChatClientForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatClient)
+    QML_NAMED_ELEMENT(ChatClient)
+    QML_UNCREATABLE("made by the model")
 };
 
 // Rows and marks are made by their list delegates.
