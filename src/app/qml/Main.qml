@@ -26,7 +26,10 @@ ApplicationWindow {
 
     readonly property string shellState: BrivoApp.currentState
     // The on-screen keyboard's height, kept free below the screens.
-    property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    property real keyboardHeight: {
+        const input = Qt.inputMethod;
+        return input["visible"] ? input["keyboardRectangle"].height : 0;
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -47,11 +50,18 @@ ApplicationWindow {
         sourceComponent: LoginScreen { login: BrivoApp.login }
     }
     Loader {
+        id: homeLoader
         objectName: "homeLoader"
         anchors.fill: parent
         active: BrivoApp.home !== null
         visible: window.shellState === "home"
-        sourceComponent: HomeScreen { home: BrivoApp.home; keyboardHeight: window.keyboardHeight }
+        sourceComponent: HomeScreen { home: BrivoApp.home }
+        Binding {
+            target: homeLoader.item
+            property: "keyboardHeight"
+            value: window.keyboardHeight
+            when: homeLoader.item !== null
+        }
     }
     Loader {
         objectName: "adminMessageLoader"
@@ -59,5 +69,40 @@ ApplicationWindow {
         active: BrivoApp.globalMessageView !== null
         visible: window.shellState === "adminMessage"
         sourceComponent: GlobalMessageScreen { view: BrivoApp.globalMessageView }
+    }
+
+    // Separate conversation windows, shown as pop-ups over the main screen.
+    Component {
+        id: conversationWindow
+        Popup {
+            id: popup
+            property PrivateChatView view
+            width: Math.min(360, popup.parent ? popup.parent.width : 360)
+            height: Math.min(480, popup.parent ? popup.parent.height : 480)
+            padding: 1
+            modal: false
+            closePolicy: Popup.NoAutoClose
+            PrivateChatScreen { anchors.fill: parent; view: popup.view }
+        }
+    }
+    property var conversationWindows: ({})
+    onWidthChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    onHeightChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    Connections {
+        target: PrivateChatWindowsManager
+        function onWindowOpened(view, x, y) {
+            const popup = conversationWindow.createObject(window.contentItem, { view: view, x: x, y: y })
+            window.conversationWindows[view.clientTo.id] = popup
+            popup.open()
+        }
+        function onWindowClosed(view) {
+            for (const id in window.conversationWindows) {
+                const popup = window.conversationWindows[id]
+                if (popup.view === view) {
+                    popup.destroy()
+                    delete window.conversationWindows[id]
+                }
+            }
+        }
     }
 }

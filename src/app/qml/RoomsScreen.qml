@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,10 +25,13 @@ Pane {
             currentIndex: root.view ? root.view.selectedIndex : -1
             delegate: ItemDelegate {
                 id: row
+                required property int index
+                required property var model
                 width: ListView.view.width
                 height: Theme.rowHeight
                 readonly property bool current: ListView.isCurrentItem
-                text: model.chatRoom && model.chatRoom.listCaption !== undefined ? model.chatRoom.listCaption : model.name
+                text: row.model.chatRoom && row.model.chatRoom.listCaption !== undefined
+                      ? row.model.chatRoom.listCaption : row.model.name
                 Accessible.name: text
                 contentItem: Text {
                     text: row.text
@@ -46,7 +50,7 @@ Pane {
                         color: Theme.accent
                     }
                 }
-                onClicked: { root.view.selectedIndex = index; root.roomChosen() }
+                onClicked: { root.view.selectedIndex = row.index; root.roomChosen() }
             }
             ScrollBar.vertical: ScrollBar {}
         }

@@ -46,6 +46,7 @@ QtObject {
     property int fontTitle: 18
     property int fontHeading: 20
     property int fontBanner: 26
+    property int fontClock: 28
 
     // Sizes (pixels).
     property int touchTarget: 48
