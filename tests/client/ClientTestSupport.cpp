@@ -20,7 +20,7 @@ namespace brivo::test {
 void resetClientCore() {
     Singletons::resetAll();
     Red5CommandNetConnectionManager::setConnectionFactory({});
-    PrivateMessageSendCheck::setCheck({});
+    PrivateMessageSendCheck::setCheck(PrivateMessageSendCheck::allowEverything());
     LocalPreferenceStore::resetAll();
 }
 

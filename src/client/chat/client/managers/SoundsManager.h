@@ -34,6 +34,16 @@ public:
 
     /// Plays one notification sound once.
     void playSound(const QString& fileName);
+    /// Plays a sound again every kLoopIntervalMs, at most `repeats` times (capped at kMaxLoops),
+    /// under the same checks as playSound; the handle stops it, 0 when nothing plays.
+    int playLooped(const QString& fileName, int repeats = kMaxLoops);
+    /// Stops a looped sound's repetitions; unknown handles are ignored.
+    void stopLooped(int handle);
+    bool isLooping(int handle) const { return m_loops.contains(handle); }
+
+    static constexpr int kMaxLoops = 9999;
+    /// A ring and its pause.
+    static constexpr int kLoopIntervalMs = 2000;
 
     /// Whether the table holds a sound under the name (loading, loaded or failed).
     bool hasSound(const QString& fileName) const { return m_sounds.contains(fileName); }
@@ -68,6 +78,8 @@ private:
     Prepare m_prepare;
     Start m_start;
     std::function<bool()> m_enabledCheck;
+    QHash<int, QObject*> m_loops; // handle to its timer
+    int m_nextLoop = 0;
 };
 
 } // namespace brivo
