@@ -65,6 +65,35 @@ TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
     EXPECT_TRUE(row.watcher()) << "the mark belongs to the row, switched only by its client's events";
 }
 
+TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {
+    UsersOnlineRenderer row;
+    const auto bob = ModelAccess::client(8);
+    row.setData(bob.data());
+    QSignalSpy redrawn(&row, &UsersOnlineRenderer::dataChanged);
+
+    deliver(ServerEvent::NOTIFICATION_USER_STATUS_CHANGED, "Away", 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_STATUS_CHANGED, "Busy", 8, kRoomId);
+    EXPECT_EQ(row.status(), "Busy");
+    EXPECT_EQ(redrawn.count(), 2);
+
+    // Whatever the client announces, the row hears it.
+    const QMetaObject* meta = &ChatClient::staticMetaObject;
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod signal = meta->method(i);
+        if (signal.methodType() != QMetaMethod::Signal || signal.parameterCount() != 0)
+            continue;
+        redrawn.clear();
+        ASSERT_TRUE(signal.invoke(bob.data(), Qt::DirectConnection)) << signal.methodSignature().constData();
+        EXPECT_EQ(redrawn.count(), 1) << signal.methodSignature().constData();
+    }
+
+    // A recycled row no longer hears its old client.
+    row.setData(ModelAccess::client(9).data());
+    redrawn.clear();
+    bob->setStatus("Away");
+    EXPECT_EQ(redrawn.count(), 0);
+}
+
 TEST_F(ListsTest, WebcamTap) {
     UsersOnlineRenderer own;
     own.setData(ModelAccess::localClient().data());

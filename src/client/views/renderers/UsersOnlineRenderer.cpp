@@ -46,14 +46,43 @@ void UsersOnlineRenderer::setData(QObject* client) {
     if (m_client)
         disconnect(m_client, nullptr, this, nullptr);
     m_client = c;
-    connect(c, &ChatClient::recordChanged, this, [this] {
-        update();
-        emit dataChanged();
-    });
+    // Every change of the client may show in the row: status, avatar, mood, local time, marks.
+    using Change = void (ChatClient::*)();
+    static constexpr Change kChanges[] = {
+        &ChatClient::recordChanged,
+        &ChatClient::sortKeyChanged,
+        &ChatClient::chatClientAvatarSmallChanged,
+        &ChatClient::chatClientAvatarMediumChanged,
+        &ChatClient::chatClientAvatarMedium2Changed,
+        &ChatClient::chatClientVideoChanged,
+        &ChatClient::chatClientSpeakChanged,
+        &ChatClient::chatClientAudioChanged,
+        &ChatClient::chatClientAllowAudio,
+        &ChatClient::chatClientStatusChanged,
+        &ChatClient::chatClientIsPausedChanged,
+        &ChatClient::chatClientGroupChanged,
+        &ChatClient::chatClientVisibilityChanged,
+        &ChatClient::groupAvatarSmallChange,
+        &ChatClient::mediumAvatarUrlChanged,
+        &ChatClient::profileInfoChanged,
+        &ChatClient::groupBuddySmallChange,
+        &ChatClient::groupBlockedSmallChange,
+        &ChatClient::gagIgnoreCommandFromServer,
+        &ChatClient::getTimezoneOffsetChanged,
+        &ChatClient::farIdChanged,
+        &ChatClient::settingsObjectChanged,
+    };
+    for (Change change : kChanges)
+        connect(c, change, this, &UsersOnlineRenderer::onClientChanged);
     m_webcam = c->video();
     emit marksChanged();
     update();
     emit isLocalClientChanged();
+    emit dataChanged();
+}
+
+void UsersOnlineRenderer::onClientChanged() {
+    update();
     emit dataChanged();
 }
 
