@@ -1,4 +1,8 @@
+#include "PrivateChatFixture.h"
 #include "ScreenFixture.h"
+
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
 
 #include "views/Home.h"
 #include "views/renderers/UsersOnlineRenderer.h"
@@ -9,6 +13,7 @@ using namespace brivo;
 
 namespace {
 class ListsTest : public test::ScreenFixture {};
+class ListRemovalTest : public test::PrivateChatFixture {};
 } // namespace
 
 TEST_F(ListsTest, LocalTimeLabel) {
@@ -156,4 +161,48 @@ TEST_F(ListsTest, HomeOpensPrivateChats) {
     deliver(ServerEvent::MESSAGE_PRIVATE, "hello", 8, kLocalId, 0);
     EXPECT_EQ(home.currentState(), "privateChat");
     EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
+}
+
+// The row removes its own client by id, also after the registry dropped him (he left) or holds
+// another object for him (he came back).
+TEST_F(ListRemovalTest, RowRemovesItsUserAfterHeLeftOrCameBack) {
+    const struct {
+        const char* type;
+        const char* method;
+        bool cameBack;
+    } cases[] = {{"buddy", "ChatClientService.removeBuddy", false},
+                 {"blocked", "ChatClientService.removeBlocked", false},
+                 {"buddy", "ChatClientService.removeBuddy", true},
+                 {"blocked", "ChatClientService.removeBlocked", true}};
+    for (const auto& c : cases) {
+        const QString type = c.type;
+        ModelAccess::setChatClients(room, {client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
+        const auto bob = ModelAccess::client(8);
+        ASSERT_TRUE(bob);
+        auto* buddies = BuddiesManager::getInstance();
+        auto* blocked = BlockedManager::getInstance();
+        buddies->setBuddies({client(8, "bob")});
+        blocked->setBlocked({client(8, "bob")});
+        const auto list = [&] {
+            return type == "buddy" ? buddies->users() : blocked->users();
+        };
+        ASSERT_TRUE(list()->findByIdOrNick(8, {}));
+
+        UsersOnlineRenderer row;
+        row.setType(type);
+        row.setData(list()->findByIdOrNick(8, {}).data());
+        deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId);
+        ASSERT_FALSE(ModelAccess::client(8)) << "the registry dropped him";
+        if (c.cameBack) {
+            ChatClient::updateOrCreate(client(8, "bob"));
+            ASSERT_NE(ModelAccess::client(8).data(), row.chatClient());
+        }
+
+        clearSent();
+        row.deleteTapped();
+        ASSERT_EQ(sent(c.method).size(), 1) << c.type << (c.cameBack ? " came back" : " left");
+        EXPECT_EQ(sent(c.method).value(0).value(2), 8);
+        reply(c.method, true);
+        EXPECT_FALSE(list()->findByIdOrNick(8, {})) << c.type << (c.cameBack ? " came back" : " left");
+    }
 }

@@ -6,6 +6,7 @@
 #include "chat/client/WhoCan.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
@@ -184,17 +185,16 @@ void UsersOnlineRenderer::webcamTapped() {
 void UsersOnlineRenderer::deleteTapped() {
     if (!m_client || !showDelete())
         return;
-    const QSharedPointer<ChatClient> client = ModelAccess::client(m_client->id());
-    if (!client)
-        return;
+    // The row's own client, not the registry's: the user may have left the room meanwhile.
+    const qint32 id = m_client->id();
     if (m_type == QLatin1String("blocked")) {
-        ChatClientRed5Service(BlockedManager::getInstance(), [client](const QVariant&) {
-            BlockedManager::getInstance()->removeBlocked(client);
-        }).removeBlocked(client->id());
+        ChatClientRed5Service(BlockedManager::getInstance(), [id](const QVariant&) {
+            BlockedManager::getInstance()->removeBlocked(id);
+        }).removeBlocked(id);
     } else {
-        ChatClientRed5Service(this, [client](const QVariant&) {
-            ModelAccess::removeBuddy(client);
-        }).removeBuddy(client->id());
+        ChatClientRed5Service(BuddiesManager::getInstance(), [id](const QVariant&) {
+            BuddiesManager::getInstance()->removeBuddy(id);
+        }).removeBuddy(id);
     }
 }
 
