@@ -224,13 +224,21 @@ TEST_F(ChatRoomTest, LeaveOfTheLocalUserOnlyCounts) {
     EXPECT_TRUE(ChatClient::getById(1));
 }
 
-TEST_F(ChatRoomTest, LeaveOfAHiddenMemberFindsNothing) {
-    room->setChatClients(
-        {clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
-    ServerEvent e(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 1, {}, 2, 10);
-    ServerEventsManager::getInstance()->dispatch(e);
-    EXPECT_TRUE(room->hasChatClientWithId(2));
-    EXPECT_TRUE(ChatClient::getById(2));
+TEST_F(ChatRoomTest, InvisibleMemberLeavesQuietlyAndIsGone) {
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+          ServerEvent::NOTIFICATION_USER_TIMED_OUT}) {
+        room->setChatClients(
+            {clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
+        ASSERT_EQ(nicks(room->clients()), (QStringList{"me"}));
+        QSignalSpy sounds(SoundsManager::getInstance(), &SoundsManager::playRequested);
+        ServerEvent e(type, 1, {}, 2, 10);
+        ServerEventsManager::getInstance()->dispatch(e);
+        EXPECT_FALSE(room->hasChatClientWithId(2)) << type.toStdString();
+        EXPECT_EQ(room->chatClients().size(), 1) << type.toStdString();
+        EXPECT_FALSE(ChatClient::getById(2)) << "dropped from the registry: " << type.toStdString();
+        EXPECT_EQ(sounds.count(), 0) << "nobody saw him: " << type.toStdString();
+    }
 }
 
 TEST_F(ChatRoomTest, KickAndBanTakeTheIdFromAnObjectOrABareBody) {

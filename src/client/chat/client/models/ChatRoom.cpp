@@ -322,10 +322,11 @@ void ChatRoom::onVisibilityChanged(ServerEvent& e) {
 }
 
 void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge) {
-    // Only a member as shown is found.
+    // Among all members: an invisible one leaves too, or he would count and come back later.
     const auto member = m_members.findByIdOrNick(client->id(), client->nickName());
-    if (!member || m_members.rowOf(member.data()) < 0)
+    if (!member)
         return;
+    const bool shown = m_members.rowOf(member.data()) >= 0;
     if (!m_members.remove(member.data())) {
         retryLater([this, client, purge] { removeMember(client, purge); });
         return;
@@ -335,8 +336,8 @@ void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge
     refreshClients();
     emit chatRoomCaptionChanged();
     emit chatRoomClientsOnlineChanged();
-    // Leaving is heard; a kick or a ban has its own sound from the room view.
-    if (purge && isCurrent())
+    // Leaving is heard, unless nobody saw him; a kick or a ban has its own sound from the room view.
+    if (purge && shown && isCurrent())
         SoundsManager::getInstance()->playSound(QStringLiteral("userleaveroom.mp3"));
 }
 
