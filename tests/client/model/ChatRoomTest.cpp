@@ -316,6 +316,11 @@ TEST_F(ChatRoomTest, HasAndRemoveMatchByIdOrNickname) {
 
 TEST_F(ChatRoomTest, MinuteTimerAdvancesLocalTimesAndRedraws) {
     const QDateTime t(QDate(2024, 6, 1), QTime(10, 59, 0), Qt::LocalTime);
+    // Rooms visited before do not make the clock run faster.
+    const auto other = ChatRoom::getById(11);
+    RoomsManager::getInstance()->setCurrentRoom(other);
+    other->setChatClients({clientRecord(1, "me", "members")});
+    RoomsManager::getInstance()->setCurrentRoom(room);
     room->setChatClients(
         {clientRecord(1, "me", "members", {{"localTime", t}}), clientRecord(2, "ann", "members")});
     QSignalSpy members(room.data(), &ChatRoom::chatRoomClientsOnlineChanged);
@@ -327,7 +332,10 @@ TEST_F(ChatRoomTest, MinuteTimerAdvancesLocalTimesAndRedraws) {
     EXPECT_FALSE(ChatClient::getById(2)->record().value("localTime").isValid()) << "nothing to advance";
     clock.advance(60000);
     EXPECT_EQ(members.count(), 2);
-    EXPECT_EQ(clock.activeTimers(60000), 1) << "one timer per room, created on the first members";
+    EXPECT_EQ(ChatClient::getById(1)->record().value("localTime").toDateTime().time().minute(), 1);
+    EXPECT_EQ(clock.activeTimers(60000), 1) << "one timer, for the current room";
+    RoomsManager::getInstance()->setCurrentRoom({});
+    EXPECT_EQ(clock.activeTimers(60000), 0);
 }
 
 TEST_F(ChatRoomTest, SetChatClientsChangedUnderneathIsRepeatedTenMsLater) {
