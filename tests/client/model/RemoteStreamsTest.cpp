@@ -100,6 +100,15 @@ protected:
         ServerEventsManager::getInstance()->receiveEvent(QVariantMap{
             {"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}});
     }
+    /// Advances time second by second, the server answering the keep-alive pings.
+    void tick(qint64 ms) {
+        for (qint64 done = 0; done < ms; done += 1000) {
+            clock.advance(std::min<qint64>(1000, ms - done));
+            for (const auto& c : test::connection()->sent("ping"))
+                if (c.onResult)
+                    c.onResult({});
+        }
+    }
     static QSharedPointer<ChatClient> client(int id) { return ChatClient::getById(id); }
     RemoteMediaNetStream* stream(int id) {
         return manager->hasPublicStream(client(id)) ? manager->getPublicStream(client(id)) : nullptr;
@@ -249,23 +258,23 @@ TEST_F(RemoteStreamsTest, StallCheckRestartsAfterFourStalledTicksWhileSpeaking) 
     RemoteMediaNetStream* ann = stream(2);
     client(2)->setIsSpeak(true);
     underlying(2)->mediaTime = 1.0;
-    clock.advance(1000); // moved from 0
-    clock.advance(3000); // three stalled ticks
+    tick(1000); // moved from 0
+    tick(3000); // three stalled ticks
     EXPECT_EQ(ann->stallCount(), 3);
     underlying(2)->mediaTime = 1.5;
-    clock.advance(1000); // moving again resets the count
+    tick(1000); // moving again resets the count
     EXPECT_EQ(ann->stallCount(), 0);
     EXPECT_EQ(playedNames().size(), 1);
-    clock.advance(4000); // four stalled ticks: restart
+    tick(4000); // four stalled ticks: restart
     EXPECT_EQ(playedNames().size(), 2);
     EXPECT_EQ(ann->stallCount(), 0);
-    clock.advance(4000); // the new stream is stuck at 0 (the last seen time was 1.5, so one tick moves)
-    clock.advance(1000);
+    tick(4000); // the new stream is stuck at 0 (the last seen time was 1.5, so one tick moves)
+    tick(1000);
     EXPECT_EQ(playedNames().size(), 3); // keeps restarting every four seconds
 
     // Not speaking: no check at all.
     client(2)->setIsSpeak(false);
-    clock.advance(10000);
+    tick(10000);
     EXPECT_EQ(playedNames().size(), 3);
 }
 
