@@ -12,6 +12,7 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SiteChangesManager.h"
 #include "preloader/Config.h"
 #include "util/PrivateMessageSendCheck.h"
 
@@ -27,6 +28,7 @@ void resetClientCore() {
     LocalCache::resetInstance();
     InfoMessagesManager::resetInstance();
     SkinPreferences::resetInstance();
+    SiteChangesManager::resetInstance();
     OutputVolume::resetInstance();
     Globals::resetInstance();
     Options::resetInstance();

@@ -82,16 +82,13 @@ Item {
             StackLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: false
-                Layout.preferredHeight: 170
+                // The settings screens are forms: they take most of a phone's height.
+                Layout.preferredHeight: bottomTabs.currentIndex === 1 ? root.height * 0.6 : 170
                 currentIndex: bottomTabs.currentIndex
                 RoomsScreen { objectName: "roomsView"; view: root.home ? root.home.roomsView : null }
-                Pane {
+                SettingsArea {
                     objectName: "settingsView"
-                    Label {
-                        anchors.centerIn: parent
-                        text: "Settings"
-                        color: "#4a5568"
-                    }
+                    tab: root.home ? root.home.settingsTab : null
                 }
             }
         }

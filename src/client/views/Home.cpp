@@ -8,6 +8,7 @@
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/main/SettingsTab.h"
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
 
@@ -20,7 +21,8 @@ Home::Home(QObject* parent)
     , m_userList(new UserListView(this))
     , m_buddies(new BuddyListView(this))
     , m_blocked(new BlockListView(this))
-    , m_avatars(new AvatarsView(this)) {
+    , m_avatars(new AvatarsView(this))
+    , m_settingsTab(new SettingsTab(this)) {
     connect(UserSelectedEvent::hub(), &UserSelectedEvent::userSelected, this, &Home::onUserSelected);
     connect(m_rooms, &RoomsView::roomSwitched, this, [this] { setSettingsSelectorIndex(0); });
     auto* events = ServerEventsManager::getInstance();

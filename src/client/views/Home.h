@@ -12,6 +12,7 @@ class UserListView;
 class BuddyListView;
 class BlockListView;
 class AvatarsView;
+class SettingsTab;
 class ServerEvent;
 
 /// The home screen: the room conversation, the user lists, the rooms list and the settings
@@ -32,6 +33,8 @@ class Home : public QObject {
     Q_PROPERTY(brivo::BlockListView* blockListView READ blockListView CONSTANT)
     Q_PROPERTY(brivo::AvatarsView* avatarsView READ avatarsView CONSTANT)
     Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
+    Q_PROPERTY(brivo::SettingsTab* settingsTab READ settingsTab CONSTANT)
+    Q_MOC_INCLUDE("views/main/SettingsTab.h")
     Q_MOC_INCLUDE("views/main/ChatView.h")
     Q_MOC_INCLUDE("views/main/RoomsView.h")
     Q_MOC_INCLUDE("views/users/UserLists.h")
@@ -53,6 +56,7 @@ public:
     BuddyListView* buddyListView() const { return m_buddies; }
     BlockListView* blockListView() const { return m_blocked; }
     AvatarsView* avatarsView() const { return m_avatars; }
+    SettingsTab* settingsTab() const { return m_settingsTab; }
 
     /// Passed on to the room chat view.
     Q_INVOKABLE void addMessage(const QString& text);
@@ -92,6 +96,7 @@ private:
     BuddyListView* m_buddies;
     BlockListView* m_blocked;
     AvatarsView* m_avatars;
+    SettingsTab* m_settingsTab;
 };
 
 } // namespace brivo
