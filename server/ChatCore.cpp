@@ -254,6 +254,10 @@ bool ChatCore::mayContact(const Session& sender, qint64 receiverId) const {
     }
 }
 
+bool ChatCore::isBlockedBy(qint64 receiverId, const Session& sender) const {
+    return m_store.contacts().has(ContactStore::Kind::Blocked, receiverId, sender.userId);
+}
+
 void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {
     const int room = s->roomId;
     if (!room)

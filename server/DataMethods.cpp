@@ -161,6 +161,8 @@ void registerDataMethods(ChatCore& core) {
             if (receiver != s->userId &&
                 (!c->sessions().byUser(static_cast<int>(receiver)) || !c->mayContact(*s, receiver)))
                 return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
+            if (type == QLatin1String(Ev::INVITE_PRIVATEVOICE) && c->isBlockedBy(receiver, *s))
+                return refusedCall();
             c->events().toUser(static_cast<int>(receiver), type, body, s->userId);
         }
         return CallResult::of(Value::boolean(true));

@@ -7,10 +7,12 @@
 #include "BrivoAppStartup.h"
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
+#include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
 #include "views/renderers/AvatarUserListItemRenderer.h"
@@ -19,6 +21,7 @@
 #include "views/settings/ChatOptionsView.h"
 #include "views/settings/OptionsForm.h"
 #include "views/settings/SettingsView.h"
+#include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
@@ -107,6 +110,31 @@ struct ChatViewForeign {
     QML_FOREIGN(brivo::ChatView)
     QML_NAMED_ELEMENT(ChatView)
     QML_UNCREATABLE("created by the screens")
+};
+
+struct PrivateChatViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::PrivateChatView)
+    QML_NAMED_ELEMENT(PrivateChatView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct CallDisplayForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::CallDisplay)
+    QML_NAMED_ELEMENT(CallDisplay)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct PrivateChatWindowsManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::PrivateChatWindowsManager)
+    QML_NAMED_ELEMENT(PrivateChatWindowsManager)
+    QML_SINGLETON
+public:
+    static brivo::PrivateChatWindowsManager* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::PrivateChatWindowsManager::getInstance());
+    }
 };
 
 struct ChatInputGroupForeign {

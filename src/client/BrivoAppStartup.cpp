@@ -71,7 +71,7 @@ void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void
         createStreamManager();
 
     // 7. The command connection.
-    Red5CommandNetConnectionManager::instance()->initialize();
+    Red5CommandNetConnectionManager::getInstance()->initialize();
 
     // 8. Start-up settings with the stored ban token (null when none was ever stored); the
     // connection holds the request until it is established.
@@ -94,7 +94,7 @@ void BrivoAppStartup::setBanned(bool banned) {
 void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
     // Anything but a record is no reply at all: in particular it must not clear the ban token.
     if (reply.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcStartup) << "start-up settings reply is not a record; ignored";
+        qCWarning(lcBrivoAppStartup) << "start-up settings reply is not a record; ignored";
         return;
     }
     const QVariantMap r = reply.toMap();
@@ -143,7 +143,7 @@ void BrivoAppStartup::processLoadedTemplate(const QVariant& templateText) {
         return;
     }
     if (!skin->setSkinInstance(templateText.toString())) {
-        qCWarning(lcStartup) << "appearance template is not valid JSON; defaults stay";
+        qCWarning(lcBrivoAppStartup) << "appearance template is not valid JSON; defaults stay";
         return;
     }
     const QString base = Options::getInstance()->serverAddress() + QStringLiteral("/images/");

@@ -22,6 +22,7 @@
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
 #include "server/storage/OptionStore.h"
+#include "util/Singleton.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
@@ -52,18 +53,7 @@ inline constexpr const char* kPassword = "demo-password-1";
 class SessionE2E : public ::testing::Test {
 protected:
     // One session per test, also when the cases share a process; nothing outlives the test.
-    static void resetSession() {
-        BrivoApp::resetInstance();
-        LoginManager::resetInstance();
-        Red5CommandNetConnectionManager::resetInstance();
-        ServerEventsManager::resetInstance();
-        RoomsManager::resetInstance();
-        LocalCache::resetInstance();
-        InfoMessagesManager::resetInstance();
-        SoundsManager::resetInstance();
-        Globals::resetInstance();
-        Options::resetInstance();
-    }
+    static void resetSession() { Singletons::resetAll(); }
 
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());

@@ -6,7 +6,6 @@
 #include "chat/client/ClientSettings.h"
 #include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/GroupsManager.h"
-#include "chat/client/managers/SiteChangesManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "protocol/ServerEventTypes.h"
 #include "server/storage/DemoSeeder.h"
@@ -22,10 +21,6 @@ namespace {
 
 class SettingsE2E : public SessionE2E {
 protected:
-    void TearDown() override {
-        SiteChangesManager::resetInstance();
-        SessionE2E::TearDown();
-    }
     SettingsTab* tab() const { return m_app->home()->settingsTab(); }
     QStringList offered() const {
         QStringList names;

@@ -12,28 +12,15 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
-#include "chat/client/managers/SiteChangesManager.h"
 #include "preloader/Config.h"
 #include "util/PrivateMessageSendCheck.h"
 
 namespace brivo::test {
 
 void resetClientCore() {
-    Red5CommandNetConnectionManager::resetInstance();
+    Singletons::resetAll();
     Red5CommandNetConnectionManager::setConnectionFactory({});
-    ServerEventsManager::resetInstance();
-    LoginManager::resetInstance();
-    RoomsManager::resetInstance();
-    BlockedManager::resetInstance();
-    LocalCache::resetInstance();
-    InfoMessagesManager::resetInstance();
-    SkinPreferences::resetInstance();
-    SiteChangesManager::resetInstance();
-    OutputVolume::resetInstance();
-    Globals::resetInstance();
-    Options::resetInstance();
-    Config::resetInstance();
-    PrivateMessageSendCheck::setCheck({});
+    PrivateMessageSendCheck::setCheck(PrivateMessageSendCheck::allowEverything());
     LocalPreferenceStore::resetAll();
 }
 

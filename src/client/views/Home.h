@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 
 namespace brivo {
@@ -14,6 +15,8 @@ class BlockListView;
 class AvatarsView;
 class SettingsTab;
 class ServerEvent;
+class PrivateChatView;
+class ChatClient;
 
 /// The home screen: the room conversation, the user lists, the rooms list and the settings
 /// tab under a header; "normal", or "privateChat" while a private conversation is shown.
@@ -35,9 +38,11 @@ class Home : public QObject {
     Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
     Q_PROPERTY(brivo::SettingsTab* settingsTab READ settingsTab CONSTANT)
     Q_MOC_INCLUDE("views/main/SettingsTab.h")
+    Q_PROPERTY(brivo::PrivateChatView* privateNavigator READ privateNavigator NOTIFY privateNavigatorChanged)
     Q_MOC_INCLUDE("views/main/ChatView.h")
     Q_MOC_INCLUDE("views/main/RoomsView.h")
     Q_MOC_INCLUDE("views/users/UserLists.h")
+    Q_MOC_INCLUDE("views/main/PrivateChatView.h")
 public:
     explicit Home(QObject* parent = nullptr);
 
@@ -57,6 +62,8 @@ public:
     BlockListView* blockListView() const { return m_blocked; }
     AvatarsView* avatarsView() const { return m_avatars; }
     SettingsTab* settingsTab() const { return m_settingsTab; }
+    /// The hosted private chat view; null until "privateChat" is first entered.
+    PrivateChatView* privateNavigator() const { return m_private; }
 
     /// Passed on to the room chat view.
     Q_INVOKABLE void addMessage(const QString& text);
@@ -64,8 +71,6 @@ public:
     Q_INVOKABLE void logout();
     /// "close" of the private chat: back to "normal".
     Q_INVOKABLE void closePrivateChat();
-    /// The first private message that arrived before the private view existed.
-    QString pendingPrivateMessage() const { return m_pendingMessage; }
     bool newPrivateAllowed() const { return m_newPrivateAllowed; }
 
 signals:
@@ -74,10 +79,11 @@ signals:
     void userChanged();
     void imageBannerSourceChanged();
     void settingsSelectorIndexChanged();
+    void privateNavigatorChanged();
 
 private:
     void setState(const QString& state);
-    void openPrivateChat(qint32 clientId);
+    void openPrivateChat(const QSharedPointer<ChatClient>& client);
     void onUserSelected(qint32 userID);
     void onPrivateMessage(ServerEvent& e);
     void onPrivateVoice(ServerEvent& e);
@@ -88,8 +94,7 @@ private:
     QString m_banner;
     int m_settingsIndex = 0;
     bool m_newPrivateAllowed = true;
-    bool m_privateNavigatorCreated = false;
-    QString m_pendingMessage;
+    PrivateChatView* m_private = nullptr;
     ChatView* m_chat;
     RoomsView* m_rooms;
     UserListView* m_userList;

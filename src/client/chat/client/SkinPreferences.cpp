@@ -10,11 +10,6 @@ namespace brivo {
 
 namespace {
 
-std::unique_ptr<SkinPreferences>& holder() {
-    static std::unique_ptr<SkinPreferences> instance;
-    return instance;
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
         const double x = a.toDouble(), y = b.toDouble();
@@ -46,17 +41,6 @@ QString opacityKeyOf(const QString& colourKey) {
 }
 
 } // namespace
-
-SkinPreferences* SkinPreferences::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new SkinPreferences());
-    return h.get();
-}
-
-void SkinPreferences::resetInstance() {
-    holder().reset();
-}
 
 void SkinPreferences::reset() {
     ++m_resetCount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/SkinInstance.h"
+#include "util/Singleton.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -12,7 +13,7 @@ namespace brivo {
 /// The process-wide appearance values, set from the site's template. Every change is announced:
 /// valueChanged per key, then skinChanged once for the whole change, which the screens' bindings
 /// follow (through `values` and `colors`).
-class SkinPreferences : public QObject {
+class SkinPreferences : public QObject, public Singleton<SkinPreferences> {
     Q_OBJECT
     /// Every key with its value, for bindings ("webcamColor1" -> 9680347).
     Q_PROPERTY(QVariantMap values READ values NOTIFY skinChanged)
@@ -23,9 +24,6 @@ class SkinPreferences : public QObject {
     /// Text colour that reads on the chat panels: light on dark panels, dark on light ones.
     Q_PROPERTY(QString textColor READ textColor NOTIFY skinChanged)
 public:
-    static SkinPreferences* getInstance();
-    static void resetInstance();
-
     /// Back to the built-in values; backgroundRotation, backgroundColor1, backgroundColor2, banner,
     /// preloader and moodTextInputColor keep theirs.
     Q_INVOKABLE void reset();
@@ -68,6 +66,7 @@ signals:
     void skinChanged();
 
 private:
+    friend class Singleton<SkinPreferences>;
     SkinPreferences() = default;
     /// Takes next as the values, announcing what changed.
     void commit(const SkinInstance& next);

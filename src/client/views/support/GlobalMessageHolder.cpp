@@ -2,11 +2,6 @@
 
 namespace brivo {
 
-GlobalMessageHolder* GlobalMessageHolder::getInstance() {
-    static GlobalMessageHolder* instance = new GlobalMessageHolder(); // lives to the end of the process
-    return instance;
-}
-
 void GlobalMessageHolder::setGlobalUser(const QString& user) {
     if (user == m_globalUser)
         return;

@@ -8,27 +8,7 @@
 #include "protocol/ServerEventTypes.h"
 #include "util/VariantUtil.h"
 
-#include <memory>
-
 namespace brivo {
-
-namespace {
-std::unique_ptr<SiteChangesManager>& holder() {
-    static std::unique_ptr<SiteChangesManager> instance;
-    return instance;
-}
-} // namespace
-
-SiteChangesManager* SiteChangesManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new SiteChangesManager());
-    return h.get();
-}
-
-void SiteChangesManager::resetInstance() {
-    holder().reset();
-}
 
 SiteChangesManager::SiteChangesManager() {
     auto* events = ServerEventsManager::getInstance();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QObject>
 
 namespace brivo {
@@ -9,17 +11,14 @@ class ServerEvent;
 /// Keeps the session current when an administrator changes the site: fetches the groups again
 /// after "notification.groups.changed" and merges the values of "notification.options.changed"
 /// into the options table (voice, video and the notice templates with it).
-class SiteChangesManager : public QObject {
+class SiteChangesManager : public QObject, public Singleton<SiteChangesManager> {
     Q_OBJECT
-public:
-    static SiteChangesManager* getInstance();
-    static void resetInstance();
-
 signals:
     /// After the options table took new values.
     void optionsChanged();
 
 private:
+    friend class Singleton<SiteChangesManager>;
     SiteChangesManager();
     void onGroupsChanged(ServerEvent& e);
     void onOptionsChanged(ServerEvent& e);

@@ -7,11 +7,6 @@
 
 namespace brivo {
 
-SmiliesManager* SmiliesManager::getInstance() {
-    static SmiliesManager* instance = new SmiliesManager(); // lives to the end of the process
-    return instance;
-}
-
 void SmiliesManager::setSmileys(const QVariantList& records) {
     beginResetModel();
     m_smilies.clear();
