@@ -9,6 +9,7 @@
 #include "chat/client/component/InputMessageTextArea.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
+#include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
@@ -28,6 +29,7 @@
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
 
+#include <QAbstractItemModel>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <qqmlregistration.h>
@@ -233,6 +235,20 @@ struct AvatarsViewForeign {
     QML_FOREIGN(brivo::AvatarsView)
     QML_NAMED_ELEMENT(AvatarsView)
     QML_UNCREATABLE("created by the screens")
+};
+
+// The lists' models are typed as QAbstractItemModel, which no Qt 6.4 module describes to QML tools.
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
+};
+
+struct ChatClientForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatClient)
+    QML_NAMED_ELEMENT(ChatClient)
+    QML_UNCREATABLE("made by the model")
 };
 
 // Rows and marks are made by their list delegates.

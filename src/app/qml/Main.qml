@@ -65,8 +65,8 @@ ApplicationWindow {
         Popup {
             id: popup
             property PrivateChatView view
-            width: Math.min(360, window.width)
-            height: Math.min(480, window.height)
+            width: Math.min(360, popup.parent ? popup.parent.width : 360)
+            height: Math.min(480, popup.parent ? popup.parent.height : 480)
             padding: 1
             modal: false
             closePolicy: Popup.NoAutoClose
