@@ -1,8 +1,49 @@
-#include "SessionFixture.h"
+#include "BrivoApp.h"
+#include "BrivoAppStartup.h"
+#include "chat/client/Globals.h"
+#include "chat/client/LocalCache.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/SoundType.h"
+#include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SoundsManager.h"
+#include "chat/client/models/ChatRoom.h"
+#include "chat/client/models/ClientListModel.h"
+#include "media/AudioMixer.h"
+#include "media/SoundClips.h"
+#include "preloader/Config.h"
+#include "protocol/RemoteMethods.h"
+#include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/OptionStore.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/ModelAccess.h"
+#include "views/main/ChatView.h"
+#include "views/main/RoomsView.h"
+#include "views/support/GlobalMessageHolder.h"
+#include "views/support/GlobalMessageView.h"
+#include "views/users/UserLists.h"
+
+#include "SessionE2EFixture.h"
+#include "TestChatClient.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace brivo;
-using namespace brivo::test;
 using amf::Value;
+using test::kPassword;
+using test::SessionE2E;
 
 TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     loginAsGuest("visitor");

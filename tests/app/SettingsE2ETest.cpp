@@ -1,6 +1,6 @@
 // The settings area against brivo-server in process: what each user is offered, and changes made
 // there reaching the server and the other users.
-#include "SessionFixture.h"
+#include "SessionE2EFixture.h"
 
 #include "chat/client/ChatGroup.h"
 #include "chat/client/ClientSettings.h"
@@ -15,6 +15,7 @@
 
 using namespace brivo;
 using namespace brivo::test;
+using amf::Value;
 namespace Ev = brivo::protocol::ServerEventTypes;
 
 namespace {

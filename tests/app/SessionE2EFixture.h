@@ -22,7 +22,6 @@
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
 #include "server/storage/OptionStore.h"
-#include "util/Singleton.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
@@ -43,8 +42,6 @@
 #include <gtest/gtest.h>
 
 namespace brivo::test {
-
-using amf::Value;
 
 inline constexpr const char* kPassword = "demo-password-1";
 
@@ -112,16 +109,16 @@ protected:
         ASSERT_EQ(m_app->currentState(), "home");
     }
 
-    test::TestChatClient* peerGuest(const QString& nickname) {
-        m_peers.push_back(std::make_unique<test::TestChatClient>(m_server.rtmpUrl()));
+    TestChatClient* peerGuest(const QString& nickname) {
+        m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
         auto* c = m_peers.back().get();
         EXPECT_TRUE(c->open());
         EXPECT_TRUE(c->loginGuest(nickname));
         return c;
     }
 
-    test::TestChatClient* peerMember(const QString& login) {
-        m_peers.push_back(std::make_unique<test::TestChatClient>(m_server.rtmpUrl()));
+    TestChatClient* peerMember(const QString& login) {
+        m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
         auto* c = m_peers.back().get();
         EXPECT_TRUE(c->open());
         EXPECT_TRUE(c->loginMember(login, kPassword));
@@ -129,19 +126,19 @@ protected:
     }
 
     // The admin, a plain RTMP client, enters the local user's room; null unless the room shows it.
-    test::TestChatClient* adminEnters(qint32 roomId) {
+    TestChatClient* adminEnters(qint32 roomId) {
         auto* admin = peerMember("admin");
         admin->enter(roomId);
-        if (!test::waitFor([&] { return shownContains("admin has entered the room."); }))
+        if (!waitFor([&] { return shownContains("admin has entered the room."); }))
             return nullptr;
         return admin;
     }
 
     // The admin's moderation call on the local user in the room; `extra` follows the target's id.
-    bool moderateMe(test::TestChatClient* admin, const char* method, qint32 roomId,
-                    amf::ValueList extra = {}) {
+    bool moderateMe(TestChatClient* admin, const char* method, qint32 roomId, amf::ValueList extra = {}) {
         const qint32 me = Options::getInstance()->userId();
-        amf::ValueList args{admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)};
+        amf::ValueList args{admin->tokenValue(), amf::Value::number(roomId), admin->idValue(),
+                            amf::Value::number(me)};
         return admin->call(method, args + extra).ok;
     }
 
@@ -158,7 +155,7 @@ protected:
     server::ChatServer m_server;
     media::AudioMixer m_mixer{media::AudioMixer::Output::Manual};
     BrivoApp* m_app = nullptr;
-    std::vector<std::unique_ptr<test::TestChatClient>> m_peers;
+    std::vector<std::unique_ptr<TestChatClient>> m_peers;
 };
 
 } // namespace brivo::test
