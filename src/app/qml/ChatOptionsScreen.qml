@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -59,17 +60,18 @@ ScrollView {
             clip: true
             model: root.view ? root.view.badWords : []
             delegate: ItemDelegate {
+                id: word
                 required property string modelData
                 required property int index
                 width: ListView.view.width
                 height: 40
-                text: modelData
+                text: word.modelData
                 Button {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     flat: true
                     text: "Remove"
-                    onClicked: root.view.removeBad(index)
+                    onClicked: root.view.removeBad(word.index)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ Pane {
     id: root
     property SettingsTab tab
     padding: 0
-    background: Rectangle { color: SkinPreferences.colors.tabPanelBodyColor }
+    background: Rectangle { color: SkinPreferences.colors["tabPanelBodyColor"] }
     // Labels of check boxes and flat buttons read on the template's panels, light or dark.
     palette.windowText: SkinPreferences.textColor
 
@@ -22,26 +23,27 @@ Pane {
         clip: true
         model: root.tab ? root.tab.screens : []
         delegate: ItemDelegate {
+            id: entry
             required property var modelData
-            objectName: "menu" + modelData.name
+            objectName: "menu" + entry.modelData.name
             width: ListView.view.width
             height: 48
             contentItem: Label {
-                text: modelData.title
+                text: entry.modelData.title
                 color: SkinPreferences.textColor
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
-                color: parent.down ? SkinPreferences.colors.listSelectionColor
-                                   : parent.hovered ? SkinPreferences.colors.listHoverColor : "transparent"
+                color: entry.down ? SkinPreferences.colors["listSelectionColor"]
+                                  : entry.hovered ? SkinPreferences.colors["listHoverColor"] : "transparent"
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: SkinPreferences.colors.tabPanelBorderColor
+                    color: SkinPreferences.colors["tabPanelBorderColor"]
                 }
             }
-            onClicked: root.tab.open(modelData.name)
+            onClicked: root.tab.open(entry.modelData.name)
         }
         ScrollBar.vertical: ScrollBar {}
     }
@@ -55,11 +57,11 @@ Pane {
         SkinGradient {
             Layout.fillWidth: true
             Layout.preferredHeight: 48
-            rotation: SkinPreferences.values.windowRotation
-            ratio: SkinPreferences.values.windowRatio
-            color1: SkinPreferences.colors.windowColor1
-            color2: SkinPreferences.colors.windowColor2
-            color3: SkinPreferences.colors.windowColor3
+            rotation: SkinPreferences.values["windowRotation"]
+            ratio: SkinPreferences.values["windowRatio"]
+            color1: SkinPreferences.colors["windowColor1"]
+            color2: SkinPreferences.colors["windowColor2"]
+            color3: SkinPreferences.colors["windowColor3"]
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 4

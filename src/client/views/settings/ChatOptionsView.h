@@ -7,7 +7,7 @@ namespace brivo {
 /// The chat options screen ("ChatOptions"): voice and video, the message limits, the notice
 /// templates and the bad-word list. States: "normal" (the list and its add button) and "newBad"
 /// (the entry row in place of the add button).
-class ChatOptionsView : public OptionsForm {
+class ChatOptionsView : public brivo::OptionsForm { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     Q_PROPERTY(QStringList badWords READ badWords NOTIFY badWordsChanged)
