@@ -19,6 +19,7 @@
 #include "views/settings/ChatOptionsView.h"
 #include "views/support/GlobalMessageView.h"
 
+#include "ClientTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -40,6 +41,8 @@ protected:
     static void SetUpTestSuite() {
         // QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         app::setup(*qGuiApp);
+        // No server here: a connection that neither connects nor fails keeps the screens still.
+        test::FakeCommandConnection::install();
     }
 
     void SetUp() override {
@@ -269,6 +272,7 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
 
     pv->buttonManage();
     expectShown({"managePanel", "buttonKick", "buttonBan", "minutesTextInput", "availableRooms", "ipText"});
+    EXPECT_EQ(item("availableRooms")->property("displayText").toString(), "Choose a room");
     EXPECT_FALSE(item("buttonKick")->isEnabled()) << "no permission granted";
     save("private-manage");
     pv->buttonGlobalMessage();
@@ -304,6 +308,9 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     PrivateChatView* w = PrivateChatWindowsManager::getInstance()->startConversation(9);
     ASSERT_TRUE(w);
     w->addMessage("carol: a window of our own");
+    const QPointF at = PrivateChatWindowsManager::getInstance()->windowPosition(w);
+    EXPECT_LE(at.x() + 360, m_window->width()) << "placed on the main screen";
+    EXPECT_LE(at.y() + 480, m_window->height());
     ASSERT_TRUE(
         test::waitFor([this] { return item("privateChatTitle") && item("privateChatTitle")->isVisible(); }));
     save("private-window");

@@ -76,6 +76,7 @@ ApplicationWindow {
     property var conversationWindows: ({})
     onWidthChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
     onHeightChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    Component.onCompleted: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
     Connections {
         target: PrivateChatWindowsManager
         function onWindowOpened(view, x, y) {

@@ -186,7 +186,7 @@ Pane {
                     model: root.view ? root.view.availableRooms : []
                     textRole: "name"
                     valueRole: "id"
-                    currentIndex: -1
+                    currentIndex: root.view ? indexOfValue(root.view.availableRoomsSelectedId) : -1
                     displayText: currentIndex < 0 ? "Choose a room" : currentText
                     onActivated: root.view.availableRoomsSelectedId = currentValue
                 }
