@@ -85,20 +85,14 @@ Pane {
             }
         }
 
-        Loader {
+        StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: {
-                switch (root.tab ? root.tab.current : "") {
-                case "SettingsView": return personal
-                case "ChatOptionsView": return chatOptions
-                default: return empty
-                }
-            }
+            readonly property var pages: ["", "SettingsView", "ChatOptionsView"]
+            currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
+            Item {}
+            PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
+            ChatOptionsScreen { view: root.tab ? root.tab.chatOptionsView : null }
         }
     }
-
-    Component { id: personal; PersonalSettingsScreen { view: root.tab.settingsView } }
-    Component { id: chatOptions; ChatOptionsScreen { view: root.tab.chatOptionsView } }
-    Component { id: empty; Item {} }
 }
