@@ -29,7 +29,7 @@ Pane {
                 objectName: "privateChatTitle"
                 Layout.fillWidth: true
                 text: root.view ? root.view.title : ""
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -99,8 +99,8 @@ Pane {
                     text: html
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
-                    color: "#1a202c"
+                    font.pixelSize: Theme.fontMessage
+                    color: Theme.text
                 }
                 ScrollBar.vertical: ScrollBar {}
             }
@@ -119,7 +119,7 @@ Pane {
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
                 font.italic: true
-                color: "#4a5568"
+                color: Theme.textMuted
                 text: root.view ? root.view.labelTyping : ""
             }
 
