@@ -373,6 +373,8 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     ModelAccess::setChatClients(ModelAccess::currentRoom(),
                                 {clientRecord(7, "alice"), clientRecord(8, "bob")});
     SettingsTab* tab = app->home()->settingsTab();
+    // A phone-sized window holds the rooms and settings in the drawer.
+    ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
     item("settingsSelector")->setProperty("currentIndex", 1);
     tab->refresh();
     ASSERT_EQ(tab->screens().size(), 14);

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Brivo
 
 // Every colour and size the screens draw with. The values here are the built-in look; an
 // appearance template dresses the application by setting these properties (from C++ through
