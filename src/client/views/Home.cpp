@@ -13,6 +13,7 @@
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
+#include "views/support/ConnectionBanner.h"
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
 
@@ -21,6 +22,7 @@ namespace brivo {
 Home::Home(QObject* parent)
     : QObject(parent)
     , m_chat(new ChatView(this))
+    , m_connectionBanner(new ConnectionBanner(this))
     , m_rooms(new RoomsView(this))
     , m_userList(new UserListView(this))
     , m_buddies(new BuddyListView(this))
