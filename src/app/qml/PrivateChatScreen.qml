@@ -24,7 +24,7 @@ Pane {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 6
+            Layout.margins: Theme.spacing
             Label {
                 objectName: "privateChatTitle"
                 Layout.fillWidth: true
@@ -125,8 +125,8 @@ Pane {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 4
-                spacing: 4
+                Layout.margins: Theme.spacingSmall
+                spacing: Theme.spacingSmall
                 TextField {
                     id: input
                     objectName: "TIchatInput"
@@ -156,7 +156,7 @@ Pane {
             objectName: "managePanel"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 10
+            Layout.margins: Theme.margin
             visible: root.viewState === "manage"
             Label { objectName: "ipText"; text: "IP: " + (root.view ? root.view.ip : "") }
             Label { objectName: "countryText"; text: "Country: " + (root.view ? root.view.country : "") }
@@ -206,7 +206,7 @@ Pane {
             objectName: "globalPrivatePanel"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 10
+            Layout.margins: Theme.margin
             visible: root.viewState === "globalPrivate"
             Label { text: "Global message"; font.bold: true }
             TextArea {
