@@ -26,14 +26,14 @@ namespace brivo {
 
 namespace {
 BrivoApp*& slot() {
-    static BrivoApp* instance = nullptr;
+    thread_local BrivoApp* instance = nullptr;
     return instance;
 }
 } // namespace
 
 BrivoApp* BrivoApp::getInstance() {
     if (!slot())
-        slot() = new BrivoApp(); // lives to the end of the process
+        slot() = new BrivoApp(); // lives to the end of its thread
     return slot();
 }
 
@@ -98,8 +98,9 @@ void BrivoApp::onLogoutSuccess() {
 
 qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
     const auto requested = ModelAccess::room(startupRoomId);
+    // A maximum of 0 is no limit (as the server and the room caption read it), never full.
     auto exactlyFull = [](const ChatRoom& r) {
-        return ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
+        return ModelAccess::maxUsers(r) > 0 && ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
     };
     // A room the list does not hold cannot be entered; it is passed over like a full one.
     if (requested && !exactlyFull(*requested))

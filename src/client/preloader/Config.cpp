@@ -14,7 +14,7 @@ namespace brivo {
 namespace {
 
 std::unique_ptr<Config>& holder() {
-    static std::unique_ptr<Config> instance;
+    thread_local std::unique_ptr<Config> instance;
     return instance;
 }
 

@@ -4,7 +4,7 @@ namespace brivo {
 
 namespace {
 PrivateMessageSendCheck::Check& installed() {
-    static PrivateMessageSendCheck::Check check;
+    thread_local PrivateMessageSendCheck::Check check;
     return check;
 }
 } // namespace

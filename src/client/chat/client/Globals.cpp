@@ -6,7 +6,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<Globals>& holder() {
-    static std::unique_ptr<Globals> instance;
+    thread_local std::unique_ptr<Globals> instance;
     return instance;
 }
 } // namespace

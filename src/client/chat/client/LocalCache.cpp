@@ -10,7 +10,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<LocalCache>& holder() {
-    static std::unique_ptr<LocalCache> instance;
+    thread_local std::unique_ptr<LocalCache> instance;
     return instance;
 }
 } // namespace

@@ -9,7 +9,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<Options>& holder() {
-    static std::unique_ptr<Options> instance;
+    thread_local std::unique_ptr<Options> instance;
     return instance;
 }
 } // namespace

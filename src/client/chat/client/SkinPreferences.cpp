@@ -10,7 +10,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<SkinPreferences>& holder() {
-    static std::unique_ptr<SkinPreferences> instance;
+    thread_local std::unique_ptr<SkinPreferences> instance;
     return instance;
 }
 } // namespace

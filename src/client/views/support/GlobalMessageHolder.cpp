@@ -3,7 +3,7 @@
 namespace brivo {
 
 GlobalMessageHolder* GlobalMessageHolder::getInstance() {
-    static GlobalMessageHolder* instance = new GlobalMessageHolder(); // lives to the end of the process
+    thread_local GlobalMessageHolder* instance = new GlobalMessageHolder(); // lives to the end of its thread
     return instance;
 }
 

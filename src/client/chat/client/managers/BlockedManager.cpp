@@ -6,7 +6,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<BlockedManager>& holder() {
-    static std::unique_ptr<BlockedManager> instance;
+    thread_local std::unique_ptr<BlockedManager> instance;
     return instance;
 }
 } // namespace

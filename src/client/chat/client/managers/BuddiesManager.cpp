@@ -6,7 +6,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<BuddiesManager>& holder() {
-    static std::unique_ptr<BuddiesManager> instance;
+    thread_local std::unique_ptr<BuddiesManager> instance;
     return instance;
 }
 } // namespace

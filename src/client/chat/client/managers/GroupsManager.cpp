@@ -10,7 +10,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<GroupsManager>& holder() {
-    static std::unique_ptr<GroupsManager> instance;
+    thread_local std::unique_ptr<GroupsManager> instance;
     return instance;
 }
 quint64 s_rankEpoch = 1;

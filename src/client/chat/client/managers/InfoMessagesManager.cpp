@@ -6,7 +6,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<InfoMessagesManager>& holder() {
-    static std::unique_ptr<InfoMessagesManager> instance;
+    thread_local std::unique_ptr<InfoMessagesManager> instance;
     return instance;
 }
 } // namespace

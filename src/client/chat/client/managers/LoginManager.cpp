@@ -12,7 +12,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<LoginManager>& holder() {
-    static std::unique_ptr<LoginManager> instance;
+    thread_local std::unique_ptr<LoginManager> instance;
     return instance;
 }
 } // namespace

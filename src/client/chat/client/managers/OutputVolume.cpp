@@ -8,7 +8,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<OutputVolume>& holder() {
-    static std::unique_ptr<OutputVolume> instance;
+    thread_local std::unique_ptr<OutputVolume> instance;
     return instance;
 }
 } // namespace

@@ -22,7 +22,7 @@ constexpr int DATA_PING_INTERVAL = 15000;
 constexpr qint32 FIRST_DELAY = 1000;
 
 std::unique_ptr<Red5CommandNetConnectionManager>& holder() {
-    static std::unique_ptr<Red5CommandNetConnectionManager> instance;
+    thread_local std::unique_ptr<Red5CommandNetConnectionManager> instance;
     return instance;
 }
 

@@ -12,7 +12,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<RoomsManager>& holder() {
-    static std::unique_ptr<RoomsManager> instance;
+    thread_local std::unique_ptr<RoomsManager> instance;
     return instance;
 }
 } // namespace

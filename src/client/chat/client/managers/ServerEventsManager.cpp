@@ -15,7 +15,7 @@ namespace brivo {
 
 namespace {
 std::unique_ptr<ServerEventsManager>& holder() {
-    static std::unique_ptr<ServerEventsManager> instance;
+    thread_local std::unique_ptr<ServerEventsManager> instance;
     return instance;
 }
 } // namespace

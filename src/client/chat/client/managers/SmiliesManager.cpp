@@ -8,7 +8,7 @@
 namespace brivo {
 
 SmiliesManager* SmiliesManager::getInstance() {
-    static SmiliesManager* instance = new SmiliesManager(); // lives to the end of the process
+    thread_local SmiliesManager* instance = new SmiliesManager(); // lives to the end of its thread
     return instance;
 }
 

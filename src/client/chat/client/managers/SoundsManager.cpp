@@ -23,14 +23,14 @@ bool soundAlertsEnabled(const ChatClient& client) {
 }
 
 SoundsManager*& slot() {
-    static SoundsManager* instance = nullptr;
+    thread_local SoundsManager* instance = nullptr;
     return instance;
 }
 } // namespace
 
 SoundsManager* SoundsManager::getInstance() {
     if (!slot())
-        slot() = new SoundsManager(); // lives to the end of the process
+        slot() = new SoundsManager(); // lives to the end of its thread
     return slot();
 }
 
