@@ -25,6 +25,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     registerModerationMethods(*this);
     registerDataMethods(*this);
     registerGroupAndProfileMethods(*this);
+    registerSiteMethods(*this);
 }
 
 ChatCore::~ChatCore() = default;
@@ -251,6 +252,10 @@ bool ChatCore::mayContact(const Session& sender, qint64 receiverId) const {
     default:
         return who == sender.groupId;
     }
+}
+
+bool ChatCore::isBlockedBy(qint64 receiverId, const Session& sender) const {
+    return m_store.contacts().has(ContactStore::Kind::Blocked, receiverId, sender.userId);
 }
 
 void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {

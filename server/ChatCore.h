@@ -101,6 +101,9 @@ public:
     qint64 groupOfUser(qint64 userId) const;
     /// The receiver's who-can-send-private-message setting lets sender contact him (or sender rules him).
     bool mayContact(const Session& sender, qint64 receiverId) const;
+    /// Whether the receiver has blocked the sender: his private messages, typing notices and call
+    /// invitations are then not delivered (the sender is told nothing, as for any refusal).
+    bool isBlockedBy(qint64 receiverId, const Session& sender) const;
 
     /// Moves the session out of its room, telling everyone with type (leave, time-out, log-out).
     void leaveRoom(Session* session, const char* type, const amf::Value& body);
@@ -160,5 +163,6 @@ void registerRoomMethods(ChatCore& core);
 void registerModerationMethods(ChatCore& core);
 void registerDataMethods(ChatCore& core);
 void registerGroupAndProfileMethods(ChatCore& core);
+void registerSiteMethods(ChatCore& core);
 
 } // namespace brivo::server

@@ -305,8 +305,9 @@ void registerClientMethods(ChatCore& core) {
             Session* s = c->authorize(ctx, a, 0, 1);
             const qint64 to = a.id(2);
             if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) ||
-                !c->mayContact(*s, to))
+                !c->mayContact(*s, to) || c->isBlockedBy(to, *s))
                 return refusedCall();
+            // Only the partner named in the call hears of the typing.
             c->events().toUser(static_cast<int>(to), QString::fromLatin1(event), Value::null(), s->userId);
             return CallResult::of(Value::boolean(true));
         });

@@ -2,6 +2,7 @@
 // account administration, plus the plain keep-alive "ping".
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
+#include "server/AdminOptions.h"
 #include "server/ChatCore.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
@@ -91,24 +92,51 @@ void registerDataMethods(ChatCore& core) {
         }));
     });
 
-    core.addMethod(Data::GET_MULTIPLE_OPTION_VALUES, "l", [c](const CallContext&, CallArgs& a) {
+    // Anyone reads public options; an administrator also the private ones his tabs cover, with
+    // credentials masked.
+    core.addMethod(Data::GET_MULTIPLE_OPTION_VALUES, "l", [c](const CallContext& ctx, CallArgs& a) {
         QStringList keys;
         for (const Value& k : a.at(0).list())
             if (k.isString() && keys.size() < 200)
                 keys.append(k.toString());
-        return CallResult::of(Value::fromVariant(c->store().options().publicValues(keys)));
+        auto& options = c->store().options();
+        QVariantMap out = options.publicValues(keys);
+        const Session* s = c->sessionOf(ctx);
+        const qint32 tabs = s ? c->groupTabs(s->groupId) : 0;
+        for (auto [key, value] : options.values(keys).asKeyValueRange()) {
+            if (out.contains(key) || !(tabs & optionTab(key)))
+                continue;
+            if (isSecretOption(key))
+                value = value.toString().isEmpty() ? QString() : QString::fromLatin1(kSecretMask);
+            out.insert(key, value);
+        }
+        return CallResult::of(Value::fromVariant(out));
     });
 
+    // Each key needs the tab of the screen that edits it; one key the caller may not change refuses
+    // the whole call, so a form is stored entirely or not at all.
     core.addMethod(Data::SET_MULTIPLE_OPTION_VALUES, "o", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        if (!s || !(c->groupTabs(s->groupId) & (TabChatOptions | TabChat)))
+        if (!s)
             return refusedCall();
-        const QVariantMap values = a.at(0).toVariant().toMap();
-        const int stored = c->store().options().setKnown(values);
+        const qint32 tabs = c->groupTabs(s->groupId);
+        QVariantMap values = a.at(0).toVariant().toMap();
+        for (auto it = values.begin(); it != values.end();) {
+            if (!(tabs & optionTab(it.key())))
+                return refusedCall();
+            if (isSecretOption(it.key()) && it.value().toString() == QLatin1String(kSecretMask))
+                it = values.erase(it);
+            else
+                ++it;
+        }
+        auto& options = c->store().options();
+        const int stored = options.setKnown(values);
         qCInfo(lcChatCalls) << "user" << s->userId << "changed" << stored << "options";
         if (values.contains(OptionKey::KeepAliveSeconds))
-            c->setKeepAliveSeconds(
-                static_cast<int>(c->store().options().number(OptionKey::KeepAliveSeconds, 30)));
+            c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
+        const QVariantMap changed = options.publicValues(values.keys());
+        if (!changed.isEmpty())
+            c->events().toAll(Ev::NOTIFICATION_OPTIONS_CHANGED, Value::fromVariant(changed), s->userId, 0);
         return CallResult::of(Value::integer(stored));
     });
 
@@ -133,6 +161,8 @@ void registerDataMethods(ChatCore& core) {
             if (receiver != s->userId &&
                 (!c->sessions().byUser(static_cast<int>(receiver)) || !c->mayContact(*s, receiver)))
                 return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
+            if (type == QLatin1String(Ev::INVITE_PRIVATEVOICE) && c->isBlockedBy(receiver, *s))
+                return refusedCall();
             c->events().toUser(static_cast<int>(receiver), type, body, s->userId);
         }
         return CallResult::of(Value::boolean(true));
@@ -171,8 +201,10 @@ void registerDataMethods(ChatCore& core) {
             return refusedCall();
         return CallResult::of(recordsOf(*c, c->store().users().latestRegistered(boundedCount(a.id(0)))));
     });
+    // User management: the search lists accounts (and their addresses for ruled groups).
     core.addMethod(Data::SEARCH_CLIENTS, "s", [c](const CallContext& ctx, CallArgs& a) {
-        if (!c->sessionOf(ctx) || a.text(0).trimmed().isEmpty())
+        const Session* s = c->sessionOf(ctx);
+        if (!s || !(c->groupTabs(s->groupId) & TabUsers) || a.text(0).trimmed().isEmpty())
             return refusedCall();
         return CallResult::of(recordsOf(*c, c->store().users().search(a.text(0).trimmed(), 50)));
     });

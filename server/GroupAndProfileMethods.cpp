@@ -31,6 +31,19 @@ Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
     return s && (c.groupTabs(s->groupId) & tab) ? s : nullptr;
 }
 
+/// Everyone online refreshes his groups (names, colours, icons, rights) after a change.
+void announceGroups(ChatCore& c, const CallContext& ctx) {
+    const Session* s = c.sessionOf(ctx);
+    c.events().toAll(Ev::NOTIFICATION_GROUPS_CHANGED, Value::null(), s ? s->userId : 0, 0);
+}
+
+CallResult announced(ChatCore& c, const CallContext& ctx, bool changed) {
+    if (!changed)
+        return CallResult::refuse(QStringLiteral("No such group."));
+    announceGroups(c, ctx);
+    return CallResult::of(Value::boolean(true));
+}
+
 bool isJsonObject(const QString& text, QJsonObject* out = nullptr) {
     if (text.size() > kMaxJsonChars)
         return false;
@@ -59,6 +72,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         const auto id = c->store().groups().create(name);
         if (!id)
             return CallResult::refuse(QStringLiteral("The group cannot be created."));
+        announceGroups(*c, ctx);
         return CallResult::of(Value::number(static_cast<double>(*id)));
     });
 
@@ -74,14 +88,14 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         for (Session* m : c->sessions().all())
             if (m->groupId == group)
                 c->refreshSession(m);
+        announceGroups(*c, ctx);
         return CallResult::of(Value::boolean(true));
     });
 
     core.addMethod(G::SET_GROUP_PERMISSIONS, "ii", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
-        return CallResult::of(
-            Value::boolean(c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1)))));
+        return announced(*c, ctx, c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1))));
     });
 
     core.addMethod(G::SET_GROUP_IMAGE, "is", [c](const CallContext& ctx, CallArgs& a) {
@@ -89,14 +103,14 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         if (!administrator(*c, ctx, TabGroups) ||
             !(a.text(1).isEmpty() || fileName.match(a.text(1)).hasMatch()))
             return refusedCall();
-        return CallResult::of(Value::boolean(c->store().groups().setImage(a.id(0), a.text(1))));
+        return announced(*c, ctx, c->store().groups().setImage(a.id(0), a.text(1)));
     });
 
     core.addMethod(G::SET_GROUP_COLOR, "is", [c](const CallContext& ctx, CallArgs& a) {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,6}$"));
         if (!administrator(*c, ctx, TabGroups) || !hex.match(a.text(1)).hasMatch())
             return refusedCall();
-        return CallResult::of(Value::boolean(c->store().groups().setColor(a.id(0), a.text(1))));
+        return announced(*c, ctx, c->store().groups().setColor(a.id(0), a.text(1)));
     });
 
     core.addMethod(G::GET_RULED_GROUPS_IDS, "i", [c](const CallContext& ctx, CallArgs& a) {
@@ -115,7 +129,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         for (const Value& v : a.at(1).list())
             if (auto id = CallArgs::toId(v))
                 ids.append(*id);
-        return CallResult::of(Value::boolean(c->store().groups().setRuledGroupIds(a.id(0), ids)));
+        return announced(*c, ctx, c->store().groups().setRuledGroupIds(a.id(0), ids));
     });
 
     core.addMethod(G::SELECT_MANAGE_USERS_GROUP, "s", [c](const CallContext& ctx, CallArgs& a) {

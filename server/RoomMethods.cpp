@@ -175,7 +175,7 @@ void registerRoomMethods(ChatCore& core) {
         const qint64 to = a.id(3);
         if (!s || to == s->userId || text.isEmpty() || text.size() > kMaxMessageChars)
             return refusedCall();
-        if (!c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to))
+        if (!c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to) || c->isBlockedBy(to, *s))
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));

@@ -1,14 +1,16 @@
-// Decoding and encoding a room-switch reply (500 client records) in both encodings, with
-// librtmp's AMF0 decoder on the same bytes as the peer. Usage:
-//   bench_amf [FIXTURE_DIR_OR_FILE] [--benchmark_...]
+// The room-switch reply (500 and 5,000 client records) through the client's own path and
+// through librtmp on the same bytes, interleaved: each round runs every case once, and each
+// figure is the median over rounds of our time against the peer's in that same round, so a
+// machine whose speed drifts moves both sides alike. Usage:
+//   bench_amf [FIXTURE_DIR_OR_FILE] [--rounds N] [--min-ms MS]
 // The fixture is looked for there, then in $BRIVO_FIXTURES, the shared fixtures folder and the
-// copy in bench/amf/fixtures.
+// copy in bench/amf/fixtures. The 5,000-record reply repeats the fixture's records with new ids.
 
 #include "amf/Amf0.h"
 #include "amf/Amf3.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,10 +18,11 @@
 #include <librtmp/amf.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <set>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace brivo::amf;
 
@@ -27,11 +30,7 @@ namespace {
 
 const char* kFixture = "room-switch-500.amf0";
 
-QByteArray g_amf0;
-QByteArray g_amf3;
-Value g_value;
-
-QByteArray loadFixture(QString where) {
+QByteArray loadFixture(const QString& where) {
     QStringList candidates;
     if (!where.isEmpty())
         candidates << where;
@@ -49,155 +48,215 @@ QByteArray loadFixture(QString where) {
     return {};
 }
 
-void decodeAmf0Value(benchmark::State& state) {
-    for (auto _ : state) {
-        Value v;
-        if (!decodeAmf0(g_amf0, v))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf0.size());
+// Texts that real records share (and AMF3 sends once); every other text differs per user.
+const QStringList kShared = {QStringLiteral("status"), QStringLiteral("group_name"),
+                             QStringLiteral("country_name"), QStringLiteral("micImage")};
+
+QString distinct(const QString& text, int copy) {
+    if (text.isEmpty())
+        return text;
+    if (text.startsWith(QLatin1Char('{'))) // JSON text stays JSON
+        return QStringLiteral("{\"copy\":%1,").arg(copy) + text.mid(1);
+    return text + QString::number(copy);
 }
 
-void decodeAmf0Variant(benchmark::State& state) {
-    for (auto _ : state) {
-        Value v;
-        decodeAmf0(g_amf0, v);
-        QVariant tree = v.toVariant();
-        benchmark::DoNotOptimize(tree);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf0.size());
-}
-
-void decodeAmf0Direct(benchmark::State& state) {
-    for (auto _ : state) {
-        QVariant tree;
-        if (!decodeAmf0ToVariant(g_amf0, tree))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(tree);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf0.size());
-}
-
-void encodeAmf0Value(benchmark::State& state) {
-    for (auto _ : state) {
-        QByteArray b = encodeAmf0(g_value);
-        benchmark::DoNotOptimize(b);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf0.size());
-}
-
-void decodeAmf3Value(benchmark::State& state) {
-    for (auto _ : state) {
-        Value v;
-        if (!decodeAmf3(g_amf3, v))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf3.size());
-}
-
-void decodeAmf3Variant(benchmark::State& state) {
-    for (auto _ : state) {
-        Value v;
-        decodeAmf3(g_amf3, v);
-        QVariant tree = v.toVariant();
-        benchmark::DoNotOptimize(tree);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf3.size());
-}
-
-void encodeAmf3Value(benchmark::State& state) {
-    for (auto _ : state) {
-        QByteArray b = encodeAmf3(g_value);
-        benchmark::DoNotOptimize(b);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf3.size());
-}
-
-#ifdef BRIVO_HAVE_LIBRTMP
-void librtmpDecodeAmf0(benchmark::State& state) {
-    for (auto _ : state) {
-        AMFObject obj;
-        const int used = AMF_Decode(&obj, g_amf0.constData(), int(g_amf0.size()), FALSE);
-        if (used != g_amf0.size())
-            state.SkipWithError("librtmp decode failed");
-        benchmark::DoNotOptimize(obj);
-        AMF_Reset(&obj);
-    }
-    state.SetBytesProcessed(state.iterations() * g_amf0.size());
-}
-#endif
-
-/// Prints each figure in MB/s and as a ratio of librtmp's AMF0 decoding, measured in this run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the mean stands for the benchmark.
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("bytes_per_second");
-            if (it == r.counters.end())
-                continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
-                m_rates[r.run_name.function_name] = it->second.value;
-            else if (r.run_type == Run::RT_Iteration && !m_means.count(r.run_name.function_name))
-                m_rates[r.run_name.function_name] = it->second.value;
-            if (r.run_type == Run::RT_Aggregate)
-                m_means.insert(r.run_name.function_name);
+/// The reply with its client records repeated `times` times, each copy with its own ids and
+/// logins, so that nothing is shared that a real reply would not share.
+Value scaled(const Value& reply, int times) {
+    MemberList top;
+    for (const auto& [name, value] : reply.members()) {
+        if (name != QLatin1String("clientsOnline")) {
+            top.append({name, value});
+            continue;
         }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto peer = m_rates.find("librtmp/AMF_Decode/amf0");
-        std::printf("\n%-32s %10s %10s\n", "benchmark", "MB/s", "x librtmp");
-        for (const auto& [name, rate] : m_rates) {
-            if (peer != m_rates.end())
-                std::printf("%-32s %10.1f %10.2f\n", name.c_str(), rate / 1e6, rate / peer->second);
-            else
-                std::printf("%-32s %10.1f %10s\n", name.c_str(), rate / 1e6, "-");
+        ValueList clients;
+        for (int t = 0; t < times; ++t) {
+            for (const Value& c : value.list()) {
+                MemberList m;
+                for (const auto& [field, v] : c.members()) {
+                    if (field == QLatin1String("id"))
+                        m.append({field, Value::number(v.toVariant().toDouble() + t * 100000)});
+                    else if (t > 0 && v.isString() && !kShared.contains(field))
+                        m.append({field, Value::string(distinct(v.toVariant().toString(), t))});
+                    else
+                        m.append({field, v});
+                }
+                clients.append(Value::object(m));
+            }
         }
+        top.append({name, Value::array(clients)});
     }
+    return Value::object(top);
+}
 
-private:
-    std::map<std::string, double> m_rates;
-    std::set<std::string> m_means;
+struct Case {
+    std::string name;
+    std::function<void()> run;
+    double usPerRun = 0; // this round
+    std::vector<double> times;
+};
+
+/// Calibrated once: enough repetitions for min-ms per sample.
+int repetitionsFor(const std::function<void()>& f, double minMs) {
+    int n = 1;
+    for (;;) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < n; ++i)
+            f();
+        if (t.nsecsElapsed() / 1e6 >= minMs || n >= (1 << 20))
+            return n;
+        n *= 2;
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Sizes {
+    int records;
+    QByteArray amf0;
+    QByteArray amf3;
+    Value value;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
     QString where;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::string(argv[i]).rfind("--", 0) != 0)
-            where = QString::fromLocal8Bit(argv[i]);
-        else
-            args.push_back(argv[i]);
+    int rounds = 15;
+    double minMs = 20;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = args[++i].toInt();
+        else if (args[i] == QLatin1String("--min-ms") && i + 1 < args.size())
+            minMs = args[++i].toDouble();
+        else if (!args[i].startsWith(QLatin1String("--")))
+            where = args[i];
     }
-    g_amf0 = loadFixture(where);
-    if (g_amf0.isEmpty() || !decodeAmf0(g_amf0, g_value)) {
+    const QByteArray fixture = loadFixture(where);
+    Value base;
+    if (fixture.isEmpty() || !decodeAmf0(fixture, base)) {
         std::fprintf(stderr, "cannot load or decode %s\n", kFixture);
         return 1;
     }
-    g_amf3 = encodeAmf3(g_value);
-    std::fprintf(stderr, "AMF0 %lld bytes, AMF3 form %lld bytes\n", qlonglong(g_amf0.size()),
-                 qlonglong(g_amf3.size()));
 
-    benchmark::RegisterBenchmark("amf0/decode/Value", decodeAmf0Value);
-    benchmark::RegisterBenchmark("amf0/decode/Value+toVariant", decodeAmf0Variant);
-    benchmark::RegisterBenchmark("amf0/decode/QVariant", decodeAmf0Direct);
-    benchmark::RegisterBenchmark("amf0/encode", encodeAmf0Value);
-    benchmark::RegisterBenchmark("amf3/decode/Value", decodeAmf3Value);
-    benchmark::RegisterBenchmark("amf3/decode/Value+toVariant", decodeAmf3Variant);
-    benchmark::RegisterBenchmark("amf3/encode", encodeAmf3Value);
+    std::vector<Sizes> sizes;
+    for (int times : {1, 10}) {
+        Sizes s;
+        s.value = times == 1 ? base : scaled(base, times);
+        s.records = int(s.value.member(QStringLiteral("clientsOnline")).size());
+        s.amf0 = encodeAmf0(s.value);
+        s.amf3 = encodeAmf3(s.value);
+        sizes.push_back(std::move(s));
+    }
+
+    for (const Sizes& s : sizes) {
+        std::printf("\n== %d records: AMF0 %lld bytes, AMF3 %lld bytes\n", s.records,
+                    qlonglong(s.amf0.size()), qlonglong(s.amf3.size()));
+        std::vector<Case> cases;
+        auto add = [&cases](const char* name, std::function<void()> run) {
+            cases.push_back(Case{name, std::move(run), 0, {}});
+        };
+        // The client's path: the reply arrives in AMF3 and is handed to the model as a QVariant tree.
+        add("client path: AMF3 -> Value -> QVariant", [&s] {
+            Value v;
+            decodeAmf3(s.amf3, v);
+            QVariant tree = v.toVariant();
+            Q_UNUSED(tree);
+        });
+        add("AMF0 -> Value -> QVariant", [&s] {
+            Value v;
+            decodeAmf0(s.amf0, v);
+            QVariant tree = v.toVariant();
+            Q_UNUSED(tree);
+        });
+        add("AMF0 -> Value", [&s] {
+            Value v;
+            decodeAmf0(s.amf0, v);
+        });
+        add("AMF3 -> Value", [&s] {
+            Value v;
+            decodeAmf3(s.amf3, v);
+        });
+        add("encode Value -> AMF0", [&s] {
+            QByteArray b = encodeAmf0(s.value);
+            Q_UNUSED(b);
+        });
+        add("encode Value -> AMF3", [&s] {
+            QByteArray b = encodeAmf3(s.value);
+            Q_UNUSED(b);
+        });
+        const size_t ours = cases.size();
 #ifdef BRIVO_HAVE_LIBRTMP
-    benchmark::RegisterBenchmark("librtmp/AMF_Decode/amf0", librtmpDecodeAmf0);
+        AMFObject decoded;
+        if (AMF_Decode(&decoded, s.amf0.constData(), int(s.amf0.size()), FALSE) != s.amf0.size()) {
+            std::fprintf(stderr, "librtmp cannot decode the fixture\n");
+            return 1;
+        }
+        std::vector<char> out(size_t(s.amf0.size()) * 2 + 1024);
+        add("librtmp AMF_Decode", [&s] {
+            AMFObject obj;
+            AMF_Decode(&obj, s.amf0.constData(), int(s.amf0.size()), FALSE);
+            AMF_Reset(&obj);
+        });
+        add("librtmp AMF_Encode", [&decoded, &out] {
+            // The top level is one unnamed object property.
+            char* end = AMFProp_Encode(&decoded.o_props[0], out.data(), out.data() + out.size());
+            Q_UNUSED(end);
+        });
 #endif
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+        std::vector<int> reps;
+        for (Case& c : cases)
+            reps.push_back(repetitionsFor(c.run, minMs));
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                QElapsedTimer t;
+                t.start();
+                for (int k = 0; k < reps[i]; ++k)
+                    cases[i].run();
+                cases[i].usPerRun = double(t.nsecsElapsed()) / 1e3 / reps[i];
+                cases[i].times.push_back(cases[i].usPerRun);
+            }
+        }
+        // Median of the per-round ratios: peer time / our time (1.0 = as fast as librtmp).
+        auto ratio = [&](size_t a, size_t peer) {
+            std::vector<double> q;
+            for (int r = 0; r < rounds; ++r)
+                q.push_back(cases[peer].times[size_t(r)] / cases[a].times[size_t(r)]);
+            return median(q);
+        };
+        std::printf("%-44s %12s %12s %14s\n", "case", "median us", "MB/s (AMF0)", "x librtmp");
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const double us = median(cases[i].times);
+            const double mbps = double(s.amf0.size()) / us;
+            std::string vs = "-";
+#ifdef BRIVO_HAVE_LIBRTMP
+            if (i < ours) {
+                const bool encode = cases[i].name.rfind("encode", 0) == 0;
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.2f %s", ratio(i, encode ? ours + 1 : ours),
+                              encode ? "(Encode)" : "(Decode)");
+                vs = buf;
+            }
+#else
+            Q_UNUSED(ours);
+            Q_UNUSED(ratio);
+#endif
+            std::printf("%-44s %12.1f %12.1f %14s\n", cases[i].name.c_str(), us, mbps, vs.c_str());
+        }
+#ifdef BRIVO_HAVE_LIBRTMP
+        AMF_Reset(&decoded);
+#endif
+    }
+    std::printf("\nratios: medians over %d interleaved rounds of librtmp's time / ours in the same round; "
+                "MB/s counts the AMF0 form's bytes for every case\n",
+                rounds);
     return 0;
 }

@@ -1,9 +1,11 @@
 // bench_rtmp: figures for the RTMP library and relay (no assertions).
-//   bench_rtmp [--only calls|codec|relay] [--calls N] [--players N] [--seconds S] [--rounds R]
+//   bench_rtmp [--only calls|codec|relay] [--calls N] [--call-rounds R] [--players N] [--seconds S] [--rounds
+//   R]
 //              [--no-nginx] [--no-ours] [--tool PATH]
 //              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
 //              [--app [--server PATH]]   (brivo-server as a relay too; 50 players unless --players)
 #include "CodecBench.h"
+#include "LoopbackFloor.h"
 #include "PeerProcess.h"
 #include "RelayBench.h"
 
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace brivo::bench;
 
@@ -39,19 +43,56 @@ int main(int argc, char** argv) {
     const int calls = value("--calls", "20000").toInt();
 
     if (only.isEmpty() || only == QLatin1String("calls")) {
-        for (bool amf3 : {false, true}) {
-            const RoundTrip rt = measureCallRoundTrip(calls, amf3);
-            if (!rt.error.isEmpty())
-                print(
-                    QStringLiteral("call round trip (%1): failed: %2").arg(amf3 ? "AMF3" : "AMF0", rt.error));
-            else
-                print(QStringLiteral("call round trip (%1, %2 calls, loopback, server in its own thread): "
-                                     "p50 %3 us, p99 %4 us, mean %5 us")
-                          .arg(amf3 ? "AMF3" : "AMF0")
-                          .arg(rt.calls)
-                          .arg(rt.p50Us, 0, 'f', 1)
-                          .arg(rt.p99Us, 0, 'f', 1)
-                          .arg(rt.meanUs, 0, 'f', 1));
+        // Interleaved rounds: each round runs both encodings and both floors, so drift moves all
+        // alike; the figures are medians of the rounds' p50s. A call of "echo" with a short text
+        // is about 40 bytes each way on the wire, which is what the floors send.
+        const int rounds = value("--call-rounds", "5").toInt();
+        const int perRound = std::max(100, calls / rounds);
+        struct Series {
+            const char* name;
+            std::function<RoundTrip()> run;
+            std::vector<double> p50, p99;
+        };
+        std::vector<Series> series = {
+            {"call round trip AMF0", [&] { return measureCallRoundTrip(perRound, false); }, {}, {}},
+            {"call round trip AMF3", [&] { return measureCallRoundTrip(perRound, true); }, {}, {}},
+            {"floor: Qt sockets, event loops",
+             [&] { return measureLoopbackPingPong(perRound, 40, true); },
+             {},
+             {}},
+            {"floor: blocking system calls",
+             [&] { return measureLoopbackPingPong(perRound, 40, false); },
+             {},
+             {}},
+        };
+        bool failed = false;
+        for (int r = 0; r < rounds && !failed; ++r) {
+            for (Series& s : series) {
+                const RoundTrip rt = s.run();
+                if (!rt.error.isEmpty()) {
+                    print(QStringLiteral("%1: failed: %2").arg(QLatin1String(s.name), rt.error));
+                    failed = true;
+                    break;
+                }
+                s.p50.push_back(rt.p50Us);
+                s.p99.push_back(rt.p99Us);
+            }
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? -1.0 : v[v.size() / 2];
+        };
+        if (!failed) {
+            const double floor = median(series[2].p50);
+            for (Series& s : series)
+                print(QStringLiteral("%1 (%2 rounds of %3, loopback, server in its own thread): p50 %4 us, "
+                                     "p99 %5 us, p50 above the Qt floor %6 us")
+                          .arg(QLatin1String(s.name))
+                          .arg(rounds)
+                          .arg(perRound)
+                          .arg(median(s.p50), 0, 'f', 1)
+                          .arg(median(s.p99), 0, 'f', 1)
+                          .arg(median(s.p50) - floor, 0, 'f', 1));
         }
     }
     if (only.isEmpty() || only == QLatin1String("codec")) {

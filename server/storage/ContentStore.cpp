@@ -53,6 +53,14 @@ bool ContentStore::addSmiley(const QString& text, const QString& image) {
         .has_value();
 }
 
+bool ContentStore::changeSmiley(const QString& text, const QString& newText) {
+    if (newText.trimmed().isEmpty())
+        return false;
+    auto q = m_db.exec(QStringLiteral("UPDATE OR IGNORE smilies SET code = ? WHERE code = ?"),
+                       {newText.trimmed(), text.trimmed()});
+    return q && q->numRowsAffected() == 1;
+}
+
 bool ContentStore::removeSmiley(const QString& text) {
     auto q = m_db.exec(QStringLiteral("DELETE FROM smilies WHERE code = ?"), {text.trimmed()});
     return q && q->numRowsAffected() == 1;

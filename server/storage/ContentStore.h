@@ -25,6 +25,8 @@ public:
     /// Appends a smiley; false when the code is empty or taken.
     bool addSmiley(const QString& text, const QString& image);
     bool removeSmiley(const QString& text);
+    /// Gives a smiley a new code, keeping its image and place; false when missing or the code is taken.
+    bool changeSmiley(const QString& text, const QString& newText);
 
 private:
     Database& m_db;

@@ -269,6 +269,12 @@ bool DemoSeeder::seedIfEmpty(ChatStore& store, QTextStream& out, const QString& 
             if (!store.content().addSmiley(QString::fromLatin1(s[0]), QString::fromLatin1(s[1])))
                 return false;
         }
+        // The dark template is kept as an earlier, inactive one; the light one is the site's look.
+        QFile dark(QDir(assetsDir.isEmpty() ? defaultAssetsDir() : assetsDir)
+                       .filePath(QStringLiteral("skins/dark.json")));
+        if (dark.open(QIODevice::ReadOnly) &&
+            !store.content().saveTemplate(QString::fromUtf8(dark.readAll())))
+            return false;
         if (!store.content().saveTemplate(demoTemplate()))
             return false;
         for (const DemoAccount& a : kAccounts) {

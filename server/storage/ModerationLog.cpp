@@ -15,12 +15,12 @@ bool ModerationLog::add(const Entry& e) {
         .has_value();
 }
 
-QVariantList ModerationLog::recent(int limit) const {
+QVariantList ModerationLog::recent(int limit, int offset) const {
     QVariantList list;
     auto q = m_db.exec(
         QStringLiteral("SELECT at, actor_id, actor_login, target_id, target_login, action, room_id, "
-                       "minutes, detail FROM moderation_log ORDER BY id DESC LIMIT ?"),
-        {qBound(1, limit, 10000)});
+                       "minutes, detail FROM moderation_log ORDER BY id DESC LIMIT ? OFFSET ?"),
+        {qBound(1, limit, 10000), qMax(0, offset)});
     while (q && q->next()) {
         QVariantMap m;
         m.insert(QStringLiteral("at"), Database::fromDbTime(q->value(0)));

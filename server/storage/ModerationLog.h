@@ -30,7 +30,8 @@ public:
     /// The newest limit entries, newest first, as maps with the Entry field names in snake case:
     /// "at", "actor_id", "actor_login", "target_id", "target_login", "action", "room_id", "minutes",
     /// "detail".
-    QVariantList recent(int limit = 100) const;
+    /// offset skips that many of the newest (for paging).
+    QVariantList recent(int limit = 100, int offset = 0) const;
 
 private:
     Database& m_db;

@@ -52,6 +52,13 @@ const QList<OptionStore::Default>& OptionStore::defaults() {
         {"mic_open_icon", "mic-open.png", true},
         {"mic_close_icon", "mic-close.png", true},
         {"mic_speak_icon", "mic-speak.png", true},
+        // Chat options beyond the client's own keys, and the adverts (JSON list of
+        // {"text", "link"}) that clients show in turn.
+        {"spyChatMessagesLimit", "100", true},
+        {"bad_words", "[]", true},
+        {"adverts_enabled", "0", true},
+        {"adverts_change_seconds", "60", true},
+        {"adverts", "[]", true},
         // Server only.
         {"upload_max_bytes", "5242880", false},
         {"last_messages_per_room", "20", false},
@@ -61,6 +68,16 @@ const QList<OptionStore::Default>& OptionStore::defaults() {
         {"smtp_host", "", false},
         {"smtp_port", "25", false},
         {"social_login", "0", false},
+        // Credentials the social networks gave the site; kept for when logins through them are verified.
+        {"facebook_login", "0", false},
+        {"facebook_id", "", false},
+        {"facebook_secret", "", false},
+        {"google_login", "0", false},
+        {"google_id", "", false},
+        {"google_secret", "", false},
+        {"twitter_login", "0", false},
+        {"twitter_key", "", false},
+        {"twitter_secret", "", false},
     };
     return list;
 }
@@ -156,6 +173,16 @@ QVariantMap OptionStore::publicOptions() const {
     auto q = m_db.exec(QStringLiteral("SELECT key, value FROM options WHERE is_public = 1 ORDER BY key"));
     while (q && q->next())
         map.insert(q->value(0).toString(), q->value(1).toString());
+    return map;
+}
+
+QVariantMap OptionStore::values(const QStringList& keys) const {
+    QVariantMap map;
+    for (const QString& key : keys) {
+        const QString value = text(key);
+        if (!value.isNull())
+            map.insert(key, value);
+    }
     return map;
 }
 

@@ -51,6 +51,8 @@ public:
     /// The public options among keys (what "DataService.getMultipleOptionValues" may answer);
     /// a missing or private key is left out.
     QVariantMap publicValues(const QStringList& keys) const;
+    /// Stored (or default) values of keys, public or not; unknown keys are left out.
+    QVariantMap values(const QStringList& keys) const;
 
 private:
     Database& m_db;

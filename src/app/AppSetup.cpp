@@ -1,11 +1,13 @@
 #include "AppSetup.h"
 
+#include "chat/client/SkinPreferences.h"
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "media/AudioMixer.h"
 #include "media/SoundClips.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
@@ -16,8 +18,9 @@ void qml_register_types_Brivo();
 namespace brivo::app {
 
 void setup(QGuiApplication& app) {
-    Q_UNUSED(app);
     qml_register_types_Brivo();
+    // Qt 6.4 has no colour scheme query: a dark window colour is the system's dark mode.
+    SkinPreferences::getInstance()->setSystemDark(app.palette().color(QPalette::Window).lightness() < 128);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     auto* mixer = media::AudioMixer::instance();

@@ -5,21 +5,27 @@
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
+#include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
+#include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
+#include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/renderers/AvatarUserListItemRenderer.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
 
+#include <QAbstractItemModel>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <qqmlregistration.h>
@@ -65,6 +71,17 @@ public:
     }
 };
 
+struct SkinPreferencesForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SkinPreferences)
+    QML_NAMED_ELEMENT(SkinPreferences)
+    QML_SINGLETON
+public:
+    static brivo::SkinPreferences* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::SkinPreferences::getInstance());
+    }
+};
+
 struct BrivoAppStartupForeign {
     Q_GADGET
     QML_FOREIGN(brivo::BrivoAppStartup)
@@ -91,6 +108,31 @@ struct ChatViewForeign {
     QML_FOREIGN(brivo::ChatView)
     QML_NAMED_ELEMENT(ChatView)
     QML_UNCREATABLE("created by the screens")
+};
+
+struct PrivateChatViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::PrivateChatView)
+    QML_NAMED_ELEMENT(PrivateChatView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct CallDisplayForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::CallDisplay)
+    QML_NAMED_ELEMENT(CallDisplay)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct PrivateChatWindowsManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::PrivateChatWindowsManager)
+    QML_NAMED_ELEMENT(PrivateChatWindowsManager)
+    QML_SINGLETON
+public:
+    static brivo::PrivateChatWindowsManager* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::PrivateChatWindowsManager::getInstance());
+    }
 };
 
 struct ChatInputGroupForeign {
@@ -161,6 +203,20 @@ struct AvatarsViewForeign {
     QML_FOREIGN(brivo::AvatarsView)
     QML_NAMED_ELEMENT(AvatarsView)
     QML_UNCREATABLE("created by the screens")
+};
+
+// The lists' models are typed as QAbstractItemModel, which no Qt 6.4 module describes to QML tools.
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
+};
+
+struct ChatClientForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatClient)
+    QML_NAMED_ELEMENT(ChatClient)
+    QML_UNCREATABLE("made by the model")
 };
 
 // Rows and marks are made by their list delegates.

@@ -24,24 +24,6 @@
 
 namespace brivo {
 
-namespace {
-BrivoApp*& slot() {
-    thread_local BrivoApp* instance = nullptr;
-    return instance;
-}
-} // namespace
-
-BrivoApp* BrivoApp::getInstance() {
-    if (!slot())
-        slot() = new BrivoApp(); // lives to the end of its thread
-    return slot();
-}
-
-void BrivoApp::resetInstance() {
-    delete slot();
-    slot() = nullptr;
-}
-
 BrivoApp::BrivoApp()
     : m_login(new Login(this))
     , m_startup(new BrivoAppStartup(this)) {

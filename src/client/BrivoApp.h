@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -18,7 +20,7 @@ class ServerEvent;
 /// The root screen: states "login", "home" and "adminMessage", the session start after a
 /// login, forced exits, bans and global messages. Screens are created the first time their
 /// state is entered and kept.
-class BrivoApp : public QObject {
+class BrivoApp : public QObject, public Singleton<BrivoApp> {
     Q_OBJECT
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     Q_PROPERTY(brivo::Login* login READ login CONSTANT)
@@ -31,10 +33,6 @@ class BrivoApp : public QObject {
     Q_MOC_INCLUDE("views/Login.h")
     Q_MOC_INCLUDE("views/support/GlobalMessageView.h")
 public:
-    static BrivoApp* getInstance();
-    /// A fresh instance (tests); the old one is deleted.
-    static void resetInstance();
-
     QString currentState() const { return m_state; }
     Login* login() const { return m_login; }
     Home* home() const { return m_home; }
@@ -60,6 +58,7 @@ signals:
     void firstRoomEntered();
 
 private:
+    friend class Singleton<BrivoApp>;
     BrivoApp();
     void setState(const QString& state);
     void ensureHome();

@@ -67,7 +67,7 @@ void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void
         createStreamManager();
 
     // 7. The command connection.
-    Red5CommandNetConnectionManager::instance()->initialize();
+    Red5CommandNetConnectionManager::getInstance()->initialize();
 
     // 8. Start-up settings with the stored ban token (null when none was ever stored); the
     // connection holds the request until it is established.
@@ -90,7 +90,7 @@ void BrivoAppStartup::setBanned(bool banned) {
 void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
     // Anything but a record is no reply at all: in particular it must not clear the ban token.
     if (reply.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcStartup) << "start-up settings reply is not a record; ignored";
+        qCWarning(lcBrivoAppStartup) << "start-up settings reply is not a record; ignored";
         return;
     }
     const QVariantMap r = reply.toMap();
@@ -131,11 +131,15 @@ void BrivoAppStartup::loadInfoMessages() {
 }
 
 void BrivoAppStartup::processLoadedTemplate(const QVariant& templateText) {
-    if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty())
-        return;
     auto* skin = SkinPreferences::getInstance();
+    if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty()) {
+        // A site without a look of its own follows the system's dark mode.
+        if (skin->systemDark())
+            skin->applyDarkTemplate();
+        return;
+    }
     if (!skin->setSkinInstance(templateText.toString())) {
-        qCWarning(lcStartup) << "appearance template is not valid JSON; defaults stay";
+        qCWarning(lcBrivoAppStartup) << "appearance template is not valid JSON; defaults stay";
         return;
     }
     const QString base = Options::getInstance()->serverAddress() + QStringLiteral("/images/");

@@ -1,8 +1,9 @@
 #include "ClientLog.h"
 
-Q_LOGGING_CATEGORY(lcConfig, "brivo.client.Config")
-Q_LOGGING_CATEGORY(lcPreferenceStore, "brivo.client.PreferenceStore")
-Q_LOGGING_CATEGORY(lcConnectionManager, "brivo.client.Red5CommandNetConnectionManager")
-Q_LOGGING_CATEGORY(lcRed5Service, "brivo.client.BaseRed5Service")
-Q_LOGGING_CATEGORY(lcServerEvents, "brivo.client.ServerEventsManager")
-Q_LOGGING_CATEGORY(lcStartup, "brivo.client.StartupController")
+Q_LOGGING_CATEGORY(lcConfig, "brivo.client.config")
+Q_LOGGING_CATEGORY(lcLocalPreferenceStore, "brivo.client.localpreferencestore")
+Q_LOGGING_CATEGORY(lcRed5CommandNetConnectionManager, "brivo.client.red5commandnetconnectionmanager")
+Q_LOGGING_CATEGORY(lcServerEventsManager, "brivo.client.servereventsmanager")
+Q_LOGGING_CATEGORY(lcBrivoAppStartup, "brivo.client.brivoappstartup")
+Q_LOGGING_CATEGORY(lcRemoteMediaNetStream, "brivo.client.remotemedianetstream")
+Q_LOGGING_CATEGORY(lcMediaRemoteStreamsManager, "brivo.client.mediaremotestreamsmanager")

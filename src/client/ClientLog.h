@@ -4,8 +4,9 @@
 
 // One category per class that logs. Passwords, digests and access tokens never go to a log.
 Q_DECLARE_LOGGING_CATEGORY(lcConfig)
-Q_DECLARE_LOGGING_CATEGORY(lcPreferenceStore)
-Q_DECLARE_LOGGING_CATEGORY(lcConnectionManager)
-Q_DECLARE_LOGGING_CATEGORY(lcRed5Service)
-Q_DECLARE_LOGGING_CATEGORY(lcServerEvents)
-Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcLocalPreferenceStore)
+Q_DECLARE_LOGGING_CATEGORY(lcRed5CommandNetConnectionManager)
+Q_DECLARE_LOGGING_CATEGORY(lcServerEventsManager)
+Q_DECLARE_LOGGING_CATEGORY(lcBrivoAppStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcRemoteMediaNetStream)
+Q_DECLARE_LOGGING_CATEGORY(lcMediaRemoteStreamsManager)

@@ -81,6 +81,18 @@ int AudioMixer::play(const PcmBufferPtr& clip, const QString& name) {
     return id;
 }
 
+void AudioMixer::addSource(MixerSource* source) {
+    if (!source || std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end())
+        return;
+    if (m_output == Output::Device)
+        ensureDevice();
+    m_sources.push_back(source);
+}
+
+void AudioMixer::removeSource(MixerSource* source) {
+    std::erase(m_sources, source);
+}
+
 void AudioMixer::setVolume(qreal volume) {
     m_volume = std::clamp(volume, 0.0, 1.0);
 }
@@ -89,11 +101,13 @@ void AudioMixer::mixInto(int16_t* out, qint64 frames) {
     if (frames <= 0)
         return;
     const qint64 n = frames * kOutputChannels;
-    if (m_voices.empty()) {
+    if (m_voices.empty() && m_sources.empty()) {
         std::fill(out, out + n, int16_t(0));
         return;
     }
     m_accumulator.assign(size_t(n), 0);
+    for (MixerSource* source : m_sources)
+        source->mixInto(m_accumulator.data(), frames);
     for (Voice& v : m_voices) {
         const qint64 left = v.clip->frameCount() - v.position;
         const qint64 take = std::min(left, frames) * kOutputChannels;

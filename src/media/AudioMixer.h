@@ -12,6 +12,14 @@ namespace brivo::media {
 
 class MixerStream;
 
+/// A continuous sound, such as an incoming stream, that the mixer pulls while it is added.
+class MixerSource {
+public:
+    virtual ~MixerSource() = default;
+    /// Adds the next `frames` frames (interleaved, output format) into the accumulator.
+    virtual void mixInto(int32_t* accumulator, qint64 frames) = 0;
+};
+
 /// Mixes any number of overlapping sounds into one output at one global volume.
 /// With Output::Device it feeds the default audio output (silently dropping sounds when there is none);
 /// with Output::Manual nothing is played and the owner pulls samples through mixInto().
@@ -29,6 +37,11 @@ public:
     /// Starts a clip from its beginning; overlapping clips and repeats each get their own voice.
     /// Returns the voice id, or 0 when the clip is empty.
     int play(const PcmBufferPtr& clip, const QString& name);
+
+    /// Adds a continuous source (the caller keeps ownership and removes it before destroying it).
+    void addSource(MixerSource* source);
+    void removeSource(MixerSource* source);
+    int sourceCount() const { return int(m_sources.size()); }
 
     /// Global output volume, 0.0 to 1.0.
     void setVolume(qreal volume);
@@ -62,6 +75,7 @@ private:
     qreal m_volume = 1.0;
     int m_nextId = 1;
     std::vector<Voice> m_voices;
+    std::vector<MixerSource*> m_sources;
     QStringList m_started;
     std::vector<int32_t> m_accumulator;
     bool m_deviceTried = false;

@@ -3,4 +3,6 @@
 namespace brivo::media {
 Q_LOGGING_CATEGORY(lcAudioFileDecoder, "brivo.media.audiofiledecoder")
 Q_LOGGING_CATEGORY(lcAudioMixer, "brivo.media.audiomixer")
+Q_LOGGING_CATEGORY(lcVideoEncoder, "brivo.media.videoencoder")
+Q_LOGGING_CATEGORY(lcAudioEncoder, "brivo.media.audioencoder")
 } // namespace brivo::media

@@ -5,4 +5,6 @@
 namespace brivo::media {
 Q_DECLARE_LOGGING_CATEGORY(lcAudioFileDecoder)
 Q_DECLARE_LOGGING_CATEGORY(lcAudioMixer)
+Q_DECLARE_LOGGING_CATEGORY(lcVideoEncoder)
+Q_DECLARE_LOGGING_CATEGORY(lcAudioEncoder)
 } // namespace brivo::media

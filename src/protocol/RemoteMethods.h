@@ -3,8 +3,120 @@
 // The remote method names both ends agree on. The client's services call them, the server's
 // dispatch registers them; a name spelled twice is a typo waiting to happen.
 //
+// Each family is one X-macro list, X(CONSTANT, "wire name"); the constants and the ALL arrays
+// are generated from it, so a name added to a list is at once known to the coverage tests.
+//
 // Every service method receives exactly one argument, the array of its values; "ping" alone is
 // sent with no argument at all.
+
+/// Methods the server may invoke on a client connection; the client answers each with nothing.
+#define BRIVO_SERVER_INVOKED_METHODS(X)                                                                      \
+    X(ON_DISCONNECT, "onDisconnect")                                                                         \
+    X(ON_BW_CHECK, "onBWCheck")                                                                              \
+    X(ON_BW_DONE, "onBWDone")                                                                                \
+    X(ON_PLAY_STATUS, "onPlayStatus")                                                                        \
+    X(PONG, "pong")
+
+/// "ChatClientService": login, session, the local user's media state, buddies and blocked users.
+#define BRIVO_CHAT_CLIENT_SERVICE_METHODS(X)                                                                 \
+    X(LOGIN_BRIVO, "ChatClientService.loginBrivo")                                                           \
+    X(LOGIN_GUEST, "ChatClientService.loginGuest")                                                           \
+    X(LOGIN_SOCIAL, "ChatClientService.loginSocial")                                                         \
+    X(GET_INITIAL_DATA, "ChatClientService.getInitialData")                                                  \
+    X(REGISTER_CHAT_CLIENT, "ChatClientService.registerChatClient")                                          \
+    X(LOGOUT, "ChatClientService.logout")                                                                    \
+    X(REGISTER, "ChatClientService.register")                                                                \
+    X(START_SPEAK, "ChatClientService.startSpeak")                                                           \
+    X(STOP_SPEAK, "ChatClientService.stopSpeak")                                                             \
+    X(TURN_ON_WEBCAM, "ChatClientService.turnOnWebcam")                                                      \
+    X(TURN_OFF_WEBCAM, "ChatClientService.turnOffWebcam")                                                    \
+    X(TURN_ON_MIC, "ChatClientService.turnOnMic")                                                            \
+    X(TURN_OFF_MIC, "ChatClientService.turnOffMic")                                                          \
+    X(SET_FAR_ID, "ChatClientService.setFarId")                                                              \
+    X(CAN_WEBCAM, "ChatClientService.canWebcam")                                                             \
+    X(SET_STATUS, "ChatClientService.setStatus")                                                             \
+    X(TYPE_START, "ChatClientService.typeStart")                                                             \
+    X(TYPE_STOP, "ChatClientService.typeStop")                                                               \
+    X(CHANGE_VISIBILITY, "ChatClientService.changeVisibility")                                               \
+    X(GET_ACTIVE_PERMISSIONS, "ChatClientService.getActivePermissions")                                      \
+    X(ADD_BUDDY, "ChatClientService.addBuddy")                                                               \
+    X(REMOVE_BUDDY, "ChatClientService.removeBuddy")                                                         \
+    X(ADD_BLOCKED, "ChatClientService.addBlocked")                                                           \
+    X(REMOVE_BLOCKED, "ChatClientService.removeBlocked")                                                     \
+    X(IS_BUDDY, "ChatClientService.isBuddy")
+
+/// "ChatRoomsService": switching and administering rooms.
+#define BRIVO_CHAT_ROOMS_SERVICE_METHODS(X)                                                                  \
+    X(SWITCH_ROOM, "ChatRoomsService.switchRoom")                                                            \
+    X(CREATE_ROOM, "ChatRoomsService.createRoom")                                                            \
+    X(SET_DEFAULT_ROOM, "ChatRoomsService.setDefaultRoom")                                                   \
+    X(DELETE_ROOM, "ChatRoomsService.deleteRoom")                                                            \
+    /* Values: token, user id, room id, then the room's name (text), max_users (integer), password (text),   \
+     * room_info_text (text), room_index (integer), welcome_message (text), full_room_icon_image_path        \
+     * (text), name_text_color (unsigned integer). */                                                        \
+    X(CHANGE_ROOM, "ChatRoomsService.changeRoom")
+
+/// "ChatRoomService": messages, member counts, moderation.
+#define BRIVO_CHAT_ROOM_SERVICE_METHODS(X)                                                                   \
+    X(SEND_MESSAGE, "ChatRoomService.sendMessage")                                                           \
+    X(SEND_PRIVATE_MESSAGE, "ChatRoomService.sendPrivateMessage")                                            \
+    X(REQUEST_CLIENTS_COUNT, "ChatRoomService.requestClientsCount")                                          \
+    X(KICK_CLIENT, "ChatRoomService.kickClient")                                                             \
+    X(BAN_CLIENT, "ChatRoomService.banClient")                                                               \
+    X(BAN_AUDIO, "ChatRoomService.banAudio")                                                                 \
+    X(BAN_VIDEO, "ChatRoomService.banVideo")                                                                 \
+    X(BAN_TEXT, "ChatRoomService.banText")                                                                   \
+    X(GET_LOGIN_PAGE_LAST_MESSAGES, "ChatRoomService.getLoginPageLastMessages")                              \
+    X(BANNED_IPS, "ChatRoomService.bannedIPs")                                                               \
+    X(SELECT_MANAGE_USERS, "ChatRoomService.selectManageUsers")                                              \
+    X(IS_BANNED, "ChatRoomService.isBanned")                                                                 \
+    X(UNBAN_CLIENT, "ChatRoomService.unbanClient")                                                           \
+    X(UNBAN_IP, "ChatRoomService.unbanIP")                                                                   \
+    X(GET_MESSAGES_TILL, "ChatRoomService.getMessagesTill")
+
+/// "DataService": start-up settings, options, posted events, global messages, administration.
+#define BRIVO_DATA_SERVICE_METHODS(X)                                                                        \
+    X(GET_STARTUP_SETTINGS, "DataService.getStartupSettings")                                                \
+    X(GET_MULTIPLE_OPTION_VALUES, "DataService.getMultipleOptionValues")                                     \
+    X(SET_MULTIPLE_OPTION_VALUES, "DataService.setMultipleOptionValues")                                     \
+    X(POST_EVENT, "DataService.postEvent")                                                                   \
+    X(SEND_GLOBAL_PRIVATE_MESSAGE, "DataService.sendGlobalPrivateMessage")                                   \
+    X(CHANGE_CLIENT_ROOM, "DataService.changeClientRoom")                                                    \
+    /* Keep-alive every 15 s while connected; one value, the millisecond part of the time. */                \
+    X(PING, "DataService.ping")                                                                              \
+    X(GET_ALL_VISIBLE_CLIENTS_ONLINE, "DataService.getAllVisibleClientsOnline")                              \
+    X(GET_MOST_VISITED_ALL_TIME, "DataService.getMostVisitedAllTime")                                        \
+    X(GET_MOST_VISITED_TODAY, "DataService.getMostVisitedToday")                                             \
+    X(GET_LATEST_REGISTERED_USERS, "DataService.getLatestRegisteredUsers")                                   \
+    X(SET_CHAT_CLIENT_GROUP, "DataService.setChatClientGroup")                                               \
+    X(CHANGE_PASSWORD, "DataService.changePassword")                                                         \
+    X(SAVE_TEMPLATE, "DataService.saveTemplate")                                                             \
+    X(SEARCH_CLIENTS, "DataService.searchClients")                                                           \
+    X(DELETE_CHAT_CLIENT, "DataService.deleteChatClient")                                                    \
+    /* Site administration without an older form: the moderation log (a page number, 50 entries a page,      \
+     * newest first) and the smilies (code and image file name; old and new code; code). */                  \
+    X(GET_MODERATION_LOG, "DataService.getModerationLog")                                                    \
+    X(ADD_SMILEY, "DataService.addSmiley")                                                                   \
+    X(CHANGE_SMILEY, "DataService.changeSmiley")                                                             \
+    X(REMOVE_SMILEY, "DataService.removeSmiley")
+
+/// "GroupsService": user groups.
+#define BRIVO_GROUPS_SERVICE_METHODS(X)                                                                      \
+    X(GET_GROUPS, "GroupsService.getGroups")                                                                 \
+    X(CREATE_GROUP, "GroupsService.createGroup")                                                             \
+    X(DELETE_GROUP, "GroupsService.deleteGroup")                                                             \
+    X(SET_GROUP_PERMISSIONS, "GroupsService.setGroupPermissions")                                            \
+    X(SET_GROUP_IMAGE, "GroupsService.setGroupImage")                                                        \
+    X(SET_GROUP_COLOR, "GroupsService.setGroupColor")                                                        \
+    X(GET_RULED_GROUPS_IDS, "GroupsService.getRuledGroupsIds")                                               \
+    X(SET_RULED_GROUPS_IDS, "GroupsService.setRuledGroupsIds")                                               \
+    X(SELECT_MANAGE_USERS_GROUP, "GroupsService.selectManageUsersGroup")
+
+/// "ProfileService": profiles and client settings.
+#define BRIVO_PROFILE_SERVICE_METHODS(X)                                                                     \
+    X(GET_PROFILE, "ProfileService.getProfile")                                                              \
+    X(SAVE_PROFILE, "ProfileService.saveProfile")                                                            \
+    X(SAVE_SETTINGS, "ProfileService.saveSettings")
 
 namespace brivo::protocol {
 
@@ -17,157 +129,60 @@ inline constexpr char RECEIVE_EVENT[] = "receiveEvent";
 /// Client-to-server keep-alive, sent every 3 s with no argument.
 inline constexpr char PING[] = "ping";
 
-/// Methods the server may invoke on a client connection; the client answers each with nothing.
+#define BRIVO_PROTOCOL_NAME_CONSTANT(id, wire, ...) inline constexpr char id[] = wire;
+#define BRIVO_PROTOCOL_NAME_ENTRY(id, wire, ...) id,
+#define BRIVO_PROTOCOL_WIRE_ENTRY(id, wire, ...) wire,
+
 namespace ServerInvoked {
-inline constexpr char ON_DISCONNECT[] = "onDisconnect";
-inline constexpr char ON_BW_CHECK[] = "onBWCheck";
-inline constexpr char ON_BW_DONE[] = "onBWDone";
-inline constexpr char ON_PLAY_STATUS[] = "onPlayStatus";
-inline constexpr char PONG[] = "pong";
-inline constexpr const char* ALL[] = {ON_DISCONNECT, ON_BW_CHECK, ON_BW_DONE, ON_PLAY_STATUS, PONG};
+BRIVO_SERVER_INVOKED_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_SERVER_INVOKED_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ServerInvoked
 
-/// "ChatClientService": login, session, the local user's media state, buddies and blocked users.
 namespace ChatClientService {
-inline constexpr char LOGIN_BRIVO[] = "ChatClientService.loginBrivo";
-inline constexpr char LOGIN_GUEST[] = "ChatClientService.loginGuest";
-inline constexpr char LOGIN_SOCIAL[] = "ChatClientService.loginSocial";
-inline constexpr char GET_INITIAL_DATA[] = "ChatClientService.getInitialData";
-inline constexpr char REGISTER_CHAT_CLIENT[] = "ChatClientService.registerChatClient";
-inline constexpr char LOGOUT[] = "ChatClientService.logout";
-inline constexpr char REGISTER[] = "ChatClientService.register";
-inline constexpr char START_SPEAK[] = "ChatClientService.startSpeak";
-inline constexpr char STOP_SPEAK[] = "ChatClientService.stopSpeak";
-inline constexpr char TURN_ON_WEBCAM[] = "ChatClientService.turnOnWebcam";
-inline constexpr char TURN_OFF_WEBCAM[] = "ChatClientService.turnOffWebcam";
-inline constexpr char TURN_ON_MIC[] = "ChatClientService.turnOnMic";
-inline constexpr char TURN_OFF_MIC[] = "ChatClientService.turnOffMic";
-inline constexpr char SET_FAR_ID[] = "ChatClientService.setFarId";
-inline constexpr char CAN_WEBCAM[] = "ChatClientService.canWebcam";
-inline constexpr char SET_STATUS[] = "ChatClientService.setStatus";
-inline constexpr char TYPE_START[] = "ChatClientService.typeStart";
-inline constexpr char TYPE_STOP[] = "ChatClientService.typeStop";
-inline constexpr char CHANGE_VISIBILITY[] = "ChatClientService.changeVisibility";
-inline constexpr char GET_ACTIVE_PERMISSIONS[] = "ChatClientService.getActivePermissions";
-inline constexpr char ADD_BUDDY[] = "ChatClientService.addBuddy";
-inline constexpr char REMOVE_BUDDY[] = "ChatClientService.removeBuddy";
-inline constexpr char ADD_BLOCKED[] = "ChatClientService.addBlocked";
-inline constexpr char REMOVE_BLOCKED[] = "ChatClientService.removeBlocked";
-inline constexpr char IS_BUDDY[] = "ChatClientService.isBuddy";
-inline constexpr const char* ALL[] = {
-    LOGIN_BRIVO,     LOGIN_GUEST,  LOGIN_SOCIAL, GET_INITIAL_DATA,  REGISTER_CHAT_CLIENT,
-    LOGOUT,          REGISTER,     START_SPEAK,  STOP_SPEAK,        TURN_ON_WEBCAM,
-    TURN_OFF_WEBCAM, TURN_ON_MIC,  TURN_OFF_MIC, SET_FAR_ID,        CAN_WEBCAM,
-    SET_STATUS,      TYPE_START,   TYPE_STOP,    CHANGE_VISIBILITY, GET_ACTIVE_PERMISSIONS,
-    ADD_BUDDY,       REMOVE_BUDDY, ADD_BLOCKED,  REMOVE_BLOCKED,    IS_BUDDY};
+BRIVO_CHAT_CLIENT_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_CHAT_CLIENT_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ChatClientService
 
-/// "ChatRoomsService": switching and administering rooms.
 namespace ChatRoomsService {
-inline constexpr char SWITCH_ROOM[] = "ChatRoomsService.switchRoom";
-inline constexpr char CREATE_ROOM[] = "ChatRoomsService.createRoom";
-inline constexpr char SET_DEFAULT_ROOM[] = "ChatRoomsService.setDefaultRoom";
-inline constexpr char DELETE_ROOM[] = "ChatRoomsService.deleteRoom";
-/// Values: token, user id, room id, then the room's name (text), max_users (integer),
-/// password (text), room_info_text (text), room_index (integer), welcome_message (text),
-/// full_room_icon_image_path (text), name_text_color (unsigned integer).
-inline constexpr char CHANGE_ROOM[] = "ChatRoomsService.changeRoom";
-inline constexpr const char* ALL[] = {SWITCH_ROOM, CREATE_ROOM, SET_DEFAULT_ROOM, DELETE_ROOM, CHANGE_ROOM};
+BRIVO_CHAT_ROOMS_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_CHAT_ROOMS_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ChatRoomsService
 
-/// "ChatRoomService": messages, member counts, moderation.
 namespace ChatRoomService {
-inline constexpr char SEND_MESSAGE[] = "ChatRoomService.sendMessage";
-inline constexpr char SEND_PRIVATE_MESSAGE[] = "ChatRoomService.sendPrivateMessage";
-inline constexpr char REQUEST_CLIENTS_COUNT[] = "ChatRoomService.requestClientsCount";
-inline constexpr char KICK_CLIENT[] = "ChatRoomService.kickClient";
-inline constexpr char BAN_CLIENT[] = "ChatRoomService.banClient";
-inline constexpr char BAN_AUDIO[] = "ChatRoomService.banAudio";
-inline constexpr char BAN_VIDEO[] = "ChatRoomService.banVideo";
-inline constexpr char BAN_TEXT[] = "ChatRoomService.banText";
-inline constexpr char GET_LOGIN_PAGE_LAST_MESSAGES[] = "ChatRoomService.getLoginPageLastMessages";
-inline constexpr char BANNED_IPS[] = "ChatRoomService.bannedIPs";
-inline constexpr char SELECT_MANAGE_USERS[] = "ChatRoomService.selectManageUsers";
-inline constexpr char IS_BANNED[] = "ChatRoomService.isBanned";
-inline constexpr char UNBAN_CLIENT[] = "ChatRoomService.unbanClient";
-inline constexpr char UNBAN_IP[] = "ChatRoomService.unbanIP";
-inline constexpr char GET_MESSAGES_TILL[] = "ChatRoomService.getMessagesTill";
-inline constexpr const char* ALL[] = {SEND_MESSAGE,
-                                      SEND_PRIVATE_MESSAGE,
-                                      REQUEST_CLIENTS_COUNT,
-                                      KICK_CLIENT,
-                                      BAN_CLIENT,
-                                      BAN_AUDIO,
-                                      BAN_VIDEO,
-                                      BAN_TEXT,
-                                      GET_LOGIN_PAGE_LAST_MESSAGES,
-                                      BANNED_IPS,
-                                      SELECT_MANAGE_USERS,
-                                      IS_BANNED,
-                                      UNBAN_CLIENT,
-                                      UNBAN_IP,
-                                      GET_MESSAGES_TILL};
+BRIVO_CHAT_ROOM_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_CHAT_ROOM_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ChatRoomService
 
-/// "DataService": start-up settings, options, posted events, global messages, administration.
 namespace DataService {
-inline constexpr char GET_STARTUP_SETTINGS[] = "DataService.getStartupSettings";
-inline constexpr char GET_MULTIPLE_OPTION_VALUES[] = "DataService.getMultipleOptionValues";
-inline constexpr char SET_MULTIPLE_OPTION_VALUES[] = "DataService.setMultipleOptionValues";
-inline constexpr char POST_EVENT[] = "DataService.postEvent";
-inline constexpr char SEND_GLOBAL_PRIVATE_MESSAGE[] = "DataService.sendGlobalPrivateMessage";
-inline constexpr char CHANGE_CLIENT_ROOM[] = "DataService.changeClientRoom";
-/// Keep-alive every 15 s while connected; one value, the millisecond part of the time.
-inline constexpr char PING[] = "DataService.ping";
-inline constexpr char GET_ALL_VISIBLE_CLIENTS_ONLINE[] = "DataService.getAllVisibleClientsOnline";
-inline constexpr char GET_MOST_VISITED_ALL_TIME[] = "DataService.getMostVisitedAllTime";
-inline constexpr char GET_MOST_VISITED_TODAY[] = "DataService.getMostVisitedToday";
-inline constexpr char GET_LATEST_REGISTERED_USERS[] = "DataService.getLatestRegisteredUsers";
-inline constexpr char SET_CHAT_CLIENT_GROUP[] = "DataService.setChatClientGroup";
-inline constexpr char CHANGE_PASSWORD[] = "DataService.changePassword";
-inline constexpr char SAVE_TEMPLATE[] = "DataService.saveTemplate";
-inline constexpr char SEARCH_CLIENTS[] = "DataService.searchClients";
-inline constexpr char DELETE_CHAT_CLIENT[] = "DataService.deleteChatClient";
-inline constexpr const char* ALL[] = {GET_STARTUP_SETTINGS,
-                                      GET_MULTIPLE_OPTION_VALUES,
-                                      SET_MULTIPLE_OPTION_VALUES,
-                                      POST_EVENT,
-                                      SEND_GLOBAL_PRIVATE_MESSAGE,
-                                      CHANGE_CLIENT_ROOM,
-                                      PING,
-                                      GET_ALL_VISIBLE_CLIENTS_ONLINE,
-                                      GET_MOST_VISITED_ALL_TIME,
-                                      GET_MOST_VISITED_TODAY,
-                                      GET_LATEST_REGISTERED_USERS,
-                                      SET_CHAT_CLIENT_GROUP,
-                                      CHANGE_PASSWORD,
-                                      SAVE_TEMPLATE,
-                                      SEARCH_CLIENTS,
-                                      DELETE_CHAT_CLIENT};
+BRIVO_DATA_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_DATA_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace DataService
 
-/// "GroupsService": user groups.
 namespace GroupsService {
-inline constexpr char GET_GROUPS[] = "GroupsService.getGroups";
-inline constexpr char CREATE_GROUP[] = "GroupsService.createGroup";
-inline constexpr char DELETE_GROUP[] = "GroupsService.deleteGroup";
-inline constexpr char SET_GROUP_PERMISSIONS[] = "GroupsService.setGroupPermissions";
-inline constexpr char SET_GROUP_IMAGE[] = "GroupsService.setGroupImage";
-inline constexpr char SET_GROUP_COLOR[] = "GroupsService.setGroupColor";
-inline constexpr char GET_RULED_GROUPS_IDS[] = "GroupsService.getRuledGroupsIds";
-inline constexpr char SET_RULED_GROUPS_IDS[] = "GroupsService.setRuledGroupsIds";
-inline constexpr char SELECT_MANAGE_USERS_GROUP[] = "GroupsService.selectManageUsersGroup";
-inline constexpr const char* ALL[] = {
-    GET_GROUPS,      CREATE_GROUP,         DELETE_GROUP,         SET_GROUP_PERMISSIONS,    SET_GROUP_IMAGE,
-    SET_GROUP_COLOR, GET_RULED_GROUPS_IDS, SET_RULED_GROUPS_IDS, SELECT_MANAGE_USERS_GROUP};
+BRIVO_GROUPS_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_GROUPS_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace GroupsService
 
-/// "ProfileService": profiles and client settings.
 namespace ProfileService {
-inline constexpr char GET_PROFILE[] = "ProfileService.getProfile";
-inline constexpr char SAVE_PROFILE[] = "ProfileService.saveProfile";
-inline constexpr char SAVE_SETTINGS[] = "ProfileService.saveSettings";
-inline constexpr const char* ALL[] = {GET_PROFILE, SAVE_PROFILE, SAVE_SETTINGS};
+BRIVO_PROFILE_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
+inline constexpr const char* ALL[] = {BRIVO_PROFILE_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ProfileService
+
+/// Every service method the server answers, all families together.
+/// Every service method the server answers, all families together.
+// clang-format off
+inline constexpr const char* ALL_SERVICE_METHODS[] = {
+    BRIVO_CHAT_CLIENT_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+    BRIVO_CHAT_ROOMS_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+    BRIVO_CHAT_ROOM_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+    BRIVO_DATA_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+    BRIVO_GROUPS_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+    BRIVO_PROFILE_SERVICE_METHODS(BRIVO_PROTOCOL_WIRE_ENTRY)
+};
+// clang-format on
+
+#undef BRIVO_PROTOCOL_WIRE_ENTRY
+#undef BRIVO_PROTOCOL_NAME_ENTRY
+#undef BRIVO_PROTOCOL_NAME_CONSTANT
 
 } // namespace brivo::protocol

@@ -32,15 +32,7 @@ protected:
     static constexpr int kSendMessage = 64;
 
     void SetUp() override {
-        ServerEventsManager::resetInstance();
-        RoomsManager::resetInstance();
-        LocalCache::resetInstance();
-        GroupsManager::resetInstance();
-        InfoMessagesManager::resetInstance();
-        BlockedManager::resetInstance();
-        Globals::resetInstance();
-        Options::resetInstance();
-        SoundsManager::resetInstance();
+        Singletons::resetAll();
         clock = std::make_unique<ManualTimeSource>();
         GroupsManager::getInstance()->setGroups(
             {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", kSendMessage}},

@@ -4,15 +4,19 @@
 #include "BrivoAppStartup.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
+#include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
+#include "views/main/PrivateChatView.h"
 #include "views/support/GlobalMessageView.h"
 
+#include "ClientTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -34,6 +38,8 @@ protected:
     static void SetUpTestSuite() {
         // QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         app::setup(*qGuiApp);
+        // No server here: a connection that neither connects nor fails keeps the screens still.
+        test::FakeCommandConnection::install();
     }
 
     void SetUp() override {
@@ -240,4 +246,70 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->globalMessageView()->back();
     EXPECT_EQ(app->currentState(), "home");
     expectShown({"header"});
+
+    // A private message opens the hosted private chat and is shown there.
+    auto deliver = [](const QString& type, const QVariant& body, int sender) {
+        ServerEvent e(type, 0, body, sender, 7);
+        ServerEventsManager::getInstance()->dispatch(e);
+    };
+    deliver(ServerEvent::MESSAGE_PRIVATE,
+            R"(<HTML><P><FONT COLOR="#2b6cb0" SIZE="14"><B>are you there?</B></FONT></P></HTML>)", 8);
+    Home* home = app->home();
+    ASSERT_EQ(home->currentState(), "privateChat");
+    PrivateChatView* pv = home->privateNavigator();
+    ASSERT_TRUE(pv);
+    deliver(ServerEvent::NOTIFICATION_USER_TYPE_START, {}, 8);
+    ASSERT_TRUE(test::waitFor([this] { return item("labelTyping") && item("labelTyping")->isVisible(); }));
+    EXPECT_EQ(item("labelTyping")->property("text").toString(), "bob is typing...");
+    EXPECT_TRUE(item("privateChatTitle")->property("text").toString().endsWith("with bob"));
+    expectShown(
+        {"privateChatNav", "textAreaChat", "TIchatInput", "callButton", "blockIcon", "removeBuddyIcon"});
+    expectHidden({"addBuddyIcon", "unblockIcon", "callDisplay"});
+    save("private-chat");
+
+    pv->buttonManage();
+    expectShown({"managePanel", "buttonKick", "buttonBan", "minutesTextInput", "availableRooms", "ipText"});
+    EXPECT_EQ(item("availableRooms")->property("displayText").toString(), "Choose a room");
+    EXPECT_FALSE(item("buttonKick")->isEnabled()) << "no permission granted";
+    save("private-manage");
+    pv->buttonGlobalMessage();
+    expectShown({"globalPrivatePanel", "TAglobalMessage", "buttonSendGlobal"});
+    save("private-global");
+    pv->back();
+
+    // The call panel in each of its states.
+    pv->buttonCall();
+    expectShown({"callDisplay", "endCallButton", "callStatus"});
+    EXPECT_EQ(item("callStatus")->property("text").toString(), "Calling...");
+    save("call-waiting-remote");
+    pv->buttonEndCall();
+    expectHidden({"callDisplay"});
+    deliver(ServerEvent::INVITE_PRIVATEVOICE, QString(), 8);
+    expectShown({"acceptButton", "dismissButton"});
+    EXPECT_EQ(item("callStatus")->property("text").toString(), "Incoming voice call");
+    save("call-waiting-local");
+    pv->callDisplay()->accept();
+    ASSERT_EQ(pv->privateVoiceChatState(), PrivateVoiceChatState::IN_PROGRESS);
+    expectShown({"callTime", "endCallButton"});
+    expectHidden({"acceptButton"});
+    EXPECT_EQ(item("callTime")->property("text").toString(), "00:00");
+    save("call-in-progress");
+    pv->buttonShowChat();
+    expectShown({"textAreaChat"});
+    expectHidden({"callDisplay"});
+    save("call-showing-chat");
+    pv->close();
+    EXPECT_EQ(home->currentState(), "normal");
+
+    // A conversation window over the main screen.
+    PrivateChatView* w = PrivateChatWindowsManager::getInstance()->startConversation(9);
+    ASSERT_TRUE(w);
+    w->addMessage("carol: a window of our own");
+    const QPointF at = PrivateChatWindowsManager::getInstance()->windowPosition(w);
+    EXPECT_LE(at.x() + 360, m_window->width()) << "placed on the main screen";
+    EXPECT_LE(at.y() + 480, m_window->height());
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("privateChatTitle") && item("privateChatTitle")->isVisible(); }));
+    save("private-window");
+    w->close();
 }

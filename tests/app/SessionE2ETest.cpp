@@ -29,6 +29,7 @@
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
 
+#include "SessionE2EFixture.h"
 #include "TestChatClient.h"
 #include "TestSupport.h"
 
@@ -41,116 +42,8 @@
 
 using namespace brivo;
 using amf::Value;
-
-namespace {
-
-constexpr const char* kPassword = "demo-password-1";
-
-// The application's screens against brivo-server in process; the other user is a plain RTMP
-// client, as a second copy of the application would be.
-class SessionE2E : public ::testing::Test {
-protected:
-    // One session per test, also when the cases share a process; nothing outlives the test.
-    static void resetSession() {
-        BrivoApp::resetInstance();
-        LoginManager::resetInstance();
-        Red5CommandNetConnectionManager::resetInstance();
-        ServerEventsManager::resetInstance();
-        RoomsManager::resetInstance();
-        LocalCache::resetInstance();
-        InfoMessagesManager::resetInstance();
-        SoundsManager::resetInstance();
-        Globals::resetInstance();
-        Options::resetInstance();
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        resetSession();
-        qputenv("BRIVO_DEMO_PASSWORD", kPassword);
-        LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
-        server::ChatServerOptions o;
-        o.dataDir = m_dir.path() + "/server";
-        o.rtmpPort = 0;
-        o.httpPort = 0;
-        o.demo = true;
-        o.keepAliveSeconds = 0;
-        QString error;
-        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
-
-        Config::getInstance()->setServerAddress(m_server.webBase());
-        Config::getInstance()->setRed5Address(m_server.rtmpUrl());
-        SoundsManager::getInstance()->setOutput(&media::SoundClips::prepareMp3,
-                                                [this](const SoundsManager::Clip& clip, const QString& name) {
-                                                    return media::SoundClips::start(&m_mixer, clip, name);
-                                                });
-        m_app = BrivoApp::getInstance();
-        QSignalSpy started(m_app->startup(), &BrivoAppStartup::startupSettingsReceived);
-        m_app->start();
-        ASSERT_TRUE(started.wait(5000)) << "no start-up settings";
-    }
-
-    void TearDown() override {
-        resetSession();
-        m_peers.clear();
-        m_server.stop();
-    }
-
-    // The local user logs in through the login screen and reaches his first room.
-    void loginAsGuest(const QString& nickname) {
-        QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
-        Login* login = m_app->login();
-        login->setGuest(true);
-        login->setUsername(nickname);
-        login->loginButton();
-        ASSERT_EQ(login->currentState(), "stateLoggingIn");
-        ASSERT_TRUE(entered.wait(5000)) << "no first room";
-        ASSERT_EQ(m_app->currentState(), "home");
-        ASSERT_TRUE(ModelAccess::currentRoom());
-    }
-
-    test::TestChatClient* peerMember(const QString& login) {
-        m_peers.push_back(std::make_unique<test::TestChatClient>(m_server.rtmpUrl()));
-        auto* c = m_peers.back().get();
-        EXPECT_TRUE(c->open());
-        EXPECT_TRUE(c->loginMember(login, kPassword));
-        return c;
-    }
-
-    // The admin, a plain RTMP client, enters the local user's room; null unless the room shows it.
-    test::TestChatClient* adminEnters(qint32 roomId) {
-        auto* admin = peerMember("admin");
-        admin->enter(roomId);
-        if (!test::waitFor([&] { return shownContains("admin has entered the room."); }))
-            return nullptr;
-        return admin;
-    }
-
-    // The admin's moderation call on the local user in the room; `extra` follows the target's id.
-    bool moderateMe(test::TestChatClient* admin, const char* method, qint32 roomId,
-                    amf::ValueList extra = {}) {
-        const qint32 me = Options::getInstance()->userId();
-        amf::ValueList args{admin->tokenValue(), Value::number(roomId), admin->idValue(), Value::number(me)};
-        return admin->call(method, args + extra).ok;
-    }
-
-    ChatView* chat() const { return m_app->home()->chat(); }
-    QStringList plainShown() const {
-        QStringList out;
-        for (const QString& p : chat()->textAreaChat()->paragraphs())
-            out << QString(p).remove(QRegularExpression("<[^>]*>")).replace("&amp;", "&");
-        return out;
-    }
-    bool shownContains(const QString& text) const { return plainShown().join('\n').contains(text); }
-
-    QTemporaryDir m_dir;
-    server::ChatServer m_server;
-    media::AudioMixer m_mixer{media::AudioMixer::Output::Manual};
-    BrivoApp* m_app = nullptr;
-    std::vector<std::unique_ptr<test::TestChatClient>> m_peers;
-};
-
-} // namespace
+using test::kPassword;
+using test::SessionE2E;
 
 TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     loginAsGuest("visitor");

@@ -4,6 +4,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "util/Singleton.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -22,16 +23,16 @@ TEST(BotSessionThreads, EachThreadHasItsOwnClientSingletons) {
         otherEvents = ServerEventsManager::getInstance();
         otherUserId = Options::getInstance()->userId();
         Options::getInstance()->setUserId(9);
-        LoginManager::resetInstance();
-        ServerEventsManager::resetInstance();
-        Options::resetInstance();
+        // Ends this thread's instances only.
+        Singletons::resetAll();
     });
     t.join();
     EXPECT_NE(otherLogin, mainLogin);
     EXPECT_NE(otherEvents, ServerEventsManager::getInstance());
     EXPECT_NE(otherUserId, 7);
+    EXPECT_EQ(LoginManager::getInstance(), mainLogin);
     EXPECT_EQ(Options::getInstance()->userId(), 7);
-    Options::resetInstance();
+    Singletons::resetAll();
 }
 
 TEST(BotLatencyHistogram, QuantilesKeepTheirBucketPrecision) {

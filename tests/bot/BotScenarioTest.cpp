@@ -61,7 +61,7 @@ protected:
         EXPECT_EQ(r.memberMismatches, 0) << r.firstMismatch.toStdString();
         EXPECT_EQ(r.loginsFailed, 0u);
         EXPECT_GT(r.expected, 0u);
-        EXPECT_GE(r.received, r.expected);
+        EXPECT_GE(r.received + r.recovered, r.expected);
     }
 
     QTemporaryDir m_dir;

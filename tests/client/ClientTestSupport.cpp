@@ -18,20 +18,9 @@
 namespace brivo::test {
 
 void resetClientCore() {
-    Red5CommandNetConnectionManager::resetInstance();
+    Singletons::resetAll();
     Red5CommandNetConnectionManager::setConnectionFactory({});
-    ServerEventsManager::resetInstance();
-    LoginManager::resetInstance();
-    RoomsManager::resetInstance();
-    BlockedManager::resetInstance();
-    LocalCache::resetInstance();
-    InfoMessagesManager::resetInstance();
-    SkinPreferences::resetInstance();
-    OutputVolume::resetInstance();
-    Globals::resetInstance();
-    Options::resetInstance();
-    Config::resetInstance();
-    PrivateMessageSendCheck::setCheck({});
+    PrivateMessageSendCheck::setCheck(PrivateMessageSendCheck::allowEverything());
     LocalPreferenceStore::resetAll();
 }
 

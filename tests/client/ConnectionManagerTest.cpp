@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { test::resetClientCore(); }
 
-    Red5CommandNetConnectionManager* manager() { return Red5CommandNetConnectionManager::instance(); }
+    Red5CommandNetConnectionManager* manager() { return Red5CommandNetConnectionManager::getInstance(); }
     QList<QPointer<FakeCommandConnection>>& made() { return FakeCommandConnection::made(); }
     FakeCommandConnection* last() { return made().last(); }
 

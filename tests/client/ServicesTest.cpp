@@ -25,7 +25,7 @@ protected:
         Options::getInstance()->setAccessToken("tok");
         Options::getInstance()->setUserId(7);
         ChatClient::updateOrCreate(QVariantMap{{"id", 9}, {"login", "nine"}});
-        Red5CommandNetConnectionManager::instance()->initialize();
+        Red5CommandNetConnectionManager::getInstance()->initialize();
         nc()->succeed();
     }
     void TearDown() override { test::resetClientCore(); }

@@ -169,6 +169,16 @@ TEST_F(StartupTest, UnbannedReplyFillsOptionsTemplatesAndAppearance) {
     }
     startup.processLoadedTemplate(R"({"banner":""})");
     EXPECT_EQ(startup.imageBannerSource(), Config::DEFAULT_SERVER_ADDRESS + "/images/top.png");
+
+    // Without a site template a dark system gets the dark look; a light one keeps the reset values.
+    auto* skin = SkinPreferences::getInstance();
+    skin->reset();
+    startup.processLoadedTemplate(QVariant(""));
+    EXPECT_FALSE(skin->isDark());
+    skin->setSystemDark(true);
+    startup.processLoadedTemplate(QVariant(""));
+    EXPECT_TRUE(skin->isDark());
+    EXPECT_EQ(skin->textColor(), "#e6eaf2");
 }
 
 TEST_F(StartupTest, StoredSpeakerLevelIsAppliedFirst) {

@@ -291,19 +291,6 @@ namespace {
 /// (mostly refused) and leaves the server serving.
 TEST_F(ChecksTest, EveryMethodSurvivesWrongArguments) {
     TestChatClient* c = memberIn("admin", lobby());
-    QList<const char*> methods;
-    for (const char* m : brivo::protocol::ChatClientService::ALL)
-        methods.append(m);
-    for (const char* m : brivo::protocol::ChatRoomsService::ALL)
-        methods.append(m);
-    for (const char* m : brivo::protocol::ChatRoomService::ALL)
-        methods.append(m);
-    for (const char* m : brivo::protocol::DataService::ALL)
-        methods.append(m);
-    for (const char* m : brivo::protocol::GroupsService::ALL)
-        methods.append(m);
-    for (const char* m : brivo::protocol::ProfileService::ALL)
-        methods.append(m);
     const brivo::amf::ValueList shapes[] = {
         {},
         {Value::null(), Value::null(), Value::null(), Value::null(), Value::null(), Value::null(),
@@ -313,7 +300,7 @@ TEST_F(ChecksTest, EveryMethodSurvivesWrongArguments) {
          Value::date(QDateTime()), Value::array({Value::null()}), Value::object({{"a", Value::null()}}),
          Value::number(0), Value::string(""), Value::number(3.5)},
     };
-    for (const char* method : methods) {
+    for (const char* method : brivo::protocol::ALL_SERVICE_METHODS) {
         for (const auto& values : shapes) {
             const CallOutcome r = c->call(method, values);
             ASSERT_TRUE(r.answered) << method;

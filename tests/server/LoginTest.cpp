@@ -248,7 +248,8 @@ TEST_F(LoginTest, PasswordChangeNeedsTheOldPassword) {
 }
 
 TEST_F(LoginTest, ListsNeedALoggedInConnection) {
-    TestChatClient* c = member("bob");
+    // A moderator: the user search belongs to user management.
+    TestChatClient* c = member("mod");
     TestChatClient* anonymous = connectClient();
     struct Case {
         const char* method;

@@ -42,6 +42,7 @@ QJsonObject BotReport::toJson() const {
         {"unconfirmed", double(unconfirmed)},
         {"expected", double(expected)},
         {"received", double(received)},
+        {"recovered", double(recovered)},
         {"lost", double(lost)},
         {"duplicated", double(duplicated)},
         {"out_of_order", double(outOfOrder)},
@@ -72,8 +73,8 @@ QString BotReport::toText() const {
              .arg(seconds)
              .arg(rate)
              .arg(rooms);
-    t += QStringLiteral("messages: %1 sent (%2 unconfirmed), %3 deliveries owed, %4 received, %5 lost, %6 "
-                        "duplicated, %7 out of order, %8 not shown\n")
+    t += QStringLiteral("messages: %1 sent (%2 unconfirmed), %3 deliveries owed, %4 received live, %9 from "
+                        "history on return, %5 lost, %6 duplicated, %7 out of order, %8 not shown\n")
              .arg(sent)
              .arg(unconfirmed)
              .arg(expected)
@@ -81,7 +82,8 @@ QString BotReport::toText() const {
              .arg(lost)
              .arg(duplicated)
              .arg(outOfOrder)
-             .arg(notShown);
+             .arg(notShown)
+             .arg(recovered);
     t += QStringLiteral("delivery: %1\n").arg(ms(delivery));
     if (cuts || holds || reconnections)
         t += QStringLiteral("faults: %1 cuts, %2 holds; %3 reconnections, back in the room: %4\n")

@@ -33,6 +33,7 @@ struct BotReport {
     quint64 unconfirmed = 0; ///< sent just before the sender's connection went; nobody got it
     quint64 expected = 0;    ///< deliveries owed to sessions that were in the room
     quint64 received = 0;
+    quint64 recovered = 0; ///< owed deliveries missed live but shown from the room's history on return
     quint64 lost = 0;
     quint64 duplicated = 0;
     quint64 outOfOrder = 0;

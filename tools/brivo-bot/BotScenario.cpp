@@ -406,7 +406,13 @@ void BotScenario::finish() {
             if (int(i) == m.sender || !stayedThrough(x.stays(), m.room, m.sentUs, m.sentUs + GRACE_US))
                 continue;
             ++r.expected;
-            if (countOf(x, name, m.seq) == 0) {
+            if (countOf(x, name, m.seq) > 0)
+                continue;
+            if (x.recovered().value(name).contains(m.seq)) {
+                ++r.recovered;
+                continue;
+            }
+            {
                 if (r.lost < 5)
                     qCWarning(lcBotScenario) << x.nickname() << "never got" << name << "#" << m.seq;
                 ++r.lost;

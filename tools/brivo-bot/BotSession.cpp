@@ -5,23 +5,16 @@
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
-#include "chat/client/Globals.h"
-#include "chat/client/LocalCache.h"
 #include "chat/client/LocalPreferenceStore.h"
-#include "chat/client/Options.h"
 #include "chat/client/events/ServerEvent.h"
-#include "chat/client/managers/BlockedManager.h"
-#include "chat/client/managers/BuddiesManager.h"
-#include "chat/client/managers/GroupsManager.h"
-#include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
-#include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "preloader/Config.h"
+#include "util/Singleton.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
@@ -33,6 +26,11 @@
 namespace brivo::bot {
 
 namespace {
+const QRegularExpression& stampPattern() {
+    thread_local const QRegularExpression stamp(
+        QStringLiteral("([A-Za-z0-9_-]+) #(\\d+) @(\\d+) ([A-Za-z0-9~_-]+)"));
+    return stamp;
+}
 // The view handles "message.room" at the default priority; the session looks before and after.
 constexpr int BEFORE_VIEW = 3;
 constexpr int AFTER_VIEW = -1;
@@ -54,8 +52,8 @@ void BotSession::start() {
             Qt::SingleShotConnection);
     connect(m_app, &BrivoApp::firstRoomEntered, this, &BotSession::onFirstRoom);
     connect(RoomsManager::getInstance(), &RoomsManager::roomSwitched, this, &BotSession::onSwitched);
-    connect(Red5CommandNetConnectionManager::instance(), &Red5CommandNetConnectionManager::disconnected, this,
-            &BotSession::onDisconnected);
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, &BotSession::onDisconnected);
     connect(LoginManager::getInstance(), &LoginManager::loginEventLoginFailed, this,
             [this](const QString& why) {
                 m_ledger->loginsFailed.fetch_add(1, std::memory_order_relaxed);
@@ -110,7 +108,21 @@ void BotSession::switchToRoom(int ordinal) {
     rooms->switchRoomById(target);
 }
 
+void BotSession::takeHistory() {
+    if (m_rowsAtLoss < 0 || !m_app->home())
+        return;
+    const ConversationModel* text = m_app->home()->chat()->textAreaChat();
+    for (int row = m_rowsAtLoss; row < text->count(); ++row) {
+        const QRegularExpressionMatch m = stampPattern().match(text->html(row));
+        if (m.hasMatch() && m.captured(4) == m_setup.runTag)
+            m_recovered[m.captured(1)].insert(m.captured(2).toInt());
+    }
+    m_rowsAtLoss = -1;
+}
+
 void BotSession::onFirstRoom() {
+    // The room's last messages have just been shown: what the session missed while away.
+    takeHistory();
     if (m_lostAtUs != 0) {
         m_ledger->backInRoom.add(BotLedger::nowUs() - m_lostAtUs);
         m_ledger->reconnections.fetch_add(1, std::memory_order_relaxed);
@@ -130,8 +142,10 @@ void BotSession::onSwitched() {
 }
 
 void BotSession::onDisconnected() {
-    if (m_wantLoggedIn && m_lostAtUs == 0)
+    if (m_wantLoggedIn && m_lostAtUs == 0) {
         m_lostAtUs = BotLedger::nowUs();
+        m_rowsAtLoss = m_app->home() ? m_app->home()->chat()->textAreaChat()->count() : -1;
+    }
     leave();
 }
 
@@ -171,9 +185,7 @@ void BotSession::sendOne() {
 }
 
 void BotSession::onMessage(ServerEvent& e) {
-    thread_local const QRegularExpression stamp(
-        QStringLiteral("([A-Za-z0-9_-]+) #(\\d+) @(\\d+) ([A-Za-z0-9~_-]+)"));
-    const QRegularExpressionMatch m = stamp.match(e.getBodyAsString());
+    const QRegularExpressionMatch m = stampPattern().match(e.getBodyAsString());
     if (!m.hasMatch() || m.captured(4) != m_setup.runTag)
         return;
     const QString sender = m.captured(1);
@@ -220,20 +232,8 @@ RoomSnapshot BotSession::snapshot() const {
 void BotSession::teardown() {
     leave();
     ServerEventsManager::getInstance()->unsubscribe({}, this);
-    BrivoApp::resetInstance();
-    LoginManager::resetInstance();
-    Red5CommandNetConnectionManager::resetInstance();
-    ServerEventsManager::resetInstance();
-    RoomsManager::resetInstance();
-    LocalCache::resetInstance();
-    InfoMessagesManager::resetInstance();
-    SoundsManager::resetInstance();
-    BuddiesManager::resetInstance();
-    BlockedManager::resetInstance();
-    GroupsManager::resetInstance();
-    Globals::resetInstance();
-    Options::resetInstance();
-    Config::resetInstance();
+    Singletons::resetAll();
+    LocalPreferenceStore::resetAll();
     m_app = nullptr;
 }
 

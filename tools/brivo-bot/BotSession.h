@@ -58,6 +58,8 @@ public:
     /// Live messages received per sender nickname: the count of each sequence number.
     const QHash<QString, std::vector<quint8>>& received() const { return m_received; }
     const QSet<int>& echoed() const { return m_echoed; }
+    /// Messages shown from the room's stored history on a return, per sender nickname.
+    const QHash<QString, QSet<int>>& recovered() const { return m_recovered; }
 
 public slots:
     /// Opens the connection and logs in once the start-up settings are in.
@@ -81,6 +83,7 @@ private:
     void onSwitched();
     void onDisconnected();
     void onMessage(ServerEvent& e);
+    void takeHistory();
     void enter(qint32 room);
     qint32 targetRoomId() const;
     void leave();
@@ -99,6 +102,8 @@ private:
     QHash<QString, std::vector<quint8>> m_received;
     QHash<QString, int> m_lastSeq;
     QSet<int> m_echoed;
+    QHash<QString, QSet<int>> m_recovered;
+    int m_rowsAtLoss = -1;
 };
 
 } // namespace brivo::bot

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,10 +27,13 @@ Pane {
             cellHeight: 108
             model: root.view ? root.view.userList : null
             delegate: ItemDelegate {
+                id: cell
+                required property int index
+                required property var model
                 width: 92
                 height: 104
-                onClicked: root.view.selectedIndex = index
-                AvatarUserListItemRenderer { id: tile; chatClient: model.chatClient }
+                onClicked: root.view.selectedIndex = cell.index
+                AvatarUserListItemRenderer { id: tile; chatClient: cell.model.chatClient }
                 Column {
                     anchors.centerIn: parent
                     spacing: 4

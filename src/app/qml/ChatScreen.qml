@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -43,14 +44,17 @@ Pane {
             bottomMargin: 6
             onCountChanged: positionViewAtEnd()
             delegate: Text {
+                id: line
+                required property int index
+                required property string html
                 width: ListView.view.width - 16
                 x: 8
-                text: model.html
+                text: line.html
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
                 color: "#1a202c"
-                onLinkActivated: (link) => root.chatView.activateLink(index, link)
+                onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
             }
             ScrollBar.vertical: ScrollBar {}
         }
@@ -168,17 +172,20 @@ Pane {
             cellHeight: 48
             model: SmiliesManager
             delegate: ItemDelegate {
+                id: smiley
+                required property string imageUrl
+                required property var model
                 width: 46
                 height: 46
                 Image {
                     anchors.fill: parent
                     anchors.margins: 6
-                    source: model.imageUrl
+                    source: smiley.imageUrl
                     fillMode: Image.PreserveAspectFit
-                    visible: model.imageUrl !== ""
+                    visible: smiley.imageUrl !== ""
                 }
-                Text { anchors.centerIn: parent; visible: model.imageUrl === ""; text: model.text }
-                onClicked: { root.group.insertSmiley(model.text); smileyPalette.close() }
+                Text { anchors.centerIn: parent; visible: smiley.imageUrl === ""; text: smiley.model.text }
+                onClicked: { root.group.insertSmiley(smiley.model.text); smileyPalette.close() }
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,8 +25,10 @@ Pane {
             spacing: 6
             model: root.view ? root.view.TAglobalMessage : null
             delegate: Text {
+                id: line
+                required property string html
                 width: ListView.view.width
-                text: model.html
+                text: line.html
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font.pixelSize: 16

@@ -96,14 +96,13 @@ Item {
             }
         }
 
-        // "privateChat": the private chat container.
-        PrivateChatPlaceholder {
+        // "privateChat": the private chat container with the hosted view.
+        PrivateChatScreen {
             objectName: "privateChatNav"
             visible: root.home && root.home.currentState === "privateChat"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            title: root.home ? root.home.privateChatTitle : ""
-            onClosed: root.home.closePrivateChat()
+            view: root.home ? root.home.privateNavigator : null
         }
     }
 }

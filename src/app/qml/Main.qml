@@ -58,4 +58,40 @@ ApplicationWindow {
         visible: window.shellState === "adminMessage"
         sourceComponent: GlobalMessageScreen { view: BrivoApp.globalMessageView }
     }
+
+    // Separate conversation windows, shown as pop-ups over the main screen.
+    Component {
+        id: conversationWindow
+        Popup {
+            id: popup
+            property PrivateChatView view
+            width: Math.min(360, popup.parent ? popup.parent.width : 360)
+            height: Math.min(480, popup.parent ? popup.parent.height : 480)
+            padding: 1
+            modal: false
+            closePolicy: Popup.NoAutoClose
+            PrivateChatScreen { anchors.fill: parent; view: popup.view }
+        }
+    }
+    property var conversationWindows: ({})
+    onWidthChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    onHeightChanged: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    Component.onCompleted: PrivateChatWindowsManager.setMainScreenSize(Qt.size(width, height))
+    Connections {
+        target: PrivateChatWindowsManager
+        function onWindowOpened(view, x, y) {
+            const popup = conversationWindow.createObject(window.contentItem, { view: view, x: x, y: y })
+            window.conversationWindows[view.clientTo.id] = popup
+            popup.open()
+        }
+        function onWindowClosed(view) {
+            for (const id in window.conversationWindows) {
+                const popup = window.conversationWindows[id]
+                if (popup.view === view) {
+                    popup.destroy()
+                    delete window.conversationWindows[id]
+                }
+            }
+        }
+    }
 }

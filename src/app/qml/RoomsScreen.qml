@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,11 +22,15 @@ Pane {
             model: root.view ? root.view.listRooms : null
             currentIndex: root.view ? root.view.selectedIndex : -1
             delegate: ItemDelegate {
+                id: roomRow
+                required property int index
+                required property var model
                 width: ListView.view.width
                 height: 36
                 highlighted: ListView.isCurrentItem
-                text: model.chatRoom && model.chatRoom.listCaption !== undefined ? model.chatRoom.listCaption : model.name
-                onClicked: root.view.selectedIndex = index
+                text: roomRow.model.chatRoom && roomRow.model.chatRoom.listCaption !== undefined
+                      ? roomRow.model.chatRoom.listCaption : roomRow.model.name
+                onClicked: root.view.selectedIndex = roomRow.index
             }
             ScrollBar.vertical: ScrollBar {}
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,7 +25,9 @@ Pane {
             clip: true
             model: root.screen ? root.screen.userList : null
             delegate: UserRow {
-                chatClient: model.chatClient
+                id: row
+                required property var model
+                chatClient: row.model.chatClient
                 type: root.screen ? root.screen.rowType : "normal"
             }
             ScrollBar.vertical: ScrollBar {}

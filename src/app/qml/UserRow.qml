@@ -12,6 +12,8 @@ ItemDelegate {
     height: renderer.rowHeight
     padding: 4
     onClicked: renderer.select()
+    // Set by the avatar image: contentItem is deferred, so nothing inside it carries an id.
+    property bool avatarReady: false
 
     UsersOnlineRenderer { id: renderer }
     OnlineUserMicrophone { id: mic; chatClient: renderer.chatClient }
@@ -27,14 +29,14 @@ ItemDelegate {
             clip: true
             Text {
                 anchors.centerIn: parent
-                visible: avatarImage.status !== Image.Ready
+                visible: !root.avatarReady
                 text: renderer.nickname.length > 0 ? renderer.nickname.charAt(0).toUpperCase() : "?"
                 font.bold: true
                 color: "#2d3748"
             }
             Image {
-                id: avatarImage
                 anchors.fill: parent
+                onStatusChanged: root.avatarReady = status === Image.Ready
                 source: renderer.avatarUrl
                 fillMode: Image.PreserveAspectCrop
             }

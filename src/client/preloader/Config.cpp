@@ -13,11 +13,6 @@ namespace brivo {
 
 namespace {
 
-std::unique_ptr<Config>& holder() {
-    thread_local std::unique_ptr<Config> instance;
-    return instance;
-}
-
 bool hasScheme(const QString& address, std::initializer_list<const char*> schemes) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
@@ -31,17 +26,6 @@ bool hasScheme(const QString& address, std::initializer_list<const char*> scheme
 constexpr qint64 MAX_CONFIG_SIZE = 64 * 1024;
 
 } // namespace
-
-Config* Config::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new Config());
-    return h.get();
-}
-
-void Config::resetInstance() {
-    holder().reset();
-}
 
 bool Config::load(const QString& path, QString* error) {
     QFile file(path);

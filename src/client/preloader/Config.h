@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace brivo {
 /// which point at the local reference server.
 ///
 /// config.xml: <config version="1"><server address="http://..."/><red5 address="rtmp://..."/></config>
-class Config : public QObject {
+class Config : public QObject, public Singleton<Config> {
     Q_OBJECT
     Q_PROPERTY(QString ServerAddress READ serverAddress CONSTANT)
     Q_PROPERTY(QString Red5Address READ red5Address CONSTANT)
@@ -19,10 +21,6 @@ class Config : public QObject {
 public:
     static inline const QString DEFAULT_SERVER_ADDRESS = QStringLiteral("http://127.0.0.1:8080/server");
     static inline const QString DEFAULT_RED5_ADDRESS = QStringLiteral("rtmp://127.0.0.1:1935/brivo");
-
-    static Config* getInstance();
-    /// Back to the built-in defaults (tests).
-    static void resetInstance();
 
     QString serverAddress() const { return m_serverAddress; }
     QString red5Address() const { return m_red5Address; }
@@ -39,6 +37,7 @@ public:
     QString loadFromArguments(const QStringList& arguments, const QString& configDir = {});
 
 private:
+    friend class Singleton<Config>;
     Config() = default;
 
     QString m_serverAddress = DEFAULT_SERVER_ADDRESS;

@@ -1,8 +1,5 @@
 #pragma once
 
-// Still to come: the real decision (who-can settings, buddies-only through the server, rule over
-// the user's group). Until then the installed check allows everything; replace it with setCheck().
-
 #include <QSharedPointer>
 #include <functional>
 
@@ -10,7 +7,9 @@ namespace brivo {
 
 class ChatClient;
 
-/// Whether the local user may send something private to a user.
+/// Whether the local user may send something private (a message, an invitation, a call signal,
+/// a webcam-watching notice) to a user: yes when the local user can rule him, otherwise as the
+/// user's whoCanSendPrivateMessage says (buddies-only asks the server).
 class PrivateMessageSendCheck {
 public:
     using Answer = std::function<void(bool allowed)>;
@@ -18,8 +17,10 @@ public:
 
     /// Answers through `callback`, at once or when the server has replied.
     static void allowSendPrivateMessage(Answer callback, const QSharedPointer<ChatClient>& remote);
-    /// Installs the decision; null restores allow-everything.
+    /// Replaces the decision (tests); null restores the real one.
     static void setCheck(Check check);
+    /// A check that allows everything (tests of the layers below the decision).
+    static Check allowEverything();
 };
 
 } // namespace brivo

@@ -1,12 +1,16 @@
 #include "views/Home.h"
 
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/PrivateChatClientsManager.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "util/VariantUtil.h"
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
+#include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
@@ -26,6 +30,8 @@ Home::Home(QObject* parent)
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &Home::onPrivateMessage);
     events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &Home::onPrivateVoice);
+    connect(PrivateChatWindowsManager::getInstance(), &PrivateChatWindowsManager::close, this,
+            &Home::closePrivateChat);
 }
 
 void Home::setState(const QString& state) {
@@ -33,8 +39,15 @@ void Home::setState(const QString& state) {
     if (state == m_state)
         return;
     m_state = state;
-    if (state == QLatin1String("privateChat"))
-        m_privateNavigatorCreated = true;
+    if (state == QLatin1String("privateChat")) {
+        if (!m_private) {
+            m_private = new PrivateChatView(this);
+            m_private->create();
+            emit privateNavigatorChanged();
+        } else {
+            m_private->shown();
+        }
+    }
     emit currentStateChanged();
 }
 
@@ -68,12 +81,13 @@ void Home::closePrivateChat() {
     setState(QStringLiteral("normal"));
 }
 
-void Home::openPrivateChat(qint32 clientId) {
-    const auto client = ModelAccess::client(clientId);
+void Home::openPrivateChat(const QSharedPointer<ChatClient>& client) {
     if (!client)
         return;
+    PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(client);
     setState(QStringLiteral("privateChat"));
-    const QString title = QStringLiteral("Private chat with ") + ModelAccess::nicknameCensored(*client);
+    const QString title = QStringLiteral("Private chat with ") + client->nicknameCensored();
+    m_private->setTitle(title);
     if (title != m_title) {
         m_title = title;
         emit privateChatTitleChanged();
@@ -81,26 +95,35 @@ void Home::openPrivateChat(qint32 clientId) {
 }
 
 void Home::onUserSelected(qint32 userID) {
-    if (!ModelAccess::client(userID))
+    const auto client = ModelAccess::client(userID);
+    if (!client)
         return;
     if (userID != m_user) {
         m_user = userID;
         emit userChanged();
     }
-    openPrivateChat(userID);
+    openPrivateChat(client);
 }
 
 void Home::onPrivateMessage(ServerEvent& e) {
-    if (!m_privateNavigatorCreated)
-        m_pendingMessage = VariantUtil::toString(e.body());
+    const auto sender = e.senderChatClient();
+    // Kept for the hosted view, which shows it when it is created just below.
+    if (!m_private)
+        PrivateChatClientsManager::getInstance()->firstMessage(sender, VariantUtil::toString(e.body()));
     if (m_newPrivateAllowed)
-        openPrivateChat(e.senderId());
+        openPrivateChat(sender);
 }
 
 void Home::onPrivateVoice(ServerEvent& e) {
-    if (!e.isSenderChatClientExists())
+    const auto sender = e.senderChatClient();
+    if (!sender || BlockedManager::getInstance()->isBlocked(sender))
         return;
-    openPrivateChat(e.senderId());
+    if (!m_private)
+        PrivateChatClientsManager::getInstance()->setPrivateCall(e);
+    // A started call is not taken over by another caller.
+    if (m_private && m_private->callStarted() && m_private->clientTo() != sender)
+        return;
+    openPrivateChat(sender);
 }
 
 } // namespace brivo

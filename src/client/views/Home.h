@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 
 namespace brivo {
@@ -13,6 +14,8 @@ class BuddyListView;
 class BlockListView;
 class AvatarsView;
 class ServerEvent;
+class PrivateChatView;
+class ChatClient;
 
 /// The home screen: the room conversation, the user lists, the rooms list and the settings
 /// tab under a header; "normal", or "privateChat" while a private conversation is shown.
@@ -32,9 +35,11 @@ class Home : public QObject {
     Q_PROPERTY(brivo::BlockListView* blockListView READ blockListView CONSTANT)
     Q_PROPERTY(brivo::AvatarsView* avatarsView READ avatarsView CONSTANT)
     Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
+    Q_PROPERTY(brivo::PrivateChatView* privateNavigator READ privateNavigator NOTIFY privateNavigatorChanged)
     Q_MOC_INCLUDE("views/main/ChatView.h")
     Q_MOC_INCLUDE("views/main/RoomsView.h")
     Q_MOC_INCLUDE("views/users/UserLists.h")
+    Q_MOC_INCLUDE("views/main/PrivateChatView.h")
 public:
     explicit Home(QObject* parent = nullptr);
 
@@ -53,6 +58,8 @@ public:
     BuddyListView* buddyListView() const { return m_buddies; }
     BlockListView* blockListView() const { return m_blocked; }
     AvatarsView* avatarsView() const { return m_avatars; }
+    /// The hosted private chat view; null until "privateChat" is first entered.
+    PrivateChatView* privateNavigator() const { return m_private; }
 
     /// Passed on to the room chat view.
     Q_INVOKABLE void addMessage(const QString& text);
@@ -60,8 +67,6 @@ public:
     Q_INVOKABLE void logout();
     /// "close" of the private chat: back to "normal".
     Q_INVOKABLE void closePrivateChat();
-    /// The first private message that arrived before the private view existed.
-    QString pendingPrivateMessage() const { return m_pendingMessage; }
     bool newPrivateAllowed() const { return m_newPrivateAllowed; }
 
 signals:
@@ -70,10 +75,11 @@ signals:
     void userChanged();
     void imageBannerSourceChanged();
     void settingsSelectorIndexChanged();
+    void privateNavigatorChanged();
 
 private:
     void setState(const QString& state);
-    void openPrivateChat(qint32 clientId);
+    void openPrivateChat(const QSharedPointer<ChatClient>& client);
     void onUserSelected(qint32 userID);
     void onPrivateMessage(ServerEvent& e);
     void onPrivateVoice(ServerEvent& e);
@@ -84,8 +90,7 @@ private:
     QString m_banner;
     int m_settingsIndex = 0;
     bool m_newPrivateAllowed = true;
-    bool m_privateNavigatorCreated = false;
-    QString m_pendingMessage;
+    PrivateChatView* m_private = nullptr;
     ChatView* m_chat;
     RoomsView* m_rooms;
     UserListView* m_userList;

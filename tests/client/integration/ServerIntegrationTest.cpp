@@ -53,7 +53,7 @@ protected:
 TEST_F(ServerIntegrationTest, StartsReceivesStartupSettingsAndReconnectsAfterADroppedSocket) {
     BrivoAppStartup startup;
     QSignalSpy settingsSpy(&startup, &BrivoAppStartup::startupSettingsReceived);
-    auto* manager = Red5CommandNetConnectionManager::instance();
+    auto* manager = Red5CommandNetConnectionManager::getInstance();
     QSignalSpy connectedSpy(manager, &Red5CommandNetConnectionManager::connected);
     QSignalSpy disconnectedSpy(manager, &Red5CommandNetConnectionManager::disconnected);
 

@@ -9,9 +9,6 @@ namespace brivo::test {
 
 void resetModel() {
     resetClientCore();
-    BuddiesManager::resetInstance();
-    GroupsManager::resetInstance();
-    SoundsManager::resetInstance();
     FakeCommandConnection::install();
     Options::getInstance()->setServerAddress(QStringLiteral("http://web"));
     connection();
@@ -19,9 +16,6 @@ void resetModel() {
 
 void tearDownModel() {
     resetClientCore();
-    BuddiesManager::resetInstance();
-    GroupsManager::resetInstance();
-    SoundsManager::resetInstance();
 }
 
 QVariantMap clientRecord(int id, const QString& login, const QString& group, const QVariantMap& extra) {
@@ -48,7 +42,7 @@ namespace brivo::test {
 
 FakeCommandConnection* connection() {
     auto* nc =
-        qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::instance()->netConnection());
+        qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::getInstance()->netConnection());
     if (nc && !nc->isConnected())
         nc->succeed();
     return nc;

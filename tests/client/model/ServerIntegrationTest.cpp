@@ -63,7 +63,7 @@ protected:
         QString error;
         ASSERT_TRUE(server.start(options, &error)) << error.toStdString();
         Options::getInstance()->setRealtimeRed5(server.rtmpUrl());
-        Red5CommandNetConnectionManager::instance()->initialize();
+        Red5CommandNetConnectionManager::getInstance()->initialize();
     }
     void TearDown() override {
         test::resetClientCore();

@@ -75,7 +75,7 @@ protected:
 
     /// Runs the rows in order on one connection and checks each recorded call against its row.
     void expectOnWire(const QList<WireRow>& rows) {
-        Red5CommandNetConnectionManager::instance()->initialize();
+        Red5CommandNetConnectionManager::getInstance()->initialize();
         for (const WireRow& row : rows)
             row.invoke();
         ASSERT_TRUE(test::waitFor([&] { return server.app.calls.size() >= rows.size(); }, 10000))
@@ -319,6 +319,16 @@ TEST_F(WireTest, EveryOperationSendsItsValuesInOrderWithTheirTypes) {
          "DataService.saveTemplate",
          {S("{\"banner\":\"b.png\"}")}},
         {"searchClients", [] { D().searchClients("an"); }, "DataService.searchClients", {S("an")}},
+        {"getModerationLog", [] { D().getModerationLog(2); }, "DataService.getModerationLog", {I(2)}},
+        {"addSmiley",
+         [] { D().addSmiley(":)", "smile.gif"); },
+         "DataService.addSmiley",
+         {S(":)"), S("smile.gif")}},
+        {"changeSmiley",
+         [] { D().changeSmiley(":)", ":-)"); },
+         "DataService.changeSmiley",
+         {S(":)"), S(":-)")}},
+        {"removeSmiley", [] { D().removeSmiley(":)"); }, "DataService.removeSmiley", {S(":)")}},
         {"deleteChatClient",
          [] { D().deleteChatClient(9); },
          "DataService.deleteChatClient",
@@ -382,16 +392,8 @@ TEST_F(WireTest, EveryOperationSendsItsValuesInOrderWithTheirTypes) {
     QSet<QString> covered;
     for (const WireRow& r : rows)
         covered.insert(r.method);
-    const auto checkFamily = [&](const auto& family) {
-        for (const char* m : family)
-            EXPECT_TRUE(covered.contains(QLatin1String(m))) << "no wire row for " << m;
-    };
-    checkFamily(protocol::ChatClientService::ALL);
-    checkFamily(protocol::ChatRoomsService::ALL);
-    checkFamily(protocol::ChatRoomService::ALL);
-    checkFamily(protocol::DataService::ALL);
-    checkFamily(protocol::GroupsService::ALL);
-    checkFamily(protocol::ProfileService::ALL);
+    for (const char* m : protocol::ALL_SERVICE_METHODS)
+        EXPECT_TRUE(covered.contains(QLatin1String(m))) << "no wire row for " << m;
 
     expectOnWire(rows);
 }
@@ -415,8 +417,9 @@ TEST_F(WireTest, SwitchRoomWithoutCurrentRoomSendsNullAndResultsComeBackUnchange
 }
 
 TEST_F(WireTest, PingTravelsWithoutAnyArgument) {
-    Red5CommandNetConnectionManager::instance()->initialize();
-    ASSERT_TRUE(test::waitFor([] { return !Red5CommandNetConnectionManager::instance()->isDisconnected(); }));
+    Red5CommandNetConnectionManager::getInstance()->initialize();
+    ASSERT_TRUE(
+        test::waitFor([] { return !Red5CommandNetConnectionManager::getInstance()->isDisconnected(); }));
     clock.advance(3000);
     ASSERT_TRUE(test::waitFor([&] { return !server.app.calls.isEmpty(); }));
     EXPECT_EQ(server.app.calls[0].method, "ping");

@@ -4,24 +4,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<Globals>& holder() {
-    thread_local std::unique_ptr<Globals> instance;
-    return instance;
-}
-} // namespace
-
-Globals* Globals::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new Globals());
-    return h.get();
-}
-
-void Globals::resetInstance() {
-    holder().reset();
-}
-
 void Globals::setUser(const QString& user) {
     if (m_user == user)
         return;

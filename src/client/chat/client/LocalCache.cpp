@@ -8,24 +8,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<LocalCache>& holder() {
-    thread_local std::unique_ptr<LocalCache> instance;
-    return instance;
-}
-} // namespace
-
-LocalCache* LocalCache::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new LocalCache());
-    return h.get();
-}
-
-void LocalCache::resetInstance() {
-    holder().reset();
-}
-
 QSharedPointer<ChatClient> LocalCache::addChatClient(const QSharedPointer<ChatClient>& client) {
     if (!client)
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -13,12 +15,8 @@ class ChatRoom;
 
 /// The maps behind the client and room registries, and a cache of image sources by address.
 /// A client registered first stays registered; a room stored later replaces the earlier one.
-class LocalCache {
+class LocalCache : public Singleton<LocalCache> {
 public:
-    static LocalCache* getInstance();
-    /// Drops the instance with everything in it (tests).
-    static void resetInstance();
-
     /// Stores the client unless its id is taken; returns the entry now registered under the id.
     QSharedPointer<ChatClient> addChatClient(const QSharedPointer<ChatClient>& client);
     QSharedPointer<ChatClient> getChatClientById(qint32 id) const;
@@ -41,6 +39,7 @@ public:
     void reset();
 
 private:
+    friend class Singleton<LocalCache>;
     LocalCache() = default;
 
     QHash<qint32, QSharedPointer<ChatClient>> m_clients;

@@ -95,15 +95,15 @@ void LocalPreferenceStore::load() {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_STORE_FILE) {
-        qCWarning(lcPreferenceStore) << "store" << m_name << "not readable, starting empty";
+        qCWarning(lcLocalPreferenceStore) << "store" << m_name << "not readable, starting empty";
         return;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcPreferenceStore) << "store" << m_name << "is damaged, starting empty:"
-                                     << (doc.isNull() ? error.errorString()
-                                                      : QStringLiteral("not an object"));
+        qCWarning(lcLocalPreferenceStore)
+            << "store" << m_name << "is damaged, starting empty:"
+            << (doc.isNull() ? error.errorString() : QStringLiteral("not an object"));
         return;
     }
     const QJsonObject obj = doc.object();
@@ -121,7 +121,7 @@ void LocalPreferenceStore::load() {
 
 bool LocalPreferenceStore::flush() {
     if (!QDir().mkpath(storageDirectory())) {
-        qCWarning(lcPreferenceStore) << "cannot create" << storageDirectory();
+        qCWarning(lcLocalPreferenceStore) << "cannot create" << storageDirectory();
         return false;
     }
     QJsonObject obj;
@@ -136,12 +136,12 @@ bool LocalPreferenceStore::flush() {
     }
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPreferenceStore) << "cannot write store" << m_name << file.errorString();
+        qCWarning(lcLocalPreferenceStore) << "cannot write store" << m_name << file.errorString();
         return false;
     }
     file.write(QJsonDocument(obj).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
-        qCWarning(lcPreferenceStore) << "cannot write store" << m_name << file.errorString();
+        qCWarning(lcLocalPreferenceStore) << "cannot write store" << m_name << file.errorString();
         return false;
     }
     return true;

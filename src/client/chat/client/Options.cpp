@@ -7,27 +7,9 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<Options>& holder() {
-    thread_local std::unique_ptr<Options> instance;
-    return instance;
-}
-} // namespace
-
 Options::Options()
     : m_serverAddress(Config::DEFAULT_SERVER_ADDRESS)
     , m_realtimeRed5(Config::DEFAULT_RED5_ADDRESS) {}
-
-Options* Options::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new Options());
-    return h.get();
-}
-
-void Options::resetInstance() {
-    holder().reset();
-}
 
 void Options::setDefaultFontSize(qint32 size) {
     if (m_defaultFontSize == size)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/ServerType.h"
+#include "util/Singleton.h"
 
 #include <QMap>
 #include <QObject>
@@ -13,7 +14,7 @@ namespace brivo {
 
 /// Session values of the process and the server's options table. Properties carry the names the
 /// rest of the system uses (ACCESS_TOKEN, USER_ID, ...); the observable ones notify on a real change.
-class Options : public QObject {
+class Options : public QObject, public Singleton<Options> {
     Q_OBJECT
     Q_PROPERTY(QString ACCESS_TOKEN READ accessToken WRITE setAccessToken)
     Q_PROPERTY(qint32 USER_ID READ userId WRITE setUserId)
@@ -43,10 +44,6 @@ public:
         SILENCE_MIC = 8,
         MOVE_TO_ROOM = 8192,
     };
-
-    static Options* getInstance();
-    /// Back to the initial values (tests); the old instance is deleted.
-    static void resetInstance();
 
     QString accessToken() const { return m_accessToken; }
     void setAccessToken(const QString& token) { m_accessToken = token; }
@@ -105,6 +102,7 @@ signals:
     void showMoodStatusTimeChanged();
 
 private:
+    friend class Singleton<Options>;
     Options();
 
     QString m_accessToken;

@@ -64,6 +64,8 @@ public:
     /// "firstRoom" of the rooms manager.
     void onFirstRoom();
 
+    /// An entry (markup, or plain text) as sanitised rich-text paragraphs.
+    static QStringList entryToRichText(const QString& text);
     /// The six lower-case hex digits the sliders store as fontColor ("0a00ff" for 10, 0, 255).
     static QString colorText(int red, int green, int blue);
 
@@ -81,7 +83,6 @@ private:
     void subscribe();
     void appendNotice(const NoticeParagraph& notice);
     void appendRich(const QStringList& paragraphs);
-    static QStringList entryToRichText(const QString& text);
     bool userNoticeTest(const ServerEvent& e) const;
     bool moderationNoticeTest(const ServerEvent& e) const;
     void moderationNotice(ServerEvent& e, qint32 subjectId, const QString& text, const QString& sound);

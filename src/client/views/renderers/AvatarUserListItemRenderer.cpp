@@ -1,9 +1,9 @@
 #include "views/renderers/AvatarUserListItemRenderer.h"
 
 #include "chat/client/ChatGroup.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "views/ModelAccess.h"
-#include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
 
@@ -39,10 +39,9 @@ bool AvatarUserListItemRenderer::webcam() const {
 }
 
 void AvatarUserListItemRenderer::open() {
-    // Private conversation windows come with the private chat; the tile opens it through the
-    // same path as a row.
+    // A separate conversation window, unlike a row, which opens the home screen's private chat.
     if (m_client)
-        UserSelectedEvent::raise(m_client->id());
+        PrivateChatWindowsManager::getInstance()->startConversation(ModelAccess::client(m_client->id()));
 }
 
 } // namespace brivo

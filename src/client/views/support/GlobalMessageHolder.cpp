@@ -2,11 +2,6 @@
 
 namespace brivo {
 
-GlobalMessageHolder* GlobalMessageHolder::getInstance() {
-    thread_local GlobalMessageHolder* instance = new GlobalMessageHolder(); // lives to the end of its thread
-    return instance;
-}
-
 void GlobalMessageHolder::setGlobalUser(const QString& user) {
     if (user == m_globalUser)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace brivo {
 
 /// Carries a global message (its sender and text) and a predefined phrase between the Parts that
 /// produce and show them; "back" is raised by the global message view.
-class GlobalMessageHolder : public QObject {
+class GlobalMessageHolder : public QObject, public Singleton<GlobalMessageHolder> {
     Q_OBJECT
     Q_PROPERTY(QString globalUser READ globalUser WRITE setGlobalUser NOTIFY globalUserChanged)
     Q_PROPERTY(QString globalMessage READ globalMessage WRITE setGlobalMessage NOTIFY globalMessageChanged)
@@ -15,8 +17,6 @@ class GlobalMessageHolder : public QObject {
         QString predefinedMessage READ predefinedMessage WRITE setPredefinedMessage NOTIFY predefinedChanged)
 public:
     static inline const QString PREDEFINED_CHANGED = QStringLiteral("predefinedChanged");
-
-    static GlobalMessageHolder* getInstance();
 
     QString globalUser() const { return m_globalUser; }
     void setGlobalUser(const QString& user);
@@ -36,6 +36,7 @@ signals:
     void back();
 
 private:
+    friend class Singleton<GlobalMessageHolder>;
     GlobalMessageHolder() = default;
     QString m_globalUser;
     QString m_globalMessage;

@@ -6,7 +6,7 @@ namespace brivo {
 
 /// "Avatars": the current room's members as tiles; choosing one raises "userSelected" and
 /// clears the choice so the same tile can be chosen again.
-class AvatarsView : public UserListScreen {
+class AvatarsView : public brivo::UserListScreen { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
 public:

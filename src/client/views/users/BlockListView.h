@@ -5,7 +5,7 @@
 namespace brivo {
 
 /// "Blocked".
-class BlockListView : public UserListScreen {
+class BlockListView : public brivo::UserListScreen { // qualified for the QML type registrar
     Q_OBJECT
 public:
     explicit BlockListView(QObject* parent = nullptr);

@@ -5,7 +5,7 @@
 namespace brivo {
 
 /// "Your Buddies".
-class BuddyListView : public UserListScreen {
+class BuddyListView : public brivo::UserListScreen { // qualified for the QML type registrar
     Q_OBJECT
 public:
     explicit BuddyListView(QObject* parent = nullptr);

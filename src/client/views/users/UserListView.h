@@ -5,7 +5,7 @@
 namespace brivo {
 
 /// "Users Online": the current room's members, following room switches.
-class UserListView : public UserListScreen {
+class UserListView : public brivo::UserListScreen { // qualified for the QML type registrar
     Q_OBJECT
 public:
     explicit UserListView(QObject* parent = nullptr);

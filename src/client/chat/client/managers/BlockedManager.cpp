@@ -4,24 +4,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<BlockedManager>& holder() {
-    thread_local std::unique_ptr<BlockedManager> instance;
-    return instance;
-}
-} // namespace
-
-BlockedManager* BlockedManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new BlockedManager());
-    return h.get();
-}
-
-void BlockedManager::resetInstance() {
-    holder().reset();
-}
-
 void BlockedManager::setBlocked(const QVariantList& records) {
     m_list.replace(records);
     emit blockedUsersCollectionChanged();

@@ -2,6 +2,7 @@
 
 #include "chat/client/managers/ClientListKeeper.h"
 #include "chat/client/models/ClientListModel.h"
+#include "util/Singleton.h"
 
 #include <QList>
 #include <QObject>
@@ -15,13 +16,10 @@ class ChatClient;
 /// The users the local user has blocked: a sorted list (as the buddy list) and the set of their
 /// ids. The event filter drops their private messages; the screens ignore their calls and
 /// invitations. Changes only the local list; the screens make the remote calls.
-class BlockedManager : public QObject {
+class BlockedManager : public QObject, public Singleton<BlockedManager> {
     Q_OBJECT
     Q_PROPERTY(brivo::ClientListModel* users READ users CONSTANT)
 public:
-    static BlockedManager* getInstance();
-    static void resetInstance();
-
     /// Replaces the list; every record goes through the registry (updateOrCreate).
     void setBlocked(const QVariantList& records);
     /// Nothing when the id is already blocked.
@@ -38,6 +36,7 @@ signals:
     void blockedUsersCollectionChanged();
 
 private:
+    friend class Singleton<BlockedManager>;
     BlockedManager() = default;
 
     ClientListKeeper m_list;

@@ -4,24 +4,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<BuddiesManager>& holder() {
-    thread_local std::unique_ptr<BuddiesManager> instance;
-    return instance;
-}
-} // namespace
-
-BuddiesManager* BuddiesManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new BuddiesManager());
-    return h.get();
-}
-
-void BuddiesManager::resetInstance() {
-    holder().reset();
-}
-
 void BuddiesManager::setBuddies(const QVariantList& records) {
     m_list.replace(records);
     emit buddiesManagerUsersChanged();

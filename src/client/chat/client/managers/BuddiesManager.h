@@ -2,6 +2,7 @@
 
 #include "chat/client/managers/ClientListKeeper.h"
 #include "chat/client/models/ClientListModel.h"
+#include "util/Singleton.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -14,14 +15,10 @@ class ChatClient;
 /// The local user's buddies: a sorted list of registered clients (higher group permission value
 /// first, users without a loaded group last, then nickname ignoring case) and the set of their
 /// ids. Changes only the local list; the screens make the remote calls.
-class BuddiesManager : public QObject {
+class BuddiesManager : public QObject, public Singleton<BuddiesManager> {
     Q_OBJECT
     Q_PROPERTY(brivo::ClientListModel* users READ users CONSTANT)
 public:
-    static BuddiesManager* getInstance();
-    /// Drops the instance (tests).
-    static void resetInstance();
-
     /// Replaces the list; every record goes through the registry (updateOrCreate).
     void setBuddies(const QVariantList& records);
     /// Nothing when the id is already a buddy.
@@ -36,6 +33,7 @@ signals:
     void buddiesManagerUsersChanged();
 
 private:
+    friend class Singleton<BuddiesManager>;
     BuddiesManager() = default;
 
     ClientListKeeper m_list;

@@ -9,24 +9,8 @@
 namespace brivo {
 
 namespace {
-std::unique_ptr<GroupsManager>& holder() {
-    thread_local std::unique_ptr<GroupsManager> instance;
-    return instance;
-}
 quint64 s_rankEpoch = 1;
 } // namespace
-
-GroupsManager* GroupsManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new GroupsManager());
-    return h.get();
-}
-
-void GroupsManager::resetInstance() {
-    holder().reset();
-    bumpRankEpoch();
-}
 
 quint64 GroupsManager::rankEpoch() {
     return s_rankEpoch;

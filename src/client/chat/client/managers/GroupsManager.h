@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/models/GroupListModel.h"
+#include "util/Singleton.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,15 +15,11 @@ class ChatGroup;
 
 /// The user groups of the site. setGroups replaces the whole set; clients find their group by
 /// name on every read, so they follow at once.
-class GroupsManager : public QObject {
+class GroupsManager : public QObject, public Singleton<GroupsManager> {
     Q_OBJECT
     Q_PROPERTY(brivo::GroupListModel* groups READ groups CONSTANT)
     Q_PROPERTY(brivo::GroupListModel* groupsFiltered READ groupsFiltered CONSTANT)
 public:
-    static GroupsManager* getInstance();
-    /// Drops the instance (tests).
-    static void resetInstance();
-
     /// In the order received.
     GroupListModel* groups() { return &m_groups; }
     /// The same groups, for screens that filter them.
@@ -45,7 +42,10 @@ signals:
     void groupsChanged();
 
 private:
+    friend class Singleton<GroupsManager>;
     GroupsManager() = default;
+    // A fresh manager (tests) knows other groups: cached ranks are stale.
+    ~GroupsManager() override { bumpRankEpoch(); }
 
     GroupListModel m_groups;
     GroupListModel m_groupsFiltered;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -9,14 +11,11 @@ namespace brivo {
 
 /// Text templates of the room notices ("ENTER_ROOM", "LEAVE_ROOM", "TIMED_ROOM"), filled from
 /// the start-up options. "%username%" marks the place of the nickname.
-class InfoMessagesManager {
+class InfoMessagesManager : public Singleton<InfoMessagesManager> {
 public:
     static inline const QString ENTER_ROOM = QStringLiteral("ENTER_ROOM");
     static inline const QString LEAVE_ROOM = QStringLiteral("LEAVE_ROOM");
     static inline const QString TIMED_ROOM = QStringLiteral("TIMED_ROOM");
-
-    static InfoMessagesManager* getInstance();
-    static void resetInstance();
 
     /// Stores or replaces the template of a key; an absent template (invalid QVariant) is kept
     /// as absent.
@@ -25,6 +24,7 @@ public:
     QVariant getMessage(const QString& key) const { return m_messages.value(key); }
 
 private:
+    friend class Singleton<InfoMessagesManager>;
     InfoMessagesManager() = default;
     QHash<QString, QVariant> m_messages;
 };

@@ -10,24 +10,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<LoginManager>& holder() {
-    thread_local std::unique_ptr<LoginManager> instance;
-    return instance;
-}
-} // namespace
-
-LoginManager* LoginManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new LoginManager());
-    return h.get();
-}
-
-void LoginManager::resetInstance() {
-    holder().reset();
-}
-
 void LoginManager::setLogged(bool logged) {
     if (m_logged == logged)
         return;

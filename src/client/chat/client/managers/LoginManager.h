@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/events/LoginEvent.h"
+#include "util/Singleton.h"
 
 #include <QObject>
 #include <QString>
@@ -12,16 +13,13 @@ namespace brivo {
 /// one, logout, and the silent repetition of the last login after a reconnection. The password
 /// of the last member login is kept in memory only, for that repetition; it is never logged or
 /// written.
-class LoginManager : public QObject {
+class LoginManager : public QObject, public Singleton<LoginManager> {
     Q_OBJECT
     Q_PROPERTY(bool isLogged READ isLogged NOTIFY loggedChanged)
     Q_PROPERTY(QVariant initialData READ initialData)
 public:
     enum LoginType { NONE = 0, BRIVO = 1, GUEST = 2, SOCIAL = 3 };
     static inline const QString FAILED_TO_GET_INITIAL_DATA = QStringLiteral("Failed to get initial data.");
-
-    static LoginManager* getInstance();
-    static void resetInstance();
 
     /// Member login: sets `user` of Globals to the name, sends "ChatClientService.loginBrivo".
     Q_INVOKABLE void loginBrivo(const QString& login, const QString& password);
@@ -56,6 +54,7 @@ signals:
     void loggedChanged();
 
 private:
+    friend class Singleton<LoginManager>;
     LoginManager() = default;
     void send(bool silent);
     void onLoginReply(const QVariant& reply);

@@ -6,24 +6,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<OutputVolume>& holder() {
-    thread_local std::unique_ptr<OutputVolume> instance;
-    return instance;
-}
-} // namespace
-
-OutputVolume* OutputVolume::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new OutputVolume());
-    return h.get();
-}
-
-void OutputVolume::resetInstance() {
-    holder().reset();
-}
-
 void OutputVolume::setVolume(double volume) {
     if (std::isnan(volume))
         return;

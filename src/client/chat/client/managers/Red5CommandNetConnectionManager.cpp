@@ -21,11 +21,6 @@ constexpr int PING_INTERVAL = 3000;
 constexpr int DATA_PING_INTERVAL = 15000;
 constexpr qint32 FIRST_DELAY = 1000;
 
-std::unique_ptr<Red5CommandNetConnectionManager>& holder() {
-    thread_local std::unique_ptr<Red5CommandNetConnectionManager> instance;
-    return instance;
-}
-
 Red5CommandNetConnectionManager::ConnectionFactory& factory() {
     static Red5CommandNetConnectionManager::ConnectionFactory f;
     return f;
@@ -38,17 +33,6 @@ CommandConnection* makeConnection() {
 }
 
 } // namespace
-
-Red5CommandNetConnectionManager* Red5CommandNetConnectionManager::instance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new Red5CommandNetConnectionManager());
-    return h.get();
-}
-
-void Red5CommandNetConnectionManager::resetInstance() {
-    holder().reset();
-}
 
 void Red5CommandNetConnectionManager::setConnectionFactory(ConnectionFactory f) {
     factory() = std::move(f);
@@ -84,7 +68,7 @@ bool Red5CommandNetConnectionManager::isDisconnected() const {
 void Red5CommandNetConnectionManager::openConnection() {
     CommandConnection* nc = makeConnection();
     if (!nc) {
-        qCCritical(lcConnectionManager) << "no RTMP connection available in this build";
+        qCCritical(lcRed5CommandNetConnectionManager) << "no RTMP connection available in this build";
         return;
     }
     nc->setParent(this);
@@ -106,7 +90,7 @@ void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QSt
                code == QLatin1String("NetConnection.Connect.Closed")) {
         onConnectionLost();
     } else if (code == QLatin1String("NetConnection.Call.Failed")) {
-        qCCritical(lcConnectionManager).noquote() << description;
+        qCCritical(lcRed5CommandNetConnectionManager).noquote() << description;
     }
 }
 

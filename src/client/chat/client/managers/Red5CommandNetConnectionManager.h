@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/managers/CommandConnection.h"
+#include "util/Singleton.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,14 +19,11 @@ class Timer;
 /// Decided here: a delay whose doubling would overflow 32 bits stays at its last value
 /// (2,097,152,000 ms); at most one connection is live, so a pending reconnection finds the one a
 /// call opened meanwhile and does nothing.
-class Red5CommandNetConnectionManager : public QObject {
+class Red5CommandNetConnectionManager : public QObject, public Singleton<Red5CommandNetConnectionManager> {
     Q_OBJECT
 public:
     using ConnectionFactory = std::function<CommandConnection*()>;
 
-    static Red5CommandNetConnectionManager* instance();
-    /// Drops the instance and its connection (tests).
-    static void resetInstance();
     /// How connections are made (tests install one without sockets); null restores RTMP.
     static void setConnectionFactory(ConnectionFactory factory);
 
@@ -47,6 +45,7 @@ signals:
     void disconnected();
 
 private:
+    friend class Singleton<Red5CommandNetConnectionManager>;
     Red5CommandNetConnectionManager();
     void openConnection();
     void onNetStatus(const QString& code, const QString& level, const QString& description);

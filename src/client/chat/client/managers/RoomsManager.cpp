@@ -10,28 +10,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<RoomsManager>& holder() {
-    thread_local std::unique_ptr<RoomsManager> instance;
-    return instance;
-}
-} // namespace
-
-RoomsManager* RoomsManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new RoomsManager());
-    return h.get();
-}
-
-void RoomsManager::resetInstance() {
-    holder().reset();
-}
-
-bool RoomsManager::exists() {
-    return bool(holder());
-}
-
 RoomsManager::RoomsManager() {
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_CREATED, this, &RoomsManager::onRoomCreated);

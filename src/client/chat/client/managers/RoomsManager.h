@@ -3,6 +3,7 @@
 #include "chat/client/events/RoomEvent.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/models/RoomsListModel.h"
+#include "util/Singleton.h"
 
 #include <QList>
 #include <QObject>
@@ -15,16 +16,11 @@ class ServerEvent;
 
 /// The rooms known to the client, sorted by index, and the room the local user is in. Follows
 /// the server's room events; switches the local user into another room on request.
-class RoomsManager : public QObject {
+class RoomsManager : public QObject, public Singleton<RoomsManager> {
     Q_OBJECT
     Q_PROPERTY(brivo::RoomsListModel* rooms READ rooms CONSTANT)
     Q_PROPERTY(brivo::ChatRoom* currentRoom READ currentRoomObject NOTIFY roomsManagerCurrentRoomChanged)
 public:
-    static RoomsManager* getInstance();
-    static void resetInstance();
-    /// Whether the instance exists yet (the first login reply creates it at the latest).
-    static bool exists();
-
     /// The sorted list, one object for the manager's life.
     RoomsListModel* rooms() { return &m_rooms; }
     QList<QSharedPointer<ChatRoom>> roomList() const { return m_rooms.rooms(); }
@@ -51,6 +47,7 @@ signals:
     void firstRoom();
 
 private:
+    friend class Singleton<RoomsManager>;
     RoomsManager();
     void onRoomCreated(ServerEvent& e);
     void onRoomUpdated(ServerEvent& e);

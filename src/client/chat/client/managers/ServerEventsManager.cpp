@@ -13,24 +13,6 @@
 
 namespace brivo {
 
-namespace {
-std::unique_ptr<ServerEventsManager>& holder() {
-    thread_local std::unique_ptr<ServerEventsManager> instance;
-    return instance;
-}
-} // namespace
-
-ServerEventsManager* ServerEventsManager::getInstance() {
-    auto& h = holder();
-    if (!h)
-        h.reset(new ServerEventsManager());
-    return h.get();
-}
-
-void ServerEventsManager::resetInstance() {
-    holder().reset();
-}
-
 void ServerEventsManager::subscribe(const QString& type, QObject* subscriber, Handler handler, int priority) {
     if (!subscriber || !handler)
         return;
@@ -101,7 +83,7 @@ void ServerEventsManager::receiveEvent(const QVariant& record) {
     if (!room)
         return;
     if (record.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcServerEvents) << "event record that is not an object ignored";
+        qCWarning(lcServerEventsManager) << "event record that is not an object ignored";
         return;
     }
 
@@ -130,7 +112,8 @@ void ServerEventsManager::receiveEvent(const QVariant& record) {
             event.senderId())
             ChatClient::updateOrCreate(event.body());
         else
-            qCWarning(lcServerEvents) << "enter-room record does not describe its sender; not registered";
+            qCWarning(lcServerEventsManager)
+                << "enter-room record does not describe its sender; not registered";
         // Out of every room first, so the room entered adds him afresh.
         if (const auto entering = ChatClient::getById(event.senderId())) {
             auto rooms = RoomsManager::getInstance()->roomList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/events/ServerEvent.h"
+#include "util/Singleton.h"
 
 #include <QHash>
 #include <QList>
@@ -19,13 +20,10 @@ namespace brivo {
 /// Subscriptions are tied to a subscriber QObject and end when it is destroyed. Delivery is by
 /// priority, higher first, equal priorities in subscription order; a handler may replace the
 /// event's body for the handlers after it.
-class ServerEventsManager : public QObject {
+class ServerEventsManager : public QObject, public Singleton<ServerEventsManager> {
     Q_OBJECT
 public:
     using Handler = std::function<void(ServerEvent& event)>;
-
-    static ServerEventsManager* getInstance();
-    static void resetInstance();
 
     /// Subscribes `subscriber` to events of `type`; a null subscriber subscribes nothing.
     void subscribe(const QString& type, QObject* subscriber, Handler handler, int priority = 0);
@@ -44,6 +42,7 @@ public:
     void dispatch(ServerEvent& event);
 
 private:
+    friend class Singleton<ServerEventsManager>;
     ServerEventsManager() = default;
 
     struct Subscription {

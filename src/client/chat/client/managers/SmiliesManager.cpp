@@ -7,11 +7,6 @@
 
 namespace brivo {
 
-SmiliesManager* SmiliesManager::getInstance() {
-    thread_local SmiliesManager* instance = new SmiliesManager(); // lives to the end of its thread
-    return instance;
-}
-
 void SmiliesManager::setSmileys(const QVariantList& records) {
     beginResetModel();
     m_smilies.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/models/Smiley.h"
+#include "util/Singleton.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -9,13 +10,11 @@
 namespace brivo {
 
 /// The smilies the server defines, in the order received; a list model for the smiley palette.
-class SmiliesManager : public QAbstractListModel {
+class SmiliesManager : public QAbstractListModel, public Singleton<SmiliesManager> {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY smiliesChanged)
 public:
     enum Role { TextRole = Qt::UserRole + 1, ImageUrlRole };
-
-    static SmiliesManager* getInstance();
 
     /// Replaces the list with one smiley per record, in the records' order.
     void setSmileys(const QVariantList& records);
@@ -32,6 +31,7 @@ signals:
     void smiliesChanged();
 
 private:
+    friend class Singleton<SmiliesManager>;
     SmiliesManager() = default;
     QList<Smiley> m_smilies;
 };

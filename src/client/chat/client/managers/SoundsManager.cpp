@@ -4,6 +4,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "util/TimeSource.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,22 +23,7 @@ bool soundAlertsEnabled(const ChatClient& client) {
     return true;
 }
 
-SoundsManager*& slot() {
-    thread_local SoundsManager* instance = nullptr;
-    return instance;
-}
 } // namespace
-
-SoundsManager* SoundsManager::getInstance() {
-    if (!slot())
-        slot() = new SoundsManager(); // lives to the end of its thread
-    return slot();
-}
-
-void SoundsManager::resetInstance() {
-    delete slot();
-    slot() = nullptr;
-}
 
 SoundsManager::SoundsManager()
     : m_network(new QNetworkAccessManager(this)) {}
@@ -81,6 +67,35 @@ void SoundsManager::playSound(const QString& fileName) {
     auto fresh = load(fileName);
     m_sounds.insert(fileName, fresh);
     start(fresh, fileName);
+}
+
+int SoundsManager::playLooped(const QString& fileName, int repeats) {
+    if (fileName.isEmpty() || repeats < 1 || !enabled())
+        return 0;
+    playSound(fileName);
+    const int handle = ++m_nextLoop;
+    Timer* timer = TimeSource::instance()->createTimer(this);
+    m_loops.insert(handle, timer);
+    auto left = std::make_shared<int>(std::min(repeats, kMaxLoops) - 1);
+    connect(timer, &Timer::timeout, this, [this, handle, fileName, left] {
+        if (!m_loops.contains(handle))
+            return;
+        if (*left <= 0) {
+            stopLooped(handle);
+            return;
+        }
+        --*left;
+        playSound(fileName);
+    });
+    timer->start(kLoopIntervalMs);
+    return handle;
+}
+
+void SoundsManager::stopLooped(int handle) {
+    if (auto* timer = qobject_cast<Timer*>(m_loops.take(handle))) {
+        timer->stop();
+        timer->deleteLater();
+    }
 }
 
 bool SoundsManager::start(const std::shared_ptr<Sound>& sound, const QString& fileName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Singleton.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,7 @@ namespace brivo {
 /// Plays the notification sounds (SoundType names), fetched once from the web server's /sounds/
 /// and kept. The decoding and the playing are supplied by the output set with setOutput (the app
 /// uses the audio mixer); without an output every sound is silent.
-class SoundsManager : public QObject {
+class SoundsManager : public QObject, public Singleton<SoundsManager> {
     Q_OBJECT
 public:
     /// A decoded sound, opaque here.
@@ -25,10 +27,6 @@ public:
     /// Starts a clip from its beginning, overlapping others; false when it cannot start.
     using Start = std::function<bool(const Clip& clip, const QString& fileName)>;
 
-    static SoundsManager* getInstance();
-    /// A fresh instance (tests); the old one is deleted.
-    static void resetInstance();
-
     void setOutput(Prepare prepare, Start start);
     /// Replaces the check of whether sounds play now (tests; the default reads the local
     /// user's enableSoundAlerts and needs a current room).
@@ -36,6 +34,16 @@ public:
 
     /// Plays one notification sound once.
     void playSound(const QString& fileName);
+    /// Plays a sound again every kLoopIntervalMs, at most `repeats` times (capped at kMaxLoops),
+    /// under the same checks as playSound; the handle stops it, 0 when nothing plays.
+    int playLooped(const QString& fileName, int repeats = kMaxLoops);
+    /// Stops a looped sound's repetitions; unknown handles are ignored.
+    void stopLooped(int handle);
+    bool isLooping(int handle) const { return m_loops.contains(handle); }
+
+    static constexpr int kMaxLoops = 9999;
+    /// A ring and its pause.
+    static constexpr int kLoopIntervalMs = 2000;
 
     /// Whether the table holds a sound under the name (loading, loaded or failed).
     bool hasSound(const QString& fileName) const { return m_sounds.contains(fileName); }
@@ -51,6 +59,7 @@ signals:
     void soundStarted(const QString& fileName);
 
 private:
+    friend class Singleton<SoundsManager>;
     struct Sound {
         enum class State { Loading, Ready, Failed } state = State::Loading;
         Clip clip;
@@ -69,6 +78,8 @@ private:
     Prepare m_prepare;
     Start m_start;
     std::function<bool()> m_enabledCheck;
+    QHash<int, QObject*> m_loops; // handle to its timer
+    int m_nextLoop = 0;
 };
 
 } // namespace brivo

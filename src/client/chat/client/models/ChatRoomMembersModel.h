@@ -9,7 +9,7 @@ namespace brivo {
 /// group has allowWatchInvisible. Sorted by group rank (higher permission value first, the group
 /// of id 4 after every other group, members without a loaded group last), then by nickname
 /// ignoring case.
-class ChatRoomMembersModel : public ClientListModel {
+class ChatRoomMembersModel : public brivo::ClientListModel { // qualified for the QML type registrar
     Q_OBJECT
 public:
     /// Id of the group listed after every other.

@@ -31,7 +31,7 @@ qint32 BaseRed5Service::timezoneOffset() {
 }
 
 void BaseRed5Service::call(const QString& method, const QVariantList& values) {
-    CommandConnection* nc = Red5CommandNetConnectionManager::instance()->netConnection();
+    CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->netConnection();
     if (!nc)
         return;
     CommandConnection::ResultCallback onResult;

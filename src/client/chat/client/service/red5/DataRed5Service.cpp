@@ -99,6 +99,22 @@ void DataRed5Service::deleteChatClient(qint32 clientId) {
     call(QLatin1String(M::DELETE_CHAT_CLIENT), {token(), userId(), clientId, userId()});
 }
 
+void DataRed5Service::getModerationLog(qint32 page) {
+    call(QLatin1String(M::GET_MODERATION_LOG), {page});
+}
+
+void DataRed5Service::addSmiley(const QString& code, const QString& imageFileName) {
+    call(QLatin1String(M::ADD_SMILEY), {code, imageFileName});
+}
+
+void DataRed5Service::changeSmiley(const QString& code, const QString& newCode) {
+    call(QLatin1String(M::CHANGE_SMILEY), {code, newCode});
+}
+
+void DataRed5Service::removeSmiley(const QString& code) {
+    call(QLatin1String(M::REMOVE_SMILEY), {code});
+}
+
 void DataRed5Service::notifyCameraWatchOn(qint32 clientId) {
     postEvent(ServerEventScope::PERSONAL,
               QLatin1String(protocol::ServerEventTypes::NOTIFICATION_USER_START_WATCH_VIDEO), QVariant(),

@@ -42,6 +42,11 @@ public:
     void saveTemplate(const QString& templateText);
     void searchClients(const QString& text);
     void deleteChatClient(qint32 clientId);
+    /// A page of the moderation log (50 entries, page 0 the newest).
+    void getModerationLog(qint32 page);
+    void addSmiley(const QString& code, const QString& imageFileName);
+    void changeSmiley(const QString& code, const QString& newCode);
+    void removeSmiley(const QString& code);
     /// The local user started watching that user's webcam (a personal event).
     void notifyCameraWatchOn(qint32 clientId);
     void notifyCameraWatchOff(qint32 clientId);

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// The call panel: whom the call is with, its state, accept and dismiss for an incoming call, the
+// elapsed time of a running one.
+Pane {
+    id: root
+    property CallDisplay display
+    property PrivateChatView view
+    readonly property string panelState: display ? display.currentState : "disabled"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 10
+        Item { Layout.fillHeight: true }
+        Image {
+            objectName: "callAvatar"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: root.display ? root.display.pictureSize : 90
+            Layout.preferredHeight: root.display ? root.display.pictureSize : 90
+            fillMode: Image.PreserveAspectFit
+            source: root.display && root.display.clientTo ? root.display.clientTo.mediumAvatarUrl : ""
+        }
+        Label {
+            objectName: "callPartner"
+            Layout.alignment: Qt.AlignHCenter
+            font.pixelSize: 18
+            font.bold: true
+            text: root.display && root.display.clientTo ? root.display.clientTo.nicknameCensored : ""
+        }
+        Label {
+            objectName: "callStatus"
+            Layout.alignment: Qt.AlignHCenter
+            color: "#4a5568"
+            text: root.panelState === "waitingRemoteResponse" ? "Calling..."
+                : root.panelState === "waitingLocalResponse" ? "Incoming voice call"
+                : root.panelState === "inProgress" ? "In call" : ""
+        }
+        Label {
+            objectName: "callTime"
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.panelState === "inProgress"
+            font.pixelSize: 28
+            font.family: "monospace"
+            text: root.display ? root.display.timeString : "00:00"
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 16
+            Button {
+                objectName: "acceptButton"
+                visible: root.panelState === "waitingLocalResponse"
+                text: "Accept"
+                highlighted: true
+                Accessible.name: text
+                onClicked: root.display.accept()
+            }
+            Button {
+                objectName: "dismissButton"
+                visible: root.panelState === "waitingLocalResponse"
+                text: "Dismiss"
+                Accessible.name: text
+                onClicked: root.display.dismiss()
+            }
+            Button {
+                objectName: "endCallButton"
+                visible: root.panelState === "waitingRemoteResponse" || root.panelState === "inProgress"
+                text: "End call"
+                Accessible.name: text
+                onClicked: root.view.buttonEndCall()
+            }
+            Button {
+                objectName: "buttonShowChat"
+                visible: root.panelState !== "disabled"
+                text: "Show chat"
+                flat: true
+                Accessible.name: text
+                onClicked: root.view.buttonShowChat()
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

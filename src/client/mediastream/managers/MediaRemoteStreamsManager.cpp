@@ -1,0 +1,167 @@
+#include "mediastream/managers/MediaRemoteStreamsManager.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
+
+#include "chat/client/ServerEventScope.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatClient.h"
+
+namespace brivo {
+
+MediaRemoteStreamsManager::MediaRemoteStreamsManager(QObject* parent)
+    : QObject(parent) {
+    auto* events = ServerEventsManager::getInstance();
+    // Enter after the room has listed the newcomer (2); the departures before the room and the
+    // registry drop him (0); the media marks after the clients have applied them (1).
+    events->subscribe(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, this,
+                      &MediaRemoteStreamsManager::onEnterRoom, 1);
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+          ServerEvent::NOTIFICATION_USER_TIMED_OUT})
+        events->subscribe(type, this, &MediaRemoteStreamsManager::onUserGone, 1);
+    for (const QString& type : {ServerEvent::NOTIFICATION_USER_KICKED, ServerEvent::NOTIFICATION_USER_BANNED})
+        events->subscribe(type, this, &MediaRemoteStreamsManager::onUserRemoved, 1);
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_MIC_TURN_ON, ServerEvent::NOTIFICATION_CAMERA_TURN_ON})
+        events->subscribe(type, this, &MediaRemoteStreamsManager::onMediaTurnOn, 0);
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_MIC_TURN_OFF, ServerEvent::NOTIFICATION_CAMERA_TURN_OFF})
+        events->subscribe(type, this, &MediaRemoteStreamsManager::onMediaTurnOff, 0);
+}
+
+MediaRemoteStreamsManager::~MediaRemoteStreamsManager() {
+    disposeAll(m_public);
+    disposeAll(m_private);
+}
+
+RemoteMediaNetStream* MediaRemoteStreamsManager::streamFor(StreamMap& map,
+                                                           const QSharedPointer<ChatClient>& client,
+                                                           bool isPrivate) {
+    if (!client || client->isLocal())
+        return nullptr;
+    RemoteMediaNetStream*& slot = map[client->id()];
+    if (!slot || slot->isDisposed()) {
+        if (slot)
+            slot->deleteLater();
+        slot = new RemoteMediaNetStream(client, isPrivate, this);
+        if (!isPrivate)
+            emit publicStreamsChanged();
+    }
+    return slot;
+}
+
+RemoteMediaNetStream* MediaRemoteStreamsManager::getPublicStream(const QSharedPointer<ChatClient>& client) {
+    return streamFor(m_public, client, false);
+}
+
+bool MediaRemoteStreamsManager::hasPublicStream(const QSharedPointer<ChatClient>& client) const {
+    const RemoteMediaNetStream* s = client ? m_public.value(client->id()) : nullptr;
+    return s && !s->isDisposed();
+}
+
+RemoteMediaNetStream*
+MediaRemoteStreamsManager::createPrivateRemoteMediaStream(const QSharedPointer<ChatClient>& client) {
+    return streamFor(m_private, client, true);
+}
+
+void MediaRemoteStreamsManager::deletePrivateStream(const QSharedPointer<ChatClient>& client) {
+    if (!client)
+        return;
+    if (RemoteMediaNetStream* s = m_private.take(client->id())) {
+        s->dispose();
+        s->deleteLater();
+    }
+}
+
+QList<RemoteMediaNetStream*> MediaRemoteStreamsManager::publicStreams() const {
+    QList<RemoteMediaNetStream*> live;
+    for (RemoteMediaNetStream* s : m_public)
+        if (!s->isDisposed())
+            live.append(s);
+    return live;
+}
+
+void MediaRemoteStreamsManager::disposeAll(StreamMap& map) {
+    for (RemoteMediaNetStream* s : std::as_const(map)) {
+        s->dispose();
+        s->deleteLater();
+    }
+    map.clear();
+}
+
+void MediaRemoteStreamsManager::disposePublic(qint32 clientId) {
+    if (RemoteMediaNetStream* s = m_public.take(clientId)) {
+        s->dispose();
+        s->deleteLater();
+        emit publicStreamsChanged();
+    }
+}
+
+void MediaRemoteStreamsManager::playChatClients(const QList<QSharedPointer<ChatClient>>& members) {
+    disposeAll(m_public);
+    for (const QSharedPointer<ChatClient>& member : members) {
+        if (member && !member->isLocal() && member->canProduceMedia())
+            getPublicStream(member)->play();
+    }
+    emit publicStreamsChanged();
+}
+
+void MediaRemoteStreamsManager::powerOn(CommandConnection* connection) {
+    m_connection = connection;
+    for (RemoteMediaNetStream* s : std::as_const(m_public))
+        if (!s->isDisposed() && !s->isMuted())
+            s->play();
+    for (RemoteMediaNetStream* s : std::as_const(m_private))
+        if (!s->isDisposed())
+            s->play();
+}
+
+void MediaRemoteStreamsManager::powerOff() {
+    disposeAll(m_public);
+    disposeAll(m_private);
+    m_connection = nullptr;
+    emit publicStreamsChanged();
+}
+
+void MediaRemoteStreamsManager::onEnterRoom(ServerEvent& e) {
+    if (!e.isReceiverRoomCurrent())
+        return;
+    const auto user = e.senderChatClient();
+    if (user && user->hasValidFarId() && !user->isLocal() && user->isMediaActive())
+        getPublicStream(user)->play();
+}
+
+void MediaRemoteStreamsManager::onMediaTurnOn(ServerEvent& e) {
+    if (e.scope() != ServerEventScope::ROOM || !e.isReceiverRoomCurrent())
+        return;
+    const auto user = e.senderChatClient();
+    if (user && !user->isLocal())
+        getPublicStream(user)->play();
+}
+
+void MediaRemoteStreamsManager::onMediaTurnOff(ServerEvent& e) {
+    if (e.scope() != ServerEventScope::ROOM || !e.isReceiverRoomCurrent())
+        return;
+    const auto user = e.senderChatClient();
+    if (user && !user->isLocal() && !user->isMediaActive())
+        disposePublic(user->id());
+}
+
+void MediaRemoteStreamsManager::onUserGone(ServerEvent& e) {
+    if (e.isSenderChatClientExists() && e.isReceiverRoomCurrent())
+        disposePublic(e.senderId());
+}
+
+void MediaRemoteStreamsManager::onUserRemoved(ServerEvent& e) {
+    if (!e.isSenderChatClientExists() || !e.isReceiverRoomCurrent())
+        return;
+    const QVariantMap body = e.body().toMap();
+    const qint32 id = body.contains(QStringLiteral("clientId"))
+                          ? body.value(QStringLiteral("clientId")).toInt()
+                          : e.bodyAsId();
+    const auto user = ChatClient::getById(id);
+    if (user && !user->isLocal())
+        disposePublic(id);
+}
+
+} // namespace brivo

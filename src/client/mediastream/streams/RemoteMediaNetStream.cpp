@@ -1,0 +1,138 @@
+#include "mediastream/streams/RemoteMediaNetStream.h"
+#include "mediastream/streams/IncomingStream.h"
+
+#include "ClientLog.h"
+#include "chat/client/Options.h"
+#include "chat/client/managers/CommandConnection.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "util/TimeSource.h"
+
+namespace brivo {
+
+RemoteMediaNetStream::RemoteMediaNetStream(const QSharedPointer<ChatClient>& client, bool isPrivate,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_private(isPrivate)
+    , m_stallTimer(TimeSource::instance()->createTimer(this)) {
+    auto* owner = Red5CommandNetConnectionManager::getInstance();
+    m_connection = owner->currentConnection();
+    connect(owner, &Red5CommandNetConnectionManager::connected, this,
+            [this, owner] { m_connection = owner->currentConnection(); });
+    connect(owner, &Red5CommandNetConnectionManager::disconnected, this, [this] { m_connection = nullptr; });
+    m_stallTimer->setInterval(1000);
+    connect(m_stallTimer, &Timer::timeout, this, &RemoteMediaNetStream::onStallTick);
+}
+
+RemoteMediaNetStream::~RemoteMediaNetStream() = default;
+
+QString RemoteMediaNetStream::streamName() const {
+    QString name = QStringLiteral("brivo-") + (m_client ? m_client->farId() : QString());
+    if (m_private) {
+        const auto local = ChatClient::getLocalChatClient();
+        name += QLatin1Char('-') + QString::number(local ? local->id() : 0);
+    }
+    return name;
+}
+
+bool RemoteMediaNetStream::isMuted() const {
+    return m_muted || (!m_private && Options::getInstance()->isMuted());
+}
+
+void RemoteMediaNetStream::mute(bool muted) {
+    if (m_disposed)
+        return;
+    m_muted = muted;
+    if (muted) {
+        stopStallCheck();
+        if (m_stream)
+            m_stream->pause(true);
+        return;
+    }
+    if (m_stream)
+        m_stream->pause(false);
+    else
+        play();
+    startStallCheck();
+}
+
+void RemoteMediaNetStream::play() {
+    if (m_disposed)
+        return;
+    close();
+    if ((!m_private && !(m_client && m_client->canProduceMedia())) || isMuted())
+        return;
+    if (!m_connection || !m_connection->isConnected())
+        return;
+    m_stream = IncomingStream::create(m_connection, this);
+    if (!m_stream)
+        return;
+    connect(m_stream, &IncomingStream::netStatus, this, &RemoteMediaNetStream::onStatus);
+    emit netStreamChanged();
+    m_stream->play(streamName());
+    startStallCheck();
+}
+
+void RemoteMediaNetStream::close() {
+    if (m_stream) {
+        IncomingStream* stream = std::exchange(m_stream, nullptr);
+        stream->disconnect(this);
+        stream->close();
+        stream->deleteLater(); // a view may still hold it within this turn of the event loop
+        emit netStreamChanged();
+    }
+    stopStallCheck();
+}
+
+void RemoteMediaNetStream::dispose() {
+    if (m_disposed)
+        return;
+    close();
+    Red5CommandNetConnectionManager::getInstance()->disconnect(this);
+    m_connection = nullptr;
+    m_stallTimer->disconnect(this);
+    m_disposed = true;
+}
+
+void RemoteMediaNetStream::onStatus(const QString& code) {
+    qCInfo(lcRemoteMediaNetStream).noquote() << "_netStream_receiveStreamHandler. client=" +
+                                                    (m_client ? m_client->nicknameCensored() : QString()) +
+                                                    ", name=" + streamName() + ", code=" + code;
+    if (code == QLatin1String("NetStream.Pause.Notify")) {
+        if (!isMuted())
+            play(); // the server paused it, not the user
+    } else if (code == QLatin1String("NetStream.Play.UnpublishNotify")) {
+        dispose();
+    }
+}
+
+void RemoteMediaNetStream::startStallCheck() {
+    if (!m_disposed)
+        m_stallTimer->start();
+}
+
+void RemoteMediaNetStream::stopStallCheck() {
+    m_stallTimer->stop();
+}
+
+void RemoteMediaNetStream::onStallTick() {
+    if (!m_connection || !m_stream || !m_client || !m_client->isSpeak())
+        return;
+    const double time = m_stream->time();
+    if (time == m_lastTime) {
+        qCCritical(lcRemoteMediaNetStream).noquote()
+            << "Stall detected. client=" + m_client->nicknameCensored() + ", name=" + streamName();
+        if (++m_stallCount > 3) {
+            m_stallCount = 0;
+            play();
+        }
+    } else {
+        m_stallCount = 0;
+    }
+    m_lastTime = time;
+    if (!m_stallTimer->isActive() && !m_disposed)
+        m_stallTimer->start(); // ticks on even when the restart found nothing to play
+}
+
+} // namespace brivo

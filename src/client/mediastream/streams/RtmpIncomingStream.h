@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mediastream/streams/IncomingStream.h"
+#include "rtmp/NetConnection.h"
+#include "rtmp/NetStream.h"
+
+#include <QPointer>
+
+namespace brivo {
+
+/// An incoming stream over RTMP: its media goes to a RemoteMediaPlayer on the shared mixer.
+class RtmpIncomingStream : public IncomingStream {
+    Q_OBJECT
+public:
+    RtmpIncomingStream(rtmp::NetConnection* connection, QObject* parent = nullptr);
+    ~RtmpIncomingStream() override;
+
+    void play(const QString& name) override;
+    void pause(bool paused) override;
+    void close() override;
+    double time() const override;
+    media::RemoteMediaPlayer* player() const override { return m_player; }
+
+private:
+    QPointer<rtmp::NetStream> m_stream;
+    media::RemoteMediaPlayer* m_player;
+};
+
+} // namespace brivo

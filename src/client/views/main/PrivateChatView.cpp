@@ -1,0 +1,421 @@
+#include "views/main/PrivateChatView.h"
+
+#include "chat/client/ClientSettings.h"
+#include "chat/client/Options.h"
+#include "chat/client/Permissions.h"
+#include "chat/client/PrivateVoiceChatState.h"
+#include "chat/client/ServerEventScope.h"
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
+#include "chat/client/managers/PrivateChatClientsManager.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatRoom.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "chat/client/service/red5/ChatRoomRed5Service.h"
+#include "chat/client/service/red5/DataRed5Service.h"
+#include "util/PrivateMessageSendCheck.h"
+#include "util/VariantUtil.h"
+#include "views/ModelAccess.h"
+#include "views/main/ChatView.h"
+
+#include <cmath>
+
+namespace brivo {
+
+PrivateChatView::PrivateChatView(QObject* parent)
+    : QObject(parent)
+    , m_hosted(true)
+    , m_input(new ChatInputGroup(this))
+    , m_callDisplay(new CallDisplay(this)) {
+    m_input->setIsPrivate(true);
+    connect(m_input, &ChatInputGroup::messageSent, this, &PrivateChatView::onMessageSent);
+    // The partner's id goes with the notice, so that the server knows whom to tell.
+    connect(m_input, &ChatInputGroup::typeStart, this, [this] {
+        if (m_clientTo)
+            ChatClientRed5Service().typeStart(m_clientTo->id());
+    });
+    connect(m_input, &ChatInputGroup::typeStop, this, [this] {
+        if (m_clientTo)
+            ChatClientRed5Service().typeStop(m_clientTo->id());
+    });
+    connect(m_callDisplay, &CallDisplay::acceptCall, this, &PrivateChatView::acceptCall);
+    connect(m_callDisplay, &CallDisplay::dismissCall, this, &PrivateChatView::dismissCall);
+    connect(BuddiesManager::getInstance(), &BuddiesManager::buddiesManagerUsersChanged, this,
+            &PrivateChatView::buddyStateChanged);
+    connect(BlockedManager::getInstance(), &BlockedManager::blockedUsersCollectionChanged, this,
+            &PrivateChatView::blockedStateChanged);
+    QAbstractItemModel* rooms = ModelAccess::roomsModel();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rooms, signal, this, &PrivateChatView::availableRoomsChanged);
+    connect(rooms, &QAbstractItemModel::modelReset, this, &PrivateChatView::availableRoomsChanged);
+    connect(rooms, &QAbstractItemModel::dataChanged, this, &PrivateChatView::availableRoomsChanged);
+}
+
+PrivateChatView::PrivateChatView(const QSharedPointer<ChatClient>& partner, QObject* parent)
+    : PrivateChatView(parent) {
+    m_hosted = false;
+    setClientTo(partner);
+}
+
+PrivateChatView::~PrivateChatView() {
+    stopRinging();
+    releaseStreams();
+}
+
+void PrivateChatView::create() {
+    if (m_created)
+        return;
+    auto* manager = PrivateChatClientsManager::getInstance();
+    if (m_hosted) {
+        setClientTo(manager->privateChatRemoteClient());
+        connect(manager, &PrivateChatClientsManager::propertyChange, this, [this, manager](const QString& p) {
+            if (p == QLatin1String("privateChatRemoteClient"))
+                setClientTo(manager->privateChatRemoteClient());
+        });
+    }
+    subscribeLasting();
+    subscribeDropped();
+    if (m_hosted) {
+        if (const auto first = manager->getFirstMessage()) {
+            receiveMessage(first->clientFrom, first->message);
+            manager->firstMessage();
+        }
+    }
+    askActivePermissions();
+    if (m_hosted) {
+        if (auto call = manager->privateCall()) {
+            manager->setPrivateCall(std::nullopt);
+            onInvite(*call);
+        }
+    }
+    m_created = true;
+}
+
+void PrivateChatView::subscribeLasting() {
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &PrivateChatView::onMessagePrivate);
+    events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &PrivateChatView::onInvite);
+    events->subscribe(ServerEvent::INVITE_PRIVATEVOICE_FORCE, this, &PrivateChatView::onInviteForce);
+    events->subscribe(ServerEvent::PRIVATEVOICE_ACCEPT, this, &PrivateChatView::onAccept);
+    events->subscribe(ServerEvent::PRIVATEVOICE_REJECT, this, &PrivateChatView::onReject);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_LOGGED_OUT, this, &PrivateChatView::onPartnerGone);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_TIMED_OUT, this, &PrivateChatView::onPartnerGone);
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, &PrivateChatView::onConnectionLost);
+}
+
+void PrivateChatView::subscribeDropped() {
+    if (m_droppedSubscribed)
+        return;
+    m_droppedSubscribed = true;
+    auto* events = ServerEventsManager::getInstance();
+    events->subscribe(ServerEvent::NOTIFICATION_USER_TYPE_START, this, &PrivateChatView::onTypeStart);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_TYPE_STOP, this, &PrivateChatView::onTypeStop);
+    events->subscribe(ServerEvent::PRIVATEVOICE_PLAY, this, &PrivateChatView::onPlay);
+    events->subscribe(ServerEvent::PRIVATEVOICE_STOP, this, &PrivateChatView::onStop);
+}
+
+void PrivateChatView::unsubscribeDropped() {
+    if (!m_droppedSubscribed)
+        return;
+    m_droppedSubscribed = false;
+    auto* events = ServerEventsManager::getInstance();
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_USER_TYPE_START, ServerEvent::NOTIFICATION_USER_TYPE_STOP,
+          ServerEvent::PRIVATEVOICE_PLAY, ServerEvent::PRIVATEVOICE_STOP})
+        events->unsubscribe(type, this);
+}
+
+// Partner and display ---------------------------------------------------------------------------
+
+void PrivateChatView::setClientTo(const QSharedPointer<ChatClient>& client) {
+    if (client == m_clientTo)
+        return;
+    m_clientTo = client;
+    m_ip = client ? client->ip() : QString();
+    m_country = client ? client->country() : QString();
+    m_callDisplay->setClientTo(client);
+    setTyping({});
+    emit clientToChanged();
+    emit buddyStateChanged();
+    emit blockedStateChanged();
+    if (m_created)
+        askActivePermissions();
+}
+
+void PrivateChatView::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged();
+}
+
+void PrivateChatView::addMessage(const QString& text) {
+    m_text.appendParagraphs(ChatView::entryToRichText(text));
+    emit scrollToEnd();
+}
+
+void PrivateChatView::receiveMessage(ChatClient* clientFrom, const QString& text) {
+    receiveMessage(clientFrom ? ModelAccess::client(clientFrom->id()) : QSharedPointer<ChatClient>(), text);
+}
+
+void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFrom, const QString& text) {
+    if (!m_clientTo || !clientFrom)
+        return;
+    const QString name = clientFrom->nicknameCensored();
+    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(name, text))
+        addMessage(*markup);
+    else if (!text.contains(QLatin1String("<HTML")))
+        addMessage(name + QStringLiteral(": ") + text);
+}
+
+void PrivateChatView::onMessagePrivate(ServerEvent& e) {
+    receiveMessage(e.senderChatClient(), VariantUtil::toString(e.body()));
+}
+
+void PrivateChatView::onMessageSent(const QString& message, const QString& nickname) {
+    if (!m_clientTo)
+        return;
+    if (!message.trimmed().isEmpty()) {
+        if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message))
+            addMessage(*markup);
+    }
+    const qint32 to = m_clientTo->id();
+    PrivateMessageSendCheck::allowSendPrivateMessage(
+        [message, to](bool allowed) {
+            if (allowed)
+                ChatRoomRed5Service().sendPrivateMessage(message, to);
+        },
+        m_clientTo);
+    emit scrollToEnd();
+}
+
+void PrivateChatView::setTyping(const QString& text) {
+    if (text == m_typing)
+        return;
+    m_typing = text;
+    emit labelTypingChanged();
+}
+
+void PrivateChatView::onTypeStart(ServerEvent& e) {
+    if (m_clientTo && e.senderId() == m_clientTo->id())
+        setTyping(m_clientTo->nicknameCensored() + QStringLiteral(" is typing..."));
+}
+
+void PrivateChatView::onTypeStop(ServerEvent& e) {
+    if (m_clientTo && e.senderId() == m_clientTo->id())
+        setTyping({});
+}
+
+// Showing, closing, states ----------------------------------------------------------------------
+
+void PrivateChatView::shown() {
+    askActivePermissions();
+    subscribeDropped();
+}
+
+void PrivateChatView::close() {
+    unsubscribeDropped();
+    endCallOnClose();
+    auto* windows = PrivateChatWindowsManager::getInstance();
+    windows->closeConversation(m_clientTo);
+    setTitle({});
+    m_text.clear();
+    emit windows->close();
+}
+
+void PrivateChatView::setState(const QString& state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit currentStateChanged();
+}
+
+void PrivateChatView::buttonManage() {
+    m_canKick = VariantUtil::toBool(m_activePermissions.value(QStringLiteral("canKick")));
+    m_canBan = VariantUtil::toBool(m_activePermissions.value(QStringLiteral("canBan")));
+    m_canBanAudio = VariantUtil::toBool(m_activePermissions.value(QStringLiteral("canBanAudio")));
+    m_canBanText = VariantUtil::toBool(m_activePermissions.value(QStringLiteral("canBanText")));
+    m_canSwitchRoom = VariantUtil::toBool(m_activePermissions.value(QStringLiteral("canSwitchRoom")));
+    emit managePermissionsChanged();
+    setState(QStringLiteral("manage"));
+}
+
+void PrivateChatView::buttonGlobalMessage() {
+    setState(QStringLiteral("globalPrivate"));
+}
+
+void PrivateChatView::back() {
+    setState(QStringLiteral("private"));
+}
+
+void PrivateChatView::askActivePermissions() {
+    if (!m_clientTo)
+        return;
+    const QSharedPointer<ChatClient> asked = m_clientTo;
+    ChatClientRed5Service(this, [this, asked](const QVariant& result) {
+        if (asked != m_clientTo)
+            return; // an answer about an earlier partner
+        m_activePermissions = VariantUtil::toMap(result);
+        emit activePermissionsChanged();
+    }).getActivePermissions(asked->id());
+}
+
+bool PrivateChatView::buttonManageVisible() const {
+    for (const char* key : {"canKick", "canBan", "canBanAudio", "canBanText", "canSwitchRoom"})
+        if (VariantUtil::toBool(m_activePermissions.value(QLatin1String(key))))
+            return true;
+    return false;
+}
+
+bool PrivateChatView::buttonGlobalMessageVisible() const {
+    return ModelAccess::localGroupAllows(Permissions::GLOBAL_MESSAGES);
+}
+
+// Buddies, blocking, invitations ----------------------------------------------------------------
+
+bool PrivateChatView::isBuddy() const {
+    return BuddiesManager::getInstance()->isBuddy(m_clientTo);
+}
+
+bool PrivateChatView::isBlocked() const {
+    return BlockedManager::getInstance()->isBlocked(m_clientTo);
+}
+
+void PrivateChatView::addBuddyIcon() {
+    if (const auto partner = m_clientTo)
+        ChatClientRed5Service(this, [partner](const QVariant&) {
+            BuddiesManager::getInstance()->addBuddy(partner);
+        }).addBuddy(partner->id());
+}
+
+void PrivateChatView::removeBuddyIcon() {
+    if (const auto partner = m_clientTo)
+        ChatClientRed5Service(this, [partner](const QVariant&) {
+            BuddiesManager::getInstance()->removeBuddy(partner);
+        }).removeBuddy(partner->id());
+}
+
+void PrivateChatView::blockIcon() {
+    if (const auto partner = m_clientTo)
+        ChatClientRed5Service(this, [partner](const QVariant&) {
+            BlockedManager::getInstance()->addBlocked(partner);
+        }).addBlocked(partner->id());
+}
+
+void PrivateChatView::unblockIcon() {
+    if (const auto partner = m_clientTo)
+        ChatClientRed5Service(this, [partner](const QVariant&) {
+            BlockedManager::getInstance()->removeBlocked(partner);
+        }).removeBlocked(partner->id());
+}
+
+void PrivateChatView::post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to) {
+    if (to)
+        DataRed5Service().postEvent(ServerEventScope::PERSONAL, type, body, Options::getInstance()->userId(),
+                                    to->id());
+}
+
+bool PrivateChatView::inviteToRoomAllowed() const {
+    const ClientSettings* settings = m_clientTo ? m_clientTo->settings() : nullptr;
+    return settings && settings->allowOthersInviteToRoom();
+}
+
+bool PrivateChatView::inviteToWebcamAllowed() const {
+    const ClientSettings* settings = m_clientTo ? m_clientTo->settings() : nullptr;
+    return settings && settings->allowOthersInviteToWebcam();
+}
+
+void PrivateChatView::buttonInviteUser() {
+    if (const auto room = ModelAccess::currentRoom(); room && inviteToRoomAllowed())
+        post(ServerEvent::NOTIFICATION_INVITE_ROOM, QString::number(room->id()), m_clientTo);
+}
+
+void PrivateChatView::buttonInviteToWebcam() {
+    if (inviteToWebcamAllowed())
+        post(ServerEvent::NOTIFICATION_INVITE_WEBCAM, QString(), m_clientTo);
+}
+
+// Moderation ------------------------------------------------------------------------------------
+
+qint32 PrivateChatView::durationMinutes(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 1)
+        return 1;
+    return value >= 1e9 ? 1000000000 : static_cast<qint32>(std::trunc(value));
+}
+
+void PrivateChatView::setMinutesTextInput(const QString& text) {
+    if (text == m_minutes)
+        return;
+    m_minutes = text;
+    emit minutesTextInputChanged();
+}
+
+void PrivateChatView::setGlobalMessage(const QString& text) {
+    if (text == m_globalMessage)
+        return;
+    m_globalMessage = text;
+    emit globalMessageChanged();
+}
+
+void PrivateChatView::buttonKick() {
+    if (m_clientTo)
+        ChatRoomRed5Service().kickClient(m_clientTo->id());
+}
+
+void PrivateChatView::buttonBan() {
+    if (m_clientTo)
+        ChatRoomRed5Service().banClient(m_clientTo->id(), durationMinutes(m_minutes));
+}
+
+void PrivateChatView::buttonMuteMic() {
+    if (m_clientTo)
+        ChatRoomRed5Service().banAudio(m_clientTo->id(), durationMinutes(m_minutes));
+}
+
+void PrivateChatView::buttonMuteWebcam() {
+    if (m_clientTo)
+        ChatRoomRed5Service().banVideo(m_clientTo->id(), durationMinutes(m_minutes));
+}
+
+void PrivateChatView::buttonGag() {
+    if (m_clientTo)
+        ChatRoomRed5Service().banText(m_clientTo->id(), durationMinutes(m_minutes));
+}
+
+QVariantList PrivateChatView::availableRooms() const {
+    QVariantList rooms;
+    for (const auto& room : RoomsManager::getInstance()->roomList())
+        rooms.append(QVariantMap{{QStringLiteral("id"), room->id()},
+                                 {QStringLiteral("name"), ModelAccess::roomName(*room)}});
+    return rooms;
+}
+
+void PrivateChatView::setSelectedRoomId(int id) {
+    if (id == m_selectedRoomId)
+        return;
+    m_selectedRoomId = id;
+    emit selectedRoomIdChanged();
+}
+
+void PrivateChatView::buttonSwitchRoom() {
+    // With no room chosen (or one that has gone) there is nowhere to move the partner.
+    if (m_clientTo && m_selectedRoomId && ModelAccess::room(m_selectedRoomId))
+        DataRed5Service().changeClientRoom(m_clientTo->id(), m_selectedRoomId);
+}
+
+void PrivateChatView::buttonSendGlobalMessage() {
+    const auto local = ModelAccess::localClient();
+    if (!local || m_globalMessage.trimmed().isEmpty())
+        return;
+    DataRed5Service().sendGlobalPrivateMessage(local->nicknameCensored(), m_globalMessage);
+}
+
+} // namespace brivo

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "views/support/CallDisplay.h"
+#include "views/support/ChatInputGroup.h"
+#include "views/support/ConversationModel.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace brivo {
+
+class ChatClient;
+class ServerEvent;
+
+/// A one-to-one conversation with one partner: messages, typing, buddy and block changes,
+/// invitations, moderation of the partner, global messages and the private voice call. The home
+/// screen hosts one that follows the partner it sets; conversation windows keep theirs.
+class PrivateChatView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(brivo::ChatClient* clientTo READ clientToObject NOTIFY clientToChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString ip READ ip NOTIFY clientToChanged)
+    Q_PROPERTY(QString country READ country NOTIFY clientToChanged)
+    Q_PROPERTY(brivo::ConversationModel* textAreaChat READ textAreaChat CONSTANT)
+    Q_PROPERTY(brivo::ChatInputGroup* chatInputGroup READ chatInputGroup CONSTANT)
+    Q_PROPERTY(brivo::CallDisplay* callDisplay READ callDisplay CONSTANT)
+    Q_PROPERTY(QString labelTyping READ labelTyping NOTIFY labelTypingChanged)
+    Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    Q_PROPERTY(bool buttonManageVisible READ buttonManageVisible NOTIFY activePermissionsChanged)
+    Q_PROPERTY(bool buttonGlobalMessageVisible READ buttonGlobalMessageVisible NOTIFY clientToChanged)
+    Q_PROPERTY(bool canKick READ canKick NOTIFY managePermissionsChanged)
+    Q_PROPERTY(bool canBan READ canBan NOTIFY managePermissionsChanged)
+    Q_PROPERTY(bool canBanAudio READ canBanAudio NOTIFY managePermissionsChanged)
+    Q_PROPERTY(bool canBanText READ canBanText NOTIFY managePermissionsChanged)
+    Q_PROPERTY(bool canSwitchRoom READ canSwitchRoom NOTIFY managePermissionsChanged)
+    Q_PROPERTY(bool inviteToRoomAllowed READ inviteToRoomAllowed NOTIFY clientToChanged)
+    Q_PROPERTY(bool inviteToWebcamAllowed READ inviteToWebcamAllowed NOTIFY clientToChanged)
+    Q_PROPERTY(bool isBuddy READ isBuddy NOTIFY buddyStateChanged)
+    Q_PROPERTY(bool isBlocked READ isBlocked NOTIFY blockedStateChanged)
+    Q_PROPERTY(QString minutesTextInput READ minutesTextInput WRITE setMinutesTextInput NOTIFY
+                   minutesTextInputChanged)
+    Q_PROPERTY(QString TAglobalMessage READ globalMessage WRITE setGlobalMessage NOTIFY globalMessageChanged)
+    Q_PROPERTY(QVariantList availableRooms READ availableRooms NOTIFY availableRoomsChanged)
+    Q_PROPERTY(
+        int availableRoomsSelectedId READ selectedRoomId WRITE setSelectedRoomId NOTIFY selectedRoomIdChanged)
+    Q_PROPERTY(int privateVoiceChatState READ privateVoiceChatState NOTIFY privateVoiceChatStateChanged)
+    Q_PROPERTY(bool callStarted READ callStarted NOTIFY voiceEnabledChanged)
+    Q_PROPERTY(bool callActive READ callActive NOTIFY talkButtonEnabledChanged)
+    Q_PROPERTY(bool chatActive READ chatActive NOTIFY talkButtonEnabledChanged)
+    Q_PROPERTY(bool ringing READ ringing NOTIFY ringingChanged)
+    Q_MOC_INCLUDE("chat/client/models/ChatClient.h")
+public:
+    /// The view the home screen hosts: it follows privateChatRemoteClient.
+    explicit PrivateChatView(QObject* parent = nullptr);
+    /// A conversation window's view: its partner stays `partner`.
+    PrivateChatView(const QSharedPointer<ChatClient>& partner, QObject* parent);
+    ~PrivateChatView() override;
+
+    /// The creation steps (subscriptions, what arrived earlier, the permissions); once.
+    void create();
+    bool created() const { return m_created; }
+    bool isHosted() const { return m_hosted; }
+
+    QSharedPointer<ChatClient> clientTo() const { return m_clientTo; }
+    ChatClient* clientToObject() const { return m_clientTo.data(); }
+    void setClientTo(const QSharedPointer<ChatClient>& client);
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    QString ip() const { return m_ip; }
+    QString country() const { return m_country; }
+    ConversationModel* textAreaChat() { return &m_text; }
+    ChatInputGroup* chatInputGroup() const { return m_input; }
+    CallDisplay* callDisplay() const { return m_callDisplay; }
+    QString labelTyping() const { return m_typing; }
+    QString currentState() const { return m_state; }
+    QVariantMap activePermissions() const { return m_activePermissions; }
+    bool buttonManageVisible() const;
+    bool buttonGlobalMessageVisible() const;
+    bool canKick() const { return m_canKick; }
+    bool canBan() const { return m_canBan; }
+    bool canBanAudio() const { return m_canBanAudio; }
+    bool canBanText() const { return m_canBanText; }
+    bool canSwitchRoom() const { return m_canSwitchRoom; }
+    bool isBuddy() const;
+    /// The partner's settings allow the two invitations.
+    bool inviteToRoomAllowed() const;
+    bool inviteToWebcamAllowed() const;
+    bool isBlocked() const;
+    QString minutesTextInput() const { return m_minutes; }
+    void setMinutesTextInput(const QString& text);
+    QString globalMessage() const { return m_globalMessage; }
+    void setGlobalMessage(const QString& text);
+    /// The rooms the partner can be moved to: every known room, as maps of "id" and "name".
+    QVariantList availableRooms() const;
+    int selectedRoomId() const { return m_selectedRoomId; }
+    void setSelectedRoomId(int id);
+
+    /// The typed duration as sent: a fraction is cut off; not a positive integer is 1 minute.
+    static qint32 durationMinutes(const QString& text);
+
+    Q_INVOKABLE void receiveMessage(brivo::ChatClient* clientFrom, const QString& text);
+    void receiveMessage(const QSharedPointer<ChatClient>& clientFrom, const QString& text);
+    Q_INVOKABLE void addMessage(const QString& text);
+
+    /// Attached to the screen again: permissions asked again, dropped subscriptions taken up.
+    Q_INVOKABLE void shown();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void buttonManage();
+    Q_INVOKABLE void buttonGlobalMessage();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void buttonClear() { m_text.clear(); }
+    Q_INVOKABLE void addBuddyIcon();
+    Q_INVOKABLE void removeBuddyIcon();
+    Q_INVOKABLE void blockIcon();
+    Q_INVOKABLE void unblockIcon();
+    Q_INVOKABLE void buttonInviteUser();
+    Q_INVOKABLE void buttonInviteToWebcam();
+    Q_INVOKABLE void buttonKick();
+    Q_INVOKABLE void buttonBan();
+    Q_INVOKABLE void buttonMuteMic();
+    Q_INVOKABLE void buttonMuteWebcam();
+    Q_INVOKABLE void buttonGag();
+    Q_INVOKABLE void buttonSwitchRoom();
+    Q_INVOKABLE void buttonSendGlobalMessage();
+
+    // The voice call.
+    int privateVoiceChatState() const { return m_callState; }
+    bool callStarted() const { return m_callStarted; }
+    bool callActive() const { return m_callActive; }
+    bool chatActive() const { return m_chatActive; }
+    bool ringing() const { return m_ringHandle != 0; }
+    Q_INVOKABLE void buttonCall();
+    Q_INVOKABLE void buttonEndCall();
+    Q_INVOKABLE void buttonShowChat();
+    Q_INVOKABLE void buttonShowCall();
+    /// An arriving invitation: the local user is asked to answer.
+    Q_INVOKABLE void showPrivateVoiceCall();
+    /// The near id of the outgoing private stream, empty while none is held.
+    QString outgoingStreamId() const { return m_sendStreamId; }
+    bool holdsIncomingStream() const { return m_holdsIncoming; }
+
+signals:
+    void clientToChanged();
+    void titleChanged();
+    void labelTypingChanged();
+    void currentStateChanged();
+    void activePermissionsChanged();
+    void managePermissionsChanged();
+    void buddyStateChanged();
+    void blockedStateChanged();
+    void minutesTextInputChanged();
+    void globalMessageChanged();
+    void availableRoomsChanged();
+    void selectedRoomIdChanged();
+    void scrollToEnd();
+    void voiceEnabledChanged();
+    void talkButtonEnabledChanged();
+    void privateVoiceChatStateChanged();
+    void ringingChanged();
+
+private:
+    void subscribeLasting();
+    void subscribeDropped();
+    void unsubscribeDropped();
+    void askActivePermissions();
+    void setState(const QString& state);
+    void setTyping(const QString& text);
+    bool fromPartner(const ServerEvent& e) const;
+    void moderate(const char* which);
+    void post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to);
+
+    void onMessagePrivate(ServerEvent& e);
+    void onTypeStart(ServerEvent& e);
+    void onTypeStop(ServerEvent& e);
+    void onMessageSent(const QString& message, const QString& nickname);
+
+    // Call (PrivateChatViewCall.cpp).
+    void setPrivateVoiceChatState(int state, bool updatePanel = true);
+    void setCallFlags(bool started, bool active, bool chat);
+    void releaseStreams();
+    void publishOutgoing(const QSharedPointer<ChatClient>& to, bool withMicrophone);
+    void endCallOnClose();
+    void acceptCall();
+    void dismissCall();
+    void startRinging();
+    void stopRinging();
+    void onInvite(ServerEvent& e);
+    void onInviteForce(ServerEvent& e);
+    void onAccept(ServerEvent& e);
+    void onReject(ServerEvent& e);
+    void onPlay(ServerEvent& e);
+    void onStop(ServerEvent& e);
+    void onPartnerGone(ServerEvent& e);
+    void onConnectionLost();
+
+    bool m_hosted;
+    bool m_created = false;
+    bool m_droppedSubscribed = false;
+    QSharedPointer<ChatClient> m_clientTo;
+    QString m_title;
+    QString m_ip;
+    QString m_country;
+    ConversationModel m_text;
+    ChatInputGroup* m_input;
+    CallDisplay* m_callDisplay;
+    QString m_typing;
+    QString m_state = QStringLiteral("private");
+    QVariantMap m_activePermissions;
+    bool m_canKick = false;
+    bool m_canBan = false;
+    bool m_canBanAudio = false;
+    bool m_canBanText = false;
+    bool m_canSwitchRoom = false;
+    QString m_minutes;
+    QString m_globalMessage;
+    int m_selectedRoomId = 0;
+
+    int m_callState = 0;
+    bool m_callStarted = false;
+    bool m_callActive = false;
+    bool m_chatActive = true;
+    QString m_sendStreamId;
+    QSharedPointer<ChatClient> m_sendStreamTo;
+    bool m_holdsSend = false;
+    bool m_holdsIncoming = false;
+    QSharedPointer<ChatClient> m_incomingFrom;
+    int m_ringHandle = 0;
+};
+
+} // namespace brivo

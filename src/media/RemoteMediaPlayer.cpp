@@ -1,0 +1,180 @@
+#include "media/RemoteMediaPlayer.h"
+#include "media/AudioMixer.h"
+#include "media/MediaDecodeWorker.h"
+#include "media/PlaybackLog.h"
+
+#include <QThread>
+#include <cmath>
+#include <cstring>
+
+#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+#endif
+
+namespace brivo::media {
+
+namespace {
+const int kMetaTypes = [] {
+    qRegisterMetaType<DecodedVideoFrame>();
+    qRegisterMetaType<PcmBufferPtr>();
+    return 0;
+}();
+
+// Key frames and AVC sequence headers start a picture again after dropped bodies.
+bool startsPicture(const QByteArray& payload) {
+    if (payload.isEmpty())
+        return false;
+    const int frameType = quint8(payload[0]) >> 4;
+    const int codec = quint8(payload[0]) & 0x0F;
+    return frameType == 1 || (codec == 7 && payload.size() > 1 && payload[1] == 0);
+}
+} // namespace
+
+struct RemoteMediaPlayer::AudioSource : MixerSource {
+    JitterBuffer buffer;
+    int64_t gain = 65536;
+    void mixInto(int32_t* accumulator, qint64 frames) override { buffer.mixInto(accumulator, frames, gain); }
+};
+
+RemoteMediaPlayer::RemoteMediaPlayer(AudioMixer* mixer, QObject* parent)
+    : QObject(parent)
+    , m_mixer(mixer)
+    , m_source(std::make_unique<AudioSource>())
+    , m_thread(new QThread(this))
+    , m_worker(new MediaDecodeWorker) {
+    (void)kMetaTypes;
+    m_thread->setObjectName(QStringLiteral("decode"));
+    m_worker->moveToThread(m_thread);
+    connect(m_worker, &MediaDecodeWorker::videoDecoded, this, &RemoteMediaPlayer::onVideoDecoded);
+    connect(m_worker, &MediaDecodeWorker::audioDecoded, this, &RemoteMediaPlayer::onAudioDecoded);
+    m_thread->start();
+    m_elapsed.start();
+    m_tick.setInterval(5);
+    connect(&m_tick, &QTimer::timeout, this, &RemoteMediaPlayer::showDue);
+    if (m_mixer)
+        m_mixer->addSource(m_source.get());
+}
+
+RemoteMediaPlayer::~RemoteMediaPlayer() {
+    if (m_mixer)
+        m_mixer->removeSource(m_source.get());
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker; // its thread has ended, so it can go from here
+}
+
+const JitterBuffer& RemoteMediaPlayer::jitterBuffer() const {
+    return m_source->buffer;
+}
+
+void RemoteMediaPlayer::pushAudio(quint32 timestamp, const QByteArray& payload) {
+    ++m_stats.audioBodies;
+    if (m_worker->pendingAudio.load() >= kMaxPendingAudio)
+        return; // the decoder is far behind real time; what it has is already too late
+    ++m_worker->pendingAudio;
+    MediaDecodeWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, timestamp, payload] { worker->decodeAudio(timestamp, payload); },
+        Qt::QueuedConnection);
+}
+
+void RemoteMediaPlayer::pushVideo(quint32 timestamp, const QByteArray& payload) {
+    ++m_stats.videoBodies;
+    if (m_worker->pendingVideo.load() >= kMaxPendingVideo)
+        m_skipToKeyFrame = true;
+    if (m_skipToKeyFrame) {
+        if (!startsPicture(payload)) {
+            ++m_stats.videoDropped;
+            return;
+        }
+        m_skipToKeyFrame = false;
+    }
+    ++m_worker->pendingVideo;
+    MediaDecodeWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, timestamp, payload] { worker->decodeVideo(timestamp, payload); },
+        Qt::QueuedConnection);
+}
+
+void RemoteMediaPlayer::setVolume(qreal volume) {
+    m_volume = std::clamp(volume, 0.0, 2.0);
+    m_source->gain = std::llround(m_volume * 65536.0);
+}
+
+void RemoteMediaPlayer::addVideoSink(QVideoSink* sink) {
+    if (sink && !m_sinks.contains(sink))
+        m_sinks.append(sink);
+}
+
+void RemoteMediaPlayer::removeVideoSink(QVideoSink* sink) {
+    m_sinks.removeAll(sink);
+}
+
+void RemoteMediaPlayer::onAudioDecoded(quint32 timestamp, const PcmBufferPtr& pcm, const QString& codec,
+                                       int sourceRate) {
+    m_stats.audioFrames += pcm->frameCount();
+    m_stats.audioCodec = codec;
+    m_stats.audioRate = sourceRate;
+    m_lastAudioMs = m_elapsed.elapsed();
+    m_source->buffer.push(timestamp, *pcm);
+    emit audioDecoded(timestamp, pcm->frameCount());
+}
+
+void RemoteMediaPlayer::onVideoDecoded(const DecodedVideoFrame& frame) {
+    ++m_stats.videoDecoded;
+    m_stats.videoCodec = frame.codec;
+    m_stats.width = frame.width;
+    m_stats.height = frame.height;
+    emit videoDecoded(frame);
+    m_scheduler.push(frame);
+    showDue();
+    if (!m_scheduler.isEmpty() && !m_tick.isActive())
+        m_tick.start();
+}
+
+void RemoteMediaPlayer::showDue() {
+    const qint64 now = m_elapsed.elapsed();
+    const JitterBuffer& audio = m_source->buffer;
+    std::optional<qint64> audioMs;
+    if (audio.isPlaying() && m_lastAudioMs >= 0 && now - m_lastAudioMs < 500)
+        audioMs = audio.playbackTimeMs();
+    const qint64 clock = m_clock.now(audioMs, m_scheduler.nextTimestamp(), now);
+    const qint64 droppedBefore = m_scheduler.droppedFrames();
+    if (auto frame = m_scheduler.take(clock))
+        present(*frame);
+    m_stats.videoDropped += m_scheduler.droppedFrames() - droppedBefore;
+    if (m_scheduler.isEmpty())
+        m_tick.stop();
+}
+
+void RemoteMediaPlayer::present(const DecodedVideoFrame& frame) {
+    m_current = frame;
+    ++m_stats.videoShown;
+#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
+    m_sinks.removeAll(nullptr);
+    if (!m_sinks.isEmpty()) {
+        // The planes go to the scene graph as they are: it draws YUV itself.
+        QVideoFrame out(
+            QVideoFrameFormat(QSize(frame.width, frame.height), QVideoFrameFormat::Format_YUV420P));
+        if (out.map(QVideoFrame::WriteOnly)) {
+            const uchar* planes[3] = {frame.y(), frame.u(), frame.v()};
+            const int widths[3] = {frame.width, frame.chromaWidth(), frame.chromaWidth()};
+            const int rows[3] = {frame.height, frame.chromaHeight(), frame.chromaHeight()};
+            for (int p = 0; p < 3; ++p) {
+                for (int r = 0; r < rows[p]; ++r)
+                    std::memcpy(out.bits(p) + qsizetype(r) * out.bytesPerLine(p),
+                                planes[p] + qsizetype(r) * widths[p], size_t(widths[p]));
+            }
+            out.unmap();
+            out.setStartTime(qint64(frame.timestamp) * 1000);
+            for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks))
+                sink->setVideoFrame(out);
+        }
+    }
+#endif
+    emit frameShown(frame);
+}
+
+} // namespace brivo::media

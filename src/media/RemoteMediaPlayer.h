@@ -1,0 +1,89 @@
+#pragma once
+
+#include "media/DecodedVideoFrame.h"
+#include "media/JitterBuffer.h"
+#include "media/PcmAudio.h"
+#include "media/VideoFrameScheduler.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QThread;
+class QVideoSink;
+
+namespace brivo::media {
+
+class AudioMixer;
+class MediaDecodeWorker;
+
+/// Plays one incoming stream: its audio and video tag bodies are decoded on a thread of its own,
+/// the sound goes through a jitter buffer into the mixer at the stream's volume, and the pictures
+/// are shown at their time against the sound's playout clock (late ones dropped) on every video
+/// sink attached, in YUV. Lives on the thread that feeds it.
+class RemoteMediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    /// Video bodies waiting for the decoder beyond this are dropped up to the next key frame.
+    static constexpr int kMaxPendingVideo = 30;
+    static constexpr int kMaxPendingAudio = 200;
+
+    explicit RemoteMediaPlayer(AudioMixer* mixer, QObject* parent = nullptr);
+    ~RemoteMediaPlayer() override;
+
+    /// FLV tag bodies as they arrive, with their RTMP timestamps (ms).
+    void pushAudio(quint32 timestamp, const QByteArray& payload);
+    void pushVideo(quint32 timestamp, const QByteArray& payload);
+
+    /// This stream's own volume, 0 to 2 (the global volume applies on top).
+    void setVolume(qreal volume);
+    qreal volume() const { return m_volume; }
+
+    void addVideoSink(QVideoSink* sink);
+    void removeVideoSink(QVideoSink* sink);
+    /// The picture shown last (invalid before the first).
+    const DecodedVideoFrame& currentFrame() const { return m_current; }
+
+    struct Stats {
+        qint64 videoBodies = 0, videoDecoded = 0, videoShown = 0, videoDropped = 0;
+        qint64 audioBodies = 0, audioFrames = 0; ///< audio frames at the output rate
+        QString videoCodec, audioCodec;
+        int width = 0, height = 0, audioRate = 0;
+    };
+    const Stats& stats() const { return m_stats; }
+    const JitterBuffer& jitterBuffer() const;
+
+signals:
+    /// A picture came out of the decoder (before scheduling).
+    void videoDecoded(const brivo::media::DecodedVideoFrame& frame);
+    /// A picture was shown.
+    void frameShown(const brivo::media::DecodedVideoFrame& frame);
+    void audioDecoded(quint32 timestamp, qint64 frames);
+
+private:
+    void onVideoDecoded(const DecodedVideoFrame& frame);
+    void onAudioDecoded(quint32 timestamp, const PcmBufferPtr& pcm, const QString& codec, int sourceRate);
+    void showDue();
+    void present(const DecodedVideoFrame& frame);
+
+    struct AudioSource;
+    QPointer<AudioMixer> m_mixer;
+    std::unique_ptr<AudioSource> m_source;
+    QThread* m_thread;
+    MediaDecodeWorker* m_worker;
+    VideoFrameScheduler m_scheduler;
+    VideoClock m_clock;
+    QElapsedTimer m_elapsed;
+    qint64 m_lastAudioMs = -1;
+    QTimer m_tick;
+    QList<QPointer<QVideoSink>> m_sinks;
+    DecodedVideoFrame m_current;
+    Stats m_stats;
+    qreal m_volume = 1.0;
+    bool m_skipToKeyFrame = false;
+};
+
+} // namespace brivo::media

@@ -1,0 +1,265 @@
+#include "SessionE2EFixture.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/PrivateVoiceChatState.h"
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
+#include "views/main/PrivateChatView.h"
+#include "views/users/UserSelectedEvent.h"
+
+using namespace brivo;
+using amf::Value;
+using test::TestChatClient;
+
+namespace {
+
+const QString kMarkup = R"(<HTML><P><FONT COLOR="#336699" SIZE="12"><B>%1</B></FONT></P></HTML>)";
+
+// Private conversations between the application and plain RTMP clients through brivo-server.
+class PrivateChatE2E : public test::SessionE2E {
+protected:
+    void loginAsMember(const QString& login) {
+        QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+        Login* form = m_app->login();
+        form->setGuest(false);
+        form->setUsername(login);
+        form->setPassword(test::kPassword);
+        form->loginButton();
+        ASSERT_TRUE(entered.wait(5000)) << "no first room";
+    }
+    // A member who enters the local user's room, so that the application knows him.
+    TestChatClient* peerInRoom(const QString& login) {
+        auto* peer = peerMember(login);
+        peer->enter(ModelAccess::currentRoom()->id());
+        if (!test::waitFor([&] { return bool(ModelAccess::client(peer->id())); }))
+            return nullptr;
+        return peer;
+    }
+    static qint32 me() { return Options::getInstance()->userId(); }
+    static bool privateMessage(TestChatClient* from, const QString& text) {
+        return from
+            ->call(
+                protocol::ChatRoomService::SEND_PRIVATE_MESSAGE,
+                {from->tokenValue(), from->idValue(), Value::string(kMarkup.arg(text)), Value::number(me())})
+            .ok;
+    }
+    static bool post(TestChatClient* from, const char* type, const QString& body = {}) {
+        return from
+            ->call(protocol::DataService::POST_EVENT,
+                   {from->tokenValue(), Value::number(0), Value::string(type), Value::string(body),
+                    from->idValue(), Value::number(me())})
+            .ok;
+    }
+    static bool saveWho(TestChatClient* peer, int who) {
+        const QString json = QStringLiteral(R"({"whoCanViewWebcam":-1,"whoCanSendPrivateMessage":%1})").arg(who);
+        return peer->call(protocol::ProfileService::SAVE_SETTINGS, {peer->idValue(), Value::string(json)}).ok;
+    }
+    PrivateChatView* view() const { return m_app->home()->privateNavigator(); }
+    QString privateShown() const {
+        QStringList out;
+        for (const QString& p : view()->textAreaChat()->paragraphs())
+            out << QString(p).remove(QRegularExpression("<[^>]*>"));
+        return out.join('\n');
+    }
+    void type(const QString& text) {
+        view()->chatInputGroup()->input()->setText(text);
+        view()->chatInputGroup()->textEdited();
+    }
+    void send(const QString& text) {
+        view()->chatInputGroup()->input()->setText(text);
+        view()->chatInputGroup()->enterPressed();
+    }
+    static bool gotMessage(TestChatClient* peer, const QString& text) {
+        return peer->waitEvent("message.private", [&](const QVariantMap& e) {
+            return e.value("body").toString().contains(text);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(PrivateChatE2E, ConversationBothWaysWithTypingForThePartnerOnly) {
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    auto* bob = peerInRoom("bob");
+    ASSERT_TRUE(alice && bob);
+
+    ASSERT_TRUE(privateMessage(alice, "psst"));
+    ASSERT_TRUE(test::waitFor([&] { return view() && privateShown().contains("alice: psst"); }));
+    EXPECT_EQ(m_app->home()->currentState(), "privateChat");
+    EXPECT_EQ(m_app->home()->privateChatTitle(), "Private chat with alice");
+
+    // Typing reaches the partner alone.
+    bob->clearEvents();
+    type("h");
+    ASSERT_TRUE(alice->waitEvent("notification.user.type.start"));
+    EXPECT_EQ(alice->eventsOf("notification.user.type.start").value(0).toMap().value("sender").toInt(), me());
+    bob->sync();
+    EXPECT_TRUE(bob->eventsOf("notification.user.type.start").isEmpty());
+    send("hello alice");
+    ASSERT_TRUE(gotMessage(alice, "hello alice"));
+    EXPECT_TRUE(privateShown().contains("visitor: hello alice"));
+    EXPECT_TRUE(bob->eventsOf("message.private").isEmpty());
+
+    ASSERT_TRUE(alice
+                    ->call(protocol::ChatClientService::TYPE_START,
+                           {alice->tokenValue(), alice->idValue(), Value::number(me())})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return view()->labelTyping() == "alice is typing..."; }));
+    ASSERT_TRUE(alice
+                    ->call(protocol::ChatClientService::TYPE_STOP,
+                           {alice->tokenValue(), alice->idValue(), Value::number(me())})
+                    .ok);
+    ASSERT_TRUE(test::waitFor([&] { return view()->labelTyping().isEmpty(); }));
+
+    // A third user's message is shown in the same view under his name; the partner stays.
+    ASSERT_TRUE(privateMessage(bob, "me too"));
+    ASSERT_TRUE(test::waitFor([&] { return privateShown().contains("bob: me too"); }));
+    EXPECT_EQ(view()->clientTo()->id(), alice->id());
+}
+
+TEST_F(PrivateChatE2E, ThePartnersSettingDecidesWhatIsSent) {
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+    ASSERT_TRUE(privateMessage(alice, "hi"));
+    ASSERT_TRUE(test::waitFor([&] { return view() != nullptr; }));
+    auto who = [&] {
+        return ModelAccess::client(alice->id())->settings()->whoCanSendPrivateMessage();
+    };
+
+    ASSERT_TRUE(saveWho(alice, -3));
+    ASSERT_TRUE(test::waitFor([&] { return who() == -3; }));
+    send("nobody hears this");
+    ASSERT_TRUE(saveWho(alice, -2)); // buddies only, and the visitor is not one
+    ASSERT_TRUE(test::waitFor([&] { return who() == -2; }));
+    send("nor this");
+    alice->sync();
+    EXPECT_TRUE(alice->eventsOf("message.private").isEmpty());
+    EXPECT_TRUE(privateShown().contains("visitor: nobody hears this")) << "shown locally all the same";
+
+    ASSERT_TRUE(alice
+                    ->call(protocol::ChatClientService::ADD_BUDDY,
+                           {alice->tokenValue(), alice->idValue(), Value::number(me())})
+                    .ok);
+    send("now as a buddy");
+    ASSERT_TRUE(gotMessage(alice, "now as a buddy"));
+
+    // A group id: the visitor's own group lets him through.
+    const qint32 guests = ModelAccess::localClient()->group()->id();
+    ASSERT_TRUE(saveWho(alice, guests));
+    ASSERT_TRUE(test::waitFor([&] { return who() == guests; }));
+    send("as a guest");
+    ASSERT_TRUE(gotMessage(alice, "as a guest"));
+    ASSERT_TRUE(saveWho(alice, guests + 1000));
+    ASSERT_TRUE(test::waitFor([&] { return who() == guests + 1000; }));
+    alice->clearEvents();
+    send("wrong group");
+    alice->sync();
+    EXPECT_TRUE(alice->eventsOf("message.private").isEmpty());
+}
+
+TEST_F(PrivateChatE2E, AModeratorMessagesANobodyUserMovesAndBansHim) {
+    loginAsMember("mod");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+    ASSERT_TRUE(saveWho(alice, -3));
+    ASSERT_TRUE(test::waitFor(
+        [&] { return ModelAccess::client(alice->id())->settings()->whoCanSendPrivateMessage() == -3; }));
+    UserSelectedEvent::raise(alice->id());
+    ASSERT_TRUE(view());
+    send("a word from the moderator");
+    ASSERT_TRUE(gotMessage(alice, "a word from the moderator"));
+
+    ASSERT_TRUE(test::waitFor([&] { return view()->buttonManageVisible(); }));
+    view()->buttonManage();
+    ASSERT_TRUE(view()->canSwitchRoom());
+    const qint32 target = ModelAccess::roomIdAt(1);
+    view()->setSelectedRoomId(target);
+    view()->buttonSwitchRoom();
+    ASSERT_TRUE(alice->waitEvent("control.user.change_room"));
+    EXPECT_EQ(alice->eventsOf("control.user.change_room").value(0).toMap().value("body").toInt(), target);
+
+    view()->setMinutesTextInput("2.9");
+    view()->buttonBan();
+    ASSERT_TRUE(alice->waitEvent("notification.user.banned"));
+}
+
+TEST_F(PrivateChatE2E, BuddyBlockAndRoomInvitation) {
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+    UserSelectedEvent::raise(alice->id());
+    ASSERT_TRUE(view());
+    view()->addBuddyIcon();
+    ASSERT_TRUE(test::waitFor([&] { return view()->isBuddy(); }));
+    EXPECT_TRUE(BuddiesManager::getInstance()->isBuddy(ModelAccess::client(alice->id())));
+    view()->blockIcon();
+    ASSERT_TRUE(test::waitFor([&] { return view()->isBlocked(); }));
+    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ModelAccess::client(alice->id())));
+
+    // The blocked user's message, typing and call do not arrive; the server tells him nothing.
+    alice->clearEvents();
+    EXPECT_FALSE(privateMessage(alice, "let me in"));
+    post(alice, "invite.privatevoice");
+    alice->call(protocol::ChatClientService::TYPE_START,
+                {alice->tokenValue(), alice->idValue(), Value::number(me())});
+    alice->sync();
+    EXPECT_FALSE(privateShown().contains("let me in"));
+    EXPECT_EQ(view()->privateVoiceChatState(), PrivateVoiceChatState::DISABLED);
+    EXPECT_TRUE(view()->labelTyping().isEmpty());
+
+    view()->unblockIcon();
+    ASSERT_TRUE(test::waitFor([&] { return !view()->isBlocked(); }));
+    view()->buttonInviteUser();
+    ASSERT_TRUE(alice->waitEvent("notification.invite.room"));
+    const QString roomText =
+        alice->eventsOf("notification.invite.room").value(0).toMap().value("body").toString();
+    EXPECT_EQ(roomText, QString::number(ModelAccess::currentRoom()->id()));
+    EXPECT_TRUE(alice->enter(roomText.toInt()).isValid()) << "the invitation is taken up";
+}
+
+TEST_F(PrivateChatE2E, CallsInvitedAcceptedRejectedStoppedAndDropped) {
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+
+    // Alice calls: the visitor's home opens the private chat ringing, and accepts.
+    ASSERT_TRUE(post(alice, "invite.privatevoice"));
+    ASSERT_TRUE(test::waitFor([&] {
+        return view() && view()->privateVoiceChatState() == PrivateVoiceChatState::WAITING_LOCAL_RESPONSE;
+    }));
+    EXPECT_EQ(view()->clientTo()->id(), alice->id());
+    view()->callDisplay()->accept();
+    ASSERT_TRUE(alice->waitEvent("start.privatevoiceaccept"));
+    ASSERT_TRUE(alice->waitEvent("start.privatevoiceplay"));
+    ASSERT_TRUE(post(alice, "start.privatevoiceplay", "alice-near"));
+    ASSERT_TRUE(post(alice, "start.privatevoicestop"));
+    ASSERT_TRUE(
+        test::waitFor([&] { return view()->privateVoiceChatState() == PrivateVoiceChatState::DISABLED; }));
+    EXPECT_TRUE(privateShown().contains("alice has disabled voice chat."));
+
+    // The visitor calls; alice refuses.
+    alice->clearEvents();
+    view()->buttonCall();
+    ASSERT_TRUE(alice->waitEvent("invite.privatevoice"));
+    ASSERT_TRUE(post(alice, "start.privatevoicereject"));
+    ASSERT_TRUE(test::waitFor([&] { return privateShown().contains("alice rejected voice chat."); }));
+    EXPECT_EQ(view()->privateVoiceChatState(), PrivateVoiceChatState::DISABLED);
+
+    // The visitor calls and ends it himself.
+    alice->clearEvents();
+    view()->buttonCall();
+    ASSERT_TRUE(alice->waitEvent("invite.privatevoice"));
+    view()->buttonEndCall();
+    ASSERT_TRUE(alice->waitEvent("start.privatevoicestop"));
+
+    // A call that alice's lost connection ends.
+    view()->buttonCall();
+    ASSERT_TRUE(post(alice, "start.privatevoiceaccept"));
+    ASSERT_TRUE(
+        test::waitFor([&] { return view()->privateVoiceChatState() == PrivateVoiceChatState::IN_PROGRESS; }));
+    alice->close();
+    ASSERT_TRUE(test::waitFor(
+        [&] { return view()->privateVoiceChatState() == PrivateVoiceChatState::DISABLED; }, 10000));
+}

@@ -1,0 +1,291 @@
+#include "PrivateChatFixture.h"
+
+#include "chat/client/SoundType.h"
+#include "views/Home.h"
+
+#include <QRegularExpression>
+
+using namespace brivo;
+
+namespace {
+
+const QString kMsg = R"(<HTML><P><FONT COLOR="#000000" SIZE="12"><B>hi</B></FONT></P></HTML>)";
+
+class PrivateChatViewTest : public test::PrivateChatFixture {
+protected:
+    void SetUp() override {
+        PrivateChatFixture::SetUp();
+        PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ModelAccess::client(8));
+        view = std::make_unique<PrivateChatView>();
+        view->create();
+    }
+    void TearDown() override {
+        view.reset();
+        PrivateChatFixture::TearDown();
+    }
+    QString shown() const {
+        return view->textAreaChat()->paragraphs().join('\n').remove(QRegularExpression("<[^>]*>"));
+    }
+    void send(const QString& text) {
+        view->chatInputGroup()->input()->setText(text);
+        view->chatInputGroup()->enterPressed();
+    }
+    static void fromBob(const QString& type, const QVariant& body = QString(), qint32 sender = 8) {
+        deliver(type, body, sender, kLocalId, 0);
+    }
+
+    std::unique_ptr<PrivateChatView> view;
+};
+
+} // namespace
+
+TEST_F(PrivateChatViewTest, ShowsMessagesFromAnySenderUnderTheirNames) {
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg);
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg, 9);
+    EXPECT_EQ(shown(), "bob: hi\ncarol: hi");
+    EXPECT_TRUE(soundNames().isEmpty());
+}
+
+TEST_F(PrivateChatViewTest, SendingFollowsThePartnersSetting) {
+    struct Case {
+        qint32 who;
+        bool sent;
+    } cases[] = {{-3, false}, {2, false}, {1, true} /* the local user's group */, {-1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        clearSent();
+        setWho(8, c.who);
+        send("hello");
+        EXPECT_EQ(sent("ChatRoomService.sendPrivateMessage").size(), c.sent ? 1 : 0);
+    }
+    // Every message is shown locally, sent or not.
+    EXPECT_EQ(shown().count("alice: hello"), 4);
+    const auto values = sent("ChatRoomService.sendPrivateMessage").value(0);
+    EXPECT_EQ(values.value(1), QVariant(kLocalId));
+    EXPECT_EQ(values.value(3), QVariant(8));
+}
+
+TEST_F(PrivateChatViewTest, FriendsOnlyWaitsForTheServersBuddyAnswer) {
+    setWho(8, -2);
+    send("one");
+    send("two");
+    ASSERT_TRUE(sent("ChatRoomService.sendPrivateMessage").isEmpty());
+    const auto asked = sent("ChatClientService.isBuddy");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].mid(1), (QVariantList{8, kLocalId})); // the partner's list, the local user
+    nc()->sent("ChatClientService.isBuddy")[0].onResult(true);
+    nc()->sent("ChatClientService.isBuddy")[1].onResult(false);
+    const auto messages = sent("ChatRoomService.sendPrivateMessage");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].value(2).toString().contains("one"));
+}
+
+TEST_F(PrivateChatViewTest, AModeratorWhoMayKickMessagesANobodyUser) {
+    ModelAccess::setChatClients(room,
+                                {client(kLocalId, "alice"), client(8, "bob", "mutes"), client(9, "carol")});
+    Options::getInstance()->setActivePermissions({{2, 1}}); // kick over "mutes"
+    setWho(8, -3);
+    send("move along");
+    EXPECT_EQ(sent("ChatRoomService.sendPrivateMessage").size(), 1);
+}
+
+TEST_F(PrivateChatViewTest, TypingGoesToThePartnerAndOnlyThePartnersLabelShows) {
+    view->chatInputGroup()->input()->setText("h");
+    view->chatInputGroup()->textEdited();
+    ASSERT_EQ(sent("ChatClientService.typeStart").size(), 1);
+    EXPECT_EQ(sent("ChatClientService.typeStart")[0].mid(1), (QVariantList{kLocalId, 8}));
+
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START, {}, 9);
+    EXPECT_EQ(view->labelTyping(), "");
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START);
+    EXPECT_EQ(view->labelTyping(), "bob is typing...");
+    send("still there?");
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg);
+    EXPECT_EQ(view->labelTyping(), "bob is typing...");
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_STOP, {}, 9);
+    EXPECT_EQ(view->labelTyping(), "bob is typing...");
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_STOP);
+    EXPECT_EQ(view->labelTyping(), "");
+}
+
+TEST_F(PrivateChatViewTest, ModerationDurationsAndTheManagePanel) {
+    EXPECT_FALSE(view->buttonManageVisible());
+    reply("ChatClientService.getActivePermissions", QVariantMap{{"canKick", false}, {"canBan", true}});
+    EXPECT_TRUE(view->buttonManageVisible());
+    EXPECT_FALSE(view->canBan()) << "copied only on entering the panel";
+    view->buttonManage();
+    EXPECT_EQ(view->currentState(), "manage");
+    EXPECT_TRUE(view->canBan());
+    EXPECT_FALSE(view->canKick());
+
+    const std::pair<QString, int> durations[] = {{"", 1},    {"0", 1},   {"-5", 1},
+                                                 {"2.9", 2}, {"abc", 1}, {"15", 15}};
+    for (const auto& [typed, minutes] : durations) {
+        clearSent();
+        view->setMinutesTextInput(typed);
+        view->buttonBan();
+        const auto ban = sent("ChatRoomService.banClient");
+        ASSERT_EQ(ban.size(), 1) << typed.toStdString();
+        EXPECT_EQ(ban[0].mid(1), (QVariantList{kRoomId, kLocalId, 8, minutes})) << typed.toStdString();
+    }
+    clearSent();
+    view->buttonGag();
+    view->buttonMuteMic();
+    view->buttonMuteWebcam();
+    view->buttonKick();
+    EXPECT_EQ(sent("ChatRoomService.banText").size() + sent("ChatRoomService.banAudio").size() +
+                  sent("ChatRoomService.banVideo").size() + sent("ChatRoomService.kickClient").size(),
+              4);
+
+    // Shown again: asked again, and a reply granting nothing hides the button.
+    view->back();
+    clearSent();
+    view->shown();
+    reply("ChatClientService.getActivePermissions", QVariantMap{{"canBan", false}});
+    EXPECT_FALSE(view->buttonManageVisible());
+}
+
+TEST_F(PrivateChatViewTest, MovingThePartnerNeedsAChosenRoom) {
+    EXPECT_EQ(view->availableRooms().size(), 2);
+    view->buttonSwitchRoom();
+    EXPECT_TRUE(sent("DataService.changeClientRoom").isEmpty());
+    view->setSelectedRoomId(2);
+    view->buttonSwitchRoom();
+    ASSERT_EQ(sent("DataService.changeClientRoom").size(), 1);
+    EXPECT_EQ(sent("DataService.changeClientRoom")[0].mid(1), (QVariantList{kLocalId, 8, 2}));
+}
+
+TEST_F(PrivateChatViewTest, InvitationsFollowThePartnersSettings) {
+    view->buttonInviteUser();
+    view->buttonInviteToWebcam();
+    EXPECT_EQ(posted(), (QStringList{"notification.invite.room->8", "notification.invite.webcam->8"}));
+    EXPECT_EQ(sent("DataService.postEvent")[0].value(3), QVariant(QString::number(kRoomId)));
+    clearSent();
+    auto* settings = ModelAccess::client(8)->settings();
+    settings->setAllowOthersInviteToRoom(false);
+    settings->setAllowOthersInviteToWebcam(false);
+    view->buttonInviteUser();
+    view->buttonInviteToWebcam();
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+TEST_F(PrivateChatViewTest, BuddyAndBlockChangesWaitForTheServer) {
+    QSignalSpy buddy(view.get(), &PrivateChatView::buddyStateChanged);
+    view->addBuddyIcon();
+    EXPECT_FALSE(view->isBuddy());
+    reply("ChatClientService.addBuddy", true);
+    EXPECT_TRUE(view->isBuddy());
+    EXPECT_GE(buddy.count(), 1);
+    view->blockIcon();
+    reply("ChatClientService.addBlocked", true);
+    EXPECT_TRUE(view->isBlocked());
+    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ModelAccess::client(8)));
+    view->unblockIcon();
+    reply("ChatClientService.removeBlocked", true);
+    view->removeBuddyIcon();
+    reply("ChatClientService.removeBuddy", true);
+    EXPECT_FALSE(view->isBlocked());
+    EXPECT_FALSE(view->isBuddy());
+}
+
+TEST_F(PrivateChatViewTest, ClosingEmptiesTheViewAndReopeningTakesUpItsSubscriptions) {
+    QSignalSpy closed(PrivateChatWindowsManager::getInstance(), &PrivateChatWindowsManager::close);
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg);
+    view->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(view->textAreaChat()->count(), 0);
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START);
+    EXPECT_EQ(view->labelTyping(), "") << "dropped while closed";
+    view->shown();
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START);
+    EXPECT_EQ(view->labelTyping(), "bob is typing...");
+}
+
+TEST(PrivateChatClientsManagerTest, HoldsOnePartnerAndOneFirstMessage) {
+    PrivateChatClientsManager::resetInstance();
+    auto* m = PrivateChatClientsManager::getInstance();
+    QSignalSpy changed(m, &PrivateChatClientsManager::propertyChange);
+    auto a = QSharedPointer<ChatClient>::create(QVariantMap{{"id", 1}});
+    m->setPrivateChatRemoteClient(a);
+    m->setPrivateChatRemoteClient(a);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0], QVariant("privateChatRemoteClient"));
+    m->firstMessage(a, "hello");
+    ASSERT_TRUE(m->getFirstMessage());
+    EXPECT_EQ(m->getFirstMessage()->message, "hello");
+    m->firstMessage(a, "");
+    EXPECT_FALSE(m->getFirstMessage());
+    m->firstMessage(a, "again");
+    m->firstMessage();
+    EXPECT_FALSE(m->getFirstMessage());
+    PrivateChatClientsManager::resetInstance();
+}
+
+TEST_F(PrivateChatViewTest, WindowsOneAPartnerPlacedOnTheScreen) {
+    auto* windows = PrivateChatWindowsManager::getInstance();
+    windows->setMainScreenSize({800, 600});
+    windows->setWindowSize({300, 200});
+    windows->setRandom([] { return 0.5; });
+    PrivateChatView* w = windows->startConversation(ModelAccess::client(9));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->title(), "Private chat with carol");
+    EXPECT_EQ(w->clientTo()->id(), 9);
+    EXPECT_EQ(windows->windowPosition(w), QPointF(250, 200));
+    EXPECT_FALSE(windows->startConversation(ModelAccess::client(9)));
+    EXPECT_FALSE(windows->startConversation(QSharedPointer<ChatClient>()));
+    EXPECT_EQ(soundNames(), QStringList{SoundType::PRIVATE_WINDOW_OPEN});
+
+    windows->setWindowSize({1000, 700}); // wider and taller than the screen
+    PrivateChatView* wide = windows->startConversation(ModelAccess::client(8));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(windows->windowPosition(wide), QPointF(0, 0));
+    // The window keeps its partner when the hosted view changes partner.
+    PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ModelAccess::client(9));
+    EXPECT_EQ(wide->clientTo()->id(), 8);
+
+    w->close();
+    EXPECT_EQ(windows->windowCount(), 1);
+    EXPECT_FALSE(windows->window(9));
+    EXPECT_TRUE(windows->startConversation(ModelAccess::client(9)));
+}
+
+// Home ------------------------------------------------------------------------------------------
+
+class HomePrivateChatTest : public test::PrivateChatFixture {};
+
+TEST_F(HomePrivateChatTest, AFirstMessageBeforeThePrivateChatExistsIsShown) {
+    Home home;
+    ASSERT_FALSE(home.privateNavigator());
+    deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 8, kLocalId, 0);
+    EXPECT_EQ(home.currentState(), "privateChat");
+    ASSERT_TRUE(home.privateNavigator());
+    EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 8);
+    EXPECT_EQ(home.privateNavigator()->textAreaChat()->paragraphs().join('\n').remove(
+                  QRegularExpression("<[^>]*>")),
+              "bob: hi");
+    EXPECT_FALSE(PrivateChatClientsManager::getInstance()->getFirstMessage());
+
+    // In "privateChat" a message from someone else does not switch the partner; a call does.
+    deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 9, kLocalId, 0);
+    EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 8);
+    EXPECT_EQ(home.privateNavigator()->textAreaChat()->count(), 2);
+    deliver(ServerEvent::INVITE_PRIVATEVOICE, QString(), 9, kLocalId, 0);
+    EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 9);
+    EXPECT_EQ(home.privateChatTitle(), "Private chat with carol");
+    EXPECT_EQ(home.privateNavigator()->privateVoiceChatState(),
+              PrivateVoiceChatState::WAITING_LOCAL_RESPONSE);
+
+    home.privateNavigator()->close();
+    EXPECT_EQ(home.currentState(), "normal");
+}
+
+TEST_F(HomePrivateChatTest, ACallBeforeThePrivateChatExistsRingsWhenItIsCreated) {
+    Home home;
+    deliver(ServerEvent::INVITE_PRIVATEVOICE, QString(), 9, kLocalId, 0);
+    ASSERT_TRUE(home.privateNavigator());
+    EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 9);
+    EXPECT_EQ(home.privateNavigator()->privateVoiceChatState(),
+              PrivateVoiceChatState::WAITING_LOCAL_RESPONSE);
+    EXPECT_TRUE(home.privateNavigator()->ringing());
+    EXPECT_FALSE(PrivateChatClientsManager::getInstance()->privateCall());
+}

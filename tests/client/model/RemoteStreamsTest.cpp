@@ -1,0 +1,267 @@
+#include "ModelTestSupport.h"
+
+#include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/GroupsManager.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatRoom.h"
+#include "mediastream/managers/MediaRemoteStreamsManager.h"
+#include "mediastream/streams/IncomingStream.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
+#include "util/TimeSource.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using test::clientRecord;
+
+namespace {
+
+/// An underlying stream without sockets; the test plays the server.
+class FakeIncomingStream : public IncomingStream {
+public:
+    using IncomingStream::IncomingStream;
+    void play(const QString& name) override { played.append(name); }
+    void pause(bool paused) override { pauses.append(paused); }
+    void close() override { closed = true; }
+    double time() const override { return mediaTime; }
+    void status(const QString& code) { emit netStatus(code); }
+
+    QStringList played;
+    QList<bool> pauses;
+    bool closed = false;
+    double mediaTime = 0;
+};
+
+/// The model reaches the streams through StreamControl, as it will through the stream manager.
+struct ManagerControl : StreamControl {
+    explicit ManagerControl(MediaRemoteStreamsManager* m)
+        : manager(m) {
+        StreamControl::setInstance(this);
+    }
+    ~ManagerControl() override { StreamControl::setInstance(nullptr); }
+    QString nearId() const override { return QStringLiteral("near1"); }
+    bool isPublicRemoteStreamCreated(const QSharedPointer<ChatClient>& c) const override {
+        return manager->hasPublicStream(c);
+    }
+    RemoteStreamControl* getPublicRemoteMediaStream(const QSharedPointer<ChatClient>& c) override {
+        return manager->getPublicStream(c);
+    }
+    RemoteStreamControl* createPrivateRemoteMediaStream(const QSharedPointer<ChatClient>& c) override {
+        return manager->createPrivateRemoteMediaStream(c);
+    }
+    MediaRemoteStreamsManager* manager;
+};
+
+// The local user "me" (1) is in room 10 with "ann" (2, microphone and camera on, far id "far2")
+// and "bob" (3, no media); room 11 is another room.
+class RemoteStreamsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetModel();
+        IncomingStream::setFactory([this](CommandConnection* c, QObject* parent) -> IncomingStream* {
+            if (!c)
+                return nullptr;
+            auto* s = new FakeIncomingStream(parent);
+            streams.append(s);
+            return s;
+        });
+        GroupsManager::getInstance()->setGroups({test::groupRecord(3, "members", 5)});
+        Options::getInstance()->setUserId(1);
+        Options::getInstance()->setAccessToken("tok");
+        LoginManager::getInstance()->setLogged(true);
+        RoomsManager::getInstance()->setRooms(QVariantList{QVariantMap{{"id", 10}, {"name", "Lobby"}},
+                                                           QVariantMap{{"id", 11}, {"name", "Other"}}});
+        room = ChatRoom::getById(10);
+        RoomsManager::getInstance()->setCurrentRoom(room);
+        room->setChatClients(
+            {clientRecord(1, "me", "members"),
+             clientRecord(2, "ann", "members", {{"audio", 1}, {"video", 1}, {"cirrus", "far2"}}),
+             clientRecord(3, "bob", "members")});
+        manager = std::make_unique<MediaRemoteStreamsManager>();
+        control = std::make_unique<ManagerControl>(manager.get());
+        manager->powerOn(test::connection());
+    }
+    void TearDown() override {
+        control.reset();
+        manager.reset();
+        room.reset();
+        IncomingStream::setFactory({});
+        test::tearDownModel();
+    }
+
+    void push(int scope, const QString& type, int sender, int receiver, const QVariant& body = {}) {
+        ServerEventsManager::getInstance()->receiveEvent(QVariantMap{
+            {"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}});
+    }
+    static QSharedPointer<ChatClient> client(int id) { return ChatClient::getById(id); }
+    RemoteMediaNetStream* stream(int id) {
+        return manager->hasPublicStream(client(id)) ? manager->getPublicStream(client(id)) : nullptr;
+    }
+    FakeIncomingStream* underlying(int id) {
+        RemoteMediaNetStream* s = stream(id);
+        return s ? static_cast<FakeIncomingStream*>(s->netStream()) : nullptr;
+    }
+    QStringList playedNames() const {
+        QStringList out;
+        for (const auto& s : streams)
+            if (s)
+                out += s->played;
+        return out;
+    }
+
+    ManualTimeSource clock;
+    QSharedPointer<ChatRoom> room;
+    std::unique_ptr<MediaRemoteStreamsManager> manager;
+    std::unique_ptr<ManagerControl> control;
+    QList<QPointer<FakeIncomingStream>> streams;
+};
+
+} // namespace
+
+TEST_F(RemoteStreamsTest, RoomSwitchPlaysMembersWithMediaAndDisposesTheOldOnes) {
+    manager->playChatClients(room->chatClients());
+    EXPECT_EQ(playedNames(), QStringList{"brivo-far2"});
+    EXPECT_FALSE(manager->hasPublicStream(client(3)));
+    EXPECT_EQ(manager->getPublicStream(client(1)), nullptr); // never the local user
+    RemoteMediaNetStream* old = stream(2);
+    old->mute(true);
+    EXPECT_EQ(underlying(2)->pauses, QList<bool>{true});
+
+    manager->playChatClients(room->chatClients()); // the next room, paused streams included
+    EXPECT_TRUE(old->isDisposed());
+    ASSERT_TRUE(stream(2));
+    EXPECT_NE(stream(2), old);
+    EXPECT_FALSE(stream(2)->isMuted()); // pauses do not carry over
+    EXPECT_EQ(playedNames(), QStringList({"brivo-far2", "brivo-far2"}));
+}
+
+TEST_F(RemoteStreamsTest, RoomEventsStartAndEndStreams) {
+    using E = ServerEvent;
+    // Entering with the microphone on but no far id: not played; his turn-on with one plays him.
+    push(2, E::NOTIFICATION_USER_ENTER_ROOM, 4, 10,
+         clientRecord(4, "cy", "members", {{"audio", 1}, {"cirrus", ""}, {"room_id", 10}}));
+    ASSERT_TRUE(client(4));
+    EXPECT_FALSE(manager->hasPublicStream(client(4)));
+    push(1, E::NOTIFICATION_MIC_TURN_ON, 4, 10, "far4");
+    EXPECT_EQ(playedNames(), QStringList{"brivo-far4"});
+    // A camera of another room plays nothing.
+    push(1, E::NOTIFICATION_CAMERA_TURN_ON, 3, 11, "far3");
+    EXPECT_FALSE(manager->hasPublicStream(client(3)));
+
+    // Ann has both on: the microphone off keeps her, the camera off as well ends her stream.
+    push(1, E::NOTIFICATION_CAMERA_TURN_ON, 2, 10, "far2");
+    ASSERT_TRUE(stream(2));
+    push(1, E::NOTIFICATION_MIC_TURN_OFF, 2, 10);
+    EXPECT_TRUE(stream(2));
+    RemoteMediaNetStream* ann = stream(2);
+    push(1, E::NOTIFICATION_CAMERA_TURN_OFF, 2, 10);
+    EXPECT_TRUE(ann->isDisposed());
+    EXPECT_FALSE(manager->hasPublicStream(client(2)));
+
+    // Kicked by a moderator (body with "clientId"), leaving, and banned (body the id).
+    struct Case {
+        QString type;
+        int sender;
+        QVariant body;
+        int gone;
+    };
+    const Case cases[] = {
+        {E::NOTIFICATION_USER_KICKED, 2, QVariantMap{{"clientId", 4}}, 4},
+        {E::NOTIFICATION_USER_LEAVE_ROOM, 4, {}, 4},
+        {E::NOTIFICATION_USER_BANNED, 2, 4, 4},
+        {E::NOTIFICATION_USER_TIMED_OUT, 4, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        push(2, E::NOTIFICATION_USER_ENTER_ROOM, 4, 10,
+             clientRecord(4, "cy", "members", {{"audio", 1}, {"cirrus", "far4"}, {"room_id", 10}}));
+        RemoteMediaNetStream* s = manager->getPublicStream(client(4));
+        s->play();
+        push(1, c.type, c.sender, 10, c.body);
+        EXPECT_TRUE(s->isDisposed());
+    }
+}
+
+TEST_F(RemoteStreamsTest, MuteRules) {
+    RemoteMediaNetStream* ann = manager->getPublicStream(client(2));
+    ann->mute(false); // no underlying stream yet: plays
+    EXPECT_EQ(playedNames(), QStringList{"brivo-far2"});
+
+    // Mute all: a public stream plays nothing, a private one still does.
+    Options::getInstance()->setIsMuted(true);
+    ann->play();
+    EXPECT_EQ(ann->netStream(), nullptr);
+    RemoteMediaNetStream* call = manager->createPrivateRemoteMediaStream(client(2));
+    call->play();
+    EXPECT_EQ(playedNames(), QStringList({"brivo-far2", "brivo-far2-1"}));
+    // A member entering meanwhile is not played.
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 5, 10,
+         clientRecord(5, "dee", "members", {{"video", 1}, {"cirrus", "far5"}, {"room_id", 10}}));
+    ASSERT_TRUE(manager->hasPublicStream(client(5)));
+    EXPECT_EQ(manager->getPublicStream(client(5))->netStream(), nullptr);
+    Options::getInstance()->setIsMuted(false);
+
+    // A paused stream is not played again at power-on; a live one is.
+    ann->play();
+    client(2)->toggleMute();
+    EXPECT_TRUE(client(2)->isPaused());
+    const int before = int(playedNames().size());
+    manager->powerOn(test::connection());
+    EXPECT_EQ(playedNames().mid(before), QStringList({"brivo-far5", "brivo-far2-1"}));
+    EXPECT_TRUE(client(2)->isPaused());
+    // Power-off disposes everything.
+    manager->powerOff();
+    EXPECT_TRUE(ann->isDisposed());
+    EXPECT_TRUE(call->isDisposed());
+}
+
+TEST_F(RemoteStreamsTest, ServerStatusCodes) {
+    manager->playChatClients(room->chatClients());
+    RemoteMediaNetStream* ann = stream(2);
+    underlying(2)->status("NetStream.Play.Start");
+    underlying(2)->status("NetStream.Pause.Notify"); // the server paused it: play again
+    EXPECT_EQ(playedNames().size(), 2);
+    ann->mute(true);
+    underlying(2)->status("NetStream.Pause.Notify"); // the user did
+    EXPECT_EQ(playedNames().size(), 2);
+    ann->mute(false);
+    QSignalSpy changed(ann, &RemoteMediaNetStream::netStreamChanged);
+    underlying(2)->status("NetStream.Play.UnpublishNotify");
+    EXPECT_TRUE(ann->isDisposed());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(manager->hasPublicStream(client(2)));
+    // A turn-on after that makes a new one.
+    push(1, ServerEvent::NOTIFICATION_MIC_TURN_ON, 2, 10, "far2b");
+    ASSERT_TRUE(stream(2));
+    EXPECT_NE(stream(2), ann);
+    EXPECT_EQ(playedNames().last(), "brivo-far2b");
+}
+
+TEST_F(RemoteStreamsTest, StallCheckRestartsAfterFourStalledTicksWhileSpeaking) {
+    manager->playChatClients(room->chatClients());
+    RemoteMediaNetStream* ann = stream(2);
+    client(2)->setIsSpeak(true);
+    underlying(2)->mediaTime = 1.0;
+    clock.advance(1000); // moved from 0
+    clock.advance(3000); // three stalled ticks
+    EXPECT_EQ(ann->stallCount(), 3);
+    underlying(2)->mediaTime = 1.5;
+    clock.advance(1000); // moving again resets the count
+    EXPECT_EQ(ann->stallCount(), 0);
+    EXPECT_EQ(playedNames().size(), 1);
+    clock.advance(4000); // four stalled ticks: restart
+    EXPECT_EQ(playedNames().size(), 2);
+    EXPECT_EQ(ann->stallCount(), 0);
+    clock.advance(4000); // the new stream is stuck at 0 (the last seen time was 1.5, so one tick moves)
+    clock.advance(1000);
+    EXPECT_EQ(playedNames().size(), 3); // keeps restarting every four seconds
+
+    // Not speaking: no check at all.
+    client(2)->setIsSpeak(false);
+    clock.advance(10000);
+    EXPECT_EQ(playedNames().size(), 3);
+}
