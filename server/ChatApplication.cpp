@@ -15,10 +15,10 @@ namespace {
 const QString kVideoAvatarPrefix = QStringLiteral("videoavatar");
 } // namespace
 
-ChatApplication::ChatApplication(ChatStore& store, const QString& dataDir)
+ChatApplication::ChatApplication(ChatStore& store, const QString& dataDir, const ServerLimits& limits)
     : m_store(store)
     , m_dataDir(dataDir)
-    , m_core(store, *this, *this) {}
+    , m_core(store, *this, *this, limits) {}
 
 ChatApplication::~ChatApplication() = default;
 
@@ -73,11 +73,16 @@ const Session* ChatApplication::userOf(rtmp::ServerConnection* connection) {
 void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method,
                              const amf::ValueList& args, rtmp::CallResponder responder) {
     CallContext context{connection->id(), connection->peerAddress().toString()};
-    const CallResult r = m_core.call(context, method, args);
-    if (r.ok)
-        responder.result(r.value);
-    else
-        responder.error(r.error);
+    m_core.call(context, method, args, [responder](const CallResult& r) mutable {
+        if (r.ok)
+            responder.result(r.value);
+        else
+            responder.error(r.error);
+    });
+}
+
+void ChatApplication::onDataReceived(rtmp::ServerConnection* connection) {
+    m_core.connectionActive(connection->id());
 }
 
 void ChatApplication::onDisconnect(rtmp::ServerConnection* connection) {

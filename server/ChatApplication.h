@@ -20,7 +20,7 @@ class ChatApplication : public rtmp::ServerApplication,
                         public ConnectionControl,
                         public WebAuth {
 public:
-    ChatApplication(ChatStore& store, const QString& dataDir);
+    ChatApplication(ChatStore& store, const QString& dataDir, const ServerLimits& limits = {});
     ~ChatApplication() override;
 
     /// The server whose connections and shared objects carry the application (set once, before listen).
@@ -33,6 +33,7 @@ public:
     void onCall(rtmp::ServerConnection* connection, const QString& method, const amf::ValueList& args,
                 rtmp::CallResponder responder) override;
     void onDisconnect(rtmp::ServerConnection* connection) override;
+    void onDataReceived(rtmp::ServerConnection* connection) override;
     bool allowPublish(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowPlay(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowSharedObject(rtmp::ServerConnection* connection, const QString& name, bool persistent) override;

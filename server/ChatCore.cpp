@@ -1,6 +1,7 @@
 #include "server/ChatCore.h"
 
 #include "protocol/ServerEventTypes.h"
+#include "rtmp/LogThrottle.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
 
@@ -13,13 +14,24 @@ namespace brivo::server {
 namespace Ev = protocol::ServerEventTypes;
 using amf::Value;
 
-ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, QObject* parent)
+ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, const ServerLimits& limits,
+                   QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_events(m_sessions, sink)
-    , m_control(control) {
+    , m_control(control)
+    , m_limits(limits)
+    , m_logins(limits, [this] { return now(); })
+    , m_refusals(std::make_unique<rtmp::LogThrottle>([](const QString& line, int count) {
+        if (count == 1)
+            qCWarning(lcChatCalls).noquote() << line;
+        else
+            qCWarning(lcChatCalls).noquote() << line << QStringLiteral("(%1 times)").arg(count);
+    })) {
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
+    if (m_limits.loginTimeoutSeconds > 0)
+        m_idleTimer.start();
     registerClientMethods(*this);
     registerRoomMethods(*this);
     registerModerationMethods(*this);
@@ -31,29 +43,46 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
 ChatCore::~ChatCore() = default;
 
 void ChatCore::addMethod(const char* name, const char* shape, Handler handler) {
-    m_methods.insert(QString::fromLatin1(name), Method{shape, std::move(handler)});
+    m_methods.insert(QString::fromLatin1(name), Method{shape, std::move(handler), {}});
 }
 
-CallResult ChatCore::call(const CallContext& context, const QString& method, const amf::ValueList& args) {
-    m_lastActivity.insert(context.connectionId, now().toMSecsSinceEpoch());
+void ChatCore::addAsyncMethod(const char* name, const char* shape, AsyncHandler handler) {
+    m_methods.insert(QString::fromLatin1(name), Method{shape, {}, std::move(handler)});
+}
+
+void ChatCore::noteRefusal(const QString& key, const QString& line) {
+    m_refusals->note(key, line);
+}
+
+void ChatCore::call(const CallContext& context, const QString& method, const amf::ValueList& args,
+                    Reply done) {
+    connectionActive(context.connectionId);
     auto it = m_methods.constFind(method);
     if (it == m_methods.constEnd()) {
-        qCWarning(lcChatCalls) << "unknown method" << method.left(80) << "from connection"
-                               << context.connectionId;
-        return CallResult::refuse(QStringLiteral("Unknown method."));
+        noteRefusal(QStringLiteral("unknown method"), QStringLiteral("unknown method %1 from connection %2")
+                                                          .arg(rtmp::loggable(method))
+                                                          .arg(context.connectionId));
+        return done(CallResult::refuse(QStringLiteral("Unknown method.")));
     }
     qCDebug(lcChatCalls) << "call" << method << "on connection" << context.connectionId;
     CallArgs callArgs(args);
     if (!callArgs.matches(it->shape)) {
-        qCWarning(lcChatCalls) << method << "refused:" << callArgs.why() << "(connection"
-                               << context.connectionId << ")";
-        return CallResult::refuse(QStringLiteral("Bad arguments."));
+        noteRefusal(QStringLiteral("bad arguments ") + method,
+                    QStringLiteral("%1 refused: %2 (connection %3)")
+                        .arg(method, rtmp::loggable(callArgs.why()))
+                        .arg(context.connectionId));
+        return done(CallResult::refuse(QStringLiteral("Bad arguments.")));
     }
-    CallResult r = it->handler(context, callArgs);
-    if (!r.ok)
-        qCInfo(lcChatCalls) << method << "refused:" << r.error << "(connection" << context.connectionId
-                            << ")";
-    return r;
+    auto answer = [this, method, id = context.connectionId, done = std::move(done)](const CallResult& r) {
+        if (!r.ok)
+            noteRefusal(QStringLiteral("refused ") + method,
+                        QStringLiteral("%1 refused: %2 (connection %3)").arg(method, r.error).arg(id));
+        done(r);
+    };
+    if (it->async)
+        it->async(context, callArgs, std::move(answer));
+    else
+        answer(it->handler(context, callArgs));
 }
 
 QDateTime ChatCore::now() const {
@@ -335,11 +364,21 @@ bool ChatCore::mayPublish(const QString& name, const Session& s) {
 }
 
 void ChatCore::connectionOpened(quint64 connectionId) {
-    m_lastActivity.insert(connectionId, now().toMSecsSinceEpoch());
+    const qint64 t = now().toMSecsSinceEpoch();
+    m_lastActivity.insert(connectionId, t);
+    m_awaitingLogin.insert(connectionId, t);
+}
+
+void ChatCore::connectionActive(quint64 connectionId) {
+    const auto it = m_lastActivity.find(connectionId);
+    if (it != m_lastActivity.end())
+        *it = now().toMSecsSinceEpoch();
 }
 
 void ChatCore::connectionClosed(quint64 connectionId) {
     m_lastActivity.remove(connectionId);
+    m_awaitingLogin.remove(connectionId);
+    m_logins.connectionClosed(connectionId);
     for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
         it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
     if (Session* s = m_sessions.byConnection(connectionId))
@@ -348,16 +387,34 @@ void ChatCore::connectionClosed(quint64 connectionId) {
 
 void ChatCore::setKeepAliveSeconds(int seconds) {
     m_keepAliveSeconds = qMax(0, seconds);
-    if (m_keepAliveSeconds > 0)
+    if (m_keepAliveSeconds > 0 || m_limits.loginTimeoutSeconds > 0)
         m_idleTimer.start();
     else
         m_idleTimer.stop();
 }
 
 void ChatCore::checkIdle() {
+    const qint64 t = now().toMSecsSinceEpoch();
+    if (m_limits.loginTimeoutSeconds > 0) {
+        // Pings do not keep a connection that never logs in: it only holds a slot.
+        const qint64 loginLimit = t - qint64(m_limits.loginTimeoutSeconds) * 1000;
+        QList<quint64> late;
+        for (auto it = m_awaitingLogin.cbegin(); it != m_awaitingLogin.cend(); ++it)
+            if (it.value() < loginLimit && !m_sessions.byConnection(it.key()))
+                late.append(it.key());
+        for (quint64 id : late) {
+            noteRefusal(QStringLiteral("login time-out"),
+                        QStringLiteral("connection %1 did not log in within %2 s: closing")
+                            .arg(id)
+                            .arg(m_limits.loginTimeoutSeconds));
+            m_awaitingLogin.remove(id);
+            m_lastActivity.remove(id);
+            m_control.closeConnection(id);
+        }
+    }
     if (m_keepAliveSeconds <= 0)
         return;
-    const qint64 limit = now().toMSecsSinceEpoch() - qint64(m_keepAliveSeconds) * 1000;
+    const qint64 limit = t - qint64(m_keepAliveSeconds) * 1000;
     QList<quint64> idle;
     for (auto it = m_lastActivity.cbegin(); it != m_lastActivity.cend(); ++it)
         if (it.value() < limit)
@@ -401,6 +458,7 @@ Session* ChatCore::startSession(const CallContext& context, qint64 userId, doubl
                                                     Value::number(static_cast<double>(userId)), userId,
                                                     old.roomId));
     }
+    m_awaitingLogin.remove(context.connectionId);
     Session* s = m_sessions.create(static_cast<int>(userId), context.connectionId);
     s->address = context.address;
     s->timezoneOffset = timezoneOffset;

@@ -2,6 +2,8 @@
 
 #include "server/CallArgs.h"
 #include "server/EventRouter.h"
+#include "server/LoginGate.h"
+#include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
 
 #include <QDateTime>
@@ -9,6 +11,10 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+
+namespace brivo::rtmp {
+class LogThrottle;
+}
 
 namespace brivo::server {
 
@@ -42,14 +48,22 @@ class ChatCore : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<CallResult(const CallContext&, CallArgs&)>;
+    /// Answers a call, now or later (on this thread).
+    using Reply = std::function<void(const CallResult&)>;
+    /// A method whose work goes off this thread (password checks) and answers through reply.
+    using AsyncHandler = std::function<void(const CallContext&, CallArgs&, Reply reply)>;
 
-    ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, QObject* parent = nullptr);
+    ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control, const ServerLimits& limits = {},
+             QObject* parent = nullptr);
     ~ChatCore() override;
 
-    /// Runs one remote call. Unknown methods and bad arguments are refused and logged, never fatal.
-    CallResult call(const CallContext& context, const QString& method, const amf::ValueList& args);
-    /// A connection was accepted (its keep-alive clock starts).
+    /// Runs one remote call and answers it through done, at once or later. Unknown methods and bad
+    /// arguments are refused and logged, never fatal.
+    void call(const CallContext& context, const QString& method, const amf::ValueList& args, Reply done);
+    /// A connection was accepted (its keep-alive clock and its time to log in start).
     void connectionOpened(quint64 connectionId);
+    /// Data arrived on the connection: it is alive, whatever the data is.
+    void connectionActive(quint64 connectionId);
     /// The connection went: a user still logged in on it times out of his room.
     void connectionClosed(quint64 connectionId);
     bool hasMethod(const QString& method) const { return m_methods.contains(method); }
@@ -60,6 +74,11 @@ public:
     EventRouter& events() { return m_events; }
     ConnectionControl& control() { return m_control; }
     void addMethod(const char* name, const char* shape, Handler handler);
+    void addAsyncMethod(const char* name, const char* shape, AsyncHandler handler);
+    const ServerLimits& limits() const { return m_limits; }
+    LoginGate& logins() { return m_logins; }
+    /// Logs a refusal of kind key once per interval with a count (floods of refusals).
+    void noteRefusal(const QString& key, const QString& line);
 
     /// 1 to 20 characters, all printable, not starting or ending with blanks.
     static bool isValidNickname(const QString& nickname);
@@ -126,7 +145,7 @@ public:
     /// session's own far id, and never one containing an id another connection holds.
     bool mayPublish(const QString& name, const Session& session);
 
-    /// Seconds of silence after which a connection is closed (0: never); counts from the last call.
+    /// Seconds of silence after which a connection is closed (0: never); counts from the last data.
     void setKeepAliveSeconds(int seconds);
     int keepAliveSeconds() const { return m_keepAliveSeconds; }
 
@@ -146,11 +165,16 @@ private:
     struct Method {
         const char* shape;
         Handler handler;
+        AsyncHandler async;
     };
     QHash<QString, Method> m_methods;
+    ServerLimits m_limits;
+    LoginGate m_logins;
+    std::unique_ptr<rtmp::LogThrottle> m_refusals;
     QHash<int, int> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
-    QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
+    QHash<QString, quint64> m_streamIds;    ///< near id -> owning connection
+    QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
+    QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
     int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;

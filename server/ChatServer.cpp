@@ -49,9 +49,11 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         return fail(QStringLiteral("cannot create the basic groups"));
     }
 
-    m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir);
+    m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir, o.limits);
     rtmp::ServerConfig config;
-    config.maxConnections = o.maxConnections;
+    config.maxConnections = o.limits.maxConnections;
+    config.maxConnectionsPerAddress = o.limits.connectionsPerAddress;
+    config.session.maxQueuedBytes = o.limits.outgoingQueueBytes;
     m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
     m_app->attach(m_rtmp.get());
     if (!m_rtmp->listen(o.rtmpAddress, o.rtmpPort))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfValue.h"
+#include "server/ServerLimits.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -28,7 +29,7 @@ struct ChatServerOptions {
     bool demo = false;         ///< seed the demo site into an empty database
     QString assetsDir;         ///< "" : the source tree's assets
     int keepAliveSeconds = -1; ///< -1: the option "keepalive_seconds"; 0: never time out
-    int maxConnections = 5000;
+    ServerLimits limits;
 };
 
 /// brivo-server in one object: the store, the RTMP application "brivo" and the web server.

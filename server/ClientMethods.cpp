@@ -73,19 +73,33 @@ CallResult refusedCall() {
 void registerClientMethods(ChatCore& core) {
     ChatCore* c = &core;
 
-    core.addMethod(M::LOGIN_BRIVO, "ssnf", [c](const CallContext& ctx, CallArgs& a) {
-        const QString login = a.text(0);
-        const auto id = c->store().users().checkPassword(login, a.text(1));
-        if (!id)
-            return loginRefused(QStringLiteral("Wrong user name or password."));
-        if (auto ban = loginBan(*c, id, ctx.address))
-            return loginRefused(bannedMessage(*ban));
-        auto& options = c->store().options();
-        const auto row = c->store().users().byId(*id);
-        if (options.flag(OptionKey::EmailVerification) && row && !row->value("verified").toBool())
-            return loginRefused(QStringLiteral("Please confirm your e-mail address first."));
-        return loginAccepted(*c->startSession(ctx, *id, a.number(2)));
-    });
+    core.addAsyncMethod(
+        M::LOGIN_BRIVO, "ssnf", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
+            if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address)) {
+                c->noteRefusal(QStringLiteral("login refused ") + ctx.address,
+                               QStringLiteral("login from %1 refused: %2").arg(ctx.address, *refusal));
+                return reply(loginRefused(*refusal));
+            }
+            const QString login = a.text(0);
+            const double timezoneOffset = a.number(2);
+            // The hash is read here (the database belongs to this thread); the check runs on the pool.
+            const UserStore::StoredPassword stored = c->store().users().storedPassword(login);
+            const QString account = UserStore::loginKey(login).left(64);
+            c->logins().check(
+                ctx.connectionId, ctx.address, account, stored.hash, a.text(1).toLower(),
+                [c, ctx, id = stored.id, timezoneOffset, reply](bool ok) {
+                    if (!ok || !id)
+                        return reply(loginRefused(QStringLiteral("Wrong user name or password.")));
+                    if (auto ban = loginBan(*c, id, ctx.address))
+                        return reply(loginRefused(bannedMessage(*ban)));
+                    const auto row = c->store().users().byId(*id);
+                    if (c->store().options().flag(OptionKey::EmailVerification) && row &&
+                        !row->value("verified").toBool())
+                        return reply(
+                            loginRefused(QStringLiteral("Please confirm your e-mail address first.")));
+                    reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
+                });
+        });
 
     core.addMethod(M::LOGIN_GUEST, "snf", [c](const CallContext& ctx, CallArgs& a) {
         const QString nick = a.text(0);

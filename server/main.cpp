@@ -12,15 +12,20 @@
 #include <QLoggingCategory>
 #include <QTextStream>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 using namespace brivo::server;
 
 namespace {
 
 QString usage() {
     return QStringLiteral("usage: brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-http]\n"
-                          "                    [--demo] [--assets DIR]\n"
-                          "       brivo-server --data DIR admin COMMAND ...\n") +
-           AdminCommands::usage();
+                          "                    [--demo] [--assets DIR] [--limit NAME=VALUE]...\n"
+                          "       brivo-server --data DIR admin COMMAND ...\n"
+                          "limits: ") +
+           ServerLimits::names() + QStringLiteral("\n") + AdminCommands::usage();
 }
 
 bool parseEndpoint(const QString& text, QHostAddress* address, quint16* port) {
@@ -42,6 +47,17 @@ bool parseEndpoint(const QString& text, QHostAddress* address, quint16* port) {
     *address = a;
     *port = static_cast<quint16>(p);
     return true;
+}
+
+/// Every idle socket holds a descriptor: run with as many as the system lets us have.
+void raiseDescriptorLimit() {
+#ifdef Q_OS_UNIX
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+#endif
 }
 
 } // namespace
@@ -82,6 +98,8 @@ int main(int argc, char** argv) {
                    parseEndpoint(v, &options.httpAddress, &options.httpPort)) {
         } else if (a == QLatin1String("--no-http")) {
             options.http = false;
+        } else if (a == QLatin1String("--limit") && value(&v) && v.contains('=') &&
+                   options.limits.set(v.section('=', 0, 0), v.section('=', 1))) {
         } else if (a == QLatin1String("--demo")) {
             options.demo = true;
         } else if (a == QLatin1String("--assets") && value(&v)) {
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
         return AdminCommands::run(store, adminArgs, in, out, err);
     }
 
+    raiseDescriptorLimit();
     ChatServer server;
     SignalWatcher watcher;
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, &app, [&](int signalNumber) {

@@ -75,6 +75,9 @@ int runServer(int argc, char** argv, const QString& dataDir, int pipeFd) {
     o.http = false;
     o.demo = true;
     o.keepAliveSeconds = 0;
+    // Every receiving client comes from this machine, and one sender sends all the messages.
+    o.limits.connectionsPerAddress = 0;
+    o.limits.messagesPerMinute = 0;
     QString error;
     if (!server.start(o, &error)) {
         std::fprintf(stderr, "server: %s\n", qPrintable(error));

@@ -20,10 +20,6 @@ const QString& dummyHash() {
     return hash;
 }
 
-QString loginKey(const QString& login) {
-    return login.trimmed().toCaseFolded();
-}
-
 QVariantMap rowToMap(const QSqlQuery& q) {
     QVariantMap m;
     m.insert(QStringLiteral("id"), q.value(0).toLongLong());
@@ -130,16 +126,22 @@ std::optional<qint64> UserStore::idByEmail(const QString& email) const {
 }
 
 std::optional<qint64> UserStore::checkPassword(const QString& login, const QString& clientDigest) const {
-    const QString digest = clientDigest.toLower();
+    const StoredPassword stored = storedPassword(login);
+    if (!PasswordHash::verify(stored.hash, clientDigest.toLower()) || !stored.id)
+        return std::nullopt;
+    return stored.id;
+}
+
+UserStore::StoredPassword UserStore::storedPassword(const QString& login) const {
     auto q = m_db.exec(QStringLiteral("SELECT id, password_hash, guest FROM users WHERE login_key = ?"),
                        {loginKey(login)});
-    if (!q || !q->next() || q->value(2).toInt() != 0 || q->value(1).toString().isEmpty()) {
-        PasswordHash::verify(dummyHash(), digest);
-        return std::nullopt;
-    }
-    if (!PasswordHash::verify(q->value(1).toString(), digest))
-        return std::nullopt;
-    return q->value(0).toLongLong();
+    if (!q || !q->next() || q->value(2).toInt() != 0 || q->value(1).toString().isEmpty())
+        return {std::nullopt, dummyHash()};
+    return {q->value(0).toLongLong(), q->value(1).toString()};
+}
+
+QString UserStore::loginKey(const QString& login) {
+    return login.trimmed().toCaseFolded();
 }
 
 bool UserStore::setPassword(qint64 id, const QString& clientDigest) {

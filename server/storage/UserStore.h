@@ -39,6 +39,16 @@ public:
     /// Id of the member whose stored hash matches the digest. Unknown logins and guests cost the same
     /// time as a wrong digest and give nullopt.
     std::optional<qint64> checkPassword(const QString& login, const QString& clientDigest) const;
+    /// What a password check needs, read on the database's thread so the check can run on another:
+    /// the member's id (nullopt for unknown logins and guests) and a stored hash to compare with
+    /// (a dummy one without a member, so that the check costs the same).
+    struct StoredPassword {
+        std::optional<qint64> id;
+        QString hash;
+    };
+    StoredPassword storedPassword(const QString& login) const;
+    /// The case-folded form under which logins are unique.
+    static QString loginKey(const QString& login);
     /// Replaces the password (digest as a client sends it). False for a malformed digest or no user.
     bool setPassword(qint64 id, const QString& clientDigest);
 

@@ -35,6 +35,9 @@ void setup(QGuiApplication& app) {
 }
 
 bool loadMain(QQmlApplicationEngine& engine) {
+    // The module's qmldir sits at qrc:/Brivo; without it on the import path "import Brivo" would
+    // not see the module's QML singletons.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Brivo/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

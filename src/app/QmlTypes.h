@@ -20,6 +20,7 @@
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
+#include "views/support/ConnectionBanner.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
@@ -133,6 +134,13 @@ public:
     static brivo::PrivateChatWindowsManager* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::PrivateChatWindowsManager::getInstance());
     }
+};
+
+struct ConnectionBannerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ConnectionBanner)
+    QML_NAMED_ELEMENT(ConnectionBanner)
+    QML_UNCREATABLE("created by the screens")
 };
 
 struct ChatInputGroupForeign {

@@ -76,7 +76,7 @@ bool AudioDecoder::open(const FlvAudioPacket& p, const Setup& setup) {
         fail(QStringLiteral("no decoder for audio format %1").arg(p.format));
         return false;
     }
-    m_codecName = QString::fromLatin1(codec->name);
+    m_codecName = QString::fromLatin1(avcodec_get_name(codec->id));
     m_ctx.reset(avcodec_alloc_context3(codec));
     if (!m_ctx)
         return false;

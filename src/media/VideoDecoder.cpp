@@ -78,7 +78,7 @@ bool VideoDecoder::open(const FlvVideoPacket& p) {
         fail(QStringLiteral("no decoder for video codec %1").arg(p.codecId));
         return false;
     }
-    m_codecName = QString::fromLatin1(codec->name);
+    m_codecName = QString::fromLatin1(avcodec_get_name(codec->id));
     m_ctx.reset(avcodec_alloc_context3(codec));
     if (!m_ctx)
         return false;

@@ -1,5 +1,6 @@
 #include "RtmpServer.h"
 
+#include "LogThrottle.h"
 #include "RtmpLog.h"
 #include "ServerConnection.h"
 #include "SharedObjectHost.h"
@@ -12,8 +13,15 @@ RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& confi
     , m_app(application ? application : &m_defaultApp)
     , m_config(config)
     , m_sharedObjects(new SharedObjectHost(this))
-    , m_relay(new StreamRelay(this)) {
+    , m_relay(new StreamRelay(this))
+    , m_log(std::make_unique<LogThrottle>([](const QString& line, int count) {
+        if (count == 1)
+            qCWarning(lcRtmpServer).noquote() << line;
+        else
+            qCWarning(lcRtmpServer).noquote() << line << QStringLiteral("(%1 times)").arg(count);
+    })) {
     QObject::connect(&m_tcp, &QTcpServer::newConnection, this, &RtmpServer::onNewConnection);
+    QObject::connect(&m_tcp, &QTcpServer::acceptError, this, &RtmpServer::onAcceptError);
 }
 
 RtmpServer::~RtmpServer() {
@@ -63,26 +71,64 @@ ServerConnection* RtmpServer::connection(quint64 id) const {
     return m_connections.value(id);
 }
 
+QString RtmpServer::refusalFor(const QHostAddress& address) const {
+    if (m_connections.size() >= m_config.maxConnections)
+        return QStringLiteral("The server is full. Try again later.");
+    if (m_config.maxConnectionsPerAddress > 0 &&
+        m_perAddress.value(address.toString()) >= m_config.maxConnectionsPerAddress)
+        return QStringLiteral("Too many connections from your address.");
+    return {};
+}
+
 void RtmpServer::onNewConnection() {
+    // Refused peers are told why in the connect reply; only past this margin are they dropped
+    // unanswered, so a flood cannot make the refusals themselves exhaust the server.
+    const int hardCap = m_config.maxConnections + qMax(16, m_config.maxConnections / 10);
     while (m_tcp.hasPendingConnections()) {
         QTcpSocket* socket = m_tcp.nextPendingConnection();
         if (!socket)
             break;
-        if (m_connections.size() >= m_config.maxConnections) {
-            qCWarning(lcRtmpServer) << "connection limit reached; refusing" << socket->peerAddress();
+        const QString address = socket->peerAddress().toString();
+        if (m_connections.size() >= hardCap) {
+            m_log->note(QStringLiteral("hard cap"),
+                        QStringLiteral("%1 connections open: dropping new ones (last from %2)")
+                            .arg(m_connections.size())
+                            .arg(address));
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        const QString refusal = refusalFor(socket->peerAddress());
         auto* c = new ServerConnection(this, m_nextId++, socket, m_config.session);
+        c->m_refusal = refusal;
+        if (!refusal.isEmpty())
+            m_log->note(QStringLiteral("refused ") + refusal,
+                        QStringLiteral("refusing a connection from %1: %2").arg(address, refusal));
         m_connections.insert(c->id(), c);
+        ++m_perAddress[address];
         emit newConnection(c);
         c->start();
     }
 }
 
+void RtmpServer::onAcceptError(QAbstractSocket::SocketError error) {
+    // QTcpServer stops accepting after such an error (out of descriptors, mostly); existing
+    // connections go on, and accepting starts again once the system has room.
+    m_log->note(QStringLiteral("accept error"), QStringLiteral("cannot accept connections (%1: %2); retrying")
+                                                    .arg(int(error))
+                                                    .arg(m_tcp.errorString()));
+    m_tcp.pauseAccepting();
+    QTimer::singleShot(m_config.acceptRetryMs, this, [this] {
+        if (m_tcp.isListening())
+            m_tcp.resumeAccepting();
+    });
+}
+
 void RtmpServer::onConnectionClosed(ServerConnection* c) {
     m_connections.remove(c->id());
+    const QString address = c->peerAddress().toString();
+    if (auto it = m_perAddress.find(address); it != m_perAddress.end() && --*it <= 0)
+        m_perAddress.erase(it);
     if (c->m_wasConnected)
         emit clientDisconnected(c);
     c->deleteLater();

@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <memory>
 
 namespace brivo::rtmp {
 
+class LogThrottle;
 class SharedObjectHost;
 class StreamRelay;
 
@@ -19,6 +21,11 @@ struct ServerConfig {
     SessionConfig session;         ///< handshake time-out, chunk size 4096, window
     quint8 peerBandwidthLimit = 2; ///< dynamic
     int maxConnections = 1000;
+    /// Connections of one network address; 0: no limit. Those over a limit are answered with a
+    /// rejected connect saying why; beyond a margin over maxConnections they are dropped at once.
+    int maxConnectionsPerAddress = 0;
+    /// Pause before accepting again after the system refused an accept (out of descriptors).
+    int acceptRetryMs = 250;
     int maxStreamsPerConnection = 32;
     int maxSharedObjectsPerConnection = 64;
     /// Ping Request interval; a peer that sends nothing for two intervals is dropped. 0: off.
@@ -61,7 +68,10 @@ signals:
 private:
     friend class ServerConnection;
     void onNewConnection();
+    void onAcceptError(QAbstractSocket::SocketError error);
     void onConnectionClosed(ServerConnection* c);
+    /// Why a new connection from address is refused ("" when it is not).
+    QString refusalFor(const QHostAddress& address) const;
 
     ServerApplication* m_app;
     ServerApplication m_defaultApp;
@@ -69,8 +79,10 @@ private:
     QTcpServer m_tcp;
     QMap<quint64, QPointer<ServerConnection>> m_connections;
     quint64 m_nextId = 1;
+    QHash<QString, int> m_perAddress; ///< live connections by peer address
     SharedObjectHost* m_sharedObjects;
     StreamRelay* m_relay;
+    std::unique_ptr<LogThrottle> m_log;
 };
 
 } // namespace brivo::rtmp

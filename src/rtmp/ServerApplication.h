@@ -65,6 +65,8 @@ public:
                         CallResponder responder);
     /// The connection went (after a successful connect only).
     virtual void onDisconnect(ServerConnection* connection) { Q_UNUSED(connection); }
+    /// Bytes arrived on a connected connection (any message, a ping too): it is alive.
+    virtual void onDataReceived(ServerConnection* connection) { Q_UNUSED(connection); }
     virtual bool allowPublish(ServerConnection* connection, const QString& name);
     virtual bool allowPlay(ServerConnection* connection, const QString& name);
     /// Use of a shared object (creates it when missing). Default: allowed.

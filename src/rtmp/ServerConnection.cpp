@@ -1,5 +1,6 @@
 #include "ServerConnection.h"
 
+#include "LogThrottle.h"
 #include "RtmpLog.h"
 #include "RtmpServer.h"
 #include "SharedObjectHost.h"
@@ -32,6 +33,10 @@ ServerConnection::ServerConnection(RtmpServer* server, quint64 id, QTcpSocket* s
             m_state = State::AwaitingConnect;
     });
     QObject::connect(m_session, &Session::messageReceived, this, &ServerConnection::onMessage);
+    QObject::connect(m_session, &Session::dataReceived, this, [this] {
+        if (m_state == State::Connected)
+            m_server->application()->onDataReceived(this);
+    });
     QObject::connect(m_session, &Session::closed, this, &ServerConnection::onSessionClosed);
 }
 
@@ -185,7 +190,12 @@ void ServerConnection::onConnectCommand(const Command& c) {
     m_session->sendWindowAckSize(cfg.session.windowAckSize);
     m_session->sendPeerBandwidth(cfg.session.windowAckSize, cfg.peerBandwidthLimit);
     m_session->sendUserControl(UserControlEvent::StreamBegin, 0);
-    qCDebug(lcRtmpServer) << "connection" << m_id << "connect app" << m_request.app;
+    qCDebug(lcRtmpServer) << "connection" << m_id << "connect app" << loggable(m_request.app);
+    if (!m_refusal.isEmpty()) {
+        answerConnect(c.transactionId, false,
+                      amf::Value::object({{QStringLiteral("description"), str(m_refusal)}}));
+        return;
+    }
     m_server->application()->onConnect(this, m_request, ConnectResponder(this, c.transactionId));
 }
 

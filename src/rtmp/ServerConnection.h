@@ -80,6 +80,7 @@ private:
     QTimer m_keepAlive;
     quint64 m_lastSeen = 0;
     int m_silentTicks = 0;
+    QString m_refusal; ///< set when the server refuses this connection: the connect is rejected with it
 };
 
 } // namespace brivo::rtmp

@@ -75,13 +75,21 @@ Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QOb
     // Calls are small request/answer exchanges: Nagle's delay would dominate their round trip.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    QObject::connect(m_socket, &QTcpSocket::disconnected, this,
-                     [this] { finish(QStringLiteral("connection closed by peer")); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        QPointer<Session> self(this);
+        drain();
+        if (self)
+            finish(QStringLiteral("connection closed by peer"));
+    });
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (e != QAbstractSocket::RemoteHostClosedError)
             finish(m_socket ? m_socket->errorString() : QStringLiteral("socket error"));
-        else
-            finish(QStringLiteral("connection closed by peer"));
+        else {
+            QPointer<Session> self(this);
+            drain();
+            if (self)
+                finish(QStringLiteral("connection closed by peer"));
+        }
     });
     m_handshakeTimer.setSingleShot(true);
     QObject::connect(&m_handshakeTimer, &QTimer::timeout, this,
@@ -117,7 +125,14 @@ void Session::onReadyRead() {
     if (!m_started)
         return;
     QPointer<Session> self(this);
-    while (self && !m_closed && m_socket && m_socket->bytesAvailable() > 0) {
+    if (m_socket && m_socket->bytesAvailable() > 0) {
+        emit dataReceived();
+        if (!self || m_closed)
+            return;
+    }
+    // While handled messages wait for their turn, the rest stays in the socket (and the kernel),
+    // so a flooding peer is held back by TCP instead of by our memory.
+    while (self && !m_closed && !m_backlog && m_socket && m_socket->bytesAvailable() > 0) {
         const QByteArray data = m_socket->read(ReadBufferSize);
         if (data.isEmpty())
             break;
@@ -167,7 +182,13 @@ void Session::processChunks() {
         return; // a handler re-entered through the event loop; the outer loop goes on
     m_processing = true;
     QPointer<Session> self(this);
-    for (;;) {
+    for (int handled = 0;; ++handled) {
+        if (m_config.messagesPerTurn > 0 && handled >= m_config.messagesPerTurn) {
+            // Others get their turn; the rest of what this peer sent waits for the next one.
+            m_backlog = true;
+            QMetaObject::invokeMethod(this, &Session::resumeProcessing, Qt::QueuedConnection);
+            break;
+        }
         Message m;
         const ChunkReader::Result r = m_reader.next(m);
         if (r == ChunkReader::Result::NeedMore)
@@ -186,6 +207,28 @@ void Session::processChunks() {
             break;
     }
     m_processing = false;
+}
+
+void Session::drain() {
+    // What the peer sent before it closed is still handled, whatever its turns would have been.
+    QPointer<Session> self(this);
+    const int perTurn = std::exchange(m_config.messagesPerTurn, 0);
+    m_backlog = false;
+    processChunks();
+    if (self && !m_closed)
+        onReadyRead();
+    if (self)
+        m_config.messagesPerTurn = perTurn;
+}
+
+void Session::resumeProcessing() {
+    if (!m_backlog || m_closed)
+        return;
+    m_backlog = false;
+    QPointer<Session> self(this);
+    processChunks();
+    if (self && !m_backlog && !m_closed)
+        onReadyRead();
 }
 
 bool Session::handleControl(const Message& m) {
@@ -223,7 +266,7 @@ bool Session::handleControl(const Message& m) {
 }
 
 void Session::send(const Message& m) {
-    if (m_closed)
+    if (m_closed || m_overflowed)
         return;
     if (!m_established) {
         m_held.append(m);
@@ -232,6 +275,20 @@ void Session::send(const Message& m) {
     if (!m_socket)
         return;
     m_writer.write(m, m_out);
+    if (m_config.maxQueuedBytes > 0 && m_out.size() + m_socket->bytesToWrite() > m_config.maxQueuedBytes) {
+        // A peer that does not read would make us buffer without end. It is dropped on the next
+        // turn, not inside whatever fan-out is sending to it now.
+        m_overflowed = true;
+        m_out = QByteArray();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                abort(QStringLiteral("more than %1 bytes queued towards the peer")
+                          .arg(m_config.maxQueuedBytes));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Everything sent during one event-loop turn leaves in one write: far fewer system calls
     // and wake-ups when a relay fans a frame out, for one zero timer per turn.
     if (m_out.size() >= FlushThreshold) {

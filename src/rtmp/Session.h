@@ -18,6 +18,11 @@ struct SessionConfig {
     quint32 windowAckSize = 2500000; ///< what we ask the peer to acknowledge
     Handshake::ClientMode clientHandshake = Handshake::ClientMode::Plain;
     ChunkLimits limits;
+    /// Messages handled per event-loop turn before other connections get theirs.
+    int messagesPerTurn = 32;
+    /// Bytes queued towards the peer (ours and the socket's) beyond which the session is dropped; 0: no
+    /// limit.
+    qint64 maxQueuedBytes = 0;
 };
 
 /// One RTMP transport over a connected socket, for either role: handshake with time-out, chunk
@@ -64,6 +69,8 @@ public:
 
 signals:
     void established();
+    /// Bytes arrived from the peer (counted as they arrive, before the messages in them are handled).
+    void dataReceived();
     /// Every message except Set Chunk Size, Abort, Acknowledgement, Window Ack Size, Set Peer
     /// Bandwidth and Ping Request (handled here). User Control events other than ping do come.
     void messageReceived(const brivo::rtmp::Message& message);
@@ -74,6 +81,8 @@ private:
     void onReadyRead();
     void onHandshakeBytes(QByteArrayView data);
     void processChunks();
+    void resumeProcessing();
+    void drain();
     bool handleControl(const Message& m);
     void finish(const QString& reason);
     void writeRaw(const QByteArray& bytes);
@@ -90,6 +99,8 @@ private:
     bool m_established = false;
     bool m_closed = false;
     bool m_processing = false;
+    bool m_overflowed = false; ///< over maxQueuedBytes: dropped on the next turn
+    bool m_backlog = false;    ///< messages wait for the next turn; reading pauses meanwhile
     quint64 m_bytesReceived = 0;
     quint64 m_lastAck = 0;
     quint32 m_peerWindow = 0; ///< acknowledge after this many bytes (0: never)

@@ -1,4 +1,8 @@
+#include "PrivateChatFixture.h"
 #include "ScreenFixture.h"
+
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
 
 #include "views/Home.h"
 #include "views/renderers/UsersOnlineRenderer.h"
@@ -9,6 +13,7 @@ using namespace brivo;
 
 namespace {
 class ListsTest : public test::ScreenFixture {};
+class ListRemovalTest : public test::PrivateChatFixture {};
 } // namespace
 
 TEST_F(ListsTest, LocalTimeLabel) {
@@ -63,6 +68,35 @@ TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
     row.setData(ModelAccess::client(9).data());
     deliver(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, {}, 8, kLocalId, 0);
     EXPECT_TRUE(row.watcher()) << "the mark belongs to the row, switched only by its client's events";
+}
+
+TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {
+    UsersOnlineRenderer row;
+    const auto bob = ModelAccess::client(8);
+    row.setData(bob.data());
+    QSignalSpy redrawn(&row, &UsersOnlineRenderer::dataChanged);
+
+    deliver(ServerEvent::NOTIFICATION_USER_STATUS_CHANGED, "Away", 8, kRoomId);
+    deliver(ServerEvent::NOTIFICATION_USER_STATUS_CHANGED, "Busy", 8, kRoomId);
+    EXPECT_EQ(row.status(), "Busy");
+    EXPECT_EQ(redrawn.count(), 2);
+
+    // Whatever the client announces, the row hears it.
+    const QMetaObject* meta = &ChatClient::staticMetaObject;
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod signal = meta->method(i);
+        if (signal.methodType() != QMetaMethod::Signal || signal.parameterCount() != 0)
+            continue;
+        redrawn.clear();
+        ASSERT_TRUE(signal.invoke(bob.data(), Qt::DirectConnection)) << signal.methodSignature().constData();
+        EXPECT_EQ(redrawn.count(), 1) << signal.methodSignature().constData();
+    }
+
+    // A recycled row no longer hears its old client.
+    row.setData(ModelAccess::client(9).data());
+    redrawn.clear();
+    bob->setStatus("Away");
+    EXPECT_EQ(redrawn.count(), 0);
 }
 
 TEST_F(ListsTest, WebcamTap) {
@@ -127,4 +161,48 @@ TEST_F(ListsTest, HomeOpensPrivateChats) {
     deliver(ServerEvent::MESSAGE_PRIVATE, "hello", 8, kLocalId, 0);
     EXPECT_EQ(home.currentState(), "privateChat");
     EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
+}
+
+// The row removes its own client by id, also after the registry dropped him (he left) or holds
+// another object for him (he came back).
+TEST_F(ListRemovalTest, RowRemovesItsUserAfterHeLeftOrCameBack) {
+    const struct {
+        const char* type;
+        const char* method;
+        bool cameBack;
+    } cases[] = {{"buddy", "ChatClientService.removeBuddy", false},
+                 {"blocked", "ChatClientService.removeBlocked", false},
+                 {"buddy", "ChatClientService.removeBuddy", true},
+                 {"blocked", "ChatClientService.removeBlocked", true}};
+    for (const auto& c : cases) {
+        const QString type = c.type;
+        ModelAccess::setChatClients(room, {client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
+        const auto bob = ModelAccess::client(8);
+        ASSERT_TRUE(bob);
+        auto* buddies = BuddiesManager::getInstance();
+        auto* blocked = BlockedManager::getInstance();
+        buddies->setBuddies({client(8, "bob")});
+        blocked->setBlocked({client(8, "bob")});
+        const auto list = [&] {
+            return type == "buddy" ? buddies->users() : blocked->users();
+        };
+        ASSERT_TRUE(list()->findByIdOrNick(8, {}));
+
+        UsersOnlineRenderer row;
+        row.setType(type);
+        row.setData(list()->findByIdOrNick(8, {}).data());
+        deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId);
+        ASSERT_FALSE(ModelAccess::client(8)) << "the registry dropped him";
+        if (c.cameBack) {
+            ChatClient::updateOrCreate(client(8, "bob"));
+            ASSERT_NE(ModelAccess::client(8).data(), row.chatClient());
+        }
+
+        clearSent();
+        row.deleteTapped();
+        ASSERT_EQ(sent(c.method).size(), 1) << c.type << (c.cameBack ? " came back" : " left");
+        EXPECT_EQ(sent(c.method).value(0).value(2), 8);
+        reply(c.method, true);
+        EXPECT_FALSE(list()->findByIdOrNick(8, {})) << c.type << (c.cameBack ? " came back" : " left");
+    }
 }

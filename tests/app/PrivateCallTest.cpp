@@ -109,7 +109,7 @@ TEST_F(PrivateCallTest, RefusalsAndIgnoredSignals) {
     BlockedManager::getInstance()->addBlocked(ModelAccess::client(8));
     signal(ServerEvent::INVITE_PRIVATEVOICE);
     EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
-    BlockedManager::getInstance()->removeBlocked(ModelAccess::client(8));
+    BlockedManager::getInstance()->removeBlocked(8);
 
     // Dismissed: the refusal goes out, the ringing stops.
     signal(ServerEvent::INVITE_PRIVATEVOICE);

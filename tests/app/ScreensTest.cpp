@@ -8,6 +8,7 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
@@ -26,6 +27,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace brivo;
@@ -94,6 +96,15 @@ protected:
             QQuickItem* i = item(n);
             EXPECT_TRUE(!i || !i->isVisible()) << n << " is shown";
         }
+    }
+
+    // A tap on the item, at a point given as fractions of its size (the centre by default).
+    void tap(const char* name, qreal fx = 0.5, qreal fy = 0.5) const {
+        QQuickItem* i = item(name);
+        ASSERT_NE(i, nullptr) << name;
+        const QPointF at(i->width() * fx, i->height() * fy);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, i->mapToScene(at).toPoint());
+        QCoreApplication::processEvents();
     }
 
     void save(const QString& name) {
@@ -204,9 +215,14 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     ServerEvent enter(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 1, clientRecord(9, "carol"), 9, 1);
     ServerEventsManager::getInstance()->dispatch(enter);
     ASSERT_TRUE(chat->textAreaChat()->paragraphs().last().contains("carol")) << "the enter notice";
-    expectShown({"header", "imageBanner", "btnLogout", "chatAndListsTabs", "chat", "textAreaChat",
-                 "TIchatInput", "sendButton", "settingsSelector", "roomsView"});
+    // A narrow window gives the conversation the width; the rooms wait in a drawer.
+    expectShown({"header", "imageBanner", "btnLogout", "btnRooms", "chatAndListsTabs", "chat", "textAreaChat",
+                 "TIchatInput", "sendButton"});
+    expectHidden({"roomsDrawer", "roomsView"});
     save("home-chat");
+    tap("btnRooms");
+    expectShown({"roomsDrawer", "settingsSelector", "roomsView", "listRooms"});
+    save("home-rooms-drawer");
 
     auto* tabs = item("chatAndListsTabs");
     const char* lists[] = {"userListView", "buddyListView", "blockListView", "avatarsView"};
@@ -223,6 +239,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     expectShown({"settingsView"});
     save("home-settings");
     item("settingsSelector")->setProperty("currentIndex", 0);
+    tap("roomsScrim", 0.95);
+    expectHidden({"roomsDrawer"});
 
     chat->fontButton();
     expectShown({"fontPanel", "CBbold", "CBitalic", "CBunder", "rSlider", "gSlider", "bSlider"});
@@ -312,4 +330,45 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
         test::waitFor([this] { return item("privateChatTitle") && item("privateChatTitle")->isVisible(); }));
     save("private-window");
     w->close();
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed window's items
+
+    // Phone sizes with the keyboard's area kept free: the input stays above it; a wide window
+    // puts the rooms beside the conversation.
+    struct Size {
+        int width, height, keyboard;
+        const char* file;
+    };
+    for (const Size& size :
+         {Size{400, 720, 0, "room-portrait-400x720"}, Size{360, 640, 260, "room-portrait-360x640-keyboard"},
+          Size{720, 400, 180, "room-landscape-720x400-keyboard"}, Size{1000, 640, 0, "room-wide-1000x640"}}) {
+        m_window->resize(size.width, size.height);
+        m_window->setProperty("keyboardHeight", size.keyboard);
+        QCoreApplication::processEvents();
+        const bool wide = size.width >= 700;
+        expectShown({"chat", "textAreaChat", "TIchatInput", "sendButton"});
+        if (wide)
+            expectShown({"roomsSide", "roomsView"});
+        else
+            expectHidden({"roomsView"});
+        QQuickItem* input = item("TIchatInput");
+        const QPointF bottom = input->mapToScene(QPointF(0, input->height()));
+        EXPECT_LE(bottom.y(), size.height - size.keyboard) << size.file;
+        EXPECT_GE(item("textAreaChat")->height(), 3 * 20) << size.file << ": room for a few lines";
+        save(size.file);
+    }
+
+    // A lost connection shows over the room until the connection is back.
+    m_window->resize(400, 720);
+    m_window->setProperty("keyboardHeight", 0);
+    auto* connection = Red5CommandNetConnectionManager::getInstance();
+    emit connection->disconnected();
+    expectShown({"connectionBanner", "connectionBannerText"});
+    EXPECT_TRUE(item("connectionBannerText")
+                    ->property("text")
+                    .toString()
+                    .startsWith("Connection lost, reconnecting"));
+    save("home-connection-lost");
+    emit connection->connected();
+    expectHidden({"connectionBanner"});
 }

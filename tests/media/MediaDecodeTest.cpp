@@ -60,22 +60,21 @@ TEST(MediaDecode, DecodesEveryCodecPublishersSend) {
     };
     const QStringList flv1{"-c:v", "flv", "-q:v", "5"};
     const Case cases[] = {
-        {flv1 + QStringList{"-c:a", "libspeex", "-ar", "16000", "-ac", "1"}, "flv", "libspeex", 16000},
+        {flv1 + QStringList{"-c:a", "libspeex", "-ar", "16000", "-ac", "1"}, "flv1", "speex", 16000},
         {QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-profile:v", "baseline", "-tune",
                      "zerolatency", "-c:a", "aac"},
          "h264", "aac", 44100},
         {QStringList{"-c:v", "flashsv", "-c:a", "adpcm_swf", "-ar", "22050"}, "flashsv", "adpcm_swf", 22050},
-        {QStringList{"-c:v", "flashsv2", "-c:a", "libmp3lame", "-ar", "44100"}, "flashsv2", "mp3float",
-         44100},
-        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "8000", "-ac", "1"}, "flv", "nellymoser", 8000},
-        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "11025", "-ac", "1"}, "flv", "nellymoser", 11025},
-        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "16000", "-ac", "1"}, "flv", "nellymoser", 16000},
-        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "22050", "-ac", "1"}, "flv", "nellymoser", 22050},
-        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "44100", "-ac", "1"}, "flv", "nellymoser", 44100},
-        {flv1 + QStringList{"-c:a", "pcm_s16le", "-ar", "22050"}, "flv", "pcm_s16le", 22050},
-        {flv1 + QStringList{"-c:a", "pcm_s16be", "-ar", "11025"}, "flv", "pcm_s16be", 11025},
-        {flv1 + QStringList{"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, "flv", "pcm_alaw", 8000},
-        {flv1 + QStringList{"-c:a", "pcm_mulaw", "-ar", "8000", "-ac", "1"}, "flv", "pcm_mulaw", 8000},
+        {QStringList{"-c:v", "flashsv2", "-c:a", "libmp3lame", "-ar", "44100"}, "flashsv2", "mp3", 44100},
+        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "8000", "-ac", "1"}, "flv1", "nellymoser", 8000},
+        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "11025", "-ac", "1"}, "flv1", "nellymoser", 11025},
+        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "16000", "-ac", "1"}, "flv1", "nellymoser", 16000},
+        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "22050", "-ac", "1"}, "flv1", "nellymoser", 22050},
+        {flv1 + QStringList{"-c:a", "nellymoser", "-ar", "44100", "-ac", "1"}, "flv1", "nellymoser", 44100},
+        {flv1 + QStringList{"-c:a", "pcm_s16le", "-ar", "22050"}, "flv1", "pcm_s16le", 22050},
+        {flv1 + QStringList{"-c:a", "pcm_s16be", "-ar", "11025"}, "flv1", "pcm_s16be", 11025},
+        {flv1 + QStringList{"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, "flv1", "pcm_alaw", 8000},
+        {flv1 + QStringList{"-c:a", "pcm_mulaw", "-ar", "8000", "-ac", "1"}, "flv1", "pcm_mulaw", 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -163,7 +162,7 @@ TEST(MediaDecode, RecoversFromBadInputAtTheNextKeyFrame) {
 
     // Switch to Sorenson mid-stream, starting on an inter frame: skipped up to the key frame.
     const Shown switched = feed(decoder, sorenson.mid(1));
-    EXPECT_EQ(decoder.codecName(), "flv");
+    EXPECT_EQ(decoder.codecName(), "flv1");
     EXPECT_EQ(switched.firstFrameIndex, 4); // body 5 of the file is its second key frame
     // The picture shrinks without a reopen.
     const Shown resized = feed(decoder, small);

@@ -58,8 +58,8 @@ TEST(RemoteMediaPlayer, DecodesOffThreadIntoMixerAndPictures) {
         heard += pullMixer(mixer, 20);
     }
     QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), videoTags, 5000);
-    EXPECT_EQ(player.stats().videoCodec, "flv");
-    EXPECT_EQ(player.stats().audioCodec, "libspeex");
+    EXPECT_EQ(player.stats().videoCodec, "flv1");
+    EXPECT_EQ(player.stats().audioCodec, "speex");
     EXPECT_EQ(player.stats().width, 320);
     EXPECT_GE(shown.count(), 10);
     EXPECT_EQ(player.jitterBuffer().underruns(), 0);

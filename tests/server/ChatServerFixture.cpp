@@ -9,7 +9,7 @@ namespace brivo::test {
 void ChatServerFixture::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     qputenv("BRIVO_DEMO_PASSWORD", kPassword);
-    server::ChatServerOptions o;
+    server::ChatServerOptions& o = m_options;
     o.dataDir = m_dir.path();
     o.rtmpPort = 0;
     o.httpPort = 0;
@@ -40,6 +40,15 @@ void ChatServerFixture::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ChatServerFixture::restartWith(const server::ServerLimits& limits) {
+    m_clients.clear();
+    m_server.stop();
+    m_options.limits = limits;
+    m_options.demo = false;
+    QString error;
+    ASSERT_TRUE(m_server.start(m_options, &error)) << error.toStdString();
 }
 
 TestChatClient* ChatServerFixture::connectClient() {

@@ -37,8 +37,11 @@ protected:
     int smallRoom() const { return m_smallRoom; }
 
     server::ChatServer& server() { return m_server; }
+    /// Starts the server again on the same data folder with other limits.
+    void restartWith(const server::ServerLimits& limits);
 
     QTemporaryDir m_dir;
+    server::ChatServerOptions m_options;
     server::ChatServer m_server;
     std::vector<std::unique_ptr<TestChatClient>> m_clients;
     QList<int> m_rooms; // rooms without password and limit

@@ -1,5 +1,6 @@
 // brivo-rtmp: a command-line RTMP peer on the brivo RTMP library (see README.md).
 #include "ClientTasks.h"
+#include "DecodePlayTask.h"
 #include "JsonAmf.h"
 #include "PlayTask.h"
 #include "PublishTask.h"
@@ -31,6 +32,9 @@ commands:
                                     timestamps (--fast: as fast as possible)
   play URL NAME OUT.flv             play NAME and record it as FLV ("-" for stdout) until
                                     --seconds N (default 10) pass or the publisher leaves
+  play URL NAME --decode            play NAME through the client's decoders and print, each
+                                    second, what was decoded (frames, size, codec; samples,
+                                    rate, codec; the test pattern's frame counter)
   serve                             run a relay server accepting every connect, publish and play
 
 URL is the application address: rtmp://host[:port]/app[/instance]
@@ -76,7 +80,7 @@ struct Arguments {
 
 bool parseArguments(const QStringList& args, Arguments& out, QString* error) {
     static const QSet<QString> withValue{"--args", "--timeout", "--seconds", "--port", "--host", "--record"};
-    static const QSet<QString> flags{"--amf0",    "--amf3", "--fast", "--stats",
+    static const QSet<QString> flags{"--decode",  "--amf0", "--amf3", "--fast", "--stats",
                                      "--verbose", "--echo", "--help", "-h"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Task> task;
     ServeTask* serve = nullptr;
     PlayTask* play = nullptr;
+    DecodePlayTask* decodePlay = nullptr;
     if (command == QLatin1String("connect")) {
         if (pos.size() != 1)
             return usage(QStringLiteral("connect wants URL"));
@@ -159,6 +164,15 @@ int main(int argc, char** argv) {
         if (pos.size() != 3)
             return usage(QStringLiteral("publish wants URL NAME FILE.flv"));
         task = std::make_unique<PublishTask>(client, pos[1], pos[2], a.flags.contains("--fast"));
+    } else if (command == QLatin1String("play") && a.flags.contains("--decode")) {
+        if (pos.size() != 2)
+            return usage(QStringLiteral("play --decode wants URL NAME"));
+        double seconds = 10;
+        if (a.values.contains("--seconds") && !toNumber(a.values["--seconds"], 0.001, 86400 * 7, seconds))
+            return usage(QStringLiteral("--seconds wants a positive number"));
+        auto p = std::make_unique<DecodePlayTask>(client, pos[1], seconds);
+        decodePlay = p.get();
+        task = std::move(p);
     } else if (command == QLatin1String("play")) {
         if (pos.size() != 3)
             return usage(QStringLiteral("play wants URL NAME OUT.flv"));
@@ -195,6 +209,8 @@ int main(int argc, char** argv) {
                 serve->stop();
             else if (play)
                 play->interrupt();
+            else if (decodePlay)
+                decodePlay->interrupt();
             else
                 QCoreApplication::exit(130);
         });

@@ -13,9 +13,9 @@ Pane {
         anchors.fill: parent
         spacing: 0
         Label {
-            Layout.margins: 8
+            Layout.margins: Theme.spacing
             text: root.view ? root.view.title : ""
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontLabel
             font.bold: true
         }
         GridView {
@@ -36,19 +36,19 @@ Pane {
                 AvatarUserListItemRenderer { id: tile; chatClient: cell.model.chatClient }
                 Column {
                     anchors.centerIn: parent
-                    spacing: 4
+                    spacing: Theme.spacingSmall
                     Rectangle {
                         objectName: "imageAvatar"
                         width: 64
                         height: 64
                         radius: 6
-                        color: "#cbd5e0"
+                        color: Theme.border
                         anchors.horizontalCenter: parent.horizontalCenter
                         Text {
                             anchors.centerIn: parent
                             text: tile.labelNickname.length > 0 ? tile.labelNickname.charAt(0).toUpperCase() : "?"
-                            font.pixelSize: 26
-                            color: "#2d3748"
+                            font.pixelSize: Theme.fontBanner
+                            color: Theme.textStrong
                         }
                         Image { anchors.fill: parent; source: tile.avatarUrl; fillMode: Image.PreserveAspectCrop }
                         Rectangle {
@@ -57,7 +57,7 @@ Pane {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             width: 16; height: 10; radius: 2
-                            color: "#2b7bd6"
+                            color: Theme.accent
                         }
                     }
                     Label {

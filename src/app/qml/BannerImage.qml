@@ -1,4 +1,5 @@
 import QtQuick
+import Brivo
 
 // The site's banner from the appearance template; the product name while there is none.
 Item {
@@ -17,8 +18,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: image.status !== Image.Ready
         text: "Brivo"
-        font.pixelSize: 26
+        font.pixelSize: Theme.fontBanner
         font.bold: true
-        color: "#1f4e79"
+        color: Theme.brand
     }
 }

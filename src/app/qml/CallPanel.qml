@@ -26,14 +26,14 @@ Pane {
         Label {
             objectName: "callPartner"
             Layout.alignment: Qt.AlignHCenter
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             text: root.display && root.display.clientTo ? root.display.clientTo.nicknameCensored : ""
         }
         Label {
             objectName: "callStatus"
             Layout.alignment: Qt.AlignHCenter
-            color: "#4a5568"
+            color: Theme.textMuted
             text: root.panelState === "waitingRemoteResponse" ? "Calling..."
                 : root.panelState === "waitingLocalResponse" ? "Incoming voice call"
                 : root.panelState === "inProgress" ? "In call" : ""
@@ -42,7 +42,7 @@ Pane {
             objectName: "callTime"
             Layout.alignment: Qt.AlignHCenter
             visible: root.panelState === "inProgress"
-            font.pixelSize: 28
+            font.pixelSize: Theme.fontClock
             font.family: "monospace"
             text: root.display ? root.display.timeString : "00:00"
         }

@@ -47,42 +47,49 @@ Pane {
                 id: line
                 required property int index
                 required property string html
-                width: ListView.view.width - 16
-                x: 8
+                width: ListView.view.width - 2 * Theme.spacing
+                x: Theme.spacing
                 text: line.html
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
-                color: "#1a202c"
+                font.pixelSize: Theme.fontMessage
+                color: Theme.text
                 onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
             }
             ScrollBar.vertical: ScrollBar {}
         }
 
-        Rectangle { Layout.fillWidth: true; height: 1; color: "#cbd5e0" }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 4
-            spacing: 4
+            Layout.margins: Theme.spacingSmall
+            spacing: Theme.spacingSmall
             ToolButton {
                 objectName: "fontButton"
+                implicitWidth: Theme.touchTarget
+                implicitHeight: Theme.touchTarget
                 text: "Aa"
+                Accessible.name: qsTr("Message font")
                 onClicked: root.chatView.fontButton()
             }
             ToolButton {
                 objectName: "smileyButton"
+                implicitWidth: Theme.touchTarget
+                implicitHeight: Theme.touchTarget
                 text: ":)"
+                Accessible.name: qsTr("Smileys")
                 enabled: SmiliesManager.count > 0
                 onClicked: smileyPalette.open()
             }
             ScrollView {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 44
+                Layout.preferredHeight: Theme.inputHeight
                 TextArea {
                     id: input
                     objectName: "TIchatInput"
-                    placeholderText: "Type a message"
+                    placeholderText: qsTr("Type a message")
+                    Accessible.name: qsTr("Message")
                     wrapMode: TextEdit.Wrap
                     text: root.group ? root.group.TIchatInput.text : ""
                     color: root.group ? root.group.inputColor : "black"
@@ -102,7 +109,9 @@ Pane {
             }
             Button {
                 objectName: "sendButton"
-                text: "Send"
+                text: qsTr("Send")
+                Accessible.name: text
+                Layout.preferredHeight: Theme.touchTarget
                 highlighted: true
                 enabled: root.group ? root.group.sendEnabled : false
                 onClicked: root.group.send()
@@ -114,37 +123,37 @@ Pane {
     ColumnLayout {
         objectName: "fontPanel"
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: Theme.margin
         visible: root.chatView && root.chatView.state === "font"
-        Label { text: "Message font"; font.pixelSize: 18; font.bold: true }
-        CheckBox { objectName: "CBbold"; text: "Bold"; checked: root.chatView ? root.chatView.fontBold : false; onToggled: root.chatView.setBold(checked) }
-        CheckBox { objectName: "CBitalic"; text: "Italic"; checked: root.chatView ? root.chatView.fontItalic : false; onToggled: root.chatView.setItalic(checked) }
-        CheckBox { objectName: "CBunder"; text: "Underline"; checked: root.chatView ? root.chatView.fontUnder : false; onToggled: root.chatView.setUnder(checked) }
+        Label { text: qsTr("Message font"); font.pixelSize: Theme.fontTitle; font.bold: true }
+        CheckBox { objectName: "CBbold"; text: qsTr("Bold"); Accessible.name: text; checked: root.chatView ? root.chatView.fontBold : false; onToggled: root.chatView.setBold(checked) }
+        CheckBox { objectName: "CBitalic"; text: qsTr("Italic"); Accessible.name: text; checked: root.chatView ? root.chatView.fontItalic : false; onToggled: root.chatView.setItalic(checked) }
+        CheckBox { objectName: "CBunder"; text: qsTr("Underline"); Accessible.name: text; checked: root.chatView ? root.chatView.fontUnder : false; onToggled: root.chatView.setUnder(checked) }
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "Red"; Layout.preferredWidth: 48 }
-            Slider { id: rSlider; objectName: "rSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(1); onMoved: root.applySliders() }
+            Label { text: qsTr("Red"); Layout.preferredWidth: Theme.touchTarget }
+            Slider { id: rSlider; objectName: "rSlider"; Accessible.name: qsTr("Red"); Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(1); onMoved: root.applySliders() }
         }
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "Green"; Layout.preferredWidth: 48 }
-            Slider { id: gSlider; objectName: "gSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(3); onMoved: root.applySliders() }
+            Label { text: qsTr("Green"); Layout.preferredWidth: Theme.touchTarget }
+            Slider { id: gSlider; objectName: "gSlider"; Accessible.name: qsTr("Green"); Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(3); onMoved: root.applySliders() }
         }
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "Blue"; Layout.preferredWidth: 48 }
-            Slider { id: bSlider; objectName: "bSlider"; Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(5); onMoved: root.applySliders() }
+            Label { text: qsTr("Blue"); Layout.preferredWidth: Theme.touchTarget }
+            Slider { id: bSlider; objectName: "bSlider"; Accessible.name: qsTr("Blue"); Layout.fillWidth: true; from: 0; to: 255; stepSize: 1; value: root.channel(5); onMoved: root.applySliders() }
         }
         Rectangle {
             objectName: "colorPreview"
             Layout.fillWidth: true
             height: 24
-            radius: 4
+            radius: Theme.radius
             color: root.group ? root.group.inputColor : "black"
         }
         RowLayout {
-            Button { objectName: "fontApply"; text: "Apply"; onClicked: root.applySliders() }
-            Button { objectName: "fontBack"; text: "Back"; flat: true; onClicked: root.chatView.fontBack() }
+            Button { objectName: "fontApply"; text: qsTr("Apply"); Accessible.name: text; Layout.preferredHeight: Theme.touchTarget; onClicked: root.applySliders() }
+            Button { objectName: "fontBack"; text: qsTr("Back"); Accessible.name: text; Layout.preferredHeight: Theme.touchTarget; flat: true; onClicked: root.chatView.fontBack() }
         }
         Item { Layout.fillHeight: true }
     }
@@ -161,22 +170,23 @@ Pane {
     Popup {
         id: smileyPalette
         objectName: "smileyPalette"
-        x: 8
-        y: root.height - height - 56
-        width: root.width - 16
-        height: 180
+        x: Theme.spacing
+        y: root.height - height - Theme.touchTarget - Theme.spacing
+        width: root.width - 2 * Theme.spacing
+        height: Theme.smileyPaletteHeight
         GridView {
             anchors.fill: parent
             clip: true
-            cellWidth: 48
-            cellHeight: 48
+            cellWidth: Theme.smileyCell
+            cellHeight: Theme.smileyCell
             model: SmiliesManager
             delegate: ItemDelegate {
                 id: smiley
                 required property string imageUrl
                 required property var model
-                width: 46
-                height: 46
+                width: Theme.smileyCell - 2
+                height: Theme.smileyCell - 2
+                Accessible.name: smiley.model.text
                 Image {
                     anchors.fill: parent
                     anchors.margins: 6
@@ -199,7 +209,7 @@ Pane {
         anchors.centerIn: parent
         width: root.width - 32
         modal: true
-        title: "Invitation"
+        title: qsTr("Invitation")
         standardButtons: Dialog.Yes | Dialog.No
         Label { width: parent.width; wrapMode: Text.Wrap; text: invitationDialog.question }
         onAccepted: if (kind === "room") root.chatView.acceptRoomInvitation(targetId)

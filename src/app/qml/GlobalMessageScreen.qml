@@ -20,7 +20,7 @@ Pane {
             objectName: "TAglobalMessage"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 12
+            Layout.margins: Theme.margin
             clip: true
             spacing: 6
             model: root.view ? root.view.TAglobalMessage : null
@@ -31,16 +31,17 @@ Pane {
                 text: line.html
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontLabel
                 onLinkActivated: (link) => { if (/^https?:/.test(link)) Qt.openUrlExternally(link) }
             }
         }
         Button {
             objectName: "btnGlobalBack"
+            Layout.preferredHeight: Theme.touchTarget
             Layout.fillWidth: true
-            Layout.margins: 12
+            Layout.margins: Theme.margin
             highlighted: true
-            text: "Back"
+            text: qsTr("Back")
             onClicked: root.view.back()
         }
     }

@@ -3,25 +3,37 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brivo
 
-// The home screen: header, the conversation-and-lists container above, the rooms-and-settings
-// container below; a private chat page in "privateChat".
+// The home screen: header, the conversation-and-lists container, the rooms-and-settings
+// container beside it on wide windows or in a drawer on narrow ones; a private chat page in
+// "privateChat".
 Item {
     id: root
     property Home home
+    // Height kept free at the bottom for the on-screen keyboard.
+    property real keyboardHeight: 0
+    readonly property bool wide: width >= Theme.wideLayoutWidth
+    property bool roomsOpen: false
+    // Little height left (a landscape phone with its keyboard up): the header gives way to the
+    // conversation.
+    readonly property bool compact: height - keyboardHeight < Theme.compactHeight
+
+    onWideChanged: roomsOpen = false
 
     ColumnLayout {
         anchors.fill: parent
+        anchors.bottomMargin: root.keyboardHeight
         spacing: 0
 
         Rectangle {
             objectName: "header"
+            visible: !root.compact
             Layout.fillWidth: true
-            Layout.preferredHeight: 56
-            color: "#ffffff"
+            Layout.preferredHeight: Theme.headerHeight
+            color: Theme.surface
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 4
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.spacingSmall
                 BannerImage {
                     objectName: "imageBanner"
                     Layout.fillWidth: true
@@ -29,70 +41,109 @@ Item {
                     source: root.home ? root.home.imageBannerSource : ""
                 }
                 Button {
+                    objectName: "btnRooms"
+                    visible: !root.wide && root.home && root.home.currentState === "normal"
+                    Layout.preferredHeight: Theme.touchTarget
+                    flat: true
+                    text: qsTr("Rooms")
+                    Accessible.name: qsTr("Show the rooms")
+                    onClicked: root.roomsOpen = true
+                }
+                Button {
                     objectName: "btnLogout"
-                    text: "Log out"
+                    Layout.preferredHeight: Theme.touchTarget
+                    text: qsTr("Log out")
+                    Accessible.name: text
                     flat: true
                     onClicked: root.home.logout()
                 }
             }
         }
 
-        // "normal": two tab containers.
-        ColumnLayout {
+        // While the connection is down: what the client is doing about it.
+        Rectangle {
+            id: bannerBar
+            objectName: "connectionBanner"
+            readonly property ConnectionBanner banner: root.home ? root.home.connectionBanner : null
+            visible: banner !== null && banner.shown
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.touchTarget
+            color: Theme.warningSurface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.spacingSmall
+                Label {
+                    objectName: "connectionBannerText"
+                    Layout.fillWidth: true
+                    text: bannerBar.banner ? bannerBar.banner.text : ""
+                    color: Theme.warning
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Button {
+                    objectName: "btnRetryNow"
+                    visible: bannerBar.banner !== null && bannerBar.banner.canRetry
+                    Layout.preferredHeight: Theme.touchTarget
+                    flat: true
+                    text: qsTr("Retry now")
+                    Accessible.name: text
+                    onClicked: bannerBar.banner.retryNow()
+                }
+            }
+        }
+
+        // "normal": the conversation and lists, with the rooms beside them on wide windows.
+        RowLayout {
             objectName: "normalState"
             visible: root.home && root.home.currentState === "normal"
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
 
-            TabBar {
-                id: topTabs
-                objectName: "chatAndListsTabs"
-                Layout.fillWidth: true
-                TabButton { objectName: "tabChat"; text: "Chat" }
-                TabButton { objectName: "tabUsersOnline"; text: "Users" }
-                TabButton { objectName: "tabBuddies"; text: "Buddies" }
-                TabButton { objectName: "tabBlocked"; text: "Blocked" }
-                TabButton { objectName: "tabAvatars"; text: "Avatars" }
-            }
-            StackLayout {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: topTabs.currentIndex
-                ChatScreen {
-                    objectName: "chat"
-                    chatView: root.home ? root.home.chat : null
-                    active: topTabs.currentIndex === 0 && root.visible
+                spacing: 0
+                TabBar {
+                    id: topTabs
+                    objectName: "chatAndListsTabs"
+                    Layout.fillWidth: true
+                    AppTabButton { objectName: "tabChat"; text: qsTr("Chat") }
+                    AppTabButton { objectName: "tabUsersOnline"; text: qsTr("Users") }
+                    AppTabButton { objectName: "tabBuddies"; text: qsTr("Buddies") }
+                    AppTabButton { objectName: "tabBlocked"; text: qsTr("Blocked") }
+                    AppTabButton { objectName: "tabAvatars"; text: qsTr("Avatars") }
                 }
-                UserListPane { objectName: "userListView"; screen: root.home ? root.home.userListView : null }
-                UserListPane { objectName: "buddyListView"; screen: root.home ? root.home.buddyListView : null }
-                UserListPane { objectName: "blockListView"; screen: root.home ? root.home.blockListView : null }
-                AvatarsScreen { objectName: "avatarsView"; view: root.home ? root.home.avatarsView : null }
+                StackLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: topTabs.currentIndex
+                    ChatScreen {
+                        objectName: "chat"
+                        chatView: root.home ? root.home.chat : null
+                        active: topTabs.currentIndex === 0 && root.visible
+                    }
+                    UserListPane { objectName: "userListView"; screen: root.home ? root.home.userListView : null }
+                    UserListPane { objectName: "buddyListView"; screen: root.home ? root.home.buddyListView : null }
+                    UserListPane { objectName: "blockListView"; screen: root.home ? root.home.blockListView : null }
+                    AvatarsScreen { objectName: "avatarsView"; view: root.home ? root.home.avatarsView : null }
+                }
             }
 
-            TabBar {
-                id: bottomTabs
-                objectName: "settingsSelector"
-                Layout.fillWidth: true
-                currentIndex: root.home ? root.home.settingsSelectorIndex : 0
-                onCurrentIndexChanged: if (root.home) root.home.settingsSelectorIndex = currentIndex
-                TabButton { objectName: "tabRooms"; text: "Rooms" }
-                TabButton { objectName: "tabSettings"; text: root.home ? root.home.settingsTitle : "Settings" }
+            Rectangle {
+                visible: root.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                color: Theme.border
             }
-            StackLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: false
-                Layout.preferredHeight: 170
-                currentIndex: bottomTabs.currentIndex
-                RoomsScreen { objectName: "roomsView"; view: root.home ? root.home.roomsView : null }
-                Pane {
-                    objectName: "settingsView"
-                    Label {
-                        anchors.centerIn: parent
-                        text: "Settings"
-                        color: "#4a5568"
-                    }
-                }
+            Item {
+                id: sideSlot
+                objectName: "roomsSide"
+                visible: root.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: Theme.roomsPaneWidth
             }
         }
 
@@ -103,6 +154,62 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             view: root.home ? root.home.privateNavigator : null
+        }
+    }
+
+    // The narrow windows' drawer: a scrim that closes it, and the panel sliding in from the left.
+    Rectangle {
+        objectName: "roomsScrim"
+        anchors.fill: parent
+        color: Theme.scrim
+        visible: !root.wide && root.roomsOpen
+        MouseArea {
+            anchors.fill: parent
+            Accessible.name: qsTr("Close the rooms")
+            onClicked: root.roomsOpen = false
+        }
+    }
+    Rectangle {
+        id: drawerPanel
+        objectName: "roomsDrawer"
+        visible: !root.wide && root.roomsOpen
+        width: Math.min(root.width - Theme.touchTarget, Theme.roomsPaneWidth + 60)
+        height: parent.height - root.keyboardHeight
+        color: Theme.surface
+    }
+
+    // The rooms-and-settings container, placed beside the conversation or in the drawer.
+    ColumnLayout {
+        objectName: "roomsAndSettings"
+        parent: root.wide ? sideSlot : drawerPanel
+        anchors.fill: parent
+        spacing: 0
+        TabBar {
+            id: bottomTabs
+            objectName: "settingsSelector"
+            Layout.fillWidth: true
+            currentIndex: root.home ? root.home.settingsSelectorIndex : 0
+            onCurrentIndexChanged: if (root.home) root.home.settingsSelectorIndex = currentIndex
+            AppTabButton { objectName: "tabRooms"; text: qsTr("Rooms") }
+            AppTabButton { objectName: "tabSettings"; text: root.home ? root.home.settingsTitle : qsTr("Settings") }
+        }
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: bottomTabs.currentIndex
+            RoomsScreen {
+                objectName: "roomsView"
+                view: root.home ? root.home.roomsView : null
+                onRoomChosen: root.roomsOpen = false
+            }
+            Pane {
+                objectName: "settingsView"
+                Label {
+                    anchors.centerIn: parent
+                    text: qsTr("Settings")
+                    color: Theme.textMuted
+                }
+            }
         }
     }
 }

@@ -11,15 +11,15 @@ Item {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Theme.marginLarge
         clip: true
 
         ColumnLayout {
             id: column
-            x: 24
-            y: 24
-            width: root.width - 48
-            spacing: 12
+            x: Theme.marginLarge
+            y: Theme.marginLarge
+            width: root.width - 2 * Theme.marginLarge
+            spacing: Theme.margin
 
             BannerImage {
                 objectName: "imageBanner"
@@ -31,14 +31,14 @@ Item {
                 visible: BrivoApp.startup.isBanned
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                color: "#c53030"
-                text: "You are banned from this chat for now."
+                color: Theme.error
+                text: qsTr("You are banned from this chat for now.")
             }
             Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
                 text: root.login ? root.login.numUsersOnline + (root.login.numUsersOnline === 1 ? " user online" : " users online") : ""
-                color: "#4a5568"
+                color: Theme.textMuted
             }
 
             // "home" and "guest": the login form.
@@ -46,23 +46,27 @@ Item {
                 objectName: "loginForm"
                 visible: root.state_ === "home" || root.state_ === "guest"
                 Layout.fillWidth: true
-                spacing: 8
-                Label { text: root.state_ === "guest" ? "Nickname" : "User name"; color: "#2d3748" }
+                spacing: Theme.spacing
+                Label { text: root.state_ === "guest" ? qsTr("Nickname") : qsTr("User name"); color: Theme.textStrong }
                 TextField {
                     objectName: "TIusername"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    placeholderText: root.state_ === "guest" ? "Choose a nickname" : "Your user name"
+                    placeholderText: root.state_ === "guest" ? qsTr("Choose a nickname") : qsTr("Your user name")
+                    Accessible.name: placeholderText
                     text: root.login ? root.login.username : ""
                     onTextEdited: root.login.username = text
                     onAccepted: root.login.loginButton()
                 }
-                Label { visible: root.state_ === "home"; text: "Password"; color: "#2d3748" }
+                Label { visible: root.state_ === "home"; text: qsTr("Password"); color: Theme.textStrong }
                 TextField {
                     objectName: "TIpasswd"
+                    Layout.preferredHeight: Theme.touchTarget
                     visible: root.state_ === "home"
                     Layout.fillWidth: true
                     echoMode: TextInput.Password
-                    placeholderText: "Your password"
+                    placeholderText: qsTr("Your password")
+                    Accessible.name: placeholderText
                     text: root.login ? root.login.password : ""
                     onTextEdited: root.login.password = text
                     onAccepted: root.login.loginButton()
@@ -70,35 +74,39 @@ Item {
                 RowLayout {
                     CheckBox {
                         objectName: "CBguest"
-                        text: "Guest"
+                        Layout.preferredHeight: Theme.touchTarget
+                        text: qsTr("Guest")
                         checked: root.login ? root.login.CBguest : false
                         onToggled: root.login.CBguest = checked
                     }
                     CheckBox {
                         objectName: "CBremember"
-                        text: "Remember me"
+                        Layout.preferredHeight: Theme.touchTarget
+                        text: qsTr("Remember me")
                         checked: root.login ? root.login.CBremember : false
                         onToggled: root.login.CBremember = checked
                     }
                 }
                 Button {
                     objectName: "btnLogin"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
                     highlighted: true
-                    text: root.state_ === "guest" ? "Enter as guest" : "Log in"
+                    text: root.state_ === "guest" ? qsTr("Enter as guest") : qsTr("Log in")
                     onClicked: root.login.loginButton()
                 }
                 Button {
                     objectName: "btnRegister"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
                     flat: true
-                    text: "Create an account"
+                    text: qsTr("Create an account")
                     onClicked: root.login.registerButton()
                 }
                 Label {
                     objectName: "linkForgotPassword"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "<a href='recover'>Forgot your password?</a>"
+                    text: qsTr("<a href='recover'>Forgot your password?</a>")
                     textFormat: Text.StyledText
                     onLinkActivated: root.login.forgotPassword()
                     MouseArea {
@@ -113,39 +121,48 @@ Item {
                 objectName: "registerForm"
                 visible: root.state_ === "register"
                 Layout.fillWidth: true
-                spacing: 8
-                Label { text: "Create an account"; font.pixelSize: 20; font.bold: true }
+                spacing: Theme.spacing
+                Label { text: qsTr("Create an account"); font.pixelSize: Theme.fontHeading; font.bold: true }
                 TextField {
                     objectName: "TIRegisterUser"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    placeholderText: "User name (3 to 20 characters)"
+                    placeholderText: qsTr("User name (3 to 20 characters)")
+                    Accessible.name: placeholderText
                     text: root.login ? root.login.TIRegisterUser : ""
                     onTextEdited: root.login.TIRegisterUser = text
                 }
                 TextField {
                     objectName: "TIRegisterPass"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
                     echoMode: TextInput.Password
-                    placeholderText: "Password"
+                    placeholderText: qsTr("Password")
+                    Accessible.name: placeholderText
                     onTextEdited: root.login.TIRegisterPass = text
                 }
                 TextField {
                     objectName: "TIRegisterConfirmPasswd"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
                     echoMode: TextInput.Password
-                    placeholderText: "Confirm the password"
+                    placeholderText: qsTr("Confirm the password")
+                    Accessible.name: placeholderText
                     onTextEdited: root.login.TIRegisterConfirmPasswd = text
                 }
                 TextField {
                     objectName: "TIemail"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    placeholderText: "E-mail address"
+                    placeholderText: qsTr("E-mail address")
+                    Accessible.name: placeholderText
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     onTextEdited: root.login.TIemail = text
                 }
                 CheckBox {
                     objectName: "CBagreeWithTerms"
-                    text: "I agree with the terms of use"
+                    Layout.preferredHeight: Theme.touchTarget
+                    text: qsTr("I agree with the terms of use")
                     checked: root.login ? root.login.CBagreeWithTerms : false
                     onToggled: root.login.CBagreeWithTerms = checked
                 }
@@ -153,16 +170,18 @@ Item {
                     Layout.fillWidth: true
                     Button {
                         objectName: "btnRegisterSubmit"
+                        Layout.preferredHeight: Theme.touchTarget
                         Layout.fillWidth: true
                         highlighted: true
-                        text: "Register"
+                        text: qsTr("Register")
                         onClicked: root.login.registerSubmit()
                     }
                     Button {
                         objectName: "btnRegisterCancel"
+                        Layout.preferredHeight: Theme.touchTarget
                         Layout.fillWidth: true
                         flat: true
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         onClicked: root.login.registerCancel()
                     }
                 }
@@ -173,18 +192,20 @@ Item {
                 objectName: "recoverForm"
                 visible: root.state_ === "recover"
                 Layout.fillWidth: true
-                spacing: 8
-                Label { text: "Recover your password"; font.pixelSize: 20; font.bold: true }
+                spacing: Theme.spacing
+                Label { text: qsTr("Recover your password"); font.pixelSize: Theme.fontHeading; font.bold: true }
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    text: "We will send a recovery mail to the address of your account."
-                    color: "#4a5568"
+                    text: qsTr("We will send a recovery mail to the address of your account.")
+                    color: Theme.textMuted
                 }
                 TextField {
                     objectName: "TIemailRecover"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    placeholderText: "E-mail address"
+                    placeholderText: qsTr("E-mail address")
+                    Accessible.name: placeholderText
                     onTextEdited: root.login.TIemailRecover = text
                 }
                 Label {
@@ -192,23 +213,25 @@ Item {
                     visible: text !== ""
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    color: "#c53030"
+                    color: Theme.error
                     text: root.login ? root.login.errorText : ""
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     Button {
                         objectName: "btnRecoverSend"
+                        Layout.preferredHeight: Theme.touchTarget
                         Layout.fillWidth: true
                         highlighted: true
-                        text: "Send"
+                        text: qsTr("Send")
                         onClicked: root.login.recoverySend()
                     }
                     Button {
                         objectName: "btnRecoverCancel"
+                        Layout.preferredHeight: Theme.touchTarget
                         Layout.fillWidth: true
                         flat: true
-                        text: "Cancel"
+                        text: qsTr("Cancel")
                         onClicked: root.login.recoveryCancel()
                     }
                 }
@@ -220,7 +243,7 @@ Item {
                 visible: root.state_ === "stateLoggingIn"
                 Layout.fillWidth: true
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
-                Label { Layout.alignment: Qt.AlignHCenter; text: "Logging in…"; font.pixelSize: 18 }
+                Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("Logging in…"); font.pixelSize: Theme.fontTitle }
             }
 
             // "error": the failure text and a way back.
@@ -228,19 +251,20 @@ Item {
                 objectName: "errorView"
                 visible: root.state_ === "error"
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.margin
                 Label {
                     objectName: "LAerrorMessage"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    color: "#c53030"
-                    font.pixelSize: 16
+                    color: Theme.error
+                    font.pixelSize: Theme.fontLabel
                     text: root.login ? root.login.LAerrorMessage : ""
                 }
                 Button {
                     objectName: "btnErrorBack"
+                    Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    text: "Back"
+                    text: qsTr("Back")
                     onClicked: root.login.errorBack()
                 }
             }

@@ -11,24 +11,29 @@ ApplicationWindow {
     height: 720
     visible: true
     title: "Brivo"
-    font.pixelSize: 15
-    palette.button: "#e2e8f0"
-    palette.buttonText: "#1a202c"
-    palette.highlight: "#2b7bd6"
-    palette.highlightedText: "#ffffff"
-    palette.window: "#f7fafc"
-    palette.base: "#ffffff"
-    palette.text: "#1a202c"
-    palette.windowText: "#1a202c"
-    palette.mid: "#a0aec0"
-    palette.dark: "#2c5282"
-    palette.light: "#ffffff"
+    font.pixelSize: Theme.fontSize
+    palette.button: Theme.button
+    palette.buttonText: Theme.text
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.accentText
+    palette.window: Theme.surfaceAlt
+    palette.base: Theme.surface
+    palette.text: Theme.text
+    palette.windowText: Theme.text
+    palette.mid: Theme.placeholder
+    palette.dark: Theme.accentDark
+    palette.light: Theme.surface
 
     readonly property string shellState: BrivoApp.currentState
+    // The on-screen keyboard's height, kept free below the screens.
+    property real keyboardHeight: {
+        const input = Qt.inputMethod;
+        return input["visible"] ? input["keyboardRectangle"].height : 0;
+    }
 
     Rectangle {
         anchors.fill: parent
-        color: "#eef2f7"
+        color: Theme.window
     }
     Image {
         objectName: "backgroundImage"
@@ -45,11 +50,18 @@ ApplicationWindow {
         sourceComponent: LoginScreen { login: BrivoApp.login }
     }
     Loader {
+        id: homeLoader
         objectName: "homeLoader"
         anchors.fill: parent
         active: BrivoApp.home !== null
         visible: window.shellState === "home"
         sourceComponent: HomeScreen { home: BrivoApp.home }
+        Binding {
+            target: homeLoader.item
+            property: "keyboardHeight"
+            value: window.keyboardHeight
+            when: homeLoader.item !== null
+        }
     }
     Loader {
         objectName: "adminMessageLoader"

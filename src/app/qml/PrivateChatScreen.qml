@@ -24,12 +24,12 @@ Pane {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 6
+            Layout.margins: Theme.spacing
             Label {
                 objectName: "privateChatTitle"
                 Layout.fillWidth: true
                 text: root.view ? root.view.title : ""
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -99,8 +99,8 @@ Pane {
                     text: html
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 14
-                    color: "#1a202c"
+                    font.pixelSize: Theme.fontMessage
+                    color: Theme.text
                 }
                 ScrollBar.vertical: ScrollBar {}
             }
@@ -119,14 +119,14 @@ Pane {
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
                 font.italic: true
-                color: "#4a5568"
+                color: Theme.textMuted
                 text: root.view ? root.view.labelTyping : ""
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 4
-                spacing: 4
+                Layout.margins: Theme.spacingSmall
+                spacing: Theme.spacingSmall
                 TextField {
                     id: input
                     objectName: "TIchatInput"
@@ -156,7 +156,7 @@ Pane {
             objectName: "managePanel"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 10
+            Layout.margins: Theme.margin
             visible: root.viewState === "manage"
             Label { objectName: "ipText"; text: "IP: " + (root.view ? root.view.ip : "") }
             Label { objectName: "countryText"; text: "Country: " + (root.view ? root.view.country : "") }
@@ -206,7 +206,7 @@ Pane {
             objectName: "globalPrivatePanel"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 10
+            Layout.margins: Theme.margin
             visible: root.viewState === "globalPrivate"
             Label { text: "Global message"; font.bold: true }
             TextArea {

@@ -8,6 +8,8 @@ import Brivo
 Pane {
     id: root
     property RoomsView view
+    // A row was tapped (the drawer closes on it).
+    signal roomChosen()
     padding: 0
 
     ColumnLayout {
@@ -22,15 +24,33 @@ Pane {
             model: root.view ? root.view.listRooms : null
             currentIndex: root.view ? root.view.selectedIndex : -1
             delegate: ItemDelegate {
-                id: roomRow
+                id: row
                 required property int index
                 required property var model
                 width: ListView.view.width
-                height: 36
-                highlighted: ListView.isCurrentItem
-                text: roomRow.model.chatRoom && roomRow.model.chatRoom.listCaption !== undefined
-                      ? roomRow.model.chatRoom.listCaption : roomRow.model.name
-                onClicked: root.view.selectedIndex = roomRow.index
+                height: Theme.rowHeight
+                readonly property bool current: ListView.isCurrentItem
+                text: row.model.chatRoom && row.model.chatRoom.listCaption !== undefined
+                      ? row.model.chatRoom.listCaption : row.model.name
+                Accessible.name: text
+                contentItem: Text {
+                    text: row.text
+                    font.pixelSize: Theme.fontSize
+                    font.bold: row.current
+                    color: row.current ? Theme.selectedRowText : Theme.text
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                background: Rectangle {
+                    color: row.current ? Theme.selectedRow : (row.down ? Theme.button : Theme.surface)
+                    Rectangle {
+                        visible: row.current
+                        width: Theme.spacingSmall
+                        height: parent.height
+                        color: Theme.accent
+                    }
+                }
+                onClicked: { root.view.selectedIndex = row.index; root.roomChosen() }
             }
             ScrollBar.vertical: ScrollBar {}
         }
@@ -38,9 +58,11 @@ Pane {
             objectName: "btnCreateRoom"
             visible: root.view && root.view.canCreateRoom
             Layout.fillWidth: true
-            Layout.margins: 4
+            Layout.preferredHeight: Theme.touchTarget
+            Layout.margins: Theme.spacingSmall
             flat: true
-            text: "New room"
+            text: qsTr("New room")
+            Accessible.name: text
             onClicked: root.view.createRoomButton()
         }
     }
@@ -48,26 +70,31 @@ Pane {
     ColumnLayout {
         objectName: "createRoomForm"
         anchors.fill: parent
-        anchors.margins: 8
+        anchors.margins: Theme.spacing
         visible: root.view && root.view.currentState === "create"
         TextField {
             objectName: "TIroomName"
             Layout.fillWidth: true
-            placeholderText: "Room name"
+            Layout.preferredHeight: Theme.touchTarget
+            placeholderText: qsTr("Room name")
+            Accessible.name: placeholderText
             text: root.view ? root.view.TIroomName : ""
             onTextEdited: root.view.TIroomName = text
         }
         TextField {
             objectName: "TImaxUsers"
             Layout.fillWidth: true
-            placeholderText: "Most users"
+            Layout.preferredHeight: Theme.touchTarget
+            placeholderText: qsTr("Most users")
+            Accessible.name: placeholderText
             inputMethodHints: Qt.ImhDigitsOnly
             text: root.view ? root.view.TImaxUsers : "100"
             onTextEdited: root.view.TImaxUsers = text
         }
         RowLayout {
-            Button { objectName: "btnCreate"; text: "Create"; highlighted: true; onClicked: root.view.create() }
-            Button { objectName: "btnCancelCreate"; text: "Cancel"; flat: true; onClicked: root.view.cancel() }
+            Button { objectName: "btnCreate"; text: qsTr("Create"); Accessible.name: text; highlighted: true; Layout.preferredHeight: Theme.touchTarget; onClicked: root.view.create() }
+            Button { objectName: "btnCancelCreate"; text: qsTr("Cancel"); Accessible.name: text; flat: true; Layout.preferredHeight: Theme.touchTarget; onClicked: root.view.cancel() }
         }
+        Item { Layout.fillHeight: true }
     }
 }

@@ -13,9 +13,9 @@ Pane {
         anchors.fill: parent
         spacing: 0
         Label {
-            Layout.margins: 8
+            Layout.margins: Theme.spacing
             text: root.screen ? root.screen.title : ""
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontLabel
             font.bold: true
         }
         ListView {
@@ -34,8 +34,8 @@ Pane {
             Label {
                 anchors.centerIn: parent
                 visible: parent.count === 0
-                text: "Nobody here yet"
-                color: "#a0aec0"
+                text: qsTr("Nobody here yet")
+                color: Theme.placeholder
             }
         }
     }

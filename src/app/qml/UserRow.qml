@@ -9,7 +9,7 @@ ItemDelegate {
     property alias chatClient: renderer.chatClient
     property alias type: renderer.type
     width: ListView.view ? ListView.view.width : 300
-    height: renderer.rowHeight
+    height: Math.max(renderer.rowHeight, Theme.rowHeight)
     padding: 4
     onClicked: renderer.select()
     // Set by the avatar image: contentItem is deferred, so nothing inside it carries an id.
@@ -25,14 +25,14 @@ ItemDelegate {
             Layout.preferredWidth: renderer.avatarSize
             Layout.preferredHeight: renderer.avatarSize
             radius: 4
-            color: "#cbd5e0"
+            color: Theme.border
             clip: true
             Text {
                 anchors.centerIn: parent
                 visible: !root.avatarReady
                 text: renderer.nickname.length > 0 ? renderer.nickname.charAt(0).toUpperCase() : "?"
                 font.bold: true
-                color: "#2d3748"
+                color: Theme.textStrong
             }
             Image {
                 anchors.fill: parent
@@ -64,34 +64,41 @@ ItemDelegate {
                 visible: text !== ""
                 Layout.fillWidth: true
                 text: renderer.status
-                font.pixelSize: 11
-                color: "#718096"
+                font.pixelSize: Theme.fontSmall
+                color: Theme.textFaint
                 elide: Text.ElideRight
             }
             Label {
                 objectName: "labelMoodStatus"
                 visible: text !== ""
                 text: renderer.mood
-                font.pixelSize: 11
-                color: "#718096"
+                font.pixelSize: Theme.fontSmall
+                color: Theme.textFaint
             }
             Label {
                 objectName: "labelMoodStatusTime"
                 visible: text !== ""
                 text: renderer.localTime
-                font.pixelSize: 11
-                color: "#718096"
+                font.pixelSize: Theme.fontSmall
+                color: Theme.textFaint
             }
         }
-        // Built-in marks, drawn rather than loaded.
-        Rectangle {
+        // Built-in marks, drawn rather than loaded; the tappable ones in a full touch target.
+        Item {
             objectName: "imageVideo"
             visible: renderer.webcamVisible
-            Layout.preferredWidth: visible ? 22 : 0
-            height: 14
-            radius: 3
-            color: "#2b7bd6"
-            Rectangle { x: 15; y: 3; width: 6; height: 8; color: "#2b7bd6"; rotation: 45 }
+            Layout.preferredWidth: visible ? Theme.touchTarget : 0
+            Layout.preferredHeight: Theme.touchTarget
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Watch the webcam of %1").arg(renderer.nickname)
+            Rectangle {
+                anchors.centerIn: parent
+                width: Theme.markWidth
+                height: Theme.markHeight
+                radius: 3
+                color: Theme.accent
+                Rectangle { x: 15; y: 3; width: 6; height: 8; color: Theme.accent; rotation: 45 }
+            }
             MouseArea { anchors.fill: parent; onClicked: renderer.webcamTapped() }
         }
         Rectangle {
@@ -100,28 +107,34 @@ ItemDelegate {
             Layout.preferredWidth: visible ? 18 : 0
             height: 10
             radius: 5
-            border.color: "#2d3748"
-            Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: "#2d3748" }
+            border.color: Theme.textStrong
+            Accessible.name: qsTr("Watching your webcam")
+            Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: Theme.textStrong }
         }
         Item {
             objectName: "onlineUserMicrophone"
             visible: mic.state !== ""
-            Layout.preferredWidth: visible ? 23 : 0
-            Layout.preferredHeight: 20
+            Layout.preferredWidth: visible ? Theme.touchTarget : 0
+            Layout.preferredHeight: Theme.touchTarget
+            Accessible.role: Accessible.Button
+            Accessible.name: mic.state === "micOff" ? qsTr("Listen to %1").arg(renderer.nickname) : qsTr("Stop listening to %1").arg(renderer.nickname)
             Rectangle {
                 objectName: mic.state === "micSpeak" ? "imageMicSpeak" : mic.state === "micOn" ? "imageMicOn" : "imageMicOff"
                 anchors.centerIn: parent
                 width: 8
-                height: 14
+                height: Theme.markHeight
                 radius: 4
-                color: mic.state === "micSpeak" ? "#38a169" : mic.state === "micOn" ? "#2b7bd6" : "#a0aec0"
+                color: mic.state === "micSpeak" ? Theme.success : mic.state === "micOn" ? Theme.accent : Theme.micOff
             }
             MouseArea { anchors.fill: parent; onClicked: mic.toggle() }
         }
         ToolButton {
             objectName: "imageDelete"
             visible: renderer.showDelete
+            implicitWidth: Theme.touchTarget
+            implicitHeight: Theme.touchTarget
             text: "✕"
+            Accessible.name: qsTr("Remove %1").arg(renderer.nickname)
             onClicked: renderer.deleteTapped()
         }
     }

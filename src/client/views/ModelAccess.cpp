@@ -125,10 +125,6 @@ qint32 roomIdAt(int row) {
     return row >= 0 && row < rooms.size() ? rooms[row]->id() : 0;
 }
 
-void removeBuddy(const QSharedPointer<ChatClient>& client) {
-    BuddiesManager::getInstance()->removeBuddy(client);
-}
-
 void switchRoom(const QSharedPointer<ChatRoom>& room) {
     if (room)
         RoomsManager::getInstance()->switchRoom(room);

@@ -52,8 +52,6 @@ QAbstractItemModel* blockedModel();
 QAbstractItemModel* roomsModel();
 /// The id of the room in the given row of the rooms list, 0 when none.
 qint32 roomIdAt(int row);
-/// removeBuddy of the buddies manager.
-void removeBuddy(const QSharedPointer<ChatClient>& client);
 /// switchRoom of the rooms manager.
 void switchRoom(const QSharedPointer<ChatRoom>& room);
 } // namespace ModelAccess

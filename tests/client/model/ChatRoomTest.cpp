@@ -224,13 +224,21 @@ TEST_F(ChatRoomTest, LeaveOfTheLocalUserOnlyCounts) {
     EXPECT_TRUE(ChatClient::getById(1));
 }
 
-TEST_F(ChatRoomTest, LeaveOfAHiddenMemberFindsNothing) {
-    room->setChatClients(
-        {clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
-    ServerEvent e(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 1, {}, 2, 10);
-    ServerEventsManager::getInstance()->dispatch(e);
-    EXPECT_TRUE(room->hasChatClientWithId(2));
-    EXPECT_TRUE(ChatClient::getById(2));
+TEST_F(ChatRoomTest, InvisibleMemberLeavesQuietlyAndIsGone) {
+    for (const QString& type :
+         {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,
+          ServerEvent::NOTIFICATION_USER_TIMED_OUT}) {
+        room->setChatClients(
+            {clientRecord(1, "me", "members"), clientRecord(2, "ann", "members", {{"visible", 0}})});
+        ASSERT_EQ(nicks(room->clients()), (QStringList{"me"}));
+        QSignalSpy sounds(SoundsManager::getInstance(), &SoundsManager::playRequested);
+        ServerEvent e(type, 1, {}, 2, 10);
+        ServerEventsManager::getInstance()->dispatch(e);
+        EXPECT_FALSE(room->hasChatClientWithId(2)) << type.toStdString();
+        EXPECT_EQ(room->chatClients().size(), 1) << type.toStdString();
+        EXPECT_FALSE(ChatClient::getById(2)) << "dropped from the registry: " << type.toStdString();
+        EXPECT_EQ(sounds.count(), 0) << "nobody saw him: " << type.toStdString();
+    }
 }
 
 TEST_F(ChatRoomTest, KickAndBanTakeTheIdFromAnObjectOrABareBody) {
@@ -308,6 +316,11 @@ TEST_F(ChatRoomTest, HasAndRemoveMatchByIdOrNickname) {
 
 TEST_F(ChatRoomTest, MinuteTimerAdvancesLocalTimesAndRedraws) {
     const QDateTime t(QDate(2024, 6, 1), QTime(10, 59, 0), Qt::LocalTime);
+    // Rooms visited before do not make the clock run faster.
+    const auto other = ChatRoom::getById(11);
+    RoomsManager::getInstance()->setCurrentRoom(other);
+    other->setChatClients({clientRecord(1, "me", "members")});
+    RoomsManager::getInstance()->setCurrentRoom(room);
     room->setChatClients(
         {clientRecord(1, "me", "members", {{"localTime", t}}), clientRecord(2, "ann", "members")});
     QSignalSpy members(room.data(), &ChatRoom::chatRoomClientsOnlineChanged);
@@ -319,7 +332,10 @@ TEST_F(ChatRoomTest, MinuteTimerAdvancesLocalTimesAndRedraws) {
     EXPECT_FALSE(ChatClient::getById(2)->record().value("localTime").isValid()) << "nothing to advance";
     clock.advance(60000);
     EXPECT_EQ(members.count(), 2);
-    EXPECT_EQ(clock.activeTimers(60000), 1) << "one timer per room, created on the first members";
+    EXPECT_EQ(ChatClient::getById(1)->record().value("localTime").toDateTime().time().minute(), 1);
+    EXPECT_EQ(clock.activeTimers(60000), 1) << "one timer, for the current room";
+    RoomsManager::getInstance()->setCurrentRoom({});
+    EXPECT_EQ(clock.activeTimers(60000), 0);
 }
 
 TEST_F(ChatRoomTest, SetChatClientsChangedUnderneathIsRepeatedTenMsLater) {

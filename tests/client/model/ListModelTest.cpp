@@ -186,10 +186,9 @@ TEST_F(ListModelTest, BuddiesAreRegisteredClientsWithoutDuplicates) {
     EXPECT_EQ(nicks(*buddies->users()), (QStringList{"amy", "cid", "bob"}));
     EXPECT_EQ(changed.count(), 2);
 
-    const auto other = QSharedPointer<ChatClient>::create(clientRecord(4, "cid", "vip"));
-    buddies->removeBuddy(other);
-    EXPECT_TRUE(buddies->isBuddy(ChatClient::getById(4))) << "removal goes by the registered object";
-    buddies->removeBuddy(ChatClient::getById(4));
+    buddies->removeBuddy(99); // not a buddy
+    EXPECT_EQ(buddies->users()->count(), 3);
+    buddies->removeBuddy(4);
     EXPECT_FALSE(buddies->isBuddy(ChatClient::getById(4)));
     EXPECT_EQ(changed.count(), 2) << "no event after a removal";
     EXPECT_FALSE(buddies->isBuddy(QSharedPointer<ChatClient>()));

@@ -241,9 +241,9 @@ TEST_F(ManagersTest, BlockedListDeduplicatesAndRemovesByTheRegisteredObject) {
     EXPECT_EQ(changed.count(), 1);
 
     const auto cat = ChatClient::getById(3);
-    blocked->removeBlocked(QSharedPointer<ChatClient>::create(clientRecord(3, "cat", "five")));
+    blocked->removeBlocked(99); // not blocked
     EXPECT_TRUE(blocked->isBlocked(cat));
-    blocked->removeBlocked(cat);
+    blocked->removeBlocked(3);
     EXPECT_FALSE(blocked->isBlocked(cat));
     EXPECT_EQ(changed.count(), 1);
     blocked->addBlocked(cat);
@@ -268,7 +268,7 @@ TEST_F(ManagersTest, PrivateMessageFromABlockedUserIsDropped) {
         {"scope", 0}, {"type", "message.private"}, {"sender", 4}, {"receiver", 1}, {"body", "hi"}};
     ServerEventsManager::getInstance()->receiveEvent(msg);
     EXPECT_EQ(delivered, 0);
-    BlockedManager::getInstance()->removeBlocked(ChatClient::getById(4));
+    BlockedManager::getInstance()->removeBlocked(4);
     ServerEventsManager::getInstance()->receiveEvent(msg);
     EXPECT_EQ(delivered, 1);
 }

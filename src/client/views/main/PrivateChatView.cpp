@@ -297,7 +297,7 @@ void PrivateChatView::addBuddyIcon() {
 void PrivateChatView::removeBuddyIcon() {
     if (const auto partner = m_clientTo)
         ChatClientRed5Service(this, [partner](const QVariant&) {
-            BuddiesManager::getInstance()->removeBuddy(partner);
+            BuddiesManager::getInstance()->removeBuddy(partner->id());
         }).removeBuddy(partner->id());
 }
 
@@ -311,7 +311,7 @@ void PrivateChatView::blockIcon() {
 void PrivateChatView::unblockIcon() {
     if (const auto partner = m_clientTo)
         ChatClientRed5Service(this, [partner](const QVariant&) {
-            BlockedManager::getInstance()->removeBlocked(partner);
+            BlockedManager::getInstance()->removeBlocked(partner->id());
         }).removeBlocked(partner->id());
 }
 

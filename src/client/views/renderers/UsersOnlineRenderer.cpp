@@ -6,6 +6,7 @@
 #include "chat/client/WhoCan.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
@@ -46,14 +47,43 @@ void UsersOnlineRenderer::setData(QObject* client) {
     if (m_client)
         disconnect(m_client, nullptr, this, nullptr);
     m_client = c;
-    connect(c, &ChatClient::recordChanged, this, [this] {
-        update();
-        emit dataChanged();
-    });
+    // Every change of the client may show in the row: status, avatar, mood, local time, marks.
+    using Change = void (ChatClient::*)();
+    static constexpr Change kChanges[] = {
+        &ChatClient::recordChanged,
+        &ChatClient::sortKeyChanged,
+        &ChatClient::chatClientAvatarSmallChanged,
+        &ChatClient::chatClientAvatarMediumChanged,
+        &ChatClient::chatClientAvatarMedium2Changed,
+        &ChatClient::chatClientVideoChanged,
+        &ChatClient::chatClientSpeakChanged,
+        &ChatClient::chatClientAudioChanged,
+        &ChatClient::chatClientAllowAudio,
+        &ChatClient::chatClientStatusChanged,
+        &ChatClient::chatClientIsPausedChanged,
+        &ChatClient::chatClientGroupChanged,
+        &ChatClient::chatClientVisibilityChanged,
+        &ChatClient::groupAvatarSmallChange,
+        &ChatClient::mediumAvatarUrlChanged,
+        &ChatClient::profileInfoChanged,
+        &ChatClient::groupBuddySmallChange,
+        &ChatClient::groupBlockedSmallChange,
+        &ChatClient::gagIgnoreCommandFromServer,
+        &ChatClient::getTimezoneOffsetChanged,
+        &ChatClient::farIdChanged,
+        &ChatClient::settingsObjectChanged,
+    };
+    for (Change change : kChanges)
+        connect(c, change, this, &UsersOnlineRenderer::onClientChanged);
     m_webcam = c->video();
     emit marksChanged();
     update();
     emit isLocalClientChanged();
+    emit dataChanged();
+}
+
+void UsersOnlineRenderer::onClientChanged() {
+    update();
     emit dataChanged();
 }
 
@@ -155,17 +185,16 @@ void UsersOnlineRenderer::webcamTapped() {
 void UsersOnlineRenderer::deleteTapped() {
     if (!m_client || !showDelete())
         return;
-    const QSharedPointer<ChatClient> client = ModelAccess::client(m_client->id());
-    if (!client)
-        return;
+    // The row's own client, not the registry's: the user may have left the room meanwhile.
+    const qint32 id = m_client->id();
     if (m_type == QLatin1String("blocked")) {
-        ChatClientRed5Service(BlockedManager::getInstance(), [client](const QVariant&) {
-            BlockedManager::getInstance()->removeBlocked(client);
-        }).removeBlocked(client->id());
+        ChatClientRed5Service(BlockedManager::getInstance(), [id](const QVariant&) {
+            BlockedManager::getInstance()->removeBlocked(id);
+        }).removeBlocked(id);
     } else {
-        ChatClientRed5Service(this, [client](const QVariant&) {
-            ModelAccess::removeBuddy(client);
-        }).removeBuddy(client->id());
+        ChatClientRed5Service(BuddiesManager::getInstance(), [id](const QVariant&) {
+            BuddiesManager::getInstance()->removeBuddy(id);
+        }).removeBuddy(id);
     }
 }
 

@@ -69,6 +69,7 @@ signals:
 
 private:
     void update();
+    void onClientChanged();
     void onWatch(ServerEvent& e, bool on);
     void onCamera(ServerEvent& e, bool on);
     void onBannedVideo(ServerEvent& e);

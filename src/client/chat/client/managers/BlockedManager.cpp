@@ -14,8 +14,8 @@ void BlockedManager::addBlocked(const QSharedPointer<ChatClient>& client) {
         emit blockedUsersCollectionChanged();
 }
 
-void BlockedManager::removeBlocked(const QSharedPointer<ChatClient>& client) {
-    m_list.remove(client);
+void BlockedManager::removeBlocked(qint32 id) {
+    m_list.remove(id);
 }
 
 bool BlockedManager::isBlocked(const QSharedPointer<ChatClient>& client) const {

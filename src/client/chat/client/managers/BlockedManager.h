@@ -24,8 +24,8 @@ public:
     void setBlocked(const QVariantList& records);
     /// Nothing when the id is already blocked.
     void addBlocked(const QSharedPointer<ChatClient>& client);
-    /// Removes this very object; another object with the same id removes nothing.
-    void removeBlocked(const QSharedPointer<ChatClient>& client);
+    /// Removes the entry with this id (the user may have left since the list showed him).
+    void removeBlocked(qint32 id);
     /// False for none; otherwise whether the client's id is marked blocked.
     bool isBlocked(const QSharedPointer<ChatClient>& client) const;
     Q_INVOKABLE bool isBlocked(const brivo::ChatClient* client) const;

@@ -14,8 +14,8 @@ void BuddiesManager::addBuddy(const QSharedPointer<ChatClient>& client) {
         emit buddiesManagerUsersChanged();
 }
 
-void BuddiesManager::removeBuddy(const QSharedPointer<ChatClient>& client) {
-    m_list.remove(client);
+void BuddiesManager::removeBuddy(qint32 id) {
+    m_list.remove(id);
 }
 
 bool BuddiesManager::isBuddy(const QSharedPointer<ChatClient>& client) const {

@@ -23,8 +23,8 @@ public:
     void setBuddies(const QVariantList& records);
     /// Nothing when the id is already a buddy.
     void addBuddy(const QSharedPointer<ChatClient>& client);
-    /// Removes this very object; another object with the same id removes nothing.
-    void removeBuddy(const QSharedPointer<ChatClient>& client);
+    /// Removes the entry with this id (the user may have left since the list showed him).
+    void removeBuddy(qint32 id);
     bool isBuddy(const QSharedPointer<ChatClient>& client) const;
     Q_INVOKABLE bool isBuddy(const brivo::ChatClient* client) const;
     ClientListModel* users() { return m_list.model(); }

@@ -26,10 +26,11 @@ bool ClientListKeeper::add(const QSharedPointer<ChatClient>& client) {
     return true;
 }
 
-bool ClientListKeeper::remove(const QSharedPointer<ChatClient>& client) {
-    if (!client || !m_users.remove(client.data()))
+bool ClientListKeeper::remove(qint32 id) {
+    const auto held = m_users.findByIdOrNick(id, {});
+    if (!held || !m_users.remove(held.data()))
         return false;
-    m_ids.remove(client->id());
+    m_ids.remove(id);
     return true;
 }
 

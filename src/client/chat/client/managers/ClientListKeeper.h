@@ -23,8 +23,9 @@ public:
     void replace(const QVariantList& records);
     /// False (nothing changes) when null, the id is already held, or the list refuses it.
     bool add(const QSharedPointer<ChatClient>& client);
-    /// Removes this very object; another object with the same id removes nothing.
-    bool remove(const QSharedPointer<ChatClient>& client);
+    /// Removes the entry with this id, whichever object it holds: the registry may have dropped
+    /// or replaced the user since.
+    bool remove(qint32 id);
     /// False for none; otherwise whether the client's id is held.
     bool contains(const ChatClient* client) const;
 

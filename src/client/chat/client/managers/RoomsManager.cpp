@@ -4,11 +4,16 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
+#include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 
 #include <memory>
 
 namespace brivo {
+
+namespace {
+constexpr int kMinuteMs = 60000;
+} // namespace
 
 RoomsManager::RoomsManager() {
     auto* events = ServerEventsManager::getInstance();
@@ -38,6 +43,20 @@ void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     if (m_currentRoom == room)
         return;
     m_currentRoom = room;
+    // One clock for the room on screen; made on first use, so tests' time seams are in place.
+    if (room && !m_minuteTimer) {
+        m_minuteTimer = TimeSource::instance()->createTimer(this);
+        connect(m_minuteTimer, &Timer::timeout, this, [this] {
+            if (m_currentRoom)
+                m_currentRoom->advanceLocalTimes();
+        });
+    }
+    if (m_minuteTimer) {
+        if (room && !m_minuteTimer->isActive())
+            m_minuteTimer->start(kMinuteMs);
+        else
+            m_minuteTimer->stop();
+    }
     emit roomsManagerCurrentRoomChanged();
 }
 

@@ -13,6 +13,7 @@
 namespace brivo {
 
 class ServerEvent;
+class Timer;
 
 /// The rooms known to the client, sorted by index, and the room the local user is in. Follows
 /// the server's room events; switches the local user into another room on request.
@@ -32,6 +33,7 @@ public:
     ChatRoom* currentRoomObject() const { return m_currentRoom.data(); }
     /// The current room's id, or 0 with no current room.
     qint32 currentRoomId() const;
+    /// While a room is current, its members' local times advance by a minute each minute.
     void setCurrentRoom(const QSharedPointer<ChatRoom>& room);
     /// "ChatRoomsService.switchRoom"; on a non-null reply the room becomes current, takes the
     /// reply's members and "roomSwitched" is raised. Until then the old room stays current.
@@ -55,6 +57,7 @@ private:
 
     RoomsListModel m_rooms;
     QSharedPointer<ChatRoom> m_currentRoom;
+    Timer* m_minuteTimer = nullptr;
 };
 
 } // namespace brivo

@@ -14,7 +14,6 @@
 namespace brivo {
 
 namespace {
-constexpr int kMinuteMs = 60000;
 constexpr int kRetryMs = 10;
 } // namespace
 
@@ -163,11 +162,6 @@ QString ChatRoom::listCaption() const {
 // --- members ------------------------------------------------------------------------------------
 
 void ChatRoom::setChatClients(const QVariantList& records) {
-    if (!m_minuteTimer) {
-        m_minuteTimer = TimeSource::instance()->createTimer(this);
-        connect(m_minuteTimer, &Timer::timeout, this, &ChatRoom::onMinute);
-        m_minuteTimer->start(kMinuteMs);
-    }
     const quint64 before = m_members.revision();
     QList<QSharedPointer<ChatClient>> clients;
     clients.reserve(records.size());
@@ -227,17 +221,14 @@ void ChatRoom::refreshCount() {
     }).requestClientsCount(id());
 }
 
-void ChatRoom::onMinute() {
-    const auto current = RoomsManager::getInstance()->currentRoom();
-    if (!current)
-        return;
-    for (const auto& c : current->chatClients()) {
+void ChatRoom::advanceLocalTimes() {
+    for (const auto& c : chatClients()) {
         const QDateTime t = DateUtil::getDate(c->record().value(QStringLiteral("localTime")));
         if (t.isValid())
             c->setLocalTime(DateUtils::dateAdd(DateUtils::MINUTES, 1, t));
     }
     emit chatRoomClientsOnlineChanged();
-    current->refreshClients();
+    refreshClients();
 }
 
 // --- server events ------------------------------------------------------------------------------
@@ -322,10 +313,11 @@ void ChatRoom::onVisibilityChanged(ServerEvent& e) {
 }
 
 void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge) {
-    // Only a member as shown is found.
+    // Among all members: an invisible one leaves too, or he would count and come back later.
     const auto member = m_members.findByIdOrNick(client->id(), client->nickName());
-    if (!member || m_members.rowOf(member.data()) < 0)
+    if (!member)
         return;
+    const bool shown = m_members.rowOf(member.data()) >= 0;
     if (!m_members.remove(member.data())) {
         retryLater([this, client, purge] { removeMember(client, purge); });
         return;
@@ -335,8 +327,8 @@ void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge
     refreshClients();
     emit chatRoomCaptionChanged();
     emit chatRoomClientsOnlineChanged();
-    // Leaving is heard; a kick or a ban has its own sound from the room view.
-    if (purge && isCurrent())
+    // Leaving is heard, unless nobody saw him; a kick or a ban has its own sound from the room view.
+    if (purge && shown && isCurrent())
         SoundsManager::getInstance()->playSound(QStringLiteral("userleaveroom.mp3"));
 }
 

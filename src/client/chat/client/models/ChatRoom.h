@@ -98,6 +98,8 @@ public:
 
     /// Re-filters and re-sorts the member list.
     void refreshClients();
+    /// A minute passed: members' local times move on by one, and the rows redraw.
+    void advanceLocalTimes();
     void notifyClientsOnlineChanged() { emit chatRoomClientsOnlineChanged(); }
     /// "ChatRoomService.requestClientsCount"; the answer becomes the stored count.
     void refreshCount();
@@ -123,7 +125,6 @@ private:
     void onKickedOrBanned(ServerEvent& e);
     void onVisibilityChanged(ServerEvent& e);
     void removeMember(const QSharedPointer<ChatClient>& client, bool purge);
-    void onMinute();
     /// Runs `work` 10 ms from now (the list was changed underneath).
     void retryLater(std::function<void()> work);
     void setField(const char* key, const QVariant& value);
@@ -131,7 +132,6 @@ private:
     QVariantMap m_record;
     qint32 m_count = 0;
     ChatRoomMembersModel m_members;
-    Timer* m_minuteTimer = nullptr;
 };
 
 } // namespace brivo

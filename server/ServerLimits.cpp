@@ -1,0 +1,58 @@
+#include "server/ServerLimits.h"
+
+#include <QStringList>
+#include <variant>
+
+namespace brivo::server {
+
+namespace {
+using Field = std::variant<int ServerLimits::*, qint64 ServerLimits::*>;
+struct Named {
+    const char* name;
+    Field field;
+};
+const Named kFields[] = {
+    {"maxConnections", &ServerLimits::maxConnections},
+    {"connectionsPerAddress", &ServerLimits::connectionsPerAddress},
+    {"loginTimeoutSeconds", &ServerLimits::loginTimeoutSeconds},
+    {"loginsInFlight", &ServerLimits::loginsInFlight},
+    {"loginFreeFailures", &ServerLimits::loginFreeFailures},
+    {"loginAddressMaxDelaySeconds", &ServerLimits::loginAddressMaxDelaySeconds},
+    {"loginAccountMaxDelayMs", &ServerLimits::loginAccountMaxDelayMs},
+    {"outgoingQueueBytes", &ServerLimits::outgoingQueueBytes},
+    {"messagesPerMinute", &ServerLimits::messagesPerMinute},
+    {"webMaxConnections", &ServerLimits::webMaxConnections},
+    {"webConnectionsPerAddress", &ServerLimits::webConnectionsPerAddress},
+    {"webHeaderTimeoutSeconds", &ServerLimits::webHeaderTimeoutSeconds},
+    {"webIdleTimeoutSeconds", &ServerLimits::webIdleTimeoutSeconds},
+};
+} // namespace
+
+bool ServerLimits::set(const QString& name, const QString& value) {
+    bool ok = false;
+    const qint64 v = value.toLongLong(&ok);
+    if (!ok || v < 0)
+        return false;
+    for (const Named& n : kFields) {
+        if (name != QLatin1String(n.name))
+            continue;
+        if (const auto* f = std::get_if<int ServerLimits::*>(&n.field)) {
+            if (v > std::numeric_limits<int>::max())
+                return false;
+            this->*(*f) = static_cast<int>(v);
+        } else {
+            this->*std::get<qint64 ServerLimits::*>(n.field) = v;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString ServerLimits::names() {
+    QStringList out;
+    for (const Named& n : kFields)
+        out << QLatin1String(n.name);
+    return out.join(QLatin1String(", "));
+}
+
+} // namespace brivo::server

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace brivo::server {
+
+/// What one client, one address or one account may take of the server. Every limit can be set
+/// on the command line (`--limit name=value`); 0 turns a limit off where that makes sense.
+struct ServerLimits {
+    int maxConnections = 5000;            ///< RTMP connections in total
+    int connectionsPerAddress = 20;       ///< RTMP connections of one network address
+    int loginTimeoutSeconds = 20;         ///< a connection must log in within this time
+    int loginsInFlight = 2;               ///< password checks one connection may have running
+    int loginFreeFailures = 5;            ///< failed logins of an address or account before delays start
+    int loginAddressMaxDelaySeconds = 60; ///< longest wait imposed on an address after failures
+    int loginAccountMaxDelayMs = 5000;    ///< longest delay of an account's checks (never a lock-out)
+    qint64 outgoingQueueBytes = 16 << 20; ///< bytes queued towards one client before it is dropped
+    int messagesPerMinute = 60;           ///< room, private and global messages of one user
+    int webMaxConnections = 1000;         ///< open HTTP connections in total
+    int webConnectionsPerAddress = 50;    ///< open HTTP connections of one address
+    int webHeaderTimeoutSeconds = 15;     ///< time to send a request's headers
+    int webIdleTimeoutSeconds = 30;       ///< a kept-alive HTTP connection without a request
+
+    /// Sets the limit called name ("connectionsPerAddress"); false for an unknown name or a bad value.
+    bool set(const QString& name, const QString& value);
+    /// The names set() knows, for the usage text.
+    static QString names();
+};
+
+} // namespace brivo::server

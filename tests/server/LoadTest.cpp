@@ -1,0 +1,186 @@
+// Hostile load: login floods, connection limits, the login time-out, clients that stop reading.
+#include "ChatServerFixture.h"
+#include "protocol/RemoteMethods.h"
+#include "rtmp/NetConnection.h"
+#include "rtmp/NetStatus.h"
+#include "rtmp/NetStream.h"
+#include "server/storage/PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <algorithm>
+
+using namespace brivo::test;
+using brivo::amf::Value;
+using brivo::server::PasswordHash;
+using brivo::server::ServerLimits;
+namespace C = brivo::protocol::ChatClientService;
+namespace R = brivo::protocol::ChatRoomService;
+
+namespace {
+
+class LoadTest : public ChatServerFixture {
+protected:
+    static brivo::amf::ValueList wrongLogin() {
+        return {Value::string("alice"), Value::string(PasswordHash::clientDigest("guess")), Value::number(0),
+                Value::string("false")};
+    }
+    /// A bare connection and the status it ended with (its description says why it was refused).
+    struct Attempt {
+        std::unique_ptr<brivo::rtmp::NetConnection> nc = std::make_unique<brivo::rtmp::NetConnection>();
+        QString code, description;
+    };
+    std::unique_ptr<Attempt> attempt() {
+        auto a = std::make_unique<Attempt>();
+        Attempt* raw = a.get();
+        QObject::connect(a->nc.get(), &brivo::rtmp::NetConnection::netStatus, a->nc.get(),
+                         [raw](const brivo::rtmp::NetStatus& s) {
+                             if (raw->code.isEmpty() || raw->code == "NetConnection.Connect.Closed") {
+                                 raw->code = s.code;
+                                 raw->description = s.description;
+                             }
+                         });
+        a->nc->connectTo(server().rtmpUrl());
+        EXPECT_TRUE(waitFor([raw] { return !raw->code.isEmpty(); }, 10000));
+        return a;
+    }
+};
+
+TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
+    ServerLimits limits;
+    limits.connectionsPerAddress = 0;
+    restartWith(limits);
+    server().core().setKeepAliveSeconds(30);
+    std::vector<TestChatClient*> users;
+    for (int i = 0; i < 100; ++i)
+        users.push_back(guest(QStringLiteral("user%1").arg(i)));
+
+    TestChatClient* flooder = connectClient();
+    QStringList answers;
+    for (int i = 0; i < 1000; ++i)
+        flooder->connection()->call(C::LOGIN_BRIVO, {Value::array(wrongLogin())}, [&answers](const Value& v) {
+            answers << v.member("message").toString();
+        });
+
+    // Every user pings while the flood is handled; each round trip is timed.
+    std::vector<qint64> rtts;
+    for (int round = 0; round < 10; ++round) {
+        int answered = 0;
+        for (TestChatClient* u : users) {
+            auto timer = std::make_shared<QElapsedTimer>();
+            timer->start();
+            u->connection()->call(brivo::protocol::PING, {}, [&rtts, &answered, timer](const Value&) {
+                rtts.push_back(timer->elapsed());
+                ++answered;
+            });
+        }
+        ASSERT_TRUE(waitFor([&] { return answered == int(users.size()); }, 20000)) << "round " << round;
+    }
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 1000; }, 20000));
+    for (TestChatClient* u : users)
+        EXPECT_TRUE(u->isConnected());
+    std::sort(rtts.begin(), rtts.end());
+    const qint64 p99 = rtts[rtts.size() * 99 / 100];
+    std::printf("ping round trip during the flood: p50 %lld ms, p99 %lld ms\n",
+                static_cast<long long>(rtts[rtts.size() / 2]), static_cast<long long>(p99));
+    // Not a speed target (bench/server measures that): the fault this guards against stalled
+    // every other user for seconds.
+    EXPECT_LT(p99, 1000);
+
+    const auto count = [&](const char* text) {
+        return std::count_if(answers.cbegin(), answers.cend(),
+                             [text](const QString& m) { return m.contains(text); });
+    };
+    EXPECT_GE(count("Wrong user name or password."), 1);
+    EXPECT_GE(count("Too many logins at once"), 990);
+    EXPECT_TRUE(flooder->isConnected());
+    // Going on one at a time, the address soon has to wait.
+    QString last;
+    for (int i = 0; i < 8 && !last.startsWith("Too many failed logins"); ++i)
+        last = flooder->call(C::LOGIN_BRIVO, wrongLogin()).map().value("message").toString();
+    EXPECT_EQ(last, "Too many failed logins. Try again in 1 seconds.");
+}
+
+TEST_F(LoadTest, ConnectionsPerAddressAndInTotalAreRefusedWithAReason) {
+    ServerLimits limits;
+    limits.connectionsPerAddress = 3;
+    limits.maxConnections = 4;
+    restartWith(limits);
+    for (int i = 0; i < 3; ++i)
+        connectClient();
+    auto fourth = attempt();
+    EXPECT_EQ(fourth->code, "NetConnection.Connect.Rejected");
+    EXPECT_EQ(fourth->description, "Too many connections from your address.");
+
+    m_clients.back()->close();
+    QString code;
+    for (int i = 0; i < 50 && !code.endsWith("Success"); ++i)
+        code = attempt()->code; // until the server has seen the close
+    EXPECT_EQ(code, "NetConnection.Connect.Success");
+
+    limits.connectionsPerAddress = 0;
+    limits.maxConnections = 2;
+    restartWith(limits);
+    connectClient();
+    connectClient();
+    auto full = attempt();
+    EXPECT_EQ(full->code, "NetConnection.Connect.Rejected");
+    EXPECT_EQ(full->description, "The server is full. Try again later.");
+}
+
+TEST_F(LoadTest, AConnectionThatDoesNotLogInIsClosedWhateverItSends) {
+    TestChatClient* idle = connectClient();
+    TestChatClient* user = guest("Stays");
+    TestChatClient* late = connectClient();
+    server().advanceClock(15000);
+    ASSERT_TRUE(idle->call(brivo::protocol::PING).answered); // pings do not keep it
+    EXPECT_TRUE(late->loginGuest("Late"));                   // logging in in time does
+    server().advanceClock(6000);
+    EXPECT_TRUE(waitFor([&] { return !idle->isConnected(); }));
+    user->sync();
+    late->sync();
+    EXPECT_TRUE(user->isConnected());
+    EXPECT_TRUE(late->isConnected());
+}
+
+TEST_F(LoadTest, KeepAliveCountsAnyDataThatArrives) {
+    server().core().setKeepAliveSeconds(30);
+    TestChatClient* quiet = guest("Quiet");
+    TestChatClient* talker = guest("Talker");
+    server().advanceClock(20000);
+    // Data of any kind counts, as it arrives: here a stream's creation, which the RTMP layer
+    // answers itself, so the application sees no call.
+    brivo::rtmp::NetStream stream(talker->connection());
+    bool ready = false;
+    QObject::connect(&stream, &brivo::rtmp::NetStream::ready, &stream, [&] { ready = true; });
+    ASSERT_TRUE(waitFor([&] { return ready; }));
+    server().advanceClock(15000);
+    EXPECT_TRUE(waitFor([&] { return !quiet->isConnected(); }));
+    EXPECT_TRUE(talker->isConnected());
+}
+
+TEST_F(LoadTest, AClientThatStopsReadingIsDroppedAtTheQueueLimit) {
+    ServerLimits limits;
+    limits.outgoingQueueBytes = 1 << 20;
+    limits.messagesPerMinute = 0;
+    restartWith(limits);
+    TestChatClient* sender = guestIn("Sender", lobby());
+    TestChatClient* stalled = guestIn("Stalled", lobby());
+    const int stalledId = stalled->id();
+    auto* socket = stalled->connection()->findChild<QTcpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    socket->setReadBufferSize(1); // reads no more: the kernel's buffers fill, then the server's
+
+    const QString text(16 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < 1200 && server().core().sessions().byUser(stalledId); ++i) {
+        sender->send(R::SEND_MESSAGE, {sender->tokenValue(), Value::number(lobby()), Value::string(text)});
+        if (i % 50 == 49)
+            sender->sync();
+    }
+    EXPECT_TRUE(waitFor([&] { return !server().core().sessions().byUser(stalledId); }));
+    sender->sync();
+    EXPECT_TRUE(sender->isConnected());
+}
+
+} // namespace
