@@ -29,6 +29,7 @@ protected:
         o.rtmpPort = 0;
         o.http = false;
         o.keepAliveSeconds = 0;
+        o.limits.connectionsPerAddress = 0; // every session comes from 127.0.0.1
         QString error;
         ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
         // The default room holds 100; these runs put more in one room.
