@@ -108,8 +108,7 @@ void UsersOnlineRenderer::update() {
     if (!m_client)
         return;
     const int size = avatarSize();
-    m_client->setProperty("smallGroupAvatarLoaderWidth", size);
-    m_client->setProperty("smallGroupAvatarLoaderHeight", size);
+    m_client->setSmallGroupAvatarLoaderSize(size, size);
     m_rowHeight = 44;
     m_localTime.clear();
     if (Options::getInstance()->showMoodStatusTime()) {
