@@ -218,8 +218,9 @@ TEST_F(ConnectionManagerTest, UnansweredPingsForTenSecondsCountAsALoss) {
     clock.advance(3000); // 15 s: 12 s without an answer
     EXPECT_EQ(disconnectedSpy.count(), 1);
     EXPECT_EQ(manager()->currentConnection(), nullptr);
-    if (hung)
+    if (hung) {
         EXPECT_EQ(hung->m_closeCount, 1);
+    }
     EXPECT_TRUE(Options::getInstance()->relogin());
     clock.advance(1000);
     ASSERT_EQ(made().size(), 2) << "the reconnection starts";
