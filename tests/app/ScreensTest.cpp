@@ -415,8 +415,9 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
         options->setValue("message_enter_room", "%username% has entered the room.");
     };
     for (const char* skin : {"demo", "dark"}) {
-        if (QLatin1String(skin) == QLatin1String("dark"))
+        if (QLatin1String(skin) == QLatin1String("dark")) {
             ASSERT_TRUE(SkinPreferences::getInstance()->setSkinInstance(SkinPreferences::darkTemplate()));
+        }
         tab->back();
         expectShown({"settingsMenu"});
         EXPECT_EQ(item("settingsMenu")->property("count"), 14);
