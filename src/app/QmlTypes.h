@@ -8,6 +8,7 @@
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
@@ -24,6 +25,7 @@
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/support/VideoView.h"
 #include "views/users/UserLists.h"
 
 #include <QAbstractItemModel>
@@ -59,6 +61,24 @@ public:
     static brivo::GlobalMessageHolder* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::GlobalMessageHolder::getInstance());
     }
+};
+
+struct RemoteVideoManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::RemoteVideoManager)
+    QML_NAMED_ELEMENT(RemoteVideoManager)
+    QML_SINGLETON
+public:
+    static brivo::RemoteVideoManager* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::RemoteVideoManager::getInstance());
+    }
+};
+
+struct VideoViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::VideoView)
+    QML_NAMED_ELEMENT(VideoView)
+    QML_UNCREATABLE("created by the screens")
 };
 
 struct SmiliesManagerForeign {

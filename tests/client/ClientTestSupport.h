@@ -41,10 +41,17 @@ public:
     void call(const QString& method, const QVariantList& args, ResultCallback onResult) override {
         // Like the RTMP library: calls while connecting are held and go out on connect.
         Call c{method, args, std::move(onResult), m_connected};
+        if (m_connected && answerPings && method == QLatin1String("ping") && c.onResult) {
+            c.onResult(QVariant());
+            return;
+        }
         if (m_connected)
             m_sent.append(c);
         else
             m_held.append(c);
+        // A live server answers the keep-alive at once (a hung one is made by clearing this).
+        if (m_connected && m_answersPings && method == QLatin1String("ping") && c.onResult)
+            c.onResult(QVariant());
     }
     void registerMethod(const QString& name, MethodHandler handler) override {
         m_methods.append({name, handler});
@@ -87,10 +94,14 @@ public:
         return out;
     }
 
+    /// Answer keep-alive pings at once, as a healthy server does (for tests that advance the
+    /// clock past the unanswered-ping limit without being about the connection).
+    bool answerPings = false;
     QString m_url;
     int m_connectCount = 0;
     int m_closeCount = 0;
     bool m_connected = false;
+    bool m_answersPings = true;
     QList<Call> m_sent;
     QList<Call> m_held;
     QList<QPair<QString, MethodHandler>> m_methods;

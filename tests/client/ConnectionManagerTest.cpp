@@ -211,15 +211,16 @@ TEST_F(ConnectionManagerTest, UnansweredPingsForTenSecondsCountAsALoss) {
     manager()->initialize();
     QPointer<FakeCommandConnection> hung = last();
     hung->succeed();
-    clock.advance(3000);
-    hung->sent(QStringLiteral("ping")).last().onResult(QVariant()); // answered at 3 s, then silence
-    clock.advance(9000);                                            // 12 s: 9 s without an answer
+    clock.advance(3000); // answered at 3 s, then silence
+    hung->m_answersPings = false;
+    clock.advance(9000); // 12 s: 9 s without an answer
     EXPECT_EQ(disconnectedSpy.count(), 0);
     clock.advance(3000); // 15 s: 12 s without an answer
     EXPECT_EQ(disconnectedSpy.count(), 1);
     EXPECT_EQ(manager()->currentConnection(), nullptr);
-    if (hung)
+    if (hung) {
         EXPECT_EQ(hung->m_closeCount, 1);
+    }
     EXPECT_TRUE(Options::getInstance()->relogin());
     clock.advance(1000);
     ASSERT_EQ(made().size(), 2) << "the reconnection starts";
