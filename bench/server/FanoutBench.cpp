@@ -101,6 +101,17 @@ double cpuSeconds(pid_t pid) {
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+/// Resident memory of a process in KiB (VmRSS), or -1.
+qint64 rssKiB(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 struct Client {
     std::unique_ptr<brivo::rtmp::NetConnection> nc;
     std::unique_ptr<brivo::rtmp::SharedObject> so;
@@ -234,6 +245,7 @@ int main(int argc, char** argv) {
     const QString url = QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]);
     const int room = static_cast<int>(info[1]);
 
+    const qint64 rssBefore = rssKiB(server);
     const qint64 setupStart = monotonicNs();
     std::vector<pid_t> receivers;
     std::vector<int> reports;
@@ -295,6 +307,11 @@ int main(int argc, char** argv) {
     } else {
         std::printf("setup of %d clients in %d processes: %.1f s\n", clients, procs,
                     double(monotonicNs() - setupStart) / 1e9);
+        const qint64 rssJoined = rssKiB(server);
+        std::printf("server memory: %.1f KiB per logged-in idle connection (RSS %.1f MiB before, %.1f MiB "
+                    "with %d clients)\n",
+                    double(rssJoined - rssBefore) / double(clients + 1), double(rssBefore) / 1024.0,
+                    double(rssJoined) / 1024.0, clients + 1);
     }
 
     std::vector<double> latenciesMs;

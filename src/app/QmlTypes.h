@@ -8,6 +8,7 @@
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
@@ -20,9 +21,11 @@
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
+#include "views/support/ConnectionBanner.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/support/VideoView.h"
 #include "views/users/UserLists.h"
 
 #include <QAbstractItemModel>
@@ -58,6 +61,24 @@ public:
     static brivo::GlobalMessageHolder* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::GlobalMessageHolder::getInstance());
     }
+};
+
+struct RemoteVideoManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::RemoteVideoManager)
+    QML_NAMED_ELEMENT(RemoteVideoManager)
+    QML_SINGLETON
+public:
+    static brivo::RemoteVideoManager* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::RemoteVideoManager::getInstance());
+    }
+};
+
+struct VideoViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::VideoView)
+    QML_NAMED_ELEMENT(VideoView)
+    QML_UNCREATABLE("created by the screens")
 };
 
 struct SmiliesManagerForeign {
@@ -133,6 +154,13 @@ public:
     static brivo::PrivateChatWindowsManager* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::PrivateChatWindowsManager::getInstance());
     }
+};
+
+struct ConnectionBannerForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ConnectionBanner)
+    QML_NAMED_ELEMENT(ConnectionBanner)
+    QML_UNCREATABLE("created by the screens")
 };
 
 struct ChatInputGroupForeign {

@@ -67,6 +67,9 @@ void BrivoApp::onLoginSuccess(const LoginEvent& event) {
 }
 
 void BrivoApp::onLoginFailed(const QString& message) {
+    // Also a refused silent login after a lost connection: that session is gone, so the home
+    // screen would only show a room that no longer answers.
+    setState(QStringLiteral("login"));
     m_login->setErrorMessage(message);
     m_login->setCurrentState(QStringLiteral("error"));
 }

@@ -31,6 +31,10 @@ AudioEncoder::AudioEncoder(const AudioEncoderSettings& settings)
 }
 
 AudioEncoder::~AudioEncoder() {
+    if (m_ctx && m_packet &&
+        avcodec_send_frame(m_ctx, nullptr) == 0) // drained quietly, nobody waits for the tail
+        while (avcodec_receive_packet(m_ctx, m_packet) == 0)
+            av_packet_unref(m_packet);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_ctx);

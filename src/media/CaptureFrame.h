@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QtGlobal>
 
 namespace brivo::media {
@@ -33,3 +34,5 @@ struct CaptureFrame {
 };
 
 } // namespace brivo::media
+
+Q_DECLARE_METATYPE(brivo::media::CaptureFrame)

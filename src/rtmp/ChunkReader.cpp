@@ -75,8 +75,15 @@ ChunkReader::Result ChunkReader::next(Message& out) {
     for (;;) {
         const qsizetype avail = m_buffer.size() - m_pos;
         const uchar* p = reinterpret_cast<const uchar*>(m_buffer.constData()) + m_pos;
-        if (avail < 1)
+        if (avail < 1) {
+            // All consumed, the usual case between calls: let go of the buffer rather than
+            // keep the largest burst's capacity for the connection's whole life.
+            if (m_pos > 0) {
+                m_buffer = QByteArray();
+                m_pos = 0;
+            }
             return Result::NeedMore;
+        }
         const quint8 fmt = p[0] >> 6;
         quint32 csid = p[0] & 0x3F;
         qsizetype n = 1;

@@ -113,6 +113,12 @@ void Handshake::fail(const QString& reason) {
     m_in.clear();
 }
 
+void Handshake::releaseBuffers() {
+    m_in = QByteArray();
+    m_c1 = QByteArray();
+    m_s1 = QByteArray();
+}
+
 QByteArray Handshake::takeRemainder() {
     QByteArray r = std::move(m_remainder);
     m_remainder = QByteArray();

@@ -27,6 +27,8 @@ public:
     State state() const { return m_state; }
     const QString& error() const { return m_error; }
     QByteArray takeRemainder();
+    /// Frees the packets kept for checking: once done, an idle connection should not hold them.
+    void releaseBuffers();
     /// Server: the client's C1 carried a valid digest. Client: the server's S1 did.
     bool peerUsedDigest() const { return m_peerDigest; }
 

@@ -114,7 +114,7 @@ void Session::start() {
 
 void Session::writeRaw(const QByteArray& bytes) {
     if (m_socket && !bytes.isEmpty() && !m_closed)
-        m_socket->write(bytes);
+        writeOut(bytes);
 }
 
 qint64 Session::pendingWriteBytes() const {
@@ -174,6 +174,7 @@ void Session::onHandshakeBytes(QByteArrayView data) {
     if (!self || m_closed)
         return;
     m_reader.feed(m_handshake.takeRemainder());
+    m_handshake.releaseBuffers();
     processChunks();
 }
 
@@ -303,16 +304,22 @@ void Session::flush() {
     m_flushQueued = false;
     if (m_out.isEmpty() || !m_socket || m_closed)
         return;
+    writeOut(m_out);
+    m_out = QByteArray();
+}
+
+void Session::writeOut(const QByteArray& bytes) {
     qsizetype done = 0;
 #ifdef Q_OS_UNIX
     // With nothing queued in the socket, hand the bytes to the kernel at once: going through
     // Qt's buffer costs a notifier switch and two loop wake-ups per write, which dominates a
-    // relay's fan-out. Whatever the kernel does not take, and every error, is left to Qt.
+    // relay's fan-out, and grows a buffer that every idle connection then keeps. Whatever the
+    // kernel does not take, and every error, is left to Qt.
     if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
         const qintptr fd = m_socket->socketDescriptor();
-        while (fd >= 0 && done < m_out.size()) {
+        while (fd >= 0 && done < bytes.size()) {
             const ssize_t n =
-                ::send(int(fd), m_out.constData() + done, size_t(m_out.size() - done), MSG_NOSIGNAL);
+                ::send(int(fd), bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
             if (n > 0)
                 done += n;
             else if (!(n < 0 && errno == EINTR))
@@ -320,9 +327,8 @@ void Session::flush() {
         }
     }
 #endif
-    if (done < m_out.size())
-        m_socket->write(done == 0 ? m_out : m_out.mid(done));
-    m_out = QByteArray();
+    if (done < bytes.size())
+        m_socket->write(done == 0 ? bytes : bytes.mid(done));
 }
 
 void Session::sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId) {

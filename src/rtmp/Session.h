@@ -86,6 +86,8 @@ private:
     bool handleControl(const Message& m);
     void finish(const QString& reason);
     void writeRaw(const QByteArray& bytes);
+    /// To the kernel directly while Qt holds nothing for the socket, else through Qt.
+    void writeOut(const QByteArray& bytes);
 
     Role m_role;
     SessionConfig m_config;

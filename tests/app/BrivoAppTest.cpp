@@ -4,6 +4,7 @@
 #include "BrivoAppStartup.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/SoundType.h"
+#include "chat/client/managers/LoginManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
@@ -83,6 +84,14 @@ TEST_F(BrivoAppTest, ForcedExitOnlyForTheLocalUser) {
     session(ServerEvent::NOTIFICATION_USER_DELETED, QString::number(kLocalId)); // digits text counts
     EXPECT_EQ(app->currentState(), "login");
     EXPECT_EQ(app->login()->currentState(), "home");
+}
+
+TEST_F(BrivoAppTest, RefusedLoginAgainShowsTheLoginFormWithTheReason) {
+    ASSERT_EQ(app->currentState(), "home");
+    emit LoginManager::getInstance()->loginEventLoginFailed("Your session has expired.");
+    EXPECT_EQ(app->currentState(), "login");
+    EXPECT_EQ(app->login()->currentState(), "error");
+    EXPECT_EQ(app->login()->errorMessage(), "Your session has expired.");
 }
 
 TEST_F(BrivoAppTest, BanStoresTheTokenBeforeLeaving) {

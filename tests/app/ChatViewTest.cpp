@@ -1,7 +1,9 @@
 #include "ScreenFixture.h"
 
 #include "chat/client/SoundType.h"
+#include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/SmiliesManager.h"
+#include "mediastream/managers/StreamControl.h"
 #include "views/main/ChatView.h"
 #include "views/support/GlobalMessageHolder.h"
 
@@ -29,7 +31,42 @@ protected:
     std::unique_ptr<ChatView> view;
 };
 
+// A stream manager that plays every other user's public stream.
+struct PlayingStreams : StreamControl, RemoteStreamControl {
+    PlayingStreams() { StreamControl::setInstance(this); }
+    ~PlayingStreams() override { StreamControl::setInstance(nullptr); }
+    bool isMuted() const override { return false; }
+    void mute(bool) override {}
+    QString nearId() const override { return {}; }
+    bool isPublicRemoteStreamCreated(const QSharedPointer<ChatClient>& c) const override {
+        return c && !c->isLocal();
+    }
+    RemoteStreamControl* getPublicRemoteMediaStream(const QSharedPointer<ChatClient>& c) override {
+        return c && !c->isLocal() ? this : nullptr;
+    }
+    RemoteStreamControl* createPrivateRemoteMediaStream(const QSharedPointer<ChatClient>&) override {
+        return nullptr;
+    }
+};
+
 } // namespace
+
+TEST_F(ChatViewTest, WebcamInvitationRingsAndAsks) {
+    QSignalSpy asked(view.get(), &ChatView::invitation);
+    deliver(ServerEvent::NOTIFICATION_INVITE_WEBCAM, {}, 8, kLocalId, 0);
+    EXPECT_EQ(asked.count(), 0) << "no stream of bob is played: nothing to watch";
+
+    PlayingStreams streams;
+    deliver(ServerEvent::NOTIFICATION_INVITE_WEBCAM, {}, 8, kLocalId, 0);
+    EXPECT_EQ(soundNames(), QStringList{SoundType::INVITE_RECEIVED});
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), "bob invite you to view webcam. Do you want?");
+    EXPECT_EQ(asked.at(0).at(2).toInt(), 8);
+
+    BlockedManager::getInstance()->addBlocked(ModelAccess::client(8));
+    deliver(ServerEvent::NOTIFICATION_INVITE_WEBCAM, {}, 8, kLocalId, 0);
+    EXPECT_EQ(asked.count(), 1) << "a blocked user's invitation is ignored";
+}
 
 TEST_F(ChatViewTest, RoomMessagesFromOthersShowOnceWithTheSendersName) {
     deliver(ServerEvent::MESSAGE_ROOM, kMsg, 8, kRoomId);

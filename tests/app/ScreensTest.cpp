@@ -8,6 +8,7 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
@@ -356,4 +357,18 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
         EXPECT_GE(item("textAreaChat")->height(), 3 * 20) << size.file << ": room for a few lines";
         save(size.file);
     }
+
+    // A lost connection shows over the room until the connection is back.
+    m_window->resize(400, 720);
+    m_window->setProperty("keyboardHeight", 0);
+    auto* connection = Red5CommandNetConnectionManager::getInstance();
+    emit connection->disconnected();
+    expectShown({"connectionBanner", "connectionBannerText"});
+    EXPECT_TRUE(item("connectionBannerText")
+                    ->property("text")
+                    .toString()
+                    .startsWith("Connection lost, reconnecting"));
+    save("home-connection-lost");
+    emit connection->connected();
+    expectHidden({"connectionBanner"});
 }

@@ -41,6 +41,10 @@ public:
     void call(const QString& method, const QVariantList& args, ResultCallback onResult) override {
         // Like the RTMP library: calls while connecting are held and go out on connect.
         Call c{method, args, std::move(onResult), m_connected};
+        if (m_connected && answerPings && method == QLatin1String("ping") && c.onResult) {
+            c.onResult(QVariant());
+            return;
+        }
         if (m_connected)
             m_sent.append(c);
         else
@@ -87,6 +91,9 @@ public:
         return out;
     }
 
+    /// Answer keep-alive pings at once, as a healthy server does (for tests that advance the
+    /// clock past the unanswered-ping limit without being about the connection).
+    bool answerPings = false;
     QString m_url;
     int m_connectCount = 0;
     int m_closeCount = 0;

@@ -11,8 +11,11 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "chat/client/service/red5/GroupsRed5Service.h"
 #include "util/TimeSource.h"
+#include "views/support/ConnectionBanner.h"
 
+#include <QSet>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace brivo;
@@ -36,32 +39,65 @@ protected:
     ManualTimeSource clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0, 123), Qt::UTC)};
 };
 
+// The attempt after a loss comes between four fifths of the back-off step and the step itself.
+void expectAttemptWithin(ManualTimeSource& clock, qint32 step, const std::function<qsizetype()>& count) {
+    const qsizetype before = count();
+    const qint32 earliest = step - step / 5;
+    clock.advance(earliest - 1);
+    EXPECT_EQ(count(), before) << "attempt too early for a step of " << step;
+    clock.advance(step - earliest + 1);
+    EXPECT_EQ(count(), before + 1) << "no attempt within a step of " << step;
+}
+
 TEST_F(ConnectionManagerTest, DelaysDoubleOnEveryLossAndFallBackAfterSuccess) {
     QSignalSpy connectedSpy(manager(), &Red5CommandNetConnectionManager::connected);
     QSignalSpy disconnectedSpy(manager(), &Red5CommandNetConnectionManager::disconnected);
+    QSignalSpy reconnectingSpy(manager(), &Red5CommandNetConnectionManager::reconnecting);
     manager()->initialize();
     ASSERT_EQ(made().size(), 1);
     EXPECT_EQ(last()->m_url, Options::getInstance()->realtimeRed5());
+    const auto count = [this] {
+        return made().size();
+    };
 
-    // Three failed attempts wait 1000, 2000 and 4000 ms before the next attempt.
-    for (int wait : {1000, 2000, 4000}) {
-        const qsizetype before = made().size();
+    for (qint32 step : {1000, 2000, 4000}) {
         last()->fail();
-        clock.advance(wait - 1);
-        EXPECT_EQ(made().size(), before) << "attempt too early after a wait of " << wait;
-        clock.advance(1);
-        ASSERT_EQ(made().size(), before + 1) << "no attempt after " << wait;
+        EXPECT_GT(manager()->msecsToReconnect(), 0);
+        expectAttemptWithin(clock, step, count);
+        EXPECT_EQ(manager()->msecsToReconnect(), -1) << "nothing waits while an attempt runs";
     }
     EXPECT_EQ(disconnectedSpy.count(), 3);
+    EXPECT_EQ(reconnectingSpy.count(), 3);
 
     last()->succeed();
     EXPECT_EQ(connectedSpy.count(), 1);
     EXPECT_EQ(manager()->connectionDelay(), 1000);
     last()->drop();
-    clock.advance(999);
-    EXPECT_EQ(made().size(), 4);
-    clock.advance(1);
-    EXPECT_EQ(made().size(), 5);
+    expectAttemptWithin(clock, 1000, count);
+}
+
+TEST_F(ConnectionManagerTest, BackOffStopsAtThirtySecondsAndRetryNowSkipsTheWait) {
+    manager()->initialize();
+    const auto count = [this] {
+        return made().size();
+    };
+    for (qint32 step : {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}) {
+        last()->fail();
+        expectAttemptWithin(clock, step, count);
+    }
+    // Jitter: the waits of many losses are not all the same.
+    QSet<qint64> waits;
+    for (int i = 0; i < 20; ++i) {
+        last()->fail();
+        waits.insert(manager()->msecsToReconnect());
+        EXPECT_GE(manager()->msecsToReconnect(), 24000);
+        EXPECT_LE(manager()->msecsToReconnect(), 30000);
+        manager()->retryNow();
+    }
+    EXPECT_GT(waits.size(), 1);
+    EXPECT_EQ(made().size(), 9 + 20) << "each retry opened one connection at once";
+    manager()->retryNow(); // nothing waits: no second connection
+    EXPECT_EQ(made().size(), 29);
 }
 
 TEST_F(ConnectionManagerTest, LossClosesAndDropsTheConnectionAndSetsRelogin) {
@@ -82,21 +118,6 @@ TEST_F(ConnectionManagerTest, LossClosesAndDropsTheConnectionAndSetsRelogin) {
     if (first)
         first->drop();
     EXPECT_EQ(disconnectedSpy.count(), 1);
-}
-
-TEST_F(ConnectionManagerTest, DelayWhoseDoublingWouldOverflowStaysAtItsLargestValue) {
-    manager()->initialize();
-    qint32 previous = 0;
-    for (int i = 0; i < 25; ++i) {
-        previous = manager()->connectionDelay();
-        const qsizetype before = made().size();
-        last()->fail();
-        ASSERT_GT(manager()->connectionDelay(), 0) << "delay overflowed after " << i + 1 << " losses";
-        clock.advance(previous);
-        ASSERT_EQ(made().size(), before + 1);
-    }
-    EXPECT_EQ(previous, 2097152000);
-    EXPECT_EQ(manager()->connectionDelay(), 2097152000);
 }
 
 TEST_F(ConnectionManagerTest, PendingReconnectionIsSkippedWhenACallOpenedAConnection) {
@@ -154,9 +175,14 @@ TEST_F(ConnectionManagerTest, PingHasNoArgumentAndDataPingRunsOnlyWhileConnected
     auto pings = last()->sent(QStringLiteral("ping"));
     ASSERT_EQ(pings.size(), 1);
     EXPECT_TRUE(pings[0].args.isEmpty()) << "ping must carry no argument at all";
-    EXPECT_FALSE(pings[0].onResult);
+    ASSERT_TRUE(pings[0].onResult) << "the answer shows the server is alive";
+    pings[0].onResult(QVariant());
 
-    clock.advance(12000); // 15 s after the success
+    for (int i = 0; i < 4; ++i) { // answered pings keep the connection
+        clock.advance(3000);
+        last()->sent(QStringLiteral("ping")).last().onResult(QVariant());
+    }
+    EXPECT_EQ(made().size(), 1);
     auto dataPings = last()->sent(QStringLiteral("DataService.ping"));
     ASSERT_EQ(dataPings.size(), 1);
     const QVariantList values = dataPings[0].args.value(0).toList();
@@ -164,19 +190,43 @@ TEST_F(ConnectionManagerTest, PingHasNoArgumentAndDataPingRunsOnlyWhileConnected
     EXPECT_EQ(values[0].toInt(), 123);
 
     last()->drop();
-    clock.advance(999);
-    EXPECT_EQ(made().size(), 1);
-    clock.advance(1);
+    clock.advance(1000);
     ASSERT_EQ(made().size(), 2);
     clock.advance(60000); // still connecting: no data pings
     EXPECT_TRUE(last()->sent(QStringLiteral("DataService.ping")).isEmpty());
     EXPECT_TRUE(last()->m_held.isEmpty());
 
     last()->succeed();
-    clock.advance(15000);
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(3000);
+        last()->sent(QStringLiteral("ping")).last().onResult(QVariant());
+    }
     // The 3 s timer kept one handler across connections: five pings in 15 s, not ten.
     EXPECT_EQ(last()->sent(QStringLiteral("ping")).size(), 5);
     EXPECT_EQ(last()->sent(QStringLiteral("DataService.ping")).size(), 1);
+}
+
+TEST_F(ConnectionManagerTest, UnansweredPingsForTenSecondsCountAsALoss) {
+    QSignalSpy disconnectedSpy(manager(), &Red5CommandNetConnectionManager::disconnected);
+    manager()->initialize();
+    QPointer<FakeCommandConnection> hung = last();
+    hung->succeed();
+    clock.advance(3000);
+    hung->sent(QStringLiteral("ping")).last().onResult(QVariant()); // answered at 3 s, then silence
+    clock.advance(9000);                                            // 12 s: 9 s without an answer
+    EXPECT_EQ(disconnectedSpy.count(), 0);
+    clock.advance(3000); // 15 s: 12 s without an answer
+    EXPECT_EQ(disconnectedSpy.count(), 1);
+    EXPECT_EQ(manager()->currentConnection(), nullptr);
+    if (hung) {
+        EXPECT_EQ(hung->m_closeCount, 1);
+    }
+    EXPECT_TRUE(Options::getInstance()->relogin());
+    clock.advance(1000);
+    ASSERT_EQ(made().size(), 2) << "the reconnection starts";
+    // A late answer of the old connection does not keep the new one alive.
+    last()->succeed();
+    EXPECT_EQ(disconnectedSpy.count(), 1);
 }
 
 TEST_F(ConnectionManagerTest, EveryConnectionRegistersTheServerInvokedMethodsAndOpensTheEventChannel) {
@@ -271,3 +321,29 @@ TEST_F(ConnectionManagerTest, EventChannelDeliversReceiveEventToTheEventManager)
 }
 
 } // namespace
+
+TEST_F(ConnectionManagerTest, BannerCountsDownToTheAttemptAndHidesOnceConnected) {
+    ConnectionBanner banner;
+    manager()->initialize();
+    last()->succeed();
+    EXPECT_FALSE(banner.shown());
+
+    last()->drop(); // the first wait is 800 to 1000 ms
+    ASSERT_TRUE(banner.shown());
+    EXPECT_EQ(banner.text(), "Connection lost, reconnecting in 1 s");
+    EXPECT_TRUE(banner.canRetry());
+    clock.advance(1000);
+    EXPECT_EQ(banner.text(), "Connection lost, reconnecting…");
+    EXPECT_FALSE(banner.canRetry()) << "nothing to skip while the attempt runs";
+
+    last()->fail(); // the second wait is 1600 to 2000 ms: "2 s" at first
+    EXPECT_EQ(banner.text(), "Connection lost, reconnecting in 2 s");
+    const qsizetype before = made().size();
+    banner.retryNow();
+    EXPECT_EQ(made().size(), before + 1);
+    EXPECT_EQ(banner.text(), "Connection lost, reconnecting…");
+
+    last()->succeed();
+    EXPECT_FALSE(banner.shown());
+    EXPECT_TRUE(banner.text().isEmpty());
+}

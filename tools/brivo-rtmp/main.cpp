@@ -1,4 +1,5 @@
 // brivo-rtmp: a command-line RTMP peer on the brivo RTMP library (see README.md).
+#include "CapturePublishTask.h"
 #include "ClientTasks.h"
 #include "DecodePlayTask.h"
 #include "JsonAmf.h"
@@ -30,6 +31,10 @@ commands:
                                     in the tagged form of brivo-amf (integers 5, doubles 5.0)
   publish URL NAME FILE.flv         publish the file's tags live under NAME, paced by their
                                     timestamps (--fast: as fast as possible)
+  publish URL NAME --test-pattern --test-tone
+                                    publish live capture through the client's devices and
+                                    encoders for --seconds N (default 10); either option alone
+                                    publishes one medium
   play URL NAME OUT.flv             play NAME and record it as FLV ("-" for stdout) until
                                     --seconds N (default 10) pass or the publisher leaves
   play URL NAME --decode            play NAME through the client's decoders and print, each
@@ -44,7 +49,12 @@ client options:
   --args JSON          connection arguments after the command object (a JSON array)
   --timeout S          give up connecting (and waiting for a call result) after S seconds (15)
   --fast               publish: do not pace by timestamps
-  --seconds N          play: stop after N seconds
+  --seconds N          play, capture publish: stop after N seconds
+  --camera N           capture publish: camera N of the list (the test pattern is the last)
+  --microphone N       capture publish: microphone N of the list (the test tone is the last)
+  --video-codec C      capture publish: flv1 (default) or h264
+  --audio-codec C      capture publish: speex (default, 16 kHz) or nellymoser
+  --rate KHZ           capture publish: the Nellymoser rate (8, 11, 16, 22, 44; default 16)
   --stats              play: print a "stats {...}" JSON line to stderr at the end
   --verbose            print every status report to stderr
 serve options:
@@ -79,9 +89,12 @@ struct Arguments {
 };
 
 bool parseArguments(const QStringList& args, Arguments& out, QString* error) {
-    static const QSet<QString> withValue{"--args", "--timeout", "--seconds", "--port", "--host", "--record"};
-    static const QSet<QString> flags{"--decode",  "--amf0", "--amf3", "--fast", "--stats",
-                                     "--verbose", "--echo", "--help", "-h"};
+    static const QSet<QString> withValue{"--args",        "--timeout",     "--seconds", "--port",
+                                         "--host",        "--record",      "--camera",  "--microphone",
+                                         "--video-codec", "--audio-codec", "--rate"};
+    static const QSet<QString> flags{"--decode", "--amf0",         "--amf3",     "--fast",
+                                     "--stats",  "--verbose",      "--echo",     "--help",
+                                     "-h",       "--test-pattern", "--test-tone"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (withValue.contains(a)) {
@@ -109,6 +122,58 @@ bool toNumber(const QString& text, double min, double max, double& out) {
 }
 
 } // namespace
+
+bool parseCaptureMedia(const Arguments& a, CapturePublishTask::Media& media, QString* error) {
+    auto index = [&](const QString& option, std::optional<int>& out) {
+        if (!a.values.contains(option))
+            return true;
+        double n;
+        if (!toNumber(a.values[option], 0, 1000, n) || n != int(n)) {
+            *error = option + QStringLiteral(" wants a device number");
+            return false;
+        }
+        out = int(n);
+        media.systemDevices = true;
+        return true;
+    };
+    if (!index("--camera", media.camera) || !index("--microphone", media.microphone))
+        return false;
+    // The synthetic devices are the last of their lists: without system devices, index 0.
+    if (a.flags.contains("--test-pattern") && !media.camera)
+        media.camera = -1;
+    if (a.flags.contains("--test-tone") && !media.microphone)
+        media.microphone = -1;
+    if (!media.camera && !media.microphone) {
+        *error = QStringLiteral(
+            "publish wants FILE.flv, or --test-pattern, --test-tone, --camera or --microphone");
+        return false;
+    }
+    const QString video = a.values.value("--video-codec", QStringLiteral("flv1"));
+    if (video != QLatin1String("flv1") && video != QLatin1String("h264")) {
+        *error = QStringLiteral("--video-codec wants flv1 or h264");
+        return false;
+    }
+    media.videoCodec =
+        video == QLatin1String("h264") ? media::VideoCodec::H264 : media::VideoCodec::SorensonH263;
+    const QString audio = a.values.value("--audio-codec", QStringLiteral("speex"));
+    if (audio != QLatin1String("speex") && audio != QLatin1String("nellymoser")) {
+        *error = QStringLiteral("--audio-codec wants speex or nellymoser");
+        return false;
+    }
+    media.audioCodec =
+        audio == QLatin1String("nellymoser") ? media::AudioCodec::Nellymoser : media::AudioCodec::Speex;
+    double khz = 16;
+    if (a.values.contains("--rate") && !toNumber(a.values["--rate"], 5, 48, khz)) {
+        *error = QStringLiteral("--rate wants kHz (8, 11, 16, 22 or 44)");
+        return false;
+    }
+    media.nellymoserRate = int(khz * 1000);
+    if (a.values.contains("--seconds") && !toNumber(a.values["--seconds"], 0.001, 86400 * 7, media.seconds)) {
+        *error = QStringLiteral("--seconds wants a positive number");
+        return false;
+    }
+    return true;
+}
 
 int main(int argc, char** argv) {
     // A relay needs no GUI event-loop integration; Qt's own dispatcher costs less per wake-up.
@@ -160,6 +225,11 @@ int main(int argc, char** argv) {
         if (pos.size() == 3 && !parseArguments(pos[2], args, &error))
             return usage(QStringLiteral("JSON_ARGS: %1").arg(error));
         task = std::make_unique<CallTask>(client, pos[1], args);
+    } else if (command == QLatin1String("publish") && pos.size() == 2) {
+        CapturePublishTask::Media media;
+        if (!parseCaptureMedia(a, media, &error))
+            return usage(error);
+        task = std::make_unique<CapturePublishTask>(client, pos[1], media);
     } else if (command == QLatin1String("publish")) {
         if (pos.size() != 3)
             return usage(QStringLiteral("publish wants URL NAME FILE.flv"));

@@ -60,6 +60,40 @@ Item {
             }
         }
 
+        // While the connection is down: what the client is doing about it.
+        Rectangle {
+            id: bannerBar
+            objectName: "connectionBanner"
+            readonly property ConnectionBanner banner: root.home ? root.home.connectionBanner : null
+            visible: banner !== null && banner.shown
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.touchTarget
+            color: Theme.warningSurface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.spacingSmall
+                Label {
+                    objectName: "connectionBannerText"
+                    Layout.fillWidth: true
+                    text: bannerBar.banner ? bannerBar.banner.text : ""
+                    color: Theme.warning
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Button {
+                    objectName: "btnRetryNow"
+                    visible: bannerBar.banner !== null && bannerBar.banner.canRetry
+                    Layout.preferredHeight: Theme.touchTarget
+                    flat: true
+                    text: qsTr("Retry now")
+                    Accessible.name: text
+                    onClicked: bannerBar.banner.retryNow()
+                }
+            }
+        }
+
         // "normal": the conversation and lists, with the rooms beside them on wide windows.
         RowLayout {
             objectName: "normalState"

@@ -12,6 +12,7 @@
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/support/ConnectionBanner.h"
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
 
@@ -20,6 +21,7 @@ namespace brivo {
 Home::Home(QObject* parent)
     : QObject(parent)
     , m_chat(new ChatView(this))
+    , m_connectionBanner(new ConnectionBanner(this))
     , m_rooms(new RoomsView(this))
     , m_userList(new UserListView(this))
     , m_buddies(new BuddyListView(this))

@@ -8,6 +8,7 @@
 namespace brivo {
 
 class ChatView;
+class ConnectionBanner;
 class RoomsView;
 class UserListView;
 class BuddyListView;
@@ -29,6 +30,7 @@ class Home : public QObject {
     Q_PROPERTY(int settingsSelectorIndex READ settingsSelectorIndex WRITE setSettingsSelectorIndex NOTIFY
                    settingsSelectorIndexChanged)
     Q_PROPERTY(brivo::ChatView* chat READ chat CONSTANT)
+    Q_PROPERTY(brivo::ConnectionBanner* connectionBanner READ connectionBanner CONSTANT)
     Q_PROPERTY(brivo::RoomsView* roomsView READ roomsView CONSTANT)
     Q_PROPERTY(brivo::UserListView* userListView READ userListView CONSTANT)
     Q_PROPERTY(brivo::BuddyListView* buddyListView READ buddyListView CONSTANT)
@@ -37,6 +39,7 @@ class Home : public QObject {
     Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
     Q_PROPERTY(brivo::PrivateChatView* privateNavigator READ privateNavigator NOTIFY privateNavigatorChanged)
     Q_MOC_INCLUDE("views/main/ChatView.h")
+    Q_MOC_INCLUDE("views/support/ConnectionBanner.h")
     Q_MOC_INCLUDE("views/main/RoomsView.h")
     Q_MOC_INCLUDE("views/users/UserLists.h")
     Q_MOC_INCLUDE("views/main/PrivateChatView.h")
@@ -53,6 +56,7 @@ public:
     QString settingsTitle() const { return QStringLiteral("Settings"); }
 
     ChatView* chat() const { return m_chat; }
+    ConnectionBanner* connectionBanner() const { return m_connectionBanner; }
     RoomsView* roomsView() const { return m_rooms; }
     UserListView* userListView() const { return m_userList; }
     BuddyListView* buddyListView() const { return m_buddies; }
@@ -92,6 +96,7 @@ private:
     bool m_newPrivateAllowed = true;
     PrivateChatView* m_private = nullptr;
     ChatView* m_chat;
+    ConnectionBanner* m_connectionBanner;
     RoomsView* m_rooms;
     UserListView* m_userList;
     BuddyListView* m_buddies;

@@ -77,14 +77,15 @@ TEST_F(ServerIntegrationTest, StartsReceivesStartupSettingsAndReconnectsAfterADr
     }).getInitialData();
     ASSERT_TRUE(test::waitFor([&] { return userId != 0; }, 10000));
 
-    // The server drops the socket: a loss, then exactly one reconnection after 1000 ms.
+    // The server drops the socket: a loss, then exactly one reconnection within the first step
+    // (1000 ms, up to a fifth shorter).
     ASSERT_TRUE(chatServer.dropConnection(userId));
     ASSERT_TRUE(test::waitFor([&] { return disconnectedSpy.count() == 1; }, 10000));
     EXPECT_TRUE(Options::getInstance()->relogin());
     EXPECT_EQ(manager->currentConnection(), nullptr);
-    clock.advance(999);
+    clock.advance(799);
     EXPECT_EQ(manager->currentConnection(), nullptr) << "reconnected before the delay";
-    clock.advance(1);
+    clock.advance(201);
     ASSERT_NE(manager->currentConnection(), nullptr);
     ASSERT_TRUE(test::waitFor([&] { return connectedSpy.count() == 2; }, 10000));
     EXPECT_EQ(manager->connectionDelay(), 1000);

@@ -45,6 +45,8 @@ FakeCommandConnection* connection() {
         qobject_cast<FakeCommandConnection*>(Red5CommandNetConnectionManager::getInstance()->netConnection());
     if (nc && !nc->isConnected())
         nc->succeed();
+    if (nc)
+        nc->answerPings = true; // model tests run the clock for minutes: the server stays healthy
     return nc;
 }
 

@@ -4,6 +4,7 @@
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatRoom.h"
@@ -11,6 +12,8 @@
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "util/TimeSource.h"
+#include "views/renderers/UsersOnlineRenderer.h"
+#include "views/support/VideoView.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -96,6 +99,15 @@ protected:
     void push(int scope, const QString& type, int sender, int receiver, const QVariant& body = {}) {
         ServerEventsManager::getInstance()->receiveEvent(QVariantMap{
             {"scope", scope}, {"type", type}, {"sender", sender}, {"receiver", receiver}, {"body", body}});
+    }
+    /// Advances time second by second, the server answering the keep-alive pings.
+    void tick(qint64 ms) {
+        for (qint64 done = 0; done < ms; done += 1000) {
+            clock.advance(std::min<qint64>(1000, ms - done));
+            for (const auto& c : test::connection()->sent("ping"))
+                if (c.onResult)
+                    c.onResult({});
+        }
     }
     static QSharedPointer<ChatClient> client(int id) { return ChatClient::getById(id); }
     RemoteMediaNetStream* stream(int id) {
@@ -246,22 +258,95 @@ TEST_F(RemoteStreamsTest, StallCheckRestartsAfterFourStalledTicksWhileSpeaking) 
     RemoteMediaNetStream* ann = stream(2);
     client(2)->setIsSpeak(true);
     underlying(2)->mediaTime = 1.0;
-    clock.advance(1000); // moved from 0
-    clock.advance(3000); // three stalled ticks
+    tick(1000); // moved from 0
+    tick(3000); // three stalled ticks
     EXPECT_EQ(ann->stallCount(), 3);
     underlying(2)->mediaTime = 1.5;
-    clock.advance(1000); // moving again resets the count
+    tick(1000); // moving again resets the count
     EXPECT_EQ(ann->stallCount(), 0);
     EXPECT_EQ(playedNames().size(), 1);
-    clock.advance(4000); // four stalled ticks: restart
+    tick(4000); // four stalled ticks: restart
     EXPECT_EQ(playedNames().size(), 2);
     EXPECT_EQ(ann->stallCount(), 0);
-    clock.advance(4000); // the new stream is stuck at 0 (the last seen time was 1.5, so one tick moves)
-    clock.advance(1000);
+    tick(4000); // the new stream is stuck at 0 (the last seen time was 1.5, so one tick moves)
+    tick(1000);
     EXPECT_EQ(playedNames().size(), 3); // keeps restarting every four seconds
 
     // Not speaking: no check at all.
     client(2)->setIsSpeak(false);
-    clock.advance(10000);
+    tick(10000);
     EXPECT_EQ(playedNames().size(), 3);
+}
+
+// The registry shows one view per title; the close controls ask for removal and a view can come
+// back under the same title once removed.
+TEST_F(RemoteStreamsTest, VideoViewsOnePerTitle) {
+    auto* videos = RemoteVideoManager::getInstance();
+    QSignalSpy added(videos, &RemoteVideoManager::newVideo);
+    QSignalSpy removal(videos, &RemoteVideoManager::removeVideoRequested);
+    auto* first = new VideoView;
+    first->setTitle("Own camera");
+    auto* second = new VideoView;
+    second->setTitle("Own camera");
+    EXPECT_TRUE(videos->addNewVideo(first));
+    EXPECT_FALSE(videos->addNewVideo(second));
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toString(), "Own camera");
+    EXPECT_EQ(videos->getVideo("Own camera"), first);
+
+    first->close();
+    ASSERT_EQ(removal.count(), 1);
+    EXPECT_EQ(removal.at(0).at(0).toString(), "Own camera");
+    EXPECT_EQ(videos->getVideo("Own camera"), first) << "the shell removes it";
+    videos->removeVideo("Own camera");
+    EXPECT_EQ(videos->getVideo("Own camera"), nullptr);
+    auto* again = new VideoView;
+    again->setTitle("Own camera");
+    EXPECT_TRUE(videos->addNewVideo(again));
+    EXPECT_EQ(added.count(), 2);
+}
+
+// Upright: turned by 90 degrees; on its side: not turned. The centre follows the pointer.
+TEST_F(RemoteStreamsTest, VideoViewOrientationAndMoving) {
+    VideoView view;
+    EXPECT_EQ(view.videoRotation(), 90);
+    const struct {
+        Qt::ScreenOrientation orientation;
+        int rotation;
+    } cases[] = {{Qt::LandscapeOrientation, 0},
+                 {Qt::PortraitOrientation, 90},
+                 {Qt::InvertedLandscapeOrientation, 0},
+                 {Qt::InvertedPortraitOrientation, 90},
+                 {Qt::PrimaryOrientation, 90}};
+    for (const auto& c : cases) {
+        view.setDeviceOrientation(c.orientation);
+        EXPECT_EQ(view.videoRotation(), c.rotation) << c.orientation;
+    }
+    EXPECT_EQ(view.moveOffset(QPointF(80, 10), 100, 100), QPointF(30, -40));
+    view.close();
+    view.setDeviceOrientation(Qt::LandscapeOrientation); // no longer followed
+    EXPECT_EQ(view.videoRotation(), 90);
+}
+
+// A tap on a webcam icon the who-may decision allows posts the watch notice and opens a view of
+// the user's stream under his nickname, once; without a stream only the notice goes out.
+TEST_F(RemoteStreamsTest, WatchingAWebcamOpensOneView) {
+    auto* videos = RemoteVideoManager::getInstance();
+    QSignalSpy added(videos, &RemoteVideoManager::newVideo);
+    UsersOnlineRenderer row;
+    row.setData(client(3).data()); // bob: no stream
+    row.webcamTapped();
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(test::connection()->sent("DataService.postEvent").size(), 1);
+
+    manager->playChatClients(room->chatClients());
+    row.setData(client(2).data());
+    row.webcamTapped();
+    row.webcamTapped();
+    EXPECT_EQ(test::connection()->sent("DataService.postEvent").size(), 3);
+    ASSERT_EQ(added.count(), 1);
+    VideoView* view = videos->getVideo(client(2)->nicknameCensored());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->hasSource());
+    EXPECT_EQ(view->chatClient(), client(2));
 }

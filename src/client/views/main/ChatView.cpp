@@ -248,7 +248,7 @@ void ChatView::onInviteWebcam(ServerEvent& e) {
     if (!sender || BlockedManager::getInstance()->isBlocked(sender))
         return;
     // Only a user whose stream this client plays can be watched.
-    if (!sender->property("publicStream").value<QObject*>())
+    if (!sender->publicStream())
         return;
     playSound(SoundType::INVITE_RECEIVED);
     emit invitation(ModelAccess::nicknameCensored(*sender) +

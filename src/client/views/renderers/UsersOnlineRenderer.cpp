@@ -1,4 +1,8 @@
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "chat/client/managers/RemoteVideoManager.h"
+#include "mediastream/managers/StreamControl.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
+#include "views/support/VideoView.h"
 
 #include "chat/client/ChatGroup.h"
 #include "chat/client/ClientSettings.h"
@@ -108,8 +112,7 @@ void UsersOnlineRenderer::update() {
     if (!m_client)
         return;
     const int size = avatarSize();
-    m_client->setProperty("smallGroupAvatarLoaderWidth", size);
-    m_client->setProperty("smallGroupAvatarLoaderHeight", size);
+    m_client->setSmallGroupAvatarLoaderSize(size, size);
     m_rowHeight = 44;
     m_localTime.clear();
     if (Options::getInstance()->showMoodStatusTime()) {
@@ -177,9 +180,23 @@ void UsersOnlineRenderer::webcamTapped() {
         if (!allowed)
             return;
         DataRed5Service().notifyCameraWatchOn(remote->id());
-        // The video view itself comes with the media layer's remote videos.
+        openVideoView(remote);
         emit watchWebcam(remote->id());
     });
+}
+
+void UsersOnlineRenderer::openVideoView(const QSharedPointer<ChatClient>& remote) {
+    StreamControl* streams = StreamControl::instance();
+    if (!streams || !streams->isPublicRemoteStreamCreated(remote))
+        return; // the notice went out; without a stream there is nothing to show
+    auto* stream = dynamic_cast<RemoteMediaNetStream*>(streams->getPublicRemoteMediaStream(remote));
+    if (!stream)
+        return;
+    auto* view = new VideoView; // the registry takes it, or deletes it when the title is shown
+    view->setChatClient(remote);
+    view->setNetStream(stream);
+    view->setTitle(remote->nicknameCensored());
+    RemoteVideoManager::getInstance()->addNewVideo(view);
 }
 
 void UsersOnlineRenderer::deleteTapped() {

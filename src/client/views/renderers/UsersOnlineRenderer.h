@@ -72,6 +72,7 @@ private:
     void onClientChanged();
     void onWatch(ServerEvent& e, bool on);
     void onCamera(ServerEvent& e, bool on);
+    void openVideoView(const QSharedPointer<ChatClient>& remote);
     void onBannedVideo(ServerEvent& e);
 
     QPointer<ChatClient> m_client;

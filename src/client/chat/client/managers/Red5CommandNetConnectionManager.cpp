@@ -10,7 +10,8 @@
 
 #include "chat/client/managers/rtmp/RtmpCommandConnection.h"
 
-#include <limits>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <memory>
 
 namespace brivo {
@@ -94,8 +95,22 @@ void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QSt
     }
 }
 
+qint64 Red5CommandNetConnectionManager::msecsToReconnect() const {
+    if (!m_reconnectTimer->isActive() || !m_reconnectAt.isValid())
+        return -1;
+    return std::max<qint64>(0, TimeSource::instance()->now().msecsTo(m_reconnectAt));
+}
+
+void Red5CommandNetConnectionManager::retryNow() {
+    if (!m_reconnectTimer->isActive())
+        return;
+    m_reconnectTimer->stop();
+    onReconnectTimer();
+}
+
 void Red5CommandNetConnectionManager::onConnectSuccess() {
     m_connectionDelay = FIRST_DELAY;
+    m_lastAnswer = TimeSource::instance()->now();
     if (m_nc) {
         m_nc->openEventChannel(QLatin1String(protocol::SHARED_OBJECT_NAME), true,
                                [](const QString& method, const QVariantList& args) {
@@ -122,10 +137,10 @@ void Red5CommandNetConnectionManager::onConnectionLost() {
         nc->deleteLater();
     }
     LoginManager::getInstance()->showReloginWindow();
-    m_reconnectTimer->start(m_connectionDelay);
-    // A doubling that no longer fits keeps the last value.
-    if (m_connectionDelay <= std::numeric_limits<qint32>::max() / 2)
-        m_connectionDelay *= 2;
+    const qint32 wait = m_connectionDelay - QRandomGenerator::global()->bounded(m_connectionDelay / 5 + 1);
+    m_reconnectAt = TimeSource::instance()->now().addMSecs(wait);
+    m_reconnectTimer->start(wait);
+    m_connectionDelay = std::min(m_connectionDelay * 2, MAX_DELAY);
     m_pingTimer->stop();
     emit disconnected();
 }
@@ -135,12 +150,25 @@ void Red5CommandNetConnectionManager::onReconnectTimer() {
     if (m_nc)
         return;
     openConnection();
+    emit reconnecting();
 }
 
 void Red5CommandNetConnectionManager::sendPing() {
     // Only on an established connection; nothing is queued or reported otherwise.
-    if (m_nc && m_nc->isConnected())
-        m_nc->call(QLatin1String(protocol::PING), {}, {});
+    if (!m_nc || !m_nc->isConnected())
+        return;
+    const QDateTime now = TimeSource::instance()->now();
+    if (m_lastAnswer.isValid() && m_lastAnswer.msecsTo(now) >= PING_TIMEOUT) {
+        qCWarning(lcRed5CommandNetConnectionManager)
+            << "the server left the pings unanswered for" << m_lastAnswer.msecsTo(now) << "ms";
+        onConnectionLost();
+        return;
+    }
+    QPointer<CommandConnection> nc = m_nc;
+    m_nc->call(QLatin1String(protocol::PING), {}, [this, nc](const QVariant&) {
+        if (nc && nc == m_nc)
+            m_lastAnswer = TimeSource::instance()->now();
+    });
 }
 
 void Red5CommandNetConnectionManager::sendDataPing() {

@@ -3,6 +3,7 @@
 #include "chat/client/managers/CommandConnection.h"
 #include "util/Singleton.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -14,11 +15,12 @@ class Timer;
 /// Owner of the one command connection: opens it, answers the server-invoked methods with
 /// nothing, keeps it alive ("ping" every 3 s, "DataService.ping" every 15 s while connected),
 /// opens the event channel on every success and reconnects after a loss with a delay of 1000 ms
-/// doubling per loss (reset on success).
+/// doubling per loss up to 30 s (reset on success), each wait shortened by up to a fifth at
+/// random so that clients dropped together do not return together.
 ///
-/// Decided here: a delay whose doubling would overflow 32 bits stays at its last value
-/// (2,097,152,000 ms); at most one connection is live, so a pending reconnection finds the one a
-/// call opened meanwhile and does nothing.
+/// A server that leaves the pings unanswered for 10 s is taken as lost: a hung server closes no
+/// socket. At most one connection is live, so a pending reconnection finds the one a call opened
+/// meanwhile and does nothing.
 class Red5CommandNetConnectionManager : public QObject, public Singleton<Red5CommandNetConnectionManager> {
     Q_OBJECT
 public:
@@ -35,14 +37,23 @@ public:
     CommandConnection* currentConnection() const { return m_nc; }
     /// True when there is no connection or it is not established.
     bool isDisconnected() const;
-    /// The wait before the next reconnection attempt, in milliseconds.
+    /// The back-off step of the next loss, in milliseconds (the wait is up to a fifth shorter).
     qint32 connectionDelay() const { return m_connectionDelay; }
+    /// While a reconnection waits: milliseconds until it starts; otherwise -1.
+    qint64 msecsToReconnect() const;
+    /// Starts the waiting reconnection at once.
+    void retryNow();
+
+    static constexpr qint32 MAX_DELAY = 30000;
+    static constexpr qint32 PING_TIMEOUT = 10000;
 
 signals:
     /// The connection is established and the event channel opened.
     void connected();
     /// The connection was lost (or failed); a reconnection is scheduled.
     void disconnected();
+    /// A reconnection attempt started.
+    void reconnecting();
 
 private:
     friend class Singleton<Red5CommandNetConnectionManager>;
@@ -57,8 +68,10 @@ private:
 
     QPointer<CommandConnection> m_nc;
     qint32 m_connectionDelay = 1000;
-    Timer* m_pingTimer2; ///< "ping", 3000 ms, never stopped once started
-    Timer* m_pingTimer;  ///< "DataService.ping", 15000 ms, while connected
+    QDateTime m_reconnectAt;
+    QDateTime m_lastAnswer; ///< of the last ping answered on the current connection
+    Timer* m_pingTimer2;    ///< "ping", 3000 ms, never stopped once started
+    Timer* m_pingTimer;     ///< "DataService.ping", 15000 ms, while connected
     Timer* m_reconnectTimer;
 };
 

@@ -18,7 +18,7 @@ constexpr qint64 kMaxSoundFileBytes = 4 * 1024 * 1024;
 
 // The local user's enableSoundAlerts; on while the client exposes no settings.
 bool soundAlertsEnabled(const ChatClient& client) {
-    if (auto* settings = qobject_cast<ClientSettings*>(client.property("settings").value<QObject*>()))
+    if (const ClientSettings* settings = client.settings())
         return settings->enableSoundAlerts();
     return true;
 }

@@ -184,6 +184,11 @@ public:
     ImageContainer* avatarMedium();
     ImageContainer* avatarMedium2();
     ImageContainer* groupAvatarSmall();
+    /// The size the rows draw the small group icon at (taken by the next groupAvatarSmall()).
+    void setSmallGroupAvatarLoaderSize(qreal width, qreal height) {
+        m_smallGroupAvatarLoaderWidth = width;
+        m_smallGroupAvatarLoaderHeight = height;
+    }
     ImageContainer* groupBuddySmall();
     ImageContainer* groupBlockedSmall();
 

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Brivo
+
+// A small movable video window: the own camera or a remote user's stream. Its centre follows the
+// finger while pressed; the close button and the title label close it.
+Rectangle {
+    id: root
+    required property VideoView view
+    color: "black"
+    border.color: Theme.border
+    objectName: "videoWindow"
+
+    Item {
+        id: uic
+        objectName: "videoArea"
+        anchors.fill: parent
+        anchors.margins: 1
+        clip: true
+        VideoOutput {
+            id: output
+            objectName: "videoOutput"
+            anchors.centerIn: parent
+            // Turned a quarter, the surface swaps its sides to keep filling the area.
+            width: root.view.videoRotation === 90 ? uic.height : uic.width
+            height: root.view.videoRotation === 90 ? uic.width : uic.height
+            rotation: root.view.videoRotation
+            fillMode: VideoOutput.PreserveAspectCrop
+            Component.onCompleted: root.view.videoSink = output.videoSink
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPositionChanged: mouse => {
+            const shift = root.view.moveOffset(Qt.point(mouse.x, mouse.y), root.width, root.height)
+            root.x += shift.x
+            root.y += shift.y
+        }
+    }
+
+    Label {
+        objectName: "videoTitle"
+        anchors.left: parent.left
+        anchors.right: closeButton.visible ? closeButton.left : parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 2
+        text: root.view.title
+        color: "white"
+        font.pixelSize: Theme.fontSmall
+        elide: Text.ElideRight
+        background: Rectangle { color: "#80000000" }
+        TapHandler { onTapped: root.view.close() }
+    }
+    ToolButton {
+        id: closeButton
+        objectName: "videoCloseButton"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        width: 32
+        height: 32
+        visible: root.view.showCloseButton
+        text: "\u00d7"
+        palette.buttonText: "white"
+        Accessible.name: qsTr("Close video")
+        onClicked: root.view.close()
+    }
+
+    Component.onCompleted: root.view.setDeviceOrientation(Screen.orientation)
+    Connections {
+        target: root.Screen
+        function onOrientationChanged() { root.view.setDeviceOrientation(root.Screen.orientation) }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "util/Singleton.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace brivo {
+
+class VideoView;
+
+/// The video views on screen, one per title. A view is registered with addNewVideo, which has the
+/// shell show it ("newVideo"); whoever wants a view closed raises "removeVideo" through
+/// requestRemoveVideo, and the shell takes it off the screen and calls removeVideo.
+class RemoteVideoManager : public QObject, public Singleton<RemoteVideoManager> {
+    Q_OBJECT
+public:
+    /// Registers the view under its title and raises newVideo; a second view under a title
+    /// already registered is refused (and deleted when nobody else owns it).
+    Q_INVOKABLE bool addNewVideo(brivo::VideoView* view);
+    Q_INVOKABLE brivo::VideoView* getVideo(const QString& title) const;
+    /// Forgets the view under the title, if any; raises nothing.
+    Q_INVOKABLE void removeVideo(const QString& title);
+    /// Raises removeVideo (the close controls, the webcam switch going off).
+    Q_INVOKABLE void requestRemoveVideo(const QString& title) { emit removeVideoRequested(title); }
+
+signals:
+    void newVideo(const QString& videoName);
+    /// The "removeVideo" event: the view of that title is to be closed.
+    void removeVideoRequested(const QString& videoName);
+
+private:
+    friend class Singleton<RemoteVideoManager>;
+    RemoteVideoManager() = default;
+    QHash<QString, QPointer<VideoView>> m_views;
+};
+
+} // namespace brivo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace brivo::media {
+
+class Camera;
+class Microphone;
+
+/// The cameras and microphones to choose from: the system's (Qt Multimedia) and, always last, the
+/// synthetic "Test pattern" and "Test tone". Follows hot-plugging: lists change, and a camera or
+/// microphone made here whose device went away is told so.
+class MediaDevices : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList cameraNames READ cameraNames NOTIFY camerasChanged)
+    Q_PROPERTY(QStringList microphoneNames READ microphoneNames NOTIFY microphonesChanged)
+public:
+    static inline const QString kTestPattern = QStringLiteral("Test pattern");
+    static inline const QString kTestTone = QStringLiteral("Test tone");
+
+    /// With system devices off (tests, tools) only the synthetic ones are listed.
+    explicit MediaDevices(bool systemDevices = true, QObject* parent = nullptr);
+    ~MediaDevices() override;
+    /// The process-wide lists; BRIVO_NO_CAPTURE_DEVICES=1 leaves only the synthetic devices.
+    static MediaDevices* instance();
+
+    QStringList cameraNames() const;
+    QStringList microphoneNames() const;
+    /// The system's default device, or the synthetic one when the system has none.
+    int defaultCameraIndex() const;
+    int defaultMicrophoneIndex() const;
+
+    /// A device by its position in the list; a position that is not (or no longer) there gives the default.
+    std::unique_ptr<Camera> createCamera(int index, QObject* parent = nullptr);
+    std::unique_ptr<Microphone> createMicrophone(int index, QObject* parent = nullptr);
+
+    /// Rereads the system's lists (what the hot-plug signals trigger).
+    void refresh();
+
+signals:
+    void camerasChanged();
+    void microphonesChanged();
+
+private:
+    struct Entry {
+        QString name;
+        QByteArray id; ///< empty for the synthetic device
+    };
+    void watch(QObject* device, const QByteArray& id, bool camera);
+
+    bool m_system;
+    QList<Entry> m_cameras, m_microphones; // system devices only
+    int m_defaultCamera = -1, m_defaultMicrophone = -1;
+    QList<QPair<QObject*, QByteArray>> m_liveCameras, m_liveMicrophones;
+    std::unique_ptr<QObject> m_watcher;
+};
+
+} // namespace brivo::media

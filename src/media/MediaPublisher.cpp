@@ -1,0 +1,306 @@
+#include "media/MediaPublisher.h"
+
+#include "media/Camera.h"
+#include "media/FlvPayloadWriter.h"
+#include "media/MediaLog.h"
+#include "media/Microphone.h"
+#include "rtmp/NetConnection.h"
+#include "rtmp/NetStream.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace brivo::media {
+
+namespace {
+// Pictures waiting for the encoder beyond this are skipped before encoding: a slow machine sends fewer.
+constexpr int kMaxFramesInFlight = 3;
+} // namespace
+
+PublishEncoder::PublishEncoder(std::shared_ptr<MediaSendQueue> queue, std::function<void()> notify)
+    : m_queue(std::move(queue))
+    , m_notify(std::move(notify)) {}
+
+void PublishEncoder::setVideoSettings(const VideoEncoderSettings& settings) {
+    if (settings == m_videoSettings && (m_video || m_videoFailed))
+        return;
+    m_videoSettings = settings;
+    m_video.reset();
+    m_videoFailed = false;
+}
+
+void PublishEncoder::setAudioSettings(const AudioEncoderSettings& settings) {
+    if (settings == m_audioSettings && (m_audio || m_audioFailed))
+        return;
+    m_audioSettings = settings;
+    m_audio.reset();
+    m_audioFailed = false;
+}
+
+void PublishEncoder::begin() {
+    m_active = true;
+    // A new stream starts decodable: the codec configuration again, and a key frame.
+    m_video.reset();
+    m_videoFailed = false;
+}
+
+void PublishEncoder::end() {
+    m_active = false;
+    m_video.reset();
+    m_audio.reset();
+}
+
+void PublishEncoder::push(OutgoingMedia m) {
+    m_queue->push(std::move(m));
+    m_notify();
+}
+
+void PublishEncoder::encodeFrame(const CaptureFrame& frame) {
+    if (!m_active || m_videoFailed)
+        return;
+    if (!m_video) {
+        m_video = std::make_unique<VideoEncoder>(m_videoSettings);
+        if (!m_video->open()) {
+            m_video.reset();
+            m_videoFailed = true;
+            return;
+        }
+        m_queue->takeKeyFrameRequest(); // a new encoder starts with one anyway
+        if (m_videoSettings.codec == VideoCodec::H264)
+            push({OutgoingMedia::Kind::Video, frame.captureMs,
+                  FlvPayloadWriter::avcSequenceHeader(m_video->avcConfiguration()), true, true});
+    }
+    if (m_queue->takeKeyFrameRequest())
+        m_video->requestKeyFrame();
+    for (const EncodedVideo& v : m_video->encode(frame, frame.captureMs))
+        push({OutgoingMedia::Kind::Video, v.decodeMs, FlvPayloadWriter::video(m_videoSettings.codec, v),
+              v.keyFrame, false});
+}
+
+void PublishEncoder::encodeSamples(const QVector<int16_t>& samples, qint64 captureMs, int sampleRate) {
+    if (!m_active || m_audioFailed)
+        return;
+    if (m_audio && m_audio->sampleRate() != sampleRate)
+        m_audio.reset(); // the microphone restarted at another rate
+    if (!m_audio) {
+        AudioEncoderSettings s = m_audioSettings;
+        s.sampleRate = sampleRate;
+        m_audio = std::make_unique<AudioEncoder>(s);
+        if (!m_audio->open() || m_audio->sampleRate() != sampleRate) {
+            qCWarning(lcAudioEncoder) << "no encoder for" << sampleRate << "Hz";
+            m_audio.reset();
+            m_audioFailed = true;
+            return;
+        }
+    }
+    const AudioCodec codec = m_audio->settings().codec;
+    for (const EncodedAudio& a : m_audio->encode(samples.constData(), int(samples.size()), captureMs))
+        push({OutgoingMedia::Kind::Audio, a.captureMs, FlvPayloadWriter::audio(codec, sampleRate, a.data),
+              false, false});
+}
+
+MediaPublisher::MediaPublisher(QObject* parent)
+    : QObject(parent)
+    , m_queue(std::make_shared<MediaSendQueue>())
+    , m_framesInFlight(std::make_shared<std::atomic<int>>(0))
+    , m_framesSkipped(std::make_shared<std::atomic<qint64>>(0)) {
+    m_thread.setObjectName(QStringLiteral("publish encoder"));
+    m_thread.start();
+    QPointer<MediaPublisher> self(this);
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    m_encoder = new PublishEncoder(m_queue, [self, pending] {
+        if (!pending->exchange(true))
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, pending] {
+                    pending->store(false);
+                    if (self)
+                        self->drain();
+                },
+                Qt::QueuedConnection);
+    });
+    m_encoder->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_encoder, &QObject::deleteLater);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &MediaPublisher::drain);
+}
+
+MediaPublisher::~MediaPublisher() {
+    attachCamera(nullptr);
+    attachMicrophone(nullptr);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void MediaPublisher::setVideoCodec(VideoCodec codec) {
+    m_videoCodec = codec;
+    updateVideoSettings();
+}
+
+void MediaPublisher::attachCamera(Camera* camera) {
+    if (camera == m_camera)
+        return;
+    if (m_camera) {
+        disconnect(m_cameraFrames);
+        disconnect(m_cameraSettings);
+        disconnect(m_cameraLost);
+        m_camera->release(this);
+    }
+    m_camera = camera;
+    if (camera) {
+        PublishEncoder* encoder = m_encoder;
+        auto inFlight = m_framesInFlight;
+        auto skipped = m_framesSkipped;
+        // Runs on the capture thread; the picture is handed on to the encoding thread unless it is full.
+        m_cameraFrames = connect(
+            camera, &Camera::frameCaptured, encoder,
+            [encoder, inFlight, skipped](const CaptureFrame& frame) {
+                if (inFlight->fetch_add(1) >= kMaxFramesInFlight) {
+                    inFlight->fetch_sub(1);
+                    skipped->fetch_add(1);
+                    return;
+                }
+                QMetaObject::invokeMethod(
+                    encoder,
+                    [encoder, inFlight, frame] {
+                        encoder->encodeFrame(frame);
+                        inFlight->fetch_sub(1);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        m_cameraSettings =
+            connect(camera, &Camera::settingsChanged, this, &MediaPublisher::updateVideoSettings);
+        updateVideoSettings();
+    }
+    updateCapture();
+}
+
+void MediaPublisher::attachMicrophone(Microphone* microphone) {
+    if (microphone == m_microphone)
+        return;
+    if (m_microphone) {
+        disconnect(m_micSamples);
+        disconnect(m_micSettings);
+        disconnect(m_micLost);
+        m_microphone->release(this);
+    }
+    m_microphone = microphone;
+    if (microphone) {
+        PublishEncoder* encoder = m_encoder;
+        m_micSamples = connect(microphone, &Microphone::samplesCaptured, encoder,
+                               &PublishEncoder::encodeSamples, Qt::QueuedConnection);
+        m_micSettings =
+            connect(microphone, &Microphone::settingsChanged, this, &MediaPublisher::updateAudioSettings);
+        updateAudioSettings();
+    }
+    updateCapture();
+}
+
+void MediaPublisher::updateVideoSettings() {
+    VideoEncoderSettings s;
+    s.codec = m_videoCodec;
+    if (m_camera) {
+        s.width = m_camera->width();
+        s.height = m_camera->height();
+        s.fps = m_camera->fps();
+        s.bandwidth = m_camera->bandwidth();
+        s.quality = m_camera->quality();
+    }
+    PublishEncoder* encoder = m_encoder;
+    QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setVideoSettings(s); });
+}
+
+void MediaPublisher::updateAudioSettings() {
+    if (!m_microphone)
+        return;
+    AudioEncoderSettings s;
+    s.codec = m_microphone->codec();
+    s.sampleRate = m_microphone->sampleRate();
+    s.quality = m_microphone->encodeQuality();
+    PublishEncoder* encoder = m_encoder;
+    QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setAudioSettings(s); });
+}
+
+void MediaPublisher::updateCapture() {
+    const bool sending = m_stream != nullptr;
+    if (m_camera) {
+        if (sending)
+            m_camera->acquire(this);
+        else
+            m_camera->release(this);
+    }
+    if (m_microphone) {
+        if (sending)
+            m_microphone->acquire(this);
+        else
+            m_microphone->release(this);
+    }
+    // A medium that is not coming holds nothing up.
+    m_queue->setExpected(sending && m_microphone && m_microphone->isCapturing(),
+                         sending && m_camera && m_camera->isCapturing());
+}
+
+void MediaPublisher::setStream(rtmp::NetStream* stream) {
+    if (stream == m_stream)
+        return;
+    m_stream = stream;
+    m_queue->clear();
+    m_retry.stop();
+    m_baseMs = QDateTime::currentMSecsSinceEpoch();
+    m_lastTs = 0;
+    m_lastAudioTs = m_lastVideoTs = -1;
+    PublishEncoder* encoder = m_encoder;
+    if (stream)
+        QMetaObject::invokeMethod(encoder, [encoder] { encoder->begin(); });
+    else
+        QMetaObject::invokeMethod(encoder, [encoder] { encoder->end(); });
+    updateCapture();
+}
+
+void MediaPublisher::drain() {
+    if (!m_stream || m_stream->isClosed()) {
+        m_queue->clear();
+        return;
+    }
+    rtmp::NetConnection* connection = m_stream->connection();
+    OutgoingMedia m;
+    while (!connection || connection->bytesToWrite() < kSocketHighWater) {
+        qint64 retry = 0;
+        if (!m_queue->pop(m, QDateTime::currentMSecsSinceEpoch(), &retry)) {
+            if (retry > 0)
+                m_retry.start(int(retry));
+            return;
+        }
+        // Never back in time, and each medium strictly forward (a player's demuxer insists).
+        const bool audio = m.kind == OutgoingMedia::Kind::Audio;
+        qint64& lastOfKind = audio ? m_lastAudioTs : m_lastVideoTs;
+        const qint64 ts = m.config ? qMax(m_lastTs, m.captureMs - m_baseMs)
+                                   : std::max({m_lastTs, lastOfKind + 1, m.captureMs - m_baseMs});
+        m_lastTs = ts;
+        if (!m.config)
+            lastOfKind = ts;
+        if (audio) {
+            m_stream->sendAudio(quint32(ts), m.payload);
+            ++m_audioSent;
+        } else {
+            m_stream->sendVideo(quint32(ts), m.payload);
+            ++m_videoSent;
+        }
+        if (m_observer)
+            m_observer(m, quint32(ts));
+    }
+    // The socket is full: try again shortly; meanwhile the queue bounds what piles up.
+    m_retry.start(5);
+}
+
+MediaPublisher::Stats MediaPublisher::stats() const {
+    Stats s;
+    s.audioSent = m_audioSent;
+    s.videoSent = m_videoSent;
+    s.capturedFramesSkipped = m_framesSkipped->load();
+    s.queue = m_queue->stats();
+    return s;
+}
+
+} // namespace brivo::media

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <deque>
+
+namespace brivo::media {
+
+/// One encoded message on its way to the socket; time in ms on the capture clock.
+struct OutgoingMedia {
+    enum class Kind { Audio, Video } kind = Kind::Audio;
+    qint64 captureMs = 0;
+    QByteArray payload; ///< FLV tag body
+    bool keyFrame = false;
+    bool config = false; ///< a decoder configuration (AVC sequence header): never dropped
+};
+
+/// The bounded queue between the encoders and the socket, shared by the encoding thread (push) and
+/// the GUI thread (pop). Video that piles up beyond the limits is dropped in whole frames up to the
+/// next key frame; audio is kept unless it alone passes its own, much larger, limit.
+///
+/// Messages leave in capture-time order across both media. An audio frame is only complete a frame
+/// after its first sample, so a picture waits (up to kHoldMs) for the sound that comes before it.
+class MediaSendQueue {
+public:
+    static constexpr qsizetype kMaxVideoBytes = 256 * 1024;
+    static constexpr qint64 kMaxVideoSpanMs = 1000;
+    static constexpr qint64 kMaxAudioSpanMs = 30000;
+    static constexpr qint64 kHoldMs = 60;
+
+    /// Returns false when the message was dropped.
+    bool push(OutgoingMedia message);
+    /// The next message in time order, or nothing when the queue is empty or the head must wait for the
+    /// other medium; *retryMs then tells how long at most.
+    bool pop(OutgoingMedia& out, qint64 nowMs, qint64* retryMs = nullptr);
+    /// Which media to wait for: a medium that is not being sent holds nothing up.
+    void setExpected(bool audio, bool video);
+    bool isEmpty() const;
+    void clear();
+
+    /// True once after video was dropped: the encoder should make the next picture a key frame.
+    bool takeKeyFrameRequest();
+
+    struct Stats {
+        qint64 pushed = 0, droppedVideo = 0, droppedAudio = 0;
+        qsizetype queuedBytes = 0, peakBytes = 0;
+    };
+    Stats stats() const;
+
+private:
+    void dropQueuedVideo();
+
+    mutable QMutex m_mutex;
+    std::deque<OutgoingMedia> m_audio, m_video;
+    bool m_expectAudio = true, m_expectVideo = true;
+    qsizetype m_videoBytes = 0, m_bytes = 0;
+    bool m_waitingForKey = false;
+    bool m_keyRequest = false;
+    Stats m_stats;
+};
+
+} // namespace brivo::media

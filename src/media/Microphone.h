@@ -1,0 +1,86 @@
+#pragma once
+
+#include "media/MediaCodecs.h"
+
+#include <QObject>
+#include <QSet>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace brivo::media {
+
+class MicrophoneSource;
+
+/// One microphone as the publishers see it: a device (or the test tone), the codec its sound is sent
+/// with, and its volume, applied as gain before encoding (0.5 leaves the sound as it is, 1.0 doubles
+/// it). Lives on the GUI thread; capture runs on its own thread while a user holds it.
+class Microphone : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(int index READ index CONSTANT)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+public:
+    static constexpr double kDefaultVolume = 0.5;
+
+    Microphone(int index, QString name, QByteArray deviceId, std::unique_ptr<MicrophoneSource> source,
+               QObject* parent = nullptr);
+    ~Microphone() override;
+
+    int index() const { return m_index; }
+    QString name() const { return m_name; }
+    QByteArray deviceId() const { return m_deviceId; }
+    bool isAvailable() const { return m_available; }
+
+    /// Codec and its setting: Speex quality 0..10, or the Nellymoser rate in Hz.
+    void setCodec(AudioCodec codec, int rate, int quality);
+    AudioCodec codec() const { return m_codec; }
+    int rate() const { return m_rate; }
+    int encodeQuality() const { return m_quality; }
+    /// Capture rate: what the codec takes.
+    int sampleRate() const;
+
+    double volume() const { return m_volume.load(); }
+    void setVolume(double volume);
+    /// Input level under which the microphone counts as silent (0: always active), and local loop-back.
+    void setSilenceLevel(int level) { m_silenceLevel = qBound(0, level, 100); }
+    int silenceLevel() const { return m_silenceLevel; }
+    void setLoopBack(bool on) { m_loopBack = on; }
+    bool loopBack() const { return m_loopBack; }
+
+    void acquire(QObject* user);
+    void release(QObject* user);
+    bool isCapturing() const { return !m_users.isEmpty() && m_available; }
+    void markUnavailable();
+
+signals:
+    /// Emitted on the capture thread with the gain applied: connect queued or to something thread-safe.
+    void samplesCaptured(const QVector<int16_t>& samples, qint64 captureMs, int sampleRate);
+    void settingsChanged();
+    void volumeChanged();
+    void failed(const QString& reason);
+    void unavailable();
+
+private:
+    void restart();
+    void onSamples(QVector<int16_t> samples, qint64 captureMs, int sampleRate);
+
+    int m_index;
+    QString m_name;
+    QByteArray m_deviceId;
+    QThread m_thread;
+    std::unique_ptr<MicrophoneSource> m_source;
+    AudioCodec m_codec = AudioCodec::Speex;
+    int m_rate = 16000;
+    int m_quality = 8;
+    std::atomic<double> m_volume{kDefaultVolume};
+    int m_silenceLevel = 10;
+    bool m_loopBack = false;
+    QSet<QObject*> m_users;
+    bool m_running = false;
+    bool m_available = true;
+};
+
+} // namespace brivo::media

@@ -1,0 +1,169 @@
+// The client's own capture and encoders published through brivo-server and nginx-rtmp, played back by
+// the ffmpeg command line: what ffmpeg decodes must be the test pattern and the test tone.
+#include "ChatServerFixture.h"
+#include "NginxRtmp.h"
+#include "PeerProcess.h"
+#include "media/Camera.h"
+#include "media/MediaDevices.h"
+#include "media/MediaPublisher.h"
+#include "media/Microphone.h"
+#include "media/TestPattern.h"
+#include "media/TestTone.h"
+#include "rtmp/NetConnection.h"
+#include "rtmp/NetStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+using namespace brivo;
+using namespace brivo::test;
+using media::AudioCodec;
+using media::VideoCodec;
+
+namespace {
+
+struct Case {
+    const char* name;
+    VideoCodec video;
+    AudioCodec audio;
+    int rate;
+};
+
+const Case kCases[] = {
+    {"sorenson+speex", VideoCodec::SorensonH263, AudioCodec::Speex, 16000},
+    {"sorenson+nellymoser8k", VideoCodec::SorensonH263, AudioCodec::Nellymoser, 8000},
+    {"sorenson+nellymoser22k", VideoCodec::SorensonH263, AudioCodec::Nellymoser, 22050},
+    {"h264+speex", VideoCodec::H264, AudioCodec::Speex, 16000},
+};
+
+/// The synthetic devices and a publisher, sending once the stream is allowed to publish.
+class SyntheticPublisher {
+public:
+    SyntheticPublisher(const Case& c)
+        : m_camera(m_devices.createCamera(0))
+        , m_microphone(m_devices.createMicrophone(0)) {
+        m_microphone->setCodec(c.audio, c.rate, 8);
+        m_publisher.setVideoCodec(c.video);
+        m_publisher.attachCamera(m_camera.get());
+        m_publisher.attachMicrophone(m_microphone.get());
+    }
+    ~SyntheticPublisher() { m_publisher.setStream(nullptr); }
+
+    bool publish(rtmp::NetConnection* connection, const QString& name) {
+        m_stream = std::make_unique<rtmp::NetStream>(connection);
+        bool started = false;
+        QObject::connect(m_stream.get(), &rtmp::NetStream::netStatus, m_stream.get(),
+                         [&](const rtmp::NetStatus& s) { started |= s.code == "NetStream.Publish.Start"; });
+        m_stream->publish(name, "live");
+        if (!waitFor([&] { return started; }, 10000))
+            return false;
+        m_publisher.setStream(m_stream.get());
+        return true;
+    }
+    media::MediaPublisher& publisher() { return m_publisher; }
+
+private:
+    media::MediaDevices m_devices{false};
+    std::unique_ptr<media::Camera> m_camera;
+    std::unique_ptr<media::Microphone> m_microphone;
+    media::MediaPublisher m_publisher;
+    std::unique_ptr<rtmp::NetStream> m_stream;
+};
+
+/// Plays url with ffmpeg for 70 pictures and three seconds of sound and checks the pictures and the sound.
+void expectFfmpegSeesThePatternAndTone(const QString& url, const QStringList& connArgs, const Case& c,
+                                       const QString& dir) {
+    const QString video = QDir(dir).filePath(QString(c.name) + ".gray");
+    const QString audio = QDir(dir).filePath(QString(c.name) + ".pcm");
+    interop::PeerProcess ffmpeg("ffmpeg");
+    QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error"};
+    // Pictures keep their own times (-fps_mode passthrough, millisecond time base): none duplicated or
+    // merged.
+    const QStringList videoOut{"-map",        "0:v:0",          "-frames:v", "70", "-fps_mode",
+                               "passthrough", "-enc_time_base", "-1",        "-f", "rawvideo",
+                               "-pix_fmt",    "gray",           "-y",        video};
+    const QStringList audioOut{"-map", "0:a:0", "-t", "3",  "-ac", "1", "-ar", QString::number(c.rate),
+                               "-f",   "s16le", "-y", audio};
+    args << connArgs << "-i" << url << videoOut << audioOut;
+    ASSERT_TRUE(ffmpeg.start(interop::findProgram("ffmpeg"), args));
+    ASSERT_TRUE(ffmpeg.waitFinished(30000)) << ffmpeg.describe();
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.describe();
+    EXPECT_EQ(ffmpeg.standardError().trimmed().toStdString(), std::string())
+        << c.name; // decoded without errors
+
+    QFile v(video);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    const QByteArray pictures = v.readAll();
+    const int size = 320 * 240;
+    const int count = int(pictures.size() / size);
+    EXPECT_EQ(pictures.size() % size, 0) << "not 320 x 240";
+    EXPECT_GE(count, 60) << c.name << ffmpeg.describe();
+    qint64 last = -1;
+    int read = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto stamp = media::TestPattern::readStamp(
+            reinterpret_cast<const uchar*>(pictures.constData()) + qsizetype(i) * size, 320, 240, 320);
+        if (!stamp)
+            continue;
+        ++read;
+        EXPECT_GT(qint64(stamp->counter), last) << c.name << " picture " << i;
+        last = stamp->counter;
+    }
+    EXPECT_EQ(read, count) << c.name << ": pictures whose counter could not be read";
+
+    QFile a(audio);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray pcm = a.readAll();
+    const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+    const qint64 n = pcm.size() / 2;
+    EXPECT_GE(n, qint64(c.rate) * 5 / 2) << c.name;
+    EXPECT_NEAR(media::TestTone::toneFrequency(samples, n, c.rate), 440.0, 10.0) << c.name;
+    const auto clicks = media::TestTone::findClicks(samples, n, c.rate);
+    ASSERT_GE(clicks.size(), 2) << c.name;
+    for (int i = 1; i < clicks.size(); ++i)
+        EXPECT_NEAR(clicks[i] - clicks[i - 1], c.rate, c.rate / 50) << c.name;
+}
+
+class ServerPublishTest : public ChatServerFixture {
+protected:
+    void SetUp() override {
+        if (interop::findProgram("ffmpeg").isEmpty())
+            GTEST_SKIP() << "ffmpeg not installed";
+        ChatServerFixture::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ServerPublishTest, FfmpegDecodesThePatternAndToneFromTheServer) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestChatClient* cam = guestIn(QString("Cam") + QString::number(&c - kCases), lobby());
+        TestChatClient* viewer = guestIn(QString("View") + QString::number(&c - kCases), lobby());
+        const QString name = "brivo-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        SyntheticPublisher pub(c);
+        ASSERT_TRUE(pub.publish(cam->connection(), name));
+        expectFfmpegSeesThePatternAndTone(server().rtmpUrl() + "/" + name,
+                                          {"-rtmp_conn", "S:" + viewer->token()}, c, m_dir.path());
+        EXPECT_EQ(pub.publisher().stats().queue.droppedVideo, 0);
+    }
+}
+
+TEST(NginxPublishTest, FfmpegDecodesThePatternAndToneFromNginx) {
+    if (!interop::NginxRtmp::isAvailable() || interop::findProgram("ffmpeg").isEmpty())
+        GTEST_SKIP() << "nginx with the RTMP module, or ffmpeg, not installed";
+    QTemporaryDir dir;
+    interop::NginxRtmp nginx;
+    QString error;
+    ASSERT_TRUE(nginx.start(dir.path(), &error)) << error.toStdString();
+    for (const Case& c : {kCases[0], kCases[3]}) {
+        SCOPED_TRACE(c.name);
+        rtmp::NetConnection connection;
+        connection.connectTo(nginx.appUrl());
+        ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }, 10000));
+        SyntheticPublisher pub(c);
+        ASSERT_TRUE(pub.publish(&connection, c.name));
+        expectFfmpegSeesThePatternAndTone(nginx.appUrl() + "/" + c.name, {}, c, dir.path());
+    }
+}
