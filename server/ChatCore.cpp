@@ -50,6 +50,26 @@ void ChatCore::addAsyncMethod(const char* name, const char* shape, AsyncHandler 
     m_methods.insert(QString::fromLatin1(name), Method{shape, {}, std::move(handler)});
 }
 
+std::optional<CallResult> ChatCore::messageRateRefusal(Session& s) {
+    const int perMinute = m_limits.messagesPerMinute;
+    if (perMinute <= 0)
+        return std::nullopt;
+    // A bucket: bursts of a quarter of the minute's allowance, refilled evenly over the minute.
+    const double capacity = qMax(1, perMinute / 4);
+    const qint64 t = now().toMSecsSinceEpoch();
+    double tokens = s.messageTokens < 0 ? capacity : s.messageTokens;
+    tokens = qMin(capacity, tokens + double(t - s.messageTokensAtMs) * perMinute / 60000.0);
+    s.messageTokensAtMs = t;
+    if (tokens < 1) {
+        s.messageTokens = tokens;
+        noteRefusal(QStringLiteral("message rate"),
+                    QStringLiteral("user %1 sends messages too fast").arg(s.userId));
+        return CallResult::refuse(QStringLiteral("You are sending messages too fast. Wait a moment."));
+    }
+    s.messageTokens = tokens - 1;
+    return std::nullopt;
+}
+
 void ChatCore::noteRefusal(const QString& key, const QString& line) {
     m_refusals->note(key, line);
 }

@@ -77,6 +77,9 @@ public:
     void addAsyncMethod(const char* name, const char* shape, AsyncHandler handler);
     const ServerLimits& limits() const { return m_limits; }
     LoginGate& logins() { return m_logins; }
+    /// The refusal of one more message (room, private or global) from the session when it sends
+    /// faster than the limit allows; nullopt when it may send.
+    std::optional<CallResult> messageRateRefusal(Session& session);
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
 

@@ -121,8 +121,9 @@ void registerClientMethods(ChatCore& core) {
             users.remove(existing->value("id").toLongLong());
         const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
         const auto id = users.create(nick, QString(), QString(), guests, true, c->now());
-        if (!id)
-            return loginRefused(QStringLiteral("This nickname cannot be used."));
+        if (!id) // the name was checked above: the store failed
+            return loginRefused(
+                QStringLiteral("The server cannot save guest accounts right now. Try again later."));
         return loginAccepted(*c->startSession(ctx, *id, a.number(1)));
     });
 
@@ -154,8 +155,8 @@ void registerClientMethods(ChatCore& core) {
             return refused(QStringLiteral("This e-mail address is already registered."));
         const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
         const auto id = users.create(login, digest, email, members, false, c->now());
-        if (!id)
-            return refused(QStringLiteral("This user name cannot be used."));
+        if (!id) // the name was checked above: the store failed
+            return refused(QStringLiteral("The server cannot save new accounts right now. Try again later."));
         const bool verify = options.flag(OptionKey::EmailVerification);
         if (!verify)
             users.setVerified(*id, true);

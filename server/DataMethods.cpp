@@ -174,6 +174,8 @@ void registerDataMethods(ChatCore& core) {
         if (!s || !(c->groupPermissions(s->groupId) & AllowGlobalMessages) || message.isEmpty() ||
             message.size() > kMaxMessageChars)
             return refusedCall();
+        if (auto refusal = c->messageRateRefusal(*s))
+            return *refusal;
         // The name shown is the sender's own, not the one the call carries.
         const Value body = Value::object(
             {{"nickname", Value::string(s->loginCensored)}, {"message", Value::string(message)}});

@@ -164,7 +164,12 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Gagged."));
         if (!(c->groupPermissions(s->groupId) & AllowSendMessage))
             return CallResult::refuse(QStringLiteral("The group may not send messages."));
-        c->store().messages().append(s->roomId, s->userId, s->loginCensored, text, c->now(), keepPerRoom(*c));
+        if (auto refusal = c->messageRateRefusal(*s))
+            return *refusal;
+        // Nothing is confirmed or delivered that was not stored.
+        if (!c->store().messages().append(s->roomId, s->userId, s->loginCensored, text, c->now(),
+                                          keepPerRoom(*c)))
+            return CallResult::refuse(QStringLiteral("The message could not be saved. Try again later."));
         c->events().toRoom(s->roomId, Ev::MESSAGE_ROOM, Value::string(text), s->userId);
         return CallResult::of(Value::boolean(true));
     });
@@ -179,6 +184,8 @@ void registerRoomMethods(ChatCore& core) {
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));
+        if (auto refusal = c->messageRateRefusal(*s))
+            return *refusal;
         c->events().toUser(static_cast<int>(to), Ev::MESSAGE_PRIVATE, Value::string(text), s->userId);
         return CallResult::of(Value::boolean(true));
     });

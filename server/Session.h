@@ -29,6 +29,9 @@ struct Session {
     QString status;
     bool visible = true;
     qint64 loginMs = 0;
+    // Message rate: tokens left and when they were counted (ms of the server clock).
+    double messageTokens = -1; ///< -1: not counted yet (a full bucket)
+    qint64 messageTokensAtMs = 0;
     QVariantMap row; ///< the user's stored fields (UserStore row), refreshed on every change
     // Active bans, kept here so records need no look-ups; an end in the past means none.
     QDateTime audioBanSince, audioBanUntil, videoBanUntil, textBanUntil;

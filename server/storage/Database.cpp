@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -83,7 +84,25 @@ bool Database::open(const QString& dataDir, QString* error, int targetVersion) {
             *error = QStringLiteral("cannot create data folder %1").arg(dataDir);
         return false;
     }
-    return openFile(dir.absoluteFilePath(QStringLiteral("brivo.sqlite")), error, targetVersion);
+    // A read-only or full folder would only show later, as failed writes of every kind.
+    QFile probe(dir.absoluteFilePath(QStringLiteral(".write-test")));
+    const QByteArray block(64 * 1024, '\0');
+    const bool writable = probe.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                          probe.write(block) == block.size() && probe.flush();
+    const QString why = probe.errorString();
+    probe.close();
+    probe.remove();
+    if (!writable) {
+        if (error)
+            *error = QStringLiteral("cannot write in the data folder %1: %2").arg(dir.absolutePath(), why);
+        return false;
+    }
+    if (!openFile(dir.absoluteFilePath(QStringLiteral("brivo.sqlite")), error, targetVersion)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("cannot open or update the database in %1").arg(dir.absolutePath());
+        return false;
+    }
+    return true;
 }
 
 bool Database::openFile(const QString& filePath, QString* error, int targetVersion) {
@@ -164,16 +183,25 @@ bool Database::transaction(const std::function<bool()>& fn) {
         return ok;
     }
     QSqlDatabase db = connection();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        qCWarning(lcDatabase) << "cannot begin a transaction:" << db.lastError().text();
         return false;
+    }
     ++m_transactionDepth;
     const bool ok = fn();
     --m_transactionDepth;
     if (!ok) {
+        qCWarning(lcDatabase) << "transaction rolled back";
         db.rollback();
         return false;
     }
-    return db.commit();
+    if (!db.commit()) {
+        // A full disk shows here first, with the journal's write.
+        qCWarning(lcDatabase) << "transaction failed:" << db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 qint64 Database::lastInsertId(const QSqlQuery& query) {

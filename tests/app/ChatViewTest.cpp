@@ -90,10 +90,13 @@ TEST_F(ChatViewTest, BrokenMarkupShowsNothingButPlaysTheSound) {
 }
 
 TEST_F(ChatViewTest, OwnMessageIsShownOnceWhenSent) {
-    view->inputGroup()->input()->setText("hi all");
+    // Typed markup is text; the default font is not bold.
+    view->inputGroup()->input()->setText("hi <U>all</U>");
     view->inputGroup()->enterPressed();
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_TRUE(shown()[0].contains("<b>alice: hi all</b>")) << shown()[0].toStdString();
+    EXPECT_TRUE(shown()[0].contains("alice: hi &lt;U&gt;all&lt;/U&gt;")) << shown()[0].toStdString();
+    EXPECT_FALSE(shown()[0].contains("<b>")) << shown()[0].toStdString();
+    EXPECT_FALSE(shown()[0].contains("<u>")) << shown()[0].toStdString();
     EXPECT_EQ(soundNames(), QStringList{SoundType::PUBLIC_MESSAGE_RECEIVED});
 }
 

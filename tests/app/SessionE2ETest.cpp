@@ -67,14 +67,18 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     ASSERT_TRUE(
         test::waitFor([&] { return m_mixer.startedLog().count(SoundType::PUBLIC_MESSAGE_RECEIVED) >= 1; }));
 
-    // The guest's own message: shown once here, delivered unchanged to the member.
+    // The guest's own message: shown once here, delivered to the member as the typed text.
     peer->clearEvents();
-    chat()->inputGroup()->input()->setText("hi alice");
+    chat()->inputGroup()->input()->setText("hi alice <3");
     chat()->inputGroup()->enterPressed();
     EXPECT_TRUE(shownContains("visitor: hi alice"));
     ASSERT_TRUE(peer->waitEvent("message.room"));
-    EXPECT_TRUE(
-        peer->eventsOf("message.room").value(0).toMap().value("body").toString().contains("<B>hi alice</B>"));
+    EXPECT_TRUE(peer->eventsOf("message.room")
+                    .value(0)
+                    .toMap()
+                    .value("body")
+                    .toString()
+                    .contains(">hi alice &lt;3<"));
     peer->sync();
     EXPECT_EQ(plainShown().join('\n').count("hi alice"), 1) << "the server's echo is not shown again";
 }

@@ -49,6 +49,9 @@ public:
             m_sent.append(c);
         else
             m_held.append(c);
+        // A live server answers the keep-alive at once (a hung one is made by clearing this).
+        if (m_connected && m_answersPings && method == QLatin1String("ping") && c.onResult)
+            c.onResult(QVariant());
     }
     void registerMethod(const QString& name, MethodHandler handler) override {
         m_methods.append({name, handler});
@@ -98,6 +101,7 @@ public:
     int m_connectCount = 0;
     int m_closeCount = 0;
     bool m_connected = false;
+    bool m_answersPings = true;
     QList<Call> m_sent;
     QList<Call> m_held;
     QList<QPair<QString, MethodHandler>> m_methods;

@@ -211,9 +211,9 @@ TEST_F(ConnectionManagerTest, UnansweredPingsForTenSecondsCountAsALoss) {
     manager()->initialize();
     QPointer<FakeCommandConnection> hung = last();
     hung->succeed();
-    clock.advance(3000);
-    hung->sent(QStringLiteral("ping")).last().onResult(QVariant()); // answered at 3 s, then silence
-    clock.advance(9000);                                            // 12 s: 9 s without an answer
+    clock.advance(3000); // answered at 3 s, then silence
+    hung->m_answersPings = false;
+    clock.advance(9000); // 12 s: 9 s without an answer
     EXPECT_EQ(disconnectedSpy.count(), 0);
     clock.advance(3000); // 15 s: 12 s without an answer
     EXPECT_EQ(disconnectedSpy.count(), 1);

@@ -116,13 +116,14 @@ TEST_F(CoreTypesTest, ClientSettingsFromRecordsAndTheirJsonForm) {
         int whoCanViewWebcam;
     };
     const QList<Case> cases = {
-        {"none", QVariant(), "000000", 16, true, -1},
+        // Without stored settings the font is the site's default size, not bold.
+        {"none", QVariant(), "000000", 16, false, -1},
         {"without whoCanViewWebcam", QVariantMap{{"fontColor", "ff0000"}, {"fontSize", 30}}, "000000", 16,
-         true, -1},
+         false, -1},
         {"with whoCanViewWebcam, no fontSize", QVariantMap{{"whoCanViewWebcam", -2}}, "", 0, false, -2},
         {"JSON text", R"({"whoCanViewWebcam":"7","fontColor":"0x00ff00","fontSize":"12","fontBold":true})",
          "0x00ff00", 12, true, 7},
-        {"broken JSON", "{whoCanViewWebcam", "000000", 16, true, -1},
+        {"broken JSON", "{whoCanViewWebcam", "000000", 16, false, -1},
     };
     for (const Case& c : cases) {
         ClientSettings s(c.settings);

@@ -184,3 +184,55 @@ TEST_F(LoadTest, AClientThatStopsReadingIsDroppedAtTheQueueLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoadTest, MessagesBeyondTheRateAreRefusedWithAReason) {
+    ServerLimits limits;
+    limits.messagesPerMinute = 8; // bursts of 2, one more every 7.5 s
+    restartWith(limits);
+    TestChatClient* a = guestIn("Fast", lobby());
+    const auto say = [&](const char* text) {
+        return a->call(R::SEND_MESSAGE, {a->tokenValue(), Value::number(lobby()), Value::string(text)});
+    };
+    EXPECT_TRUE(say("one").ok);
+    EXPECT_TRUE(say("two").ok);
+    const CallOutcome third = say("three");
+    EXPECT_TRUE(third.answered);
+    EXPECT_FALSE(third.ok);
+    EXPECT_EQ(third.error, "You are sending messages too fast. Wait a moment.");
+    server().advanceClock(7600);
+    EXPECT_TRUE(say("four").ok);
+    a->sync();
+    EXPECT_EQ(a->eventsOf("message.room").size(), 3);
+}
+
+TEST_F(LoadTest, NothingIsConfirmedThatTheStoreDidNotKeep) {
+    TestChatClient* author = guestIn("Author", lobby());
+    TestChatClient* reader = guestIn("Reader", lobby());
+    // The database refuses every write from now on, as a full disk would.
+    ASSERT_TRUE(server().store().database().exec("PRAGMA query_only = 1"));
+    const CallOutcome sent =
+        author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string("lost?")});
+    EXPECT_FALSE(sent.ok);
+    EXPECT_EQ(sent.error, "The message could not be saved. Try again later.");
+    TestChatClient* guest = connectClient();
+    const CallOutcome login =
+        guest->call(C::LOGIN_GUEST, {Value::string("Newcomer"), Value::number(0), Value::string("false")});
+    EXPECT_EQ(login.map().value("message"),
+              "The server cannot save guest accounts right now. Try again later.");
+
+    ASSERT_TRUE(server().store().database().exec("PRAGMA query_only = 0"));
+    EXPECT_TRUE(
+        author->call(R::SEND_MESSAGE, {author->tokenValue(), Value::number(lobby()), Value::string("kept")})
+            .ok);
+    reader->sync();
+    const QVariantList got = reader->eventsOf("message.room");
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.first().toMap().value("body"), "kept");
+    const QVariantList stored = server().store().messages().last(lobby(), 10);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().toMap().value("body"), "kept");
+}
+
+} // namespace

@@ -18,8 +18,10 @@ TestChatClient::TestChatClient(const QString& url, QObject* parent)
     , m_nc(std::make_unique<rtmp::NetConnection>())
     , m_url(url) {
     connect(m_nc.get(), &rtmp::NetConnection::netStatus, this, [this](const rtmp::NetStatus& s) {
-        if (s.code == QLatin1String("NetConnection.Call.Failed"))
+        if (s.code == QLatin1String("NetConnection.Call.Failed")) {
             ++m_failures;
+            m_lastError = s.description;
+        }
     });
     m_so = std::make_unique<rtmp::SharedObject>(QString::fromLatin1(protocol::SHARED_OBJECT_NAME), true,
                                                 m_nc.get());
@@ -60,8 +62,10 @@ CallOutcome TestChatClient::call(const QString& method, const amf::ValueList& va
         outcome->value = v.toVariant();
     });
     waitFor([&] { return outcome->answered || m_failures > failuresBefore || !m_nc->isConnected(); }, 10000);
-    if (!outcome->answered && m_failures > failuresBefore)
+    if (!outcome->answered && m_failures > failuresBefore) {
         outcome->answered = true; // refused with `_error`
+        outcome->error = m_lastError;
+    }
     return *outcome;
 }
 

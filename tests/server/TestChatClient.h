@@ -20,6 +20,7 @@ struct CallOutcome {
     bool answered = false; ///< a `_result` or `_error` came back in time
     bool ok = false;       ///< `_result`
     QVariant value;        ///< the result, decoded to the client's tree
+    QString error;         ///< the `_error`'s description
     QVariantMap map() const { return value.toMap(); }
 };
 
@@ -79,6 +80,7 @@ private:
     int m_room = 0;
     QVariantMap m_initial;
     int m_failures = 0;
+    QString m_lastError;
 };
 
 } // namespace brivo::test

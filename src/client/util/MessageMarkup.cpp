@@ -273,64 +273,6 @@ void richBlocks(const Node& node, Paragraphs& p) {
     }
 }
 
-// Outgoing markup ----------------------------------------------------------------------------
-
-void markupInline(const Node& node, QString& out) {
-    auto children = [&] {
-        for (const Node& c : node.children)
-            markupInline(c, out);
-    };
-    switch (node.kind) {
-    case Node::Text:
-        out += MessageMarkup::escape(node.text).replace('\n', QLatin1String("<BR/>"));
-        break;
-    case Node::Font: {
-        out += "<FONT";
-        if (!node.color.isEmpty())
-            out += " COLOR=\"" + node.color + "\"";
-        if (node.size > 0)
-            out += QStringLiteral(" SIZE=\"%1\"").arg(node.size);
-        if (!node.face.isEmpty())
-            out += " FACE=\"" + MessageMarkup::escape(node.face) + "\"";
-        out += ">";
-        children();
-        out += "</FONT>";
-        break;
-    }
-    case Node::Bold:
-        out += "<B>";
-        children();
-        out += "</B>";
-        break;
-    case Node::Italic:
-        out += "<I>";
-        children();
-        out += "</I>";
-        break;
-    case Node::Underline:
-        out += "<U>";
-        children();
-        out += "</U>";
-        break;
-    case Node::Link:
-        if (!node.href.isEmpty())
-            out += "<A HREF=\"" + MessageMarkup::escape(node.href) + "\">";
-        children();
-        if (!node.href.isEmpty())
-            out += "</A>";
-        break;
-    case Node::Break:
-        out += "<BR/>";
-        break;
-    case Node::Para:
-    case Node::Container:
-        children();
-        break;
-    case Node::Drop:
-        break;
-    }
-}
-
 } // namespace
 
 bool MessageMarkup::parses(const QString& markup) {
@@ -392,12 +334,8 @@ QStringList MessageMarkup::historyToRichText(const QString& history) {
 QString MessageMarkup::compose(const QString& typed, const MessageFont& font) {
     QString text = typed;
     text.replace(QChar(0x2029), '\n').replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-    QString content;
-    if (const auto root = text.contains('<') ? parse(text) : std::nullopt) {
-        markupInline(*root, content);
-    } else {
-        content = escape(text).replace('\n', QLatin1String("<BR/>"));
-    }
+    // What the user typed is text, whatever it looks like; only the font adds markup.
+    const QString content = escape(text).replace('\n', QLatin1String("<BR/>"));
     QString color = normalizeColor(font.color);
     if (color.isEmpty())
         color = QStringLiteral("#000000");

@@ -10,7 +10,7 @@ namespace brivo {
 struct MessageFont {
     QString color; ///< six hex digits, with or without "0x"
     int size = 12;
-    bool bold = true;
+    bool bold = false;
     bool italic = false;
     bool underline = false;
 };
@@ -41,8 +41,8 @@ public:
     /// Plain text as rich-text paragraphs, one per line, every character shown as typed.
     static QStringList plainToRichText(const QString& text);
 
-    /// The outgoing markup for typed text: tags of the subset the user typed take effect, text
-    /// that is not well-formed markup is sent as text; the font applies to the whole message.
+    /// The outgoing markup for typed text: every character is sent as typed (a typed "<U>" is
+    /// text, not underlining); the font applies to the whole message.
     static QString compose(const QString& typed, const MessageFont& font);
 
     /// "#rrggbb" for six (or fewer) hex digits with or without "0x"; empty when not a colour.

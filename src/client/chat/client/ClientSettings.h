@@ -66,7 +66,7 @@ signals:
 private:
     QString m_fontColor = QStringLiteral("000000");
     qint32 m_fontSize = 0;
-    bool m_fontBold = true;
+    bool m_fontBold = false;
     bool m_fontItalic = false;
     bool m_fontUnderScore = false;
     double m_userRollOverInfoAlpha = 0.7;

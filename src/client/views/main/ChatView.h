@@ -107,7 +107,7 @@ private:
     QString m_messageHolder;
     QString m_state;
     QString m_stateBeforeFont;
-    bool m_bold = true;
+    bool m_bold = false;
     bool m_italic = false;
     bool m_under = false;
 };
