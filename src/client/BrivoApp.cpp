@@ -83,8 +83,9 @@ void BrivoApp::onLogoutSuccess() {
 
 qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
     const auto requested = ModelAccess::room(startupRoomId);
+    // A maximum of 0 is no limit (as the server and the room caption read it), never full.
     auto exactlyFull = [](const ChatRoom& r) {
-        return ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
+        return ModelAccess::maxUsers(r) > 0 && ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
     };
     // A room the list does not hold cannot be entered; it is passed over like a full one.
     if (requested && !exactlyFull(*requested))

@@ -69,6 +69,8 @@ TEST_F(BrivoAppTest, StartupRoomChoice) {
         {"over its maximum counts as not full", {roomRecord(5, 1, 20, 21)}, 5, 5},
         {"every other room full", {roomRecord(5, 1, 20, 20), roomRecord(6, 2, 1, 1)}, 5, 0},
         {"unknown room: the first one not full", {roomRecord(6, 2, 5, 1), roomRecord(7, 1, 5, 5)}, 99, 6},
+        {"no maximum: an empty room is not full", {roomRecord(5, 1, 0, 0), roomRecord(6, 2, 0, 0)}, 5, 5},
+        {"no maximum as the other room", {roomRecord(5, 1, 2, 2), roomRecord(6, 2, 0, 0)}, 5, 6},
     };
     for (const auto& c : cases) {
         RoomsManager::resetInstance();

@@ -10,7 +10,7 @@ namespace brivo {
 
 namespace {
 PrivateMessageSendCheck::Check& installed() {
-    static PrivateMessageSendCheck::Check check;
+    thread_local PrivateMessageSendCheck::Check check;
     return check;
 }
 

@@ -7,7 +7,7 @@ namespace brivo {
 
 namespace {
 std::vector<Singletons::Reset>& alive() {
-    static std::vector<Singletons::Reset> list;
+    thread_local std::vector<Singletons::Reset> list;
     return list;
 }
 } // namespace

@@ -4,11 +4,12 @@
 
 namespace brivo {
 
-/// The list of singletons alive, so tests can drop them all between cases with one call.
+/// The list of the calling thread's singletons alive, so tests (and a session thread that ends)
+/// can drop them all with one call.
 class Singletons {
 public:
     using Reset = void (*)();
-    /// Deletes every instance made so far, newest first; the next use makes a fresh one.
+    /// Deletes every instance this thread made so far, newest first; the next use makes a fresh one.
     static void resetAll();
 
 private:
@@ -18,8 +19,10 @@ private:
     static void removed(Reset reset);
 };
 
-/// The process-wide instance of T, made on first use. It is never deleted at exit: it holds Qt
-/// objects that must not outlive the application object. A class derives from Singleton<Self>
+/// The instance of T of the calling thread, made on first use there: the model runs on one
+/// thread, and each thread of a many-session process (brivo-bot) has a whole client of its
+/// own. It is never deleted at exit: it holds Qt objects that must not outlive the
+/// application object or their thread's event loop. A class derives from Singleton<Self>
 /// and befriends it when its constructor is private.
 template <typename T>
 class Singleton {
@@ -45,7 +48,7 @@ protected:
 
 private:
     static T*& slot() {
-        static T* instance = nullptr;
+        thread_local T* instance = nullptr;
         return instance;
     }
 };

@@ -23,7 +23,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
+    thread_local Registry r;
     return r;
 }
 

@@ -4,7 +4,7 @@ namespace brivo {
 
 namespace {
 PrivateCallStreams*& slot() {
-    static PrivateCallStreams* streams = nullptr;
+    thread_local PrivateCallStreams* streams = nullptr;
     return streams;
 }
 } // namespace

@@ -3,7 +3,7 @@
 namespace brivo {
 
 namespace {
-StreamControl* s_instance = nullptr;
+thread_local StreamControl* s_instance = nullptr;
 }
 
 StreamControl* StreamControl::instance() {

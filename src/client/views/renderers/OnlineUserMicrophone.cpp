@@ -9,7 +9,7 @@ struct Icons {
     QString open, close, speak;
 };
 Icons& icons() {
-    static Icons i;
+    thread_local Icons i;
     return i;
 }
 

@@ -3,7 +3,7 @@
 namespace brivo {
 
 UserSelectedEvent* UserSelectedEvent::hub() {
-    static UserSelectedEvent* instance = new UserSelectedEvent(); // lives to the end of the process
+    thread_local UserSelectedEvent* instance = new UserSelectedEvent(); // lives to the end of its thread
     return instance;
 }
 

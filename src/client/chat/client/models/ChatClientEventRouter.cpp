@@ -4,26 +4,30 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 
-#include <QGlobalStatic>
 #include <QPointer>
 
 namespace brivo {
 
 namespace {
+// Clients held by other singletons may outlive this registry when their thread ends.
+thread_local bool t_liveDestroyed = false;
 struct LiveClients {
     QHash<qint32, QList<ChatClient*>> byId;
     QHash<const ChatClient*, qint32> ids;
+    ~LiveClients() { t_liveDestroyed = true; }
 };
-// Clients held by other singletons may outlive this registry at exit.
-Q_GLOBAL_STATIC(LiveClients, s_live)
+LiveClients& liveClients() {
+    thread_local LiveClients l;
+    return l;
+}
 QHash<qint32, QList<ChatClient*>>& live() {
-    return s_live->byId;
+    return liveClients().byId;
 }
 QHash<const ChatClient*, qint32>& attachedIds() {
-    return s_live->ids;
+    return liveClients().ids;
 }
 QPointer<ChatClientEventRouter>& router() {
-    static QPointer<ChatClientEventRouter> r;
+    thread_local QPointer<ChatClientEventRouter> r;
     return r;
 }
 } // namespace
@@ -36,7 +40,7 @@ void ChatClientEventRouter::attach(ChatClient* client) {
 }
 
 void ChatClientEventRouter::detach(ChatClient* client) {
-    if (s_live.isDestroyed())
+    if (t_liveDestroyed)
         return;
     const auto it = attachedIds().constFind(client);
     if (it == attachedIds().constEnd())
@@ -51,7 +55,7 @@ void ChatClientEventRouter::detach(ChatClient* client) {
 }
 
 QList<ChatClient*> ChatClientEventRouter::clientsOf(qint32 id) {
-    return s_live.isDestroyed() ? QList<ChatClient*>() : live().value(id);
+    return t_liveDestroyed ? QList<ChatClient*>() : live().value(id);
 }
 
 void ChatClientEventRouter::ensure() {

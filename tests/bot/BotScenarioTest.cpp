@@ -1,0 +1,114 @@
+#include "BotScenario.h"
+#include "BotOptions.h"
+
+#include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+#include "server/storage/RoomStore.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace brivo;
+using namespace brivo::bot;
+
+namespace {
+
+// brivo-server in process with its default site and a second room; each run drives the bot's
+// sessions against it over real sockets and checks the bot's own report.
+class BotScenarioRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("brivo.*.debug=false\nbrivo.server.sessions.info=false"));
+        server::ChatServerOptions o;
+        o.dataDir = m_dir.path();
+        o.rtmpPort = 0;
+        o.http = false;
+        o.keepAliveSeconds = 0;
+        o.limits.connectionsPerAddress = 0; // every session comes from 127.0.0.1
+        QString error;
+        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+        // The default room holds 100; these runs put more in one room.
+        auto& rooms = m_server.store().rooms();
+        const auto lobby = rooms.defaultRoomId();
+        ASSERT_TRUE(lobby && rooms.update(*lobby, {{"max_users", 0}}));
+        ASSERT_TRUE(rooms.create({{"name", "Second"}, {"room_index", 2}}));
+    }
+
+    BotReport run(BotOptions o) {
+        o.url = m_server.rtmpUrl();
+        o.serverPid = QCoreApplication::applicationPid();
+        BotScenario scenario(o);
+        scenario.setProgressSink([](const QString&) {});
+        QSignalSpy done(&scenario, &BotScenario::finished);
+        scenario.start();
+        EXPECT_TRUE(done.wait(150'000)) << "the run did not end";
+        const BotReport r = done.isEmpty() ? BotReport{} : done.first().first().value<BotReport>();
+        std::cout << r.toText().toStdString();
+        return r;
+    }
+
+    static void expectClean(const BotReport& r) {
+        EXPECT_TRUE(r.ok()) << r.toText().toStdString();
+        EXPECT_EQ(r.sessionsInRoom, r.sessions);
+        EXPECT_EQ(r.lost, 0u);
+        EXPECT_EQ(r.duplicated, 0u);
+        EXPECT_EQ(r.outOfOrder, 0u);
+        EXPECT_EQ(r.notShown, 0u);
+        EXPECT_EQ(r.memberMismatches, 0) << r.firstMismatch.toStdString();
+        EXPECT_EQ(r.loginsFailed, 0u);
+        EXPECT_GT(r.expected, 0u);
+        EXPECT_GE(r.received + r.recovered, r.expected);
+    }
+
+    QTemporaryDir m_dir;
+    server::ChatServer m_server;
+};
+
+} // namespace
+
+TEST_F(BotScenarioRun, ChatTwoHundredSessionsLoseNothing) {
+    BotOptions o;
+    o.scenario = BotOptions::Scenario::Chat;
+    o.sessions = 200;
+    o.rate = 20;
+    o.seconds = 20;
+    const BotReport r = run(o);
+    expectClean(r);
+    // Every message reaches the 199 others.
+    EXPECT_EQ(r.expected, r.sent * 199) << r.toText().toStdString();
+    EXPECT_GT(r.delivery.count, 0u);
+}
+
+TEST_F(BotScenarioRun, ReconnectAfterAHundredCutsLosesNothing) {
+    BotOptions o;
+    o.scenario = BotOptions::Scenario::Reconnect;
+    o.sessions = 20;
+    o.cuts = 100;
+    o.holds = 10;
+    o.holdMs = 1500;
+    o.rate = 10;
+    o.seconds = 30;
+    o.rooms = 2;
+    const BotReport r = run(o);
+    expectClean(r);
+    EXPECT_EQ(r.cuts, 100u);
+    EXPECT_EQ(r.holds, 10u);
+    // A link cut again before its session was back counts one return for two cuts.
+    EXPECT_GE(r.reconnections, 50u) << r.toText().toStdString();
+    EXPECT_GT(r.backInRoom.count, 0u);
+}
+
+TEST_F(BotScenarioRun, ChurnEndsWithEverySessionInItsRoom) {
+    BotOptions o;
+    o.scenario = BotOptions::Scenario::Churn;
+    o.sessions = 30;
+    o.rate = 10;
+    o.seconds = 15;
+    o.rooms = 2;
+    expectClean(run(o));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LatencyHistogram.h"
+
+#include <QMutex>
+#include <QString>
+#include <QVector>
+#include <atomic>
+
+namespace brivo::bot {
+
+/// One message a session of this process sent.
+struct SentMessage {
+    int sender = 0; ///< the session's index
+    int seq = 0;
+    qint32 room = 0;
+    qint64 sentUs = 0;
+};
+
+/// What the sessions of one run share: running counts for the progress line, the delays, and
+/// the log of sent messages the final check walks. Sessions write from their own threads.
+class BotLedger {
+public:
+    /// Wall-clock microseconds: the stamp carried in messages, comparable across processes.
+    static qint64 nowUs();
+
+    void recordSent(const SentMessage& m);
+    QVector<SentMessage> sentLog() const;
+
+    std::atomic<int> sessionsInRoom{0};
+    std::atomic<int> loginsFailed{0};
+    std::atomic<quint64> sent{0};
+    std::atomic<quint64> received{0};
+    std::atomic<quint64> duplicated{0};
+    std::atomic<quint64> outOfOrder{0};
+    /// Received live but not added to the room conversation by the chat view.
+    std::atomic<quint64> notShown{0};
+    std::atomic<quint64> reconnections{0};
+    LatencyHistogram delivery;
+    LatencyHistogram backInRoom;
+
+private:
+    mutable QMutex m_mutex;
+    QVector<SentMessage> m_sent;
+};
+
+} // namespace brivo::bot

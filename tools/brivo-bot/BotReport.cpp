@@ -1,0 +1,112 @@
+#include "BotReport.h"
+
+#include <QJsonArray>
+
+namespace brivo::bot {
+
+namespace {
+
+QJsonObject delays(const DelayFigures& d) {
+    return {{"p50_ms", d.p50}, {"p99_ms", d.p99}, {"max_ms", d.max}, {"count", double(d.count)}};
+}
+
+QString ms(const DelayFigures& d) {
+    return QStringLiteral("p50 %1 ms, p99 %2 ms, max %3 ms (%4)")
+        .arg(d.p50, 0, 'f', 2)
+        .arg(d.p99, 0, 'f', 2)
+        .arg(d.max, 0, 'f', 2)
+        .arg(d.count);
+}
+
+} // namespace
+
+bool BotReport::ok() const {
+    return lost == 0 && duplicated == 0 && memberMismatches == 0 && sessionsInRoom == sessions;
+}
+
+QJsonObject BotReport::toJson() const {
+    QJsonArray s;
+    for (const UsageSample& u : samples)
+        s.append(QJsonObject{{"t_s", u.atSeconds},
+                             {"server_rss_kb", double(u.serverRssKb)},
+                             {"bot_rss_kb", double(u.botRssKb)}});
+    return {
+        {"scenario", scenario},
+        {"ok", ok()},
+        {"sessions", sessions},
+        {"sessions_in_room", sessionsInRoom},
+        {"seconds", seconds},
+        {"rate", rate},
+        {"rooms", rooms},
+        {"sent", double(sent)},
+        {"unconfirmed", double(unconfirmed)},
+        {"expected", double(expected)},
+        {"received", double(received)},
+        {"recovered", double(recovered)},
+        {"lost", double(lost)},
+        {"duplicated", double(duplicated)},
+        {"out_of_order", double(outOfOrder)},
+        {"not_shown", double(notShown)},
+        {"logins_failed", double(loginsFailed)},
+        {"cuts", double(cuts)},
+        {"holds", double(holds)},
+        {"reconnections", double(reconnections)},
+        {"member_mismatches", memberMismatches},
+        {"first_mismatch", firstMismatch},
+        {"delivery", delays(delivery)},
+        {"back_in_room", delays(backInRoom)},
+        {"server_pid", double(serverPid)},
+        {"server_cpu_s", serverCpuSeconds},
+        {"bot_cpu_s", botCpuSeconds},
+        {"server_cpu_per_delivery_us", serverCpuPerDeliveryUs},
+        {"server_rss_growth_percent", serverRssGrowthPercent},
+        {"samples", s},
+    };
+}
+
+QString BotReport::toText() const {
+    QString t;
+    t += QStringLiteral("%1: %2 sessions, %3 in their room at the end, %4 s, %5 msg/s, %6 room(s)\n")
+             .arg(scenario)
+             .arg(sessions)
+             .arg(sessionsInRoom)
+             .arg(seconds)
+             .arg(rate)
+             .arg(rooms);
+    t += QStringLiteral("messages: %1 sent (%2 unconfirmed), %3 deliveries owed, %4 received live, %9 from "
+                        "history on return, %5 lost, %6 duplicated, %7 out of order, %8 not shown\n")
+             .arg(sent)
+             .arg(unconfirmed)
+             .arg(expected)
+             .arg(received)
+             .arg(lost)
+             .arg(duplicated)
+             .arg(outOfOrder)
+             .arg(notShown)
+             .arg(recovered);
+    t += QStringLiteral("delivery: %1\n").arg(ms(delivery));
+    if (cuts || holds || reconnections)
+        t += QStringLiteral("faults: %1 cuts, %2 holds; %3 reconnections, back in the room: %4\n")
+                 .arg(cuts)
+                 .arg(holds)
+                 .arg(reconnections)
+                 .arg(ms(backInRoom));
+    t += QStringLiteral("member lists: %1 wrong%2; logins refused: %3\n")
+             .arg(memberMismatches)
+             .arg(firstMismatch.isEmpty() ? QString() : QStringLiteral(" (") + firstMismatch + ')')
+             .arg(loginsFailed);
+    const UsageSample last = samples.isEmpty() ? UsageSample{} : samples.last();
+    t += QStringLiteral("server pid %1: rss %2 MB (growth %3 %), cpu %4 s, %5 us per delivery; bot: rss %6 "
+                        "MB, cpu %7 s\n")
+             .arg(serverPid)
+             .arg(double(last.serverRssKb) / 1024, 0, 'f', 1)
+             .arg(serverRssGrowthPercent, 0, 'f', 1)
+             .arg(serverCpuSeconds, 0, 'f', 2)
+             .arg(serverCpuPerDeliveryUs, 0, 'f', 1)
+             .arg(double(last.botRssKb) / 1024, 0, 'f', 1)
+             .arg(botCpuSeconds, 0, 'f', 2);
+    t += ok() ? QStringLiteral("result: ok\n") : QStringLiteral("result: FAILED\n");
+    return t;
+}
+
+} // namespace brivo::bot

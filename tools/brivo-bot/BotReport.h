@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+namespace brivo::bot {
+
+/// Memory of the server and of the bot at one moment of a run.
+struct UsageSample {
+    double atSeconds = 0;
+    qint64 serverRssKb = -1;
+    qint64 botRssKb = -1;
+};
+
+/// Delays of one kind, in milliseconds.
+struct DelayFigures {
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+    quint64 count = 0;
+};
+
+/// The outcome of a run: what the final line and --json show.
+struct BotReport {
+    QString scenario;
+    int sessions = 0;
+    int sessionsInRoom = 0;
+    int seconds = 0;
+    double rate = 0;
+    int rooms = 0;
+    quint64 sent = 0;
+    quint64 unconfirmed = 0; ///< sent just before the sender's connection went; nobody got it
+    quint64 expected = 0;    ///< deliveries owed to sessions that were in the room
+    quint64 received = 0;
+    quint64 recovered = 0; ///< owed deliveries missed live but shown from the room's history on return
+    quint64 lost = 0;
+    quint64 duplicated = 0;
+    quint64 outOfOrder = 0;
+    quint64 notShown = 0;
+    quint64 loginsFailed = 0;
+    quint64 cuts = 0;
+    quint64 holds = 0;
+    quint64 reconnections = 0;
+    int memberMismatches = 0;
+    QString firstMismatch;
+    DelayFigures delivery;
+    DelayFigures backInRoom;
+    qint64 serverPid = 0;
+    double serverCpuSeconds = -1;
+    double botCpuSeconds = -1;
+    /// Server processor time per delivered message, in microseconds.
+    double serverCpuPerDeliveryUs = -1;
+    /// Server memory growth from a sixth of the run to its end, in percent.
+    double serverRssGrowthPercent = 0;
+    QVector<UsageSample> samples;
+
+    /// Nothing lost or duplicated, every session in its room with the right members.
+    bool ok() const;
+    QJsonObject toJson() const;
+    QString toText() const;
+};
+
+} // namespace brivo::bot
