@@ -6,13 +6,12 @@
 // The fixture is looked for there, then in $BRIVO_FIXTURES, the shared fixtures folder and the
 // copy in bench/amf/fixtures. The 5,000-record reply repeats the fixture's records with new ids.
 
+#include "RoomSwitchFixture.h"
 #include "amf/Amf0.h"
 #include "amf/Amf3.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #ifdef BRIVO_HAVE_LIBRTMP
 #include <librtmp/amf.h>
@@ -27,67 +26,6 @@
 using namespace brivo::amf;
 
 namespace {
-
-const char* kFixture = "room-switch-500.amf0";
-
-QByteArray loadFixture(const QString& where) {
-    QStringList candidates;
-    if (!where.isEmpty())
-        candidates << where;
-    if (!qEnvironmentVariableIsEmpty("BRIVO_FIXTURES"))
-        candidates << qEnvironmentVariable("BRIVO_FIXTURES");
-    candidates << QStringLiteral(BRIVO_FIXTURES_DEFAULT) << QStringLiteral(BRIVO_REPO_FIXTURES);
-    for (const QString& c : candidates) {
-        const QString path = QFileInfo(c).isDir() ? c + QLatin1Char('/') + QLatin1String(kFixture) : c;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "fixture: %s\n", qPrintable(path));
-            return f.readAll();
-        }
-    }
-    return {};
-}
-
-// Texts that real records share (and AMF3 sends once); every other text differs per user.
-const QStringList kShared = {QStringLiteral("status"), QStringLiteral("group_name"),
-                             QStringLiteral("country_name"), QStringLiteral("micImage")};
-
-QString distinct(const QString& text, int copy) {
-    if (text.isEmpty())
-        return text;
-    if (text.startsWith(QLatin1Char('{'))) // JSON text stays JSON
-        return QStringLiteral("{\"copy\":%1,").arg(copy) + text.mid(1);
-    return text + QString::number(copy);
-}
-
-/// The reply with its client records repeated `times` times, each copy with its own ids and
-/// logins, so that nothing is shared that a real reply would not share.
-Value scaled(const Value& reply, int times) {
-    MemberList top;
-    for (const auto& [name, value] : reply.members()) {
-        if (name != QLatin1String("clientsOnline")) {
-            top.append({name, value});
-            continue;
-        }
-        ValueList clients;
-        for (int t = 0; t < times; ++t) {
-            for (const Value& c : value.list()) {
-                MemberList m;
-                for (const auto& [field, v] : c.members()) {
-                    if (field == QLatin1String("id"))
-                        m.append({field, Value::number(v.toVariant().toDouble() + t * 100000)});
-                    else if (t > 0 && v.isString() && !kShared.contains(field))
-                        m.append({field, Value::string(distinct(v.toVariant().toString(), t))});
-                    else
-                        m.append({field, v});
-                }
-                clients.append(Value::object(m));
-            }
-        }
-        top.append({name, Value::array(clients)});
-    }
-    return Value::object(top);
-}
 
 struct Case {
     std::string name;
@@ -140,17 +78,17 @@ int main(int argc, char** argv) {
         else if (!args[i].startsWith(QLatin1String("--")))
             where = args[i];
     }
-    const QByteArray fixture = loadFixture(where);
+    const QByteArray fixture = brivo::bench::loadRoomSwitchFixture(where);
     Value base;
     if (fixture.isEmpty() || !decodeAmf0(fixture, base)) {
-        std::fprintf(stderr, "cannot load or decode %s\n", kFixture);
+        std::fprintf(stderr, "cannot load or decode %s\n", brivo::bench::kRoomSwitchFixture);
         return 1;
     }
 
     std::vector<Sizes> sizes;
     for (int times : {1, 10}) {
         Sizes s;
-        s.value = times == 1 ? base : scaled(base, times);
+        s.value = times == 1 ? base : brivo::bench::scaledRoomSwitch(base, times);
         s.records = int(s.value.member(QStringLiteral("clientsOnline")).size());
         s.amf0 = encodeAmf0(s.value);
         s.amf3 = encodeAmf3(s.value);

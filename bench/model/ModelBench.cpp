@@ -1,6 +1,12 @@
-// Room of 5,000 members: the switch reply taken into the registry and the sorted, filtered
-// member list, and one enter and one leave event through the event manager (model work and
-// list-model signals, no UI). Prints median, minimum and maximum per operation.
+// Room of 5,000 members. The switch as the user waits for it: the reply's bytes (the server's
+// AMF3 form of the fixture's full records, grown to 5,000 users) decoded as the connection does,
+// handed to the rooms manager, the member list filled and sorted, and the previous occupants'
+// clients released and destroyed, all in one timed window; then one enter and one leave event
+// through the event manager. Prints median, minimum and maximum per operation.
+//   bench_model [--tester] [--rounds N]
+#include "RoomSwitchFixture.h"
+#include "amf/Amf0.h"
+#include "amf/Amf3.h"
 #include "chat/client/LocalCache.h"
 #include "chat/client/Options.h"
 #include "chat/client/managers/CommandConnection.h"
@@ -11,10 +17,10 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
+#include "protocol/RemoteMethods.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -24,45 +30,33 @@ using namespace brivo;
 
 namespace {
 
-constexpr int kMembers = 5000;
+constexpr int kCopies = 10; // of the fixture's 500 records
 
-// Swallows every call: the bench measures the model, not the wire.
-class NullConnection : public CommandConnection {
+// Answers the room switch at once with the prepared bytes, decoded as the RTMP connection
+// decodes a result (AMF3 to Value to QVariant); swallows every other call.
+class ReplyingConnection : public CommandConnection {
 public:
     void connectTo(const QString&) override {}
     bool isConnected() const override { return true; }
-    void call(const QString&, const QVariantList&, ResultCallback) override { ++calls; }
+    void call(const QString& method, const QVariantList&, ResultCallback onResult) override {
+        if (method != QLatin1String(protocol::ChatRoomsService::SWITCH_ROOM) || !onResult)
+            return;
+        amf::Value v;
+        if (!amf::decodeAmf3(*reply, v))
+            std::fprintf(stderr, "cannot decode the reply\n");
+        onResult(v.toVariant());
+    }
     void registerMethod(const QString&, MethodHandler) override {}
     void openEventChannel(const QString&, bool, ChannelClient) override {}
     void close() override {}
-    int calls = 0;
+    static inline const QByteArray* reply = nullptr;
 };
-
-const char* kGroups[] = {"admins", "moderators", "members", "vip", "guests"};
-
-QVariantMap record(int id) {
-    return {{"id", id},
-            {"login", QStringLiteral("user%1").arg((id * 7919) % 100000)},
-            {"loginCensored", QStringLiteral("user%1").arg((id * 7919) % 100000)},
-            {"group_name", kGroups[id % 5]},
-            {"visible", id % 10 == 0 ? 0 : 1},
-            {"status", id % 3 ? "Available" : "busy"},
-            {"audio", id % 4 == 0 ? 1 : 0},
-            {"video", id % 6 == 0 ? 1 : 0},
-            {"cirrus", id % 4 == 0 ? QStringLiteral("far-%1").arg(id) : QString()},
-            {"counter_all", id},
-            {"localTime", QDateTime(QDate(2024, 1, 1), QTime(12, 0))},
-            {"profile", QStringLiteral(R"({"gender":1,"yearBirth":1990,"city":"Oslo","avatarType":3,)"
-                                       R"("avatarUrl":"a%1.png","setMood":"hello"})")
-                            .arg(id)},
-            {"settings", R"({"whoCanViewWebcam":-1,"fontSize":12,"fontColor":"000000"})"}};
-}
 
 struct Stats {
     std::vector<double> ms;
     void print(const char* what) {
         std::sort(ms.begin(), ms.end());
-        std::printf("%-44s median %9.3f ms   min %9.3f ms   max %9.3f ms   (n=%zu)\n", what,
+        std::printf("%-52s median %9.3f ms   min %9.3f ms   max %9.3f ms   (n=%zu)\n", what,
                     ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
     }
 };
@@ -71,64 +65,109 @@ double elapsedMs(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+QVariantMap newcomer(int id) {
+    return {{"id", id},
+            {"login", QStringLiteral("new%1").arg(id)},
+            {"visible", 1},
+            {"group_name", "Member"},
+            {"status", "Available"},
+            {"profile", R"({"gender":1,"avatarType":3,"avatarUrl":"a.png"})"},
+            {"settings", R"({"whoCanViewWebcam":-1})"}};
+}
+
+/// The reply as the local user (id 1) receives it: he is among the occupants.
+amf::Value withLocalUser(const amf::Value& reply) {
+    amf::MemberList top;
+    for (const auto& [name, value] : reply.members()) {
+        if (name != QLatin1String("clientsOnline")) {
+            top.append({name, value});
+            continue;
+        }
+        amf::ValueList clients{amf::Value::object({{"id", amf::Value::number(1)},
+                                                   {"login", amf::Value::string("me")},
+                                                   {"group_name", amf::Value::string("Member")},
+                                                   {"visible", amf::Value::number(1)}})};
+        clients.append(value.list());
+        top.append({name, amf::Value::array(clients)});
+    }
+    return amf::Value::object(top);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const bool withTester = app.arguments().contains(QStringLiteral("--tester"));
-    Red5CommandNetConnectionManager::setConnectionFactory([] { return new NullConnection(); });
+    const QStringList args = app.arguments();
+    const bool withTester = args.contains(QStringLiteral("--tester"));
+    const qsizetype r = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = r > 0 && r + 1 < args.size() ? args[r + 1].toInt() : 15;
+
+    amf::Value base;
+    if (!amf::decodeAmf0(bench::loadRoomSwitchFixture({}), base)) {
+        std::fprintf(stderr, "cannot load or decode %s\n", bench::kRoomSwitchFixture);
+        return 1;
+    }
+    // Two replies with different occupants, so that each switch replaces every member.
+    const QByteArray replies[2] = {
+        amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, 0))),
+        amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, kCopies)))};
+
+    Red5CommandNetConnectionManager::setConnectionFactory([] { return new ReplyingConnection(); });
     Options::getInstance()->setUserId(1);
     Options::getInstance()->setServerAddress(QStringLiteral("http://web"));
     LoginManager::getInstance()->setLogged(true);
     QVariantList groups;
-    for (int i = 0; i < 5; ++i)
+    const char* names[] = {"Admin", "Moderator", "Member", "Guest"};
+    for (int i = 0; i < 4; ++i)
         groups << QVariantMap{
-            {"id", i + 1}, {"name", kGroups[i]}, {"permissions", i == 0 ? 32768 : (5 - i) * 10}};
+            {"id", i + 1}, {"name", names[i]}, {"permissions", i == 0 ? 32768 : (4 - i) * 10}};
     GroupsManager::getInstance()->setGroups(groups);
     RoomsManager::getInstance()->setRooms(
-        QVariantList{QVariantMap{{"id", 10}, {"name", "Big"}, {"max_users", 0}}});
-    const auto room = ChatRoom::getById(10);
-    RoomsManager::getInstance()->setCurrentRoom(room);
+        QVariantList{QVariantMap{{"id", 10}, {"name", "Big"}, {"max_users", 0}},
+                     QVariantMap{{"id", 11}, {"name", "Lobby"}, {"max_users", 0}}});
+    const auto big = ChatRoom::getById(10);
+    const auto lobby = ChatRoom::getById(11);
     std::unique_ptr<QAbstractItemModelTester> tester;
     if (withTester)
-        tester = std::make_unique<QAbstractItemModelTester>(room->clients());
-    // Local user in "members" (no allowWatchInvisible): invisible members are filtered out.
-    QVariantList reply;
-    reply << QVariantMap{{"id", 1}, {"login", "me"}, {"group_name", "members"}, {"visible", 1}};
-    for (int id = 2; id <= kMembers; ++id)
-        reply << record(id);
+        tester = std::make_unique<QAbstractItemModelTester>(big->clients());
 
-    Stats fresh, again, enter, leave;
-    for (int round = 0; round < 15; ++round) {
-        LocalCache::getInstance()->reset(); // clients and rooms: the room goes back
-        LocalCache::getInstance()->addChatRoom(room);
-        // What the event loop does between two replies.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Stats switching;
+    for (int round = 0; round < rounds; ++round) {
+        // From the lobby into the big room, whose last visit saw the other occupants.
+        RoomsManager::getInstance()->setCurrentRoom(lobby);
+        ReplyingConnection::reply = &replies[round % 2];
         QElapsedTimer t;
         t.start();
-        room->setChatClients(reply);
-        fresh.ms.push_back(elapsedMs(t));
-        t.restart();
-        room->setChatClients(reply);
-        again.ms.push_back(elapsedMs(t));
+        // The previous occupants leave the registry (as their leave events would have done),
+        // the new reply replaces the list, and what nobody holds any more is destroyed.
+        for (const auto& c : big->chatClients())
+            if (!c->isLocal())
+                LocalCache::getInstance()->purgeChatClient(c->id());
+        RoomsManager::getInstance()->switchRoom(big);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        switching.ms.push_back(elapsedMs(t));
+        if (RoomsManager::getInstance()->currentRoom() != big || big->chatClients().size() < 5000) {
+            std::fprintf(stderr, "the switch did not fill the room (%lld members)\n",
+                         qlonglong(big->chatClients().size()));
+            return 1;
+        }
     }
-    const int shown = room->clients()->count();
+    const int shown = big->clients()->count();
+
+    Stats enter, leave;
     auto* events = ServerEventsManager::getInstance();
     for (int i = 0; i < 200; ++i) {
-        const int id = 100000 + i;
-        QVariantMap newcomer = record(id);
-        newcomer.insert("visible", 1);
+        const int id = 5000000 + i;
         QVariantMap in{{"scope", 2},
                        {"type", "notification.user.enterroom"},
                        {"sender", id},
                        {"receiver", 10},
-                       {"body", newcomer}};
+                       {"body", newcomer(id)}};
         QElapsedTimer t;
         t.start();
         events->receiveEvent(in);
         enter.ms.push_back(elapsedMs(t));
-        if (!room->hasChatClientWithId(id)) {
+        if (!big->hasChatClientWithId(id)) {
             std::fprintf(stderr, "the enter event did not add the member\n");
             return 1;
         }
@@ -140,14 +179,14 @@ int main(int argc, char** argv) {
         t.restart();
         events->receiveEvent(out);
         leave.ms.push_back(elapsedMs(t));
-        if (room->hasChatClientWithId(id) || ChatClient::getById(id)) {
+        if (big->hasChatClientWithId(id) || ChatClient::getById(id)) {
             std::fprintf(stderr, "the leave event did not remove the member\n");
             return 1;
         }
     }
-    std::printf("room of %d members, %d shown\n", kMembers, shown);
-    fresh.print("switch reply, new clients (registry + list)");
-    again.print("switch reply, clients already registered");
+    std::printf("room of %lld members (%d shown), reply of %lld bytes in AMF3\n",
+                qlonglong(big->chatClients().size()), shown, qlonglong(replies[0].size()));
+    switching.print("switch: bytes to list, old occupants destroyed");
     enter.print("enter event");
     leave.print("leave event");
     return 0;

@@ -25,10 +25,11 @@ void IncomingStream::setFactory(Factory f) {
     factory() = std::move(f);
 }
 
-RtmpIncomingStream::RtmpIncomingStream(rtmp::NetConnection* connection, QObject* parent)
+RtmpIncomingStream::RtmpIncomingStream(rtmp::NetConnection* connection, QObject* parent,
+                                       media::AudioMixer* mixer)
     : IncomingStream(parent)
     , m_stream(new rtmp::NetStream(connection, this))
-    , m_player(new media::RemoteMediaPlayer(media::AudioMixer::instance(), this)) {
+    , m_player(new media::RemoteMediaPlayer(mixer ? mixer : media::AudioMixer::instance(), this)) {
     m_stream->setBufferTime(0);
     connect(m_stream, &rtmp::NetStream::netStatus, this,
             [this](const rtmp::NetStatus& status) { emit netStatus(status.code); });

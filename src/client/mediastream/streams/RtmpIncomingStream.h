@@ -6,13 +6,19 @@
 
 #include <QPointer>
 
+namespace brivo::media {
+class AudioMixer;
+}
+
 namespace brivo {
 
 /// An incoming stream over RTMP: its media goes to a RemoteMediaPlayer on the shared mixer.
 class RtmpIncomingStream : public IncomingStream {
     Q_OBJECT
 public:
-    RtmpIncomingStream(rtmp::NetConnection* connection, QObject* parent = nullptr);
+    /// Sound goes to `mixer` (the process-wide one when null).
+    explicit RtmpIncomingStream(rtmp::NetConnection* connection, QObject* parent = nullptr,
+                                media::AudioMixer* mixer = nullptr);
     ~RtmpIncomingStream() override;
 
     void play(const QString& name) override;
