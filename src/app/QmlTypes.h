@@ -16,9 +16,13 @@
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/main/SettingsTab.h"
 #include "views/renderers/AvatarUserListItemRenderer.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "views/settings/ChatOptionsView.h"
+#include "views/settings/OptionsForm.h"
+#include "views/settings/SettingsView.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConnectionBanner.h"
@@ -188,6 +192,34 @@ struct GlobalMessageViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::GlobalMessageView)
     QML_NAMED_ELEMENT(GlobalMessageView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct SettingsTabForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SettingsTab)
+    QML_NAMED_ELEMENT(SettingsTab)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct OptionsFormForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::OptionsForm)
+    QML_NAMED_ELEMENT(OptionsForm)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct SettingsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SettingsView)
+    QML_NAMED_ELEMENT(SettingsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ChatOptionsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatOptionsView)
+    QML_NAMED_ELEMENT(ChatOptionsView)
     QML_UNCREATABLE("created by the screens")
 };
 

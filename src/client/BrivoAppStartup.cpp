@@ -9,6 +9,7 @@
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SiteChangesManager.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "preloader/Config.h"
 #include "util/VariantUtil.h"
@@ -51,6 +52,9 @@ void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void
         events->subscribe(
             type, this, [this](ServerEvent& e) { emit sessionServerEvent(&e); }, priority);
     }
+
+    // Administration changes made while the session runs.
+    SiteChangesManager::getInstance();
 
     // 4. Appearance back to its defaults.
     SkinPreferences::getInstance()->reset();

@@ -5,6 +5,7 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/PrivateVoiceChatState.h"
+#include "chat/client/SkinPreferences.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
@@ -15,6 +16,8 @@
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/SettingsTab.h"
+#include "views/settings/ChatOptionsView.h"
 #include "views/support/GlobalMessageView.h"
 
 #include "ClientTestSupport.h"
@@ -371,4 +374,59 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     save("home-connection-lost");
     emit connection->connected();
     expectHidden({"connectionBanner"});
+}
+
+TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
+    QVariantMap data = initialData();
+    QVariantList groups{
+        QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64}, {"tabs_permissions", 0x3FFF}}};
+    data["groups"] = groups;
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(data);
+    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
+    ModelAccess::setChatClients(ModelAccess::currentRoom(),
+                                {clientRecord(7, "alice"), clientRecord(8, "bob")});
+    SettingsTab* tab = app->home()->settingsTab();
+    // A phone-sized window holds the rooms and settings in the drawer.
+    ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
+    item("settingsSelector")->setProperty("currentIndex", 1);
+    tab->refresh();
+    ASSERT_EQ(tab->screens().size(), 14);
+
+    ChatOptionsView* options = tab->chatOptionsView();
+    const auto fill = [options] {
+        options->setFlag("voice", true);
+        options->setValue("globalChatMessagesLimit", "200");
+        options->setValue("message_enter_room", "%username% has entered the room.");
+    };
+    for (const char* skin : {"demo", "dark"}) {
+        if (QLatin1String(skin) == QLatin1String("dark"))
+            ASSERT_TRUE(SkinPreferences::getInstance()->setSkinInstance(SkinPreferences::darkTemplate()));
+        tab->back();
+        expectShown({"settingsMenu"});
+        EXPECT_EQ(item("settingsMenu")->property("count"), 14);
+        save(QStringLiteral("settings-menu-%1").arg(skin));
+
+        ASSERT_TRUE(tab->open("SettingsView"));
+        expectShown({"settingsTitle", "CBinviteToWebcam", "DDLwhoCanMessage", "btnSaveSettings"});
+        EXPECT_EQ(item("settingsTitle")->property("text"), "Settings");
+        save(QStringLiteral("settings-personal-%1").arg(skin));
+
+        ASSERT_TRUE(tab->open("ChatOptionsView"));
+        fill();
+        expectShown({"CBenableVoiceChat", "TIglobalLimit", "listWords", "btnAddBad"});
+        EXPECT_EQ(item("CBenableVoiceChat")->property("checked"), true);
+        EXPECT_EQ(item("TIglobalLimitInput")->property("text"), "200");
+        options->addBad();
+        options->setNewBad("drat");
+        options->confirmBad();
+        options->addBad();
+        expectShown({"TInewBad", "btnConfirmBad"});
+        expectHidden({"btnAddBad"});
+        EXPECT_EQ(item("listWords")->property("count"), 1);
+        save(QStringLiteral("settings-chat-options-%1").arg(skin));
+        options->cancelBad();
+        options->removeBad(0);
+    }
 }

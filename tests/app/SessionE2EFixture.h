@@ -97,6 +97,26 @@ protected:
         ASSERT_TRUE(ModelAccess::currentRoom());
     }
 
+    // A member logs in through the login screen and reaches his first room.
+    void loginAsMember(const QString& name) {
+        QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+        Login* login = m_app->login();
+        login->setGuest(false);
+        login->setUsername(name);
+        login->setPassword(QString::fromLatin1(kPassword));
+        login->loginButton();
+        ASSERT_TRUE(entered.wait(5000)) << "no first room";
+        ASSERT_EQ(m_app->currentState(), "home");
+    }
+
+    TestChatClient* peerGuest(const QString& nickname) {
+        m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+        auto* c = m_peers.back().get();
+        EXPECT_TRUE(c->open());
+        EXPECT_TRUE(c->loginGuest(nickname));
+        return c;
+    }
+
     TestChatClient* peerMember(const QString& login) {
         m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
         auto* c = m_peers.back().get();

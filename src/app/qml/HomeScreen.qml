@@ -202,13 +202,9 @@ Item {
                 view: root.home ? root.home.roomsView : null
                 onRoomChosen: root.roomsOpen = false
             }
-            Pane {
+            SettingsArea {
                 objectName: "settingsView"
-                Label {
-                    anchors.centerIn: parent
-                    text: qsTr("Settings")
-                    color: Theme.textMuted
-                }
+                tab: root.home ? root.home.settingsTab : null
             }
         }
     }

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Brivo
 
 // Every colour and size the screens draw with. The values here are the built-in look; an
 // appearance template dresses the application by setting these properties (from C++ through
@@ -71,6 +72,29 @@ QtObject {
     property int roomsPaneWidth: 260
     // Below this height left for the screens, the header is hidden.
     property int compactHeight: 300
+
+    // The site's appearance template (SkinPreferences) dresses the surfaces, text, borders and
+    // selections; the accents stay the built-in ones.
+    function applySkin() {
+        const c = SkinPreferences.colors
+        theme.apply({
+            window: c["backgroundColor1"],
+            surface: c["tabPanelBodyColor"],
+            surfaceAlt: c["commonChatPanelColor"],
+            text: SkinPreferences.textColor,
+            textStrong: SkinPreferences.textColor,
+            border: c["tabPanelBorderColor"],
+            selectedRow: c["listSelectionColor"],
+            selectedRowText: SkinPreferences.textColor,
+            tabIdle: c["tabPanelBodyColor"],
+            tabIdleText: SkinPreferences.textColor
+        })
+    }
+    property Connections skinWatch: Connections {
+        target: SkinPreferences
+        function onSkinChanged() { theme.applySkin() }
+    }
+    Component.onCompleted: applySkin()
 
     // Sets every property named in the map (unknown names are ignored).
     function apply(values) {

@@ -12,6 +12,7 @@
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/main/SettingsTab.h"
 #include "views/support/ConnectionBanner.h"
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
@@ -26,7 +27,8 @@ Home::Home(QObject* parent)
     , m_userList(new UserListView(this))
     , m_buddies(new BuddyListView(this))
     , m_blocked(new BlockListView(this))
-    , m_avatars(new AvatarsView(this)) {
+    , m_avatars(new AvatarsView(this))
+    , m_settingsTab(new SettingsTab(this)) {
     connect(UserSelectedEvent::hub(), &UserSelectedEvent::userSelected, this, &Home::onUserSelected);
     connect(m_rooms, &RoomsView::roomSwitched, this, [this] { setSettingsSelectorIndex(0); });
     auto* events = ServerEventsManager::getInstance();

@@ -14,6 +14,7 @@ class UserListView;
 class BuddyListView;
 class BlockListView;
 class AvatarsView;
+class SettingsTab;
 class ServerEvent;
 class PrivateChatView;
 class ChatClient;
@@ -37,6 +38,8 @@ class Home : public QObject {
     Q_PROPERTY(brivo::BlockListView* blockListView READ blockListView CONSTANT)
     Q_PROPERTY(brivo::AvatarsView* avatarsView READ avatarsView CONSTANT)
     Q_PROPERTY(QString settingsTitle READ settingsTitle CONSTANT)
+    Q_PROPERTY(brivo::SettingsTab* settingsTab READ settingsTab CONSTANT)
+    Q_MOC_INCLUDE("views/main/SettingsTab.h")
     Q_PROPERTY(brivo::PrivateChatView* privateNavigator READ privateNavigator NOTIFY privateNavigatorChanged)
     Q_MOC_INCLUDE("views/main/ChatView.h")
     Q_MOC_INCLUDE("views/support/ConnectionBanner.h")
@@ -62,6 +65,7 @@ public:
     BuddyListView* buddyListView() const { return m_buddies; }
     BlockListView* blockListView() const { return m_blocked; }
     AvatarsView* avatarsView() const { return m_avatars; }
+    SettingsTab* settingsTab() const { return m_settingsTab; }
     /// The hosted private chat view; null until "privateChat" is first entered.
     PrivateChatView* privateNavigator() const { return m_private; }
 
@@ -102,6 +106,7 @@ private:
     BuddyListView* m_buddies;
     BlockListView* m_blocked;
     AvatarsView* m_avatars;
+    SettingsTab* m_settingsTab;
 };
 
 } // namespace brivo

@@ -16,9 +16,10 @@ namespace brivo {
 class SkinPreferences : public QObject, public Singleton<SkinPreferences> {
     Q_OBJECT
     /// Every key with its value, for bindings ("webcamColor1" -> 9680347).
-    Q_PROPERTY(QVariantMap values READ values NOTIFY skinChanged)
+    /// (Typed QVariant so that QML tools take the keys as dynamic.)
+    Q_PROPERTY(QVariant values READ valuesVariant NOTIFY skinChanged)
     /// Every colour key as "#AARRGGBB", with the opacity of its element as alpha.
-    Q_PROPERTY(QVariantMap colors READ colors NOTIFY skinChanged)
+    Q_PROPERTY(QVariant colors READ colorsVariant NOTIFY skinChanged)
     /// True when the values come from the built-in dark template rather than from the site.
     Q_PROPERTY(bool dark READ isDark NOTIFY skinChanged)
     /// Text colour that reads on the chat panels: light on dark panels, dark on light ones.
@@ -42,6 +43,8 @@ public:
 
     QVariantMap values() const;
     QVariantMap colors() const;
+    QVariant valuesVariant() const { return values(); }
+    QVariant colorsVariant() const { return colors(); }
     /// "#AARRGGBB" of a colour key with the alpha of an opacity key (0-255, or 0-1 for the
     /// user information panel); opaque when opacityKey is empty.
     Q_INVOKABLE QString colorOf(const QString& colourKey, const QString& opacityKey = {}) const;

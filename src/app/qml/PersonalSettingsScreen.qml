@@ -1,0 +1,69 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// Personal settings: invitations and who may write to or watch the user.
+ScrollView {
+    id: root
+    property SettingsView view
+    clip: true
+    contentWidth: availableWidth
+
+    function indexOf(value) {
+        const c = root.view ? root.view.whoCanChoices : []
+        for (let i = 0; i < c.length; ++i)
+            if (c[i].value === value)
+                return i
+        return 0
+    }
+
+    ColumnLayout {
+        width: root.availableWidth
+        spacing: 8
+        anchors.margins: 12
+
+        CheckBox {
+            objectName: "CBinviteToWebcam"
+            Layout.leftMargin: 12
+            text: "Others may invite me to open my webcam"
+            checked: root.view ? root.view.inviteToWebcam : true
+            onToggled: root.view.inviteToWebcam = checked
+        }
+        CheckBox {
+            objectName: "CBinviteToRoom"
+            Layout.leftMargin: 12
+            text: "Others may invite me to their room"
+            checked: root.view ? root.view.inviteToRoom : true
+            onToggled: root.view.inviteToRoom = checked
+        }
+        Label { Layout.leftMargin: 12; text: "Who may send me private messages"; color: SkinPreferences.textColor }
+        ComboBox {
+            objectName: "DDLwhoCanMessage"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            model: root.view ? root.view.whoCanChoices : []
+            textRole: "text"
+            currentIndex: root.indexOf(root.view ? root.view.whoCanSendPrivateMessage : -1)
+            onActivated: index => root.view.whoCanSendPrivateMessage = model[index].value
+        }
+        Label { Layout.leftMargin: 12; text: "Who may view my webcam"; color: SkinPreferences.textColor }
+        ComboBox {
+            objectName: "DDLwhoCanViewWebcam"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            model: root.view ? root.view.whoCanChoices : []
+            textRole: "text"
+            currentIndex: root.indexOf(root.view ? root.view.whoCanViewWebcam : -1)
+            onActivated: index => root.view.whoCanViewWebcam = model[index].value
+        }
+        RowLayout {
+            Layout.margins: 12
+            Button { objectName: "btnSaveSettings"; text: "Save"; highlighted: true; onClicked: root.view.save() }
+            Label { objectName: "settingsStatus"; text: root.view ? root.view.status : ""; color: SkinPreferences.textColor }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// The settings area: the menu of the screens the user's group may open, and the open screen
+// with a back button above it (one screen at a time, as on a phone).
+Pane {
+    id: root
+    property SettingsTab tab
+    padding: 0
+    background: Rectangle { color: SkinPreferences.colors["tabPanelBodyColor"] }
+    // Labels of check boxes and flat buttons read on the template's panels, light or dark.
+    palette.windowText: SkinPreferences.textColor
+
+    onVisibleChanged: if (visible && tab) tab.refresh()
+
+    ListView {
+        objectName: "settingsMenu"
+        anchors.fill: parent
+        visible: root.tab && root.tab.current === ""
+        clip: true
+        model: root.tab ? root.tab.screens : []
+        delegate: ItemDelegate {
+            id: entry
+            required property var modelData
+            objectName: "menu" + entry.modelData.name
+            width: ListView.view.width
+            height: 48
+            contentItem: Label {
+                text: entry.modelData.title
+                color: SkinPreferences.textColor
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                color: entry.down ? SkinPreferences.colors["listSelectionColor"]
+                                  : entry.hovered ? SkinPreferences.colors["listHoverColor"] : "transparent"
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: SkinPreferences.colors["tabPanelBorderColor"]
+                }
+            }
+            onClicked: root.tab.open(entry.modelData.name)
+        }
+        ScrollBar.vertical: ScrollBar {}
+    }
+
+    ColumnLayout {
+        objectName: "settingsPage"
+        anchors.fill: parent
+        spacing: 0
+        visible: root.tab && root.tab.current !== ""
+
+        SkinGradient {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            rotation: SkinPreferences.values["windowRotation"]
+            ratio: SkinPreferences.values["windowRatio"]
+            color1: SkinPreferences.colors["windowColor1"]
+            color2: SkinPreferences.colors["windowColor2"]
+            color3: SkinPreferences.colors["windowColor3"]
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 12
+                Button {
+                    objectName: "btnSettingsBack"
+                    text: "‹ Back"
+                    flat: true
+                    Layout.preferredHeight: 48
+                    onClicked: root.tab.back()
+                }
+                Label {
+                    objectName: "settingsTitle"
+                    Layout.fillWidth: true
+                    text: root.tab ? root.tab.currentTitle : ""
+                    font.bold: true
+                    font.pixelSize: 16
+                    color: SkinPreferences.textColor
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property var pages: ["", "SettingsView", "ChatOptionsView"]
+            currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
+            Item {}
+            PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
+            ChatOptionsScreen { view: root.tab ? root.tab.chatOptionsView : null }
+        }
+    }
+}

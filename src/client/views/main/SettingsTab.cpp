@@ -1,0 +1,102 @@
+#include "views/main/SettingsTab.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/TabsPermissions.h"
+#include "chat/client/managers/GroupsManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "views/settings/ChatOptionsView.h"
+#include "views/settings/SettingsView.h"
+
+namespace brivo {
+
+const QList<SettingsTab::Screen>& SettingsTab::allScreens() {
+    using T = TabsPermissions;
+    static const QList<Screen> list = {
+        {T::TAB_PROFILE, "ProfileView", "ProfileView"},
+        {T::TAB_SETTINGS, "SettingsView", "Settings"},
+        {T::TAB_CHANGEPASSWORD, "ChangePasswordView", "ChangePaswordView"},
+        {T::TAB_USERS, "UsersView", "Users"},
+        {T::TAB_BANNEDIP, "BannedViews", "BannedViews"},
+        {T::TAB_GROUPS, "GroupsViews", "Groups"},
+        {T::TAB_ROOMS, "RoomsView", "Rooms"},
+        {T::TAB_CHAT, "ChatView", "Chat"},
+        {T::TAB_CHATOPTIONS, "ChatOptionsView", "ChatOptions"},
+        {T::TAB_EMOTICONS, "EmoticonsView", "EmoticonsView"},
+        {T::TAB_TEMPLATE, "TemplateView", "Template"},
+        {T::TAB_ADVERTISEMENT, "AdvertsView", "Adverts"},
+        {T::TAB_TWITTERFACEBOOK, "SocialView", "SocialView"},
+        {T::TAB_LOGS, "LogsView", "LogsView"},
+        // A title without content: listed for completeness, offered to nobody.
+        {0, "WindowsView", "Windows"},
+    };
+    return list;
+}
+
+QStringList SettingsTab::offeredScreens(qint32 tabs) {
+    QStringList names;
+    for (const Screen& s : allScreens())
+        if (s.bit != 0 && (tabs & s.bit))
+            names.append(QLatin1String(s.name));
+    return names;
+}
+
+SettingsTab::SettingsTab(QObject* parent)
+    : QObject(parent)
+    , m_settings(new SettingsView(this))
+    , m_chatOptions(new ChatOptionsView(this)) {
+    connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, &SettingsTab::refresh);
+}
+
+QVariantList SettingsTab::screens() const {
+    QVariantList list;
+    for (const Screen& s : allScreens())
+        if (s.bit != 0 && (m_tabs & s.bit))
+            list.append(QVariantMap{{"name", QLatin1String(s.name)}, {"title", QLatin1String(s.title)}});
+    return list;
+}
+
+QString SettingsTab::currentTitle() const {
+    for (const Screen& s : allScreens())
+        if (m_current == QLatin1String(s.name))
+            return QLatin1String(s.title);
+    return QStringLiteral("Settings");
+}
+
+void SettingsTab::setTabs(qint32 tabs) {
+    if (tabs == m_tabs)
+        return;
+    m_tabs = tabs;
+    emit screensChanged();
+    // A screen whose bit went away closes.
+    if (!m_current.isEmpty() && !offeredScreens(m_tabs).contains(m_current))
+        back();
+}
+
+void SettingsTab::refresh() {
+    const auto local = ChatClient::getLocalChatClient();
+    const auto group = local ? local->group() : QSharedPointer<ChatGroup>();
+    setTabs(group ? group->tabsPermissions()->value() : 0);
+}
+
+bool SettingsTab::open(const QString& name) {
+    if (!offeredScreens(m_tabs).contains(name))
+        return false;
+    if (name == QLatin1String("SettingsView"))
+        m_settings->load();
+    else if (name == QLatin1String("ChatOptionsView"))
+        m_chatOptions->load();
+    if (name != m_current) {
+        m_current = name;
+        emit currentChanged();
+    }
+    return true;
+}
+
+void SettingsTab::back() {
+    if (m_current.isEmpty())
+        return;
+    m_current.clear();
+    emit currentChanged();
+}
+
+} // namespace brivo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace brivo {
+
+/// A settings form over named site options: loads its keys with
+/// "DataService.getMultipleOptionValues", keeps the edited values and stores them all with
+/// "DataService.setMultipleOptionValues". The server answers only what the user's tabs allow.
+class OptionsForm : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY valuesChanged)
+public:
+    explicit OptionsForm(QStringList keys, QObject* parent = nullptr);
+
+    QStringList keys() const { return m_keys; }
+    QVariantMap values() const { return m_values; }
+    QString status() const { return m_status; }
+    bool isLoaded() const { return m_loaded; }
+
+    /// Text of one value ("" when not loaded); a flag is on when it reads "1".
+    Q_INVOKABLE QString text(const QString& key) const;
+    Q_INVOKABLE bool flag(const QString& key) const;
+    Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
+    Q_INVOKABLE void setFlag(const QString& key, bool on);
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void save();
+
+signals:
+    void valuesChanged();
+    void statusChanged();
+    /// The server stored the values.
+    void saved();
+
+protected:
+    /// Values that are not shown as they are stored (a list kept as JSON text) are turned back
+    /// into their stored form here before saving.
+    virtual QVariantMap valuesToStore() const { return m_values; }
+    /// Called after the values arrived.
+    virtual void loadedValues() {}
+    void setStatus(const QString& status);
+
+private:
+    QStringList m_keys;
+    QVariantMap m_values;
+    QString m_status;
+    bool m_loaded = false;
+};
+
+} // namespace brivo

@@ -1,0 +1,71 @@
+#include "views/main/SettingsTab.h"
+#include "views/settings/ChatOptionsView.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivo;
+
+namespace {
+
+TEST(SettingsTabTest, TabBitsOfferExactlyTheirScreens) {
+    const struct {
+        qint32 tabs;
+        QStringList offered;
+    } cases[] = {
+        {0, {}},
+        {4097, {"ProfileView", "ChangePasswordView"}},
+        {2, {"SettingsView"}},
+        {512 | 16, {"ChatView", "ChatOptionsView"}},
+        {64 | 1024 | 2048 | 8192, {"TemplateView", "AdvertsView", "SocialView", "LogsView"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsTab::offeredScreens(c.tabs), c.offered) << c.tabs;
+    // All fourteen bits offer all fourteen screens; the one without a bit never.
+    const QStringList all = SettingsTab::offeredScreens(0x3FFF);
+    EXPECT_EQ(all.size(), 14);
+    EXPECT_FALSE(all.contains("WindowsView"));
+}
+
+TEST(SettingsTabTest, TitlesAsTheScreensShowThem) {
+    SettingsTab tab;
+    tab.setTabs(0x3FFF);
+    QStringList titles;
+    for (const QVariant& s : tab.screens())
+        titles << s.toMap().value("title").toString();
+    EXPECT_EQ(titles, (QStringList{"ProfileView", "Settings", "ChangePaswordView", "Users", "BannedViews",
+                                   "Groups", "Rooms", "Chat", "ChatOptions", "EmoticonsView", "Template",
+                                   "Adverts", "SocialView", "LogsView"}));
+    ASSERT_TRUE(tab.open("TemplateView"));
+    EXPECT_EQ(tab.currentTitle(), "Template");
+    // Losing the bit closes the open screen.
+    tab.setTabs(1);
+    EXPECT_TRUE(tab.current().isEmpty());
+    EXPECT_FALSE(tab.open("TemplateView"));
+}
+
+TEST(ChatOptionsViewTest, BadWordEntryStates) {
+    ChatOptionsView v;
+    EXPECT_EQ(v.currentState(), "normal");
+    // An empty entry adds nothing.
+    v.addBad();
+    EXPECT_EQ(v.currentState(), "newBad");
+    v.confirmBad();
+    EXPECT_EQ(v.currentState(), "normal");
+    EXPECT_TRUE(v.badWords().isEmpty());
+    // The entry keeps its text after confirming, so the same word twice is listed twice, unchanged.
+    v.addBad();
+    v.setNewBad(" heck ");
+    v.confirmBad();
+    v.addBad();
+    EXPECT_EQ(v.newBad(), " heck ");
+    v.confirmBad();
+    EXPECT_EQ(v.badWords(), (QStringList{" heck ", " heck "}));
+    // Cancel empties the entry.
+    v.addBad();
+    v.cancelBad();
+    EXPECT_EQ(v.currentState(), "normal");
+    EXPECT_TRUE(v.newBad().isEmpty());
+    EXPECT_EQ(v.badWords().size(), 2);
+}
+
+} // namespace
