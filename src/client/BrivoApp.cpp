@@ -21,6 +21,7 @@
 #include "views/Login.h"
 #include "views/ModelAccess.h"
 #include "views/ViewsLog.h"
+#include "views/main/ChatView.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
@@ -158,23 +159,15 @@ void BrivoApp::firstRoomReply(const QVariant& reply) {
         return;
     const auto room = ModelAccess::currentRoom();
     ModelAccess::setChatClients(room, VariantUtil::toList(map.value("clientsOnline")));
-    SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
-    if (room && m_home) {
-        QString welcome = ModelAccess::welcomeMessage(*room);
-        if (!welcome.isEmpty()) {
-            const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
-            if (at >= 0)
-                welcome.replace(at, 10, m_login->username());
-            m_home->addMessage(welcome);
-            m_home->addMessage({});
-        }
-    }
     if (m_home) {
-        for (const QVariant& m : VariantUtil::toList(map.value("lastMessages"))) {
-            const QVariantMap record = VariantUtil::toMap(m);
-            m_home->receiveMessage(VariantUtil::toString(record.value("login")),
-                                   VariantUtil::toString(record.value("body")));
-        }
+        QString welcome = room ? ModelAccess::welcomeMessage(*room) : QString();
+        const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
+        if (at >= 0)
+            welcome.replace(at, 10, m_login->username());
+        m_home->chat()->showRoomEntry(room ? room->id() : 0, welcome,
+                                      VariantUtil::toList(map.value("lastMessages")));
+    } else {
+        SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
     }
     if (room)
         MediaStreamManager::getInstance()->setChatClients(room->chatClients());
