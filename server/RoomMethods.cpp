@@ -127,8 +127,8 @@ void registerRoomMethods(ChatCore& core) {
         return CallResult::of(Value::boolean(true));
     });
 
-    // Editable room fields in this order: name, max_users, password, welcome_message, room_index,
-    // room_info_text, icon_image, name_text_color. A null or masked password leaves it unchanged.
+    // Editable room fields in this order: name, max_users, password, room_info_text, room_index,
+    // welcome_message, icon_image, name_text_color. A null or masked password leaves it unchanged.
     core.addMethod(Rooms::CHANGE_ROOM, "siisiSSiSSn", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         const qint64 room = a.id(2);
@@ -140,9 +140,10 @@ void registerRoomMethods(ChatCore& core) {
         QVariantMap fields{
             {"name", name},
             {"max_users", QVariant(static_cast<int>(qBound<qint64>(0LL, a.id(4), 100000LL)))},
-            {"welcome_message", a.text(6)},
+            // In the order of the shared catalogue (and of the client's ChatRoomChanges).
+            {"room_info_text", a.text(6)},
             {"room_index", QVariant(static_cast<int>(a.id(7)))},
-            {"room_info_text", a.text(8)},
+            {"welcome_message", a.text(8)},
             {"icon_image", a.text(9)},
             {"name_text_color",
              QVariant::fromValue(static_cast<uint>(qBound(0.0, a.number(10), 16777215.0)))},
