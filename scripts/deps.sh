@@ -13,7 +13,7 @@ qml6-module-qtmultimedia qml6-module-qttest qml6-module-qtqml
 libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavformat-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 librtmp-dev rtmpdump ffmpeg nginx libnginx-mod-rtmp
-fonts-dejavu-core
+fonts-dejavu-core libicu-dev
 "
 
 missing=""

@@ -2,6 +2,7 @@
 
 #include "protocol/ServerEventTypes.h"
 #include "rtmp/LogThrottle.h"
+#include "server/NameRules.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
 
@@ -453,17 +454,37 @@ void ChatCore::checkIdle() {
 namespace brivo::server {
 
 bool ChatCore::isValidNickname(const QString& nickname) {
-    const auto codePoints = nickname.toUcs4();
-    if (codePoints.isEmpty() || codePoints.size() > 20)
-        return false;
-    if (nickname.trimmed() != nickname)
-        return false;
-    for (char32_t c : codePoints) {
-        const auto cat = QChar::category(c);
-        if (c != U' ' && (!QChar::isPrint(c) || cat == QChar::Separator_Space || cat == QChar::Other_Format))
-            return false;
+    return NameRules::isAllowed(nickname);
+}
+
+bool ChatCore::isConfusable(const QString& name) {
+    if (!m_nameSkeletonsBuilt) {
+        for (const auto& [id, login] : m_store.users().allLogins())
+            for (const QString& key : NameRules::lookAlikeKeys(login))
+                m_nameSkeletons.insert(key, id);
+        m_nameSkeletonsBuilt = true;
     }
-    return true;
+    const QString loginKey = UserStore::loginKey(name);
+    for (const QString& key : NameRules::lookAlikeKeys(name)) {
+        for (auto it = m_nameSkeletons.find(key); it != m_nameSkeletons.end() && it.key() == key;) {
+            const auto row = m_store.users().byId(it.value());
+            if (!row) {
+                it = m_nameSkeletons.erase(it); // the account is gone
+                continue;
+            }
+            // The very same name is for the other rules (taken, a guest's own name again).
+            if (UserStore::loginKey(row->value("login").toString()) != loginKey)
+                return true;
+            ++it;
+        }
+    }
+    return false;
+}
+
+void ChatCore::accountCreated(qint64 userId, const QString& login) {
+    if (m_nameSkeletonsBuilt)
+        for (const QString& key : NameRules::lookAlikeKeys(login))
+            m_nameSkeletons.insert(key, userId);
 }
 
 Session* ChatCore::startSession(const CallContext& context, qint64 userId, double timezoneOffset) {

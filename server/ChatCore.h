@@ -83,8 +83,14 @@ public:
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
 
-    /// 1 to 20 characters, all printable, not starting or ending with blanks.
+    /// The name rules (NameRules): 1 to 20 characters, no control, format, separator or markup
+    /// characters, no leading or trailing blanks.
     static bool isValidNickname(const QString& nickname);
+    /// True when name looks like the name of another account (online users included), though it
+    /// is not the same name: "аlice" with a Cyrillic "а" for "alice".
+    bool isConfusable(const QString& name);
+    /// A new account: its name joins the look-alike index.
+    void accountCreated(qint64 userId, const QString& login);
     /// Starts a session for userId on the calling connection, ending the user's earlier one and
     /// whatever session the connection had.
     Session* startSession(const CallContext& context, qint64 userId, double timezoneOffset);
@@ -175,8 +181,10 @@ private:
     LoginGate m_logins;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     QHash<int, int> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds;    ///< near id -> owning connection
-    QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
+    QHash<QString, quint64> m_streamIds;         ///< near id -> owning connection
+    QHash<quint64, qint64> m_lastActivity;       ///< per connection, ms of now()
+    QMultiHash<QString, qint64> m_nameSkeletons; ///< skeleton -> accounts (stale ids are dropped on use)
+    bool m_nameSkeletonsBuilt = false;
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
     int m_keepAliveSeconds = 0;

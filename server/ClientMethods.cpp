@@ -107,12 +107,15 @@ void registerClientMethods(ChatCore& core) {
         if (!c->store().options().flag(OptionKey::GuestLogin))
             return loginRefused(QStringLiteral("Guest logins are turned off."));
         if (!ChatCore::isValidNickname(nick))
-            return loginRefused(QStringLiteral("A nickname has 1 to 20 visible characters."));
+            return loginRefused(
+                QStringLiteral("A nickname has 1 to 20 visible characters, without < > & and \"."));
         if (c->sessions().nicknameInUse(nick))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
             return loginRefused(QStringLiteral("This nickname belongs to a registered user."));
+        if (c->isConfusable(nick))
+            return loginRefused(QStringLiteral("This nickname looks too much like another user's."));
         if (auto ban = loginBan(
                 *c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt, ctx.address))
             return loginRefused(bannedMessage(*ban));
@@ -124,6 +127,7 @@ void registerClientMethods(ChatCore& core) {
         if (!id) // the name was checked above: the store failed
             return loginRefused(
                 QStringLiteral("The server cannot save guest accounts right now. Try again later."));
+        c->accountCreated(*id, nick);
         return loginAccepted(*c->startSession(ctx, *id, a.number(1)));
     });
 
@@ -142,7 +146,8 @@ void registerClientMethods(ChatCore& core) {
             return refused(QStringLiteral("Registration is closed."));
         const QString login = a.text(0), digest = a.text(1), email = a.text(2).trimmed();
         if (!ChatCore::isValidNickname(login))
-            return refused(QStringLiteral("A user name has 1 to 20 visible characters."));
+            return refused(
+                QStringLiteral("A user name has 1 to 20 visible characters, without < > & and \"."));
         if (!PasswordHash::isClientDigest(digest))
             return refused(QStringLiteral("Bad password."));
         static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
@@ -151,12 +156,15 @@ void registerClientMethods(ChatCore& core) {
         auto& users = c->store().users();
         if (users.byLogin(login) || c->sessions().nicknameInUse(login))
             return refused(QStringLiteral("This user name is taken."));
+        if (c->isConfusable(login))
+            return refused(QStringLiteral("This user name looks too much like another user's."));
         if (users.idByEmail(email))
             return refused(QStringLiteral("This e-mail address is already registered."));
         const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
         const auto id = users.create(login, digest, email, members, false, c->now());
         if (!id) // the name was checked above: the store failed
             return refused(QStringLiteral("The server cannot save new accounts right now. Try again later."));
+        c->accountCreated(*id, login);
         const bool verify = options.flag(OptionKey::EmailVerification);
         if (!verify)
             users.setVerified(*id, true);

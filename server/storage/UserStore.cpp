@@ -216,6 +216,14 @@ bool UserStore::remove(qint64 id) {
     return q && q->numRowsAffected() == 1;
 }
 
+QList<QPair<qint64, QString>> UserStore::allLogins() const {
+    QList<QPair<qint64, QString>> out;
+    auto q = m_db.exec(QStringLiteral("SELECT id, login FROM users"));
+    while (q && q->next())
+        out.append({q->value(0).toLongLong(), q->value(1).toString()});
+    return out;
+}
+
 int UserStore::removeGuests() {
     auto q = m_db.exec(QStringLiteral("DELETE FROM users WHERE guest = 1"));
     return q ? q->numRowsAffected() : 0;

@@ -80,6 +80,8 @@ public:
     QVariantList latestRegistered(int limit) const;
     QVariantList inGroup(qint64 groupId) const;
     int count() const;
+    /// Id and login of every account (for indexes kept in memory).
+    QList<QPair<qint64, QString>> allLogins() const;
 
 private:
     std::optional<QVariantMap> one(const QString& where, const QVariantList& values) const;

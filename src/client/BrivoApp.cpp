@@ -6,6 +6,8 @@
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/MediaManager.h"
+#include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/managers/SoundsManager.h"
@@ -13,11 +15,13 @@
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
+#include "mediastream/managers/MediaStreamManager.h"
 #include "util/VariantUtil.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/ModelAccess.h"
 #include "views/ViewsLog.h"
+#include "views/main/ChatView.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
@@ -31,6 +35,11 @@ BrivoApp::BrivoApp()
     connect(login, &LoginManager::loginEventLoginSuccess, this, &BrivoApp::onLoginSuccess);
     connect(login, &LoginManager::loginEventLoginFailed, this, &BrivoApp::onLoginFailed);
     connect(login, &LoginManager::logoutSuccess, this, &BrivoApp::onLogoutSuccess);
+    // After every later switch the streams follow the new room's members.
+    connect(RoomsManager::getInstance(), &RoomsManager::roomSwitched, this, [] {
+        if (const auto room = RoomsManager::getInstance()->currentRoom())
+            MediaStreamManager::getInstance()->setChatClients(room->chatClients());
+    });
     connect(m_startup, &BrivoAppStartup::sessionServerEvent, this, &BrivoApp::onSessionEvent);
     connect(m_startup, &BrivoAppStartup::imageBannerSourceChanged, this,
             [this] { m_login->setImageBannerSource(m_startup->imageBannerSource()); });
@@ -42,7 +51,7 @@ void BrivoApp::start() {
     if (m_started)
         return;
     m_started = true;
-    m_startup->start(this);
+    m_startup->start(this, [] { MediaStreamManager::getInstance()->initialize(); });
 }
 
 void BrivoApp::setState(const QString& state) {
@@ -110,6 +119,10 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
     OnlineUserMicrophone::setServerIcons(VariantUtil::toString(data.value("micOpenIconFilePath")),
                                          VariantUtil::toString(data.value("micCloseIconFilePath")),
                                          VariantUtil::toString(data.value("micSpeakIconFilePath")));
+    auto* mics = MicrophoneManager::getInstance();
+    mics->setMicOpenImagePath(VariantUtil::toString(data.value("micOpenIconFilePath")));
+    mics->setMicCloseImagePath(VariantUtil::toString(data.value("micCloseIconFilePath")));
+    mics->setMicSpeakImagePath(VariantUtil::toString(data.value("micSpeakIconFilePath")));
     SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(data.value("smilies")));
     ModelAccess::setRooms(VariantUtil::toList(data.value("rooms")));
     ModelAccess::setGroups(VariantUtil::toList(data.value("groups")));
@@ -126,6 +139,7 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
     const auto room = ModelAccess::room(roomId);
     ChatClientRed5Service(this, [this, roomId](const QVariant&) {
         Options::getInstance()->setRelogin(false);
+        MediaManager::getInstance()->closeAudioPublic();
         if (roomId == 0) {
             if (m_home)
                 m_home->addMessage(QStringLiteral("No room can be entered now: every room is full."));
@@ -145,24 +159,18 @@ void BrivoApp::firstRoomReply(const QVariant& reply) {
         return;
     const auto room = ModelAccess::currentRoom();
     ModelAccess::setChatClients(room, VariantUtil::toList(map.value("clientsOnline")));
-    SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
-    if (room && m_home) {
-        QString welcome = ModelAccess::welcomeMessage(*room);
-        if (!welcome.isEmpty()) {
-            const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
-            if (at >= 0)
-                welcome.replace(at, 10, m_login->username());
-            m_home->addMessage(welcome);
-            m_home->addMessage({});
-        }
-    }
     if (m_home) {
-        for (const QVariant& m : VariantUtil::toList(map.value("lastMessages"))) {
-            const QVariantMap record = VariantUtil::toMap(m);
-            m_home->receiveMessage(VariantUtil::toString(record.value("login")),
-                                   VariantUtil::toString(record.value("body")));
-        }
+        QString welcome = room ? ModelAccess::welcomeMessage(*room) : QString();
+        const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
+        if (at >= 0)
+            welcome.replace(at, 10, m_login->username());
+        m_home->chat()->showRoomEntry(room ? room->id() : 0, welcome,
+                                      VariantUtil::toList(map.value("lastMessages")));
+    } else {
+        SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
     }
+    if (room)
+        MediaStreamManager::getInstance()->setChatClients(room->chatClients());
     ModelAccess::raiseFirstRoom();
     emit firstRoomEntered();
 }
@@ -186,7 +194,7 @@ void BrivoApp::forcedExit(ServerEvent& event) {
     if (event.bodyAsId() != Options::getInstance()->userId() || event.bodyAsId() == 0)
         return;
     setState(QStringLiteral("login"));
-    // The streams close with the media layer's stream manager once it exists.
+    MediaStreamManager::getInstance()->poweroff();
     LoginManager::getInstance()->logout();
     // The server has usually ended the session already and refuses the logout, so no reply may
     // come: the login form is offered now rather than leaving the "logging in" notice up.

@@ -28,6 +28,10 @@ Camera::Camera(int index, QString name, QByteArray deviceId, std::unique_ptr<Cam
 }
 
 Camera::~Camera() {
+    // Users outliving us must not call back into a half-destroyed object.
+    for (QObject* user : std::as_const(m_users))
+        disconnect(user, &QObject::destroyed, this, nullptr);
+    m_users.clear();
     if (m_source) {
         // The source belongs to the capture thread: stop and free it there.
         CameraSource* source = m_source.release();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "media/AudioEncoder.h"
+#include "media/Camera.h"
+#include "media/Microphone.h"
 #include "media/MediaCodecs.h"
 #include "media/MediaSendQueue.h"
 #include "media/VideoEncoder.h"
@@ -17,8 +19,6 @@
 
 namespace brivo::media {
 
-class Camera;
-class Microphone;
 class PublishEncoder;
 
 /// Sends a camera and a microphone over an RTMP stream: capture is encoded on the publisher's own

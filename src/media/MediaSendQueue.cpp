@@ -1,5 +1,7 @@
 #include "media/MediaSendQueue.h"
 
+#include <algorithm>
+
 namespace brivo::media {
 
 namespace {
@@ -15,7 +17,9 @@ bool MediaSendQueue::push(OutgoingMedia m) {
             return false;
         }
         m_waitingForKey = false;
-        const bool tooLate = !m_video.empty() && m.captureMs - m_video.front().captureMs > kMaxVideoSpanMs;
+        const auto oldest =
+            std::find_if(m_video.begin(), m_video.end(), [](const OutgoingMedia& q) { return !q.config; });
+        const bool tooLate = oldest != m_video.end() && m.captureMs - oldest->captureMs > kMaxVideoSpanMs;
         if (tooLate || m_videoBytes + m.payload.size() > kMaxVideoBytes) {
             dropQueuedVideo();
             if (!m.keyFrame) {

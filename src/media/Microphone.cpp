@@ -31,6 +31,10 @@ Microphone::Microphone(int index, QString name, QByteArray deviceId, std::unique
 }
 
 Microphone::~Microphone() {
+    // Users outliving us must not call back into a half-destroyed object.
+    for (QObject* user : std::as_const(m_users))
+        disconnect(user, &QObject::destroyed, this, nullptr);
+    m_users.clear();
     if (m_source) {
         MicrophoneSource* source = m_source.release();
         QMetaObject::invokeMethod(

@@ -175,7 +175,10 @@ void NetConnection::handleCommand(const Message& m, const Command& c) {
         if (s.description.isEmpty())
             s.description = call.method;
         qCWarning(lcRtmpConnection) << "call" << call.method << "failed:" << s.description;
+        QPointer<NetConnection> self(this);
         report(s);
+        if (self && call.fault)
+            call.fault(s);
         return;
     }
     if (m.streamId != 0) {
@@ -254,8 +257,9 @@ void NetConnection::handleServerCall(const Command& c, quint32 streamId) {
         m_session->sendCommand(reply, m_encoding, streamId);
 }
 
-void NetConnection::call(const QString& method, const amf::ValueList& args, ResultCallback onResult) {
-    PendingCall pc{method, args, std::move(onResult), 0};
+void NetConnection::call(const QString& method, const amf::ValueList& args, ResultCallback onResult,
+                         FaultCallback onFault) {
+    PendingCall pc{method, args, std::move(onResult), 0, std::move(onFault)};
     if (m_state == State::Connected) {
         sendCall(std::move(pc));
     } else if (m_state == State::Connecting) {
@@ -268,7 +272,7 @@ void NetConnection::call(const QString& method, const amf::ValueList& args, Resu
 }
 
 void NetConnection::callInternal(const QString& method, const amf::ValueList& args, ResultCallback onResult) {
-    PendingCall pc{method, args, std::move(onResult), 0};
+    PendingCall pc{method, args, std::move(onResult), 0, {}};
     if (m_state == State::Connected)
         sendCall(std::move(pc));
     else if (m_state == State::Connecting || m_state == State::Idle)

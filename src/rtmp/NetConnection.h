@@ -29,6 +29,7 @@ class NetConnection : public QObject {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const amf::Value& result)>;
+    using FaultCallback = std::function<void(const NetStatus& status)>;
     using MethodHandler = std::function<amf::Value(const amf::ValueList& args)>;
     enum class State { Idle, Connecting, Connected, Rejected, Closed };
 
@@ -48,8 +49,10 @@ public:
     QString uri() const { return m_uri; }
 
     /// Calls a server method; args follow the null command object. Calls made while connecting
-    /// are sent once connected. An `_error` reply calls nothing and reports Call.Failed.
-    void call(const QString& method, const amf::ValueList& args, ResultCallback onResult = {});
+    /// are sent once connected. An `_error` reply calls onFault (when given) with the reply's
+    /// status and reports Call.Failed.
+    void call(const QString& method, const amf::ValueList& args, ResultCallback onResult = {},
+              FaultCallback onFault = {});
     /// A method the server may invoke; its return value is sent only when the server's
     /// transaction id asks for an answer.
     void registerMethod(const QString& name, MethodHandler handler);
@@ -75,6 +78,7 @@ private:
         amf::ValueList args;
         ResultCallback callback;
         quint32 streamId = 0;
+        FaultCallback fault;
     };
 
     void onSocketConnected();

@@ -31,15 +31,20 @@ TEST_F(ChatInputGroupTest, FloodSuspendsForTenSecondsThenTwenty) {
     clock->advance(1000); // the next tick: 7 > 5
     EXPECT_FALSE(input.sendEnabled());
 
-    // While suspended Enter empties the input and sends nothing.
-    pressEnter("lost");
+    // While suspended Enter sends nothing, says why, and keeps the text.
+    pressEnter("kept");
     EXPECT_EQ(sent.count(), 4);
-    EXPECT_TRUE(input.input()->text().isEmpty());
+    EXPECT_EQ(input.input()->text(), "kept");
+    EXPECT_EQ(input.refusal(), "Too many messages: sending is paused for a moment.");
 
     clock->advance(9999);
     EXPECT_FALSE(input.sendEnabled());
     clock->advance(1);
     EXPECT_TRUE(input.sendEnabled()) << "the first suspension lasts 10 s";
+    input.enterPressed(); // the kept text goes out now
+    EXPECT_EQ(sent.count(), 5);
+    EXPECT_TRUE(input.input()->text().isEmpty());
+    EXPECT_TRUE(input.refusal().isEmpty());
 
     for (int i = 0; i < 4; ++i)
         pressEnter("again");
@@ -55,13 +60,16 @@ TEST_F(ChatInputGroupTest, SendChecks) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        bool sends;
+        const char* refusal; // empty: sent
     };
     const Case cases[] = {
-        {"allowed", [] {}, true},
-        {"gagged", [] { Globals::getInstance()->setBGagged(true); }, false},
-        {"group may not send", [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); }, false},
-        {"no current room", [] { ModelAccess::setCurrentRoom({}); }, false},
+        {"allowed", [] {}, ""},
+        {"gagged", [] { Globals::getInstance()->setBGagged(true); },
+         "You are gagged: your messages are not sent for now."},
+        {"group may not send", [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); },
+         "Your group may not send messages."},
+        {"no current room", [] { ModelAccess::setCurrentRoom({}); },
+         "You are not in a room: choose one to send messages."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -70,9 +78,11 @@ TEST_F(ChatInputGroupTest, SendChecks) {
         c.arrange();
         group.input()->setText("hello");
         group.enterPressed();
-        EXPECT_EQ(spy.count(), c.sends ? 1 : 0) << c.name;
-        EXPECT_TRUE(group.input()->text().isEmpty()) << c.name << ": Enter always empties the input";
-        if (c.sends) {
+        const bool sends = QString(c.refusal).isEmpty();
+        EXPECT_EQ(spy.count(), sends ? 1 : 0) << c.name;
+        EXPECT_EQ(group.refusal(), c.refusal) << c.name;
+        EXPECT_EQ(group.input()->text(), sends ? "" : "hello") << c.name << ": refused text stays";
+        if (sends) {
             EXPECT_EQ(spy.at(0).at(1).toString(), "alice");
             EXPECT_TRUE(spy.at(0).at(0).toString().contains("hello"));
         }

@@ -2,10 +2,13 @@
 
 #include "chat/client/SoundType.h"
 #include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "mediastream/managers/StreamControl.h"
 #include "views/main/ChatView.h"
 #include "views/support/GlobalMessageHolder.h"
+
+#include "ClientTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
@@ -197,11 +200,88 @@ TEST_F(ChatViewTest, RoomSwitchReplaysWelcomeAndLastMessages) {
     EXPECT_EQ(soundNames().count(SoundType::PUBLIC_MESSAGE_RECEIVED), 5);
     EXPECT_TRUE(view->messageHolder().startsWith("Hi alice, %username%!\n\n<HTML>"));
 
-    // Rebuilding from the history gives the same display; notices shown before are gone.
+    // Showing the view again keeps the conversation, notices included.
     deliver(ServerEvent::NOTIFICATION_USER_KICKED, 9, 8, kRoomId);
+    const QStringList withNotice = shown();
+    ASSERT_EQ(withNotice.size(), expected.size() + 1);
+    QSignalSpy scrolled(view.get(), &ChatView::scrollToEnd);
     view->rebuildDisplay();
-    ASSERT_TRUE(test::waitFor([&] { return shown().size() == expected.size(); }));
-    EXPECT_EQ(shown(), expected);
+    ASSERT_TRUE(test::waitFor([&] { return scrolled.count() == 1; }));
+    EXPECT_EQ(shown(), withNotice);
+    // Past messages look apart from new ones.
+    auto* model = view->textAreaChat();
+    EXPECT_EQ(model->data(model->index(2), ConversationModel::KindRole).toString(), "history");
+    EXPECT_EQ(model->data(model->index(int(expected.size())), ConversationModel::KindRole).toString(),
+              "notice");
+}
+
+TEST_F(ChatViewTest, MessagesTypedWhileDisconnectedWaitForTheReloginAndHistoryIsNotRepeated) {
+    using test::FakeCommandConnection;
+    Red5CommandNetConnectionManager::resetInstance();
+    FakeCommandConnection::install();
+    auto* connection = Red5CommandNetConnectionManager::getInstance();
+    connection->initialize();
+    FakeCommandConnection::made().last()->succeed();
+    view = std::make_unique<ChatView>();
+    auto* model = view->textAreaChat();
+    const auto kindOf = [&](int row) {
+        return model->data(model->index(row), ConversationModel::KindRole).toString();
+    };
+    const auto statusOf = [&](int row) {
+        return model->data(model->index(row), ConversationModel::StatusRole).toString();
+    };
+    const auto sends = [] {
+        return FakeCommandConnection::made().last()->sent(QStringLiteral("ChatRoomService.sendMessage"));
+    };
+    const auto type = [&](const QString& text) {
+        view->inputGroup()->input()->setText(text);
+        view->inputGroup()->enterPressed();
+    };
+
+    const QVariantList past{QVariantMap{{"login", "bob"}, {"body", kMsg}}};
+    view->showRoomEntry(kRoomId, "Welcome!", past);
+    ASSERT_EQ(shown().size(), 3);
+    type("one");
+    ASSERT_EQ(sends().size(), 1);
+    EXPECT_EQ(kindOf(3), "message");
+    EXPECT_FALSE(model->data(model->index(3), ConversationModel::TimeRole).toString().isEmpty());
+
+    // Lost: an unconfirmed message says so; a new one waits, marked.
+    FakeCommandConnection::made().last()->drop();
+    EXPECT_EQ(kindOf(3), "failed");
+    type("two");
+    EXPECT_EQ(kindOf(4), "pending");
+    EXPECT_EQ(statusOf(4), "Waiting for the connection…");
+    EXPECT_TRUE(view->inputGroup()->input()->text().isEmpty());
+
+    // Back, logged in again into the same room: nothing shown twice, the waiting message goes out.
+    clock->advance(1000);
+    FakeCommandConnection::made().last()->succeed();
+    Options::getInstance()->setRelogin(false);
+    const QStringList before = shown();
+    view->showRoomEntry(kRoomId, "Welcome!", {past[0], QVariantMap{{"login", "carol"}, {"body", kMsg}}});
+    EXPECT_EQ(shown().mid(0, before.size()), before);
+    ASSERT_EQ(shown().size(), before.size() + 1) << "only carol's message is new";
+    EXPECT_TRUE(shown().last().contains("carol: hello"));
+    ASSERT_EQ(sends().size(), 1);
+    EXPECT_TRUE(sends()[0].args.value(0).toList().value(2).toString().contains("two"));
+    EXPECT_EQ(kindOf(4), "message");
+
+    // The server refuses it: said in words where it was typed and at the message, with a retry.
+    ASSERT_TRUE(sends()[0].onFault);
+    sends()[0].onFault("Too many messages.");
+    EXPECT_EQ(kindOf(4), "failed");
+    EXPECT_EQ(statusOf(4), "Not sent: Too many messages. Tap to send again.");
+    EXPECT_EQ(view->inputGroup()->refusal(), "Not sent: Too many messages.");
+    view->retryMessage(4);
+    ASSERT_EQ(sends().size(), 2);
+    EXPECT_EQ(kindOf(4), "message");
+    view->retryMessage(4); // not failed any more: nothing
+    EXPECT_EQ(sends().size(), 2);
+
+    view.reset();
+    Red5CommandNetConnectionManager::setConnectionFactory({});
+    Red5CommandNetConnectionManager::resetInstance();
 }
 
 TEST_F(ChatViewTest, ForcedRoomChangeOnlyForTheLocalUser) {

@@ -2,6 +2,7 @@
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
+#include "chat/client/Globals.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/PrivateVoiceChatState.h"
@@ -223,6 +224,19 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
                  "TIchatInput", "sendButton"});
     expectHidden({"roomsDrawer", "roomsView"});
     save("home-chat");
+    // A refused message stays in the input, and the reason is said there.
+    Globals::getInstance()->setBGagged(true);
+    chat->inputGroup()->input()->setText("let me speak");
+    chat->inputGroup()->enterPressed();
+    expectShown({"sendRefusal"});
+    EXPECT_EQ(item("sendRefusal")->property("text").toString(),
+              "You are gagged: your messages are not sent for now.");
+    EXPECT_EQ(item("TIchatInput")->property("text").toString(), "let me speak");
+    save("home-send-refused");
+    Globals::getInstance()->setBGagged(false);
+    chat->inputGroup()->input()->setText({});
+    chat->inputGroup()->textEdited();
+    expectHidden({"sendRefusal"});
     tap("btnRooms");
     expectShown({"roomsDrawer", "settingsSelector", "roomsView", "listRooms"});
     save("home-rooms-drawer");

@@ -23,6 +23,7 @@ public:
         QVariantList args;
         ResultCallback onResult;
         bool sentWhileConnected = false;
+        FaultCallback onFault;
     };
 
     using CommandConnection::CommandConnection;
@@ -40,7 +41,7 @@ public:
     bool isConnected() const override { return m_connected; }
     void call(const QString& method, const QVariantList& args, ResultCallback onResult) override {
         // Like the RTMP library: calls while connecting are held and go out on connect.
-        Call c{method, args, std::move(onResult), m_connected};
+        Call c{method, args, std::move(onResult), m_connected, {}};
         if (m_connected && answerPings && method == QLatin1String("ping") && c.onResult) {
             c.onResult(QVariant());
             return;
@@ -52,6 +53,12 @@ public:
         // A live server answers the keep-alive at once (a hung one is made by clearing this).
         if (m_connected && m_answersPings && method == QLatin1String("ping") && c.onResult)
             c.onResult(QVariant());
+    }
+    void callWithFault(const QString& method, const QVariantList& args, ResultCallback onResult,
+                       FaultCallback onFault) override {
+        call(method, args, std::move(onResult));
+        QList<Call>& calls = m_connected ? m_sent : m_held;
+        calls.last().onFault = std::move(onFault);
     }
     void registerMethod(const QString& name, MethodHandler handler) override {
         m_methods.append({name, handler});

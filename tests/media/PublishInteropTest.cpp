@@ -167,3 +167,18 @@ TEST(NginxPublishTest, FfmpegDecodesThePatternAndToneFromNginx) {
         expectFfmpegSeesThePatternAndTone(nginx.appUrl() + "/" + c.name, {}, c, dir.path());
     }
 }
+
+// The connection goes while media flows: sending stops quietly, nothing piles up.
+TEST_F(ServerPublishTest, ConnectionLostWhilePublishingStopsSendingQuietly) {
+    TestChatClient* cam = guestIn("Dropper", lobby());
+    SyntheticPublisher pub(kCases[0]);
+    ASSERT_TRUE(
+        pub.publish(cam->connection(), "brivo-" + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    ASSERT_TRUE(waitFor([&] { return pub.publisher().stats().videoSent > 10; }, 5000));
+    cam->connection()->close();
+    const auto before = pub.publisher().stats();
+    waitFor([] { return false; }, 500);
+    const auto after = pub.publisher().stats();
+    EXPECT_LE(after.videoSent - before.videoSent, 1);
+    EXPECT_LT(after.queue.queuedBytes, 64 * 1024);
+}

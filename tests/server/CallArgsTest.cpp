@@ -1,5 +1,6 @@
 #include "server/CallArgs.h"
 #include "server/ChatCore.h"
+#include "server/NameRules.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,41 @@ TEST(ChatCore, NicknameRule) {
         {QString::fromUtf8("zero\u200Bwidth"), false},
         {QString::fromUtf8("\u00a0\u00a0"), false},
         {QString::fromUtf8("J\u00fcrgen"), true},
+        {QString::fromUtf8("Fran\u00e7oise"), true},
+        {QString::fromUtf8("\u738b\u5c0f\u660e"), true}, // CJK
+        {QString::fromUtf8("cat \U0001F431"), true},     // emoji
+        {QString::fromUtf8("line\u2028sep"), false},     // line separator
+        {QString::fromUtf8("para\u2029sep"), false},     // paragraph separator
+        {QString::fromUtf8("evil\u202Eexe.txt"), false}, // right-to-left override
+        {QString::fromUtf8("iso\u2066late"), false},     // bidirectional isolate
+        {QString::fromUtf8("soft\u00ADhyphen"), false},  // invisible format character
+        {QString::fromUtf8("ideo\u3000space"), false},   // a blank that is not the blank
+        {"<b>x</b>", false},
+        {"x</FONT>", false},
+        {"&amp;", false},
+        {"say \"hi\"", false},
+        {QString::fromUtf8("bad\xff"), false}, // undecodable input
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChatCore::isValidNickname(c.nick), c.valid) << c.nick.toStdString();
+}
+
+TEST(NameRules, LookAlikesShareASkeleton) {
+    using brivo::server::NameRules;
+    const QStringList alice = NameRules::lookAlikeKeys("alice");
+    ASSERT_FALSE(alice.isEmpty());
+    const auto sharesAKey = [&](const QString& name) {
+        for (const QString& k : NameRules::lookAlikeKeys(name))
+            if (alice.contains(k))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(sharesAKey(QString::fromUtf8("\u0430lice")));                     // Cyrillic a
+    EXPECT_TRUE(sharesAKey(QString::fromUtf8("\uff41\uff4c\uff49\uff43\uff45"))); // full width
+    EXPECT_TRUE(sharesAKey("ALICE"));
+    EXPECT_TRUE(sharesAKey("aIice")); // capital i for l
+    EXPECT_FALSE(sharesAKey("alicia"));
+    EXPECT_NE(NameRules::skeleton(QString::fromUtf8("J\u00fcrgen")), NameRules::skeleton("Jurgen"));
 }
 
 } // namespace

@@ -70,6 +70,36 @@ TEST_F(LoginTest, GuestRefusals) {
     EXPECT_EQ(off.map().value("status"), "error");
 }
 
+TEST_F(LoginTest, NamesThatLookLikeAnotherUsersAreRefused) {
+    guest("Tomasz"); // online guest
+    server().store().options().set("registration", "1");
+    struct Case {
+        const char* why;
+        QString name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Cyrillic a for a member's a", QString::fromUtf8("\u0430lice"), true},
+        {"full-width letters", QString::fromUtf8("\uff41\uff4c\uff49\uff43\uff45"), true},
+        {"capital I for l", "aIice", true},
+        {"zero for o, online guest", "T0masz", true},
+        {"a name of its own", "Alicia", false},
+    };
+    for (const Case& k : cases) {
+        TestChatClient* c = connectClient();
+        const CallOutcome r =
+            c->call(C::LOGIN_GUEST, {Value::string(k.name), Value::number(0), Value::string("false")});
+        EXPECT_EQ(r.map().value("status") == "error", k.refused) << k.why;
+        if (k.refused) {
+            EXPECT_EQ(r.map().value("message"), "This nickname looks too much like another user's.") << k.why;
+        }
+    }
+    TestChatClient* c = connectClient();
+    const CallOutcome reg = c->call(C::REGISTER, {Value::string(QString::fromUtf8("b\u043eb")),
+                                                  digestOf("pw"), Value::string("b@example.org")});
+    EXPECT_EQ(reg.map().value("message"), "This user name looks too much like another user's.");
+}
+
 TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {
     TestChatClient* c = connectClient();
     const CallOutcome r =

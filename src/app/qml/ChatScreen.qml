@@ -43,23 +43,80 @@ Pane {
             topMargin: 6
             bottomMargin: 6
             onCountChanged: positionViewAtEnd()
-            delegate: Text {
+            // A paragraph: the time of a new message at its left; replayed history and notices
+            // in their own colours; an own message's state under it ("tap to send again").
+            delegate: Item {
                 id: line
                 required property int index
                 required property string html
-                width: ListView.view.width - 2 * Theme.spacing
-                x: Theme.spacing
-                text: line.html
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.fontMessage
-                color: Theme.text
-                onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
+                required property string kind
+                required property string time
+                required property string status
+                width: ListView.view.width
+                height: Math.max(body.implicitHeight, stamp.implicitHeight) + (statusText.visible ? statusText.implicitHeight : 0)
+                opacity: line.kind === "pending" ? 0.6 : 1
+                Text {
+                    id: stamp
+                    objectName: "messageTime"
+                    x: Theme.spacing
+                    width: Theme.timeWidth
+                    text: line.time
+                    font.pixelSize: Theme.fontSmall
+                    color: Theme.textFaint
+                    topPadding: 2
+                }
+                Text {
+                    id: body
+                    x: Theme.spacing + Theme.timeWidth
+                    width: line.width - x - Theme.spacing
+                    text: line.html
+                    textFormat: Text.RichText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.fontMessage
+                    font.italic: line.kind === "notice"
+                    color: line.kind === "history" ? Theme.history : line.kind === "notice" ? Theme.notice : Theme.text
+                    onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
+                    Accessible.name: line.time + " " + text
+                }
+                Text {
+                    id: statusText
+                    objectName: "messageStatus"
+                    visible: line.status !== ""
+                    anchors.top: body.bottom
+                    x: body.x
+                    width: body.width
+                    text: line.status
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.fontSmall
+                    color: line.kind === "failed" ? Theme.error : Theme.textFaint
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: line.kind === "failed"
+                        onClicked: root.chatView.retryMessage(line.index)
+                    }
+                }
             }
             ScrollBar.vertical: ScrollBar {}
         }
 
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }
+
+        // Why the last message did not go out, where it was typed.
+        Label {
+            objectName: "sendRefusal"
+            visible: root.group !== null && root.group.refusal !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacing
+            Layout.rightMargin: Theme.spacing
+            Layout.topMargin: Theme.spacingSmall
+            text: root.group ? root.group.refusal : ""
+            wrapMode: Text.Wrap
+            color: Theme.error
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
 
         RowLayout {
             Layout.fillWidth: true

@@ -63,6 +63,8 @@ QtObject {
     property int tileWidth: 96
     property int tileHeight: 108
     property int avatarTile: 64
+    // The column of message times.
+    property int timeWidth: 44
     property int markWidth: 22
     property int markHeight: 14
     property int smileyCell: 48

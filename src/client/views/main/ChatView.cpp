@@ -8,6 +8,7 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
@@ -16,10 +17,12 @@
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
 #include "util/MessageMarkup.h"
+#include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 #include "views/ModelAccess.h"
 #include "views/support/GlobalMessageHolder.h"
 
+#include <QLocale>
 #include <QTimer>
 #include <QUrl>
 
@@ -56,6 +59,8 @@ ChatView::ChatView(QObject* parent)
     connect(rooms, &RoomsManager::roomSwitched, this,
             [this](const RoomEvent& e) { onRoomSwitched(e.lastMessages); });
     connect(rooms, &RoomsManager::firstRoom, this, &ChatView::onFirstRoom);
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, &ChatView::onConnectionLost);
     if (ModelAccess::localClient())
         m_input->applyFontSettings();
 }
@@ -91,14 +96,24 @@ void ChatView::appendRich(const QStringList& paragraphs) {
 }
 
 void ChatView::receiveMessage(const QString& nickname, const QString& message, bool worksound) {
+    appendMessage(nickname, message, ConversationModel::Kind::Message);
+    if (worksound)
+        playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
+}
+
+void ChatView::appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind) {
     if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message)) {
-        appendRich(MessageMarkup::toRichText(*markup).value_or(QStringList()));
+        m_text.appendParagraphs(MessageMarkup::toRichText(*markup).value_or(QStringList()), kind,
+                                kind == ConversationModel::Kind::History ? QString() : timeNow());
         m_messageHolder += *markup;
         emit messageHolderChanged();
         emit scrollToEnd();
     }
-    if (worksound)
-        playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
+}
+
+QString ChatView::timeNow() {
+    // Hours and minutes only: the locale's short form may carry seconds, too wide for the column.
+    return QLocale().toString(TimeSource::instance()->now().toLocalTime().time(), QStringLiteral("HH:mm"));
 }
 
 void ChatView::addMessage(const QString& text) {
@@ -119,11 +134,8 @@ void ChatView::clearMessagesWindow() {
 }
 
 void ChatView::rebuildDisplay() {
-    afterCycles(this, 2, [this] {
-        m_text.clear();
-        appendRich(MessageMarkup::historyToRichText(m_messageHolder));
-        emit scrollToEnd();
-    });
+    // Once laid out at its new size, the view shows the newest message.
+    afterCycles(this, 2, [this] { emit scrollToEnd(); });
 }
 
 void ChatView::appendNotice(const NoticeParagraph& notice) {
@@ -287,32 +299,109 @@ void ChatView::onChangeRoom(ServerEvent& e) {
 void ChatView::onMessageSent(const QString& message, const QString& nickname) {
     if (message.isEmpty())
         return;
-    ChatRoomRed5Service().sendMessage(message);
+    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
+    if (!markup)
+        return;
     playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
-    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message))
-        addMessage(*markup);
+    const int tag = ++m_lastTag;
+    m_outgoing.insert(tag, message);
+    m_text.appendParagraphs(MessageMarkup::toRichText(*markup).value_or(QStringList()),
+                            ConversationModel::Kind::Message, timeNow(), tag);
+    m_messageHolder += *markup;
+    emit messageHolderChanged();
     emit scrollToEnd();
+    // Sent now, a message would reach the server before the silent re-login and be dropped.
+    if (Red5CommandNetConnectionManager::getInstance()->isDisconnected() ||
+        Options::getInstance()->relogin()) {
+        m_text.setTagged(tag, ConversationModel::Kind::Pending, tr("Waiting for the connection…"));
+        m_waiting.append(tag);
+        return;
+    }
+    deliver(tag);
 }
 
-void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
-    clearMessagesWindow();
-    playSound(SoundType::WELCOME_MESSAGE);
-    if (const auto room = ModelAccess::currentRoom()) {
-        QString welcome = ModelAccess::welcomeMessage(*room);
+void ChatView::deliver(int tag) {
+    const QString message = m_outgoing.value(tag);
+    m_text.setTagged(tag, ConversationModel::Kind::Message, {});
+    ChatRoomRed5Service(
+        this, [this, tag](const QVariant&) { m_outgoing.remove(tag); },
+        [this, tag](const QVariant& fault) {
+            const QString why = fault.toString();
+            m_text.setTagged(tag, ConversationModel::Kind::Failed,
+                             tr("Not sent: %1 Tap to send again.").arg(why));
+            m_input->setRefusal(tr("Not sent: %1").arg(why));
+        })
+        .sendMessage(message);
+}
+
+void ChatView::retryMessage(int row) {
+    const int tag = m_text.tagAt(row);
+    if (!m_outgoing.contains(tag) || m_text.kindAt(row) != ConversationModel::Kind::Failed)
+        return;
+    if (Red5CommandNetConnectionManager::getInstance()->isDisconnected() ||
+        Options::getInstance()->relogin()) {
+        m_text.setTagged(tag, ConversationModel::Kind::Pending, tr("Waiting for the connection…"));
+        m_waiting.append(tag);
+        return;
+    }
+    deliver(tag);
+}
+
+void ChatView::onConnectionLost() {
+    // Sent but not confirmed: the server may never have had them.
+    for (auto it = m_outgoing.cbegin(); it != m_outgoing.cend(); ++it) {
+        if (!m_waiting.contains(it.key()))
+            m_text.setTagged(it.key(), ConversationModel::Kind::Failed,
+                             tr("Not confirmed before the connection was lost. Tap to send again."));
+    }
+}
+
+void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVariantList& lastMessages) {
+    const bool sameRoom = roomId != 0 && roomId == m_roomShown && m_text.count() > 0;
+    m_roomShown = roomId;
+    if (!sameRoom) {
+        clearMessagesWindow();
+        playSound(SoundType::WELCOME_MESSAGE);
         if (!welcome.isEmpty()) {
-            const auto local = ModelAccess::localClient();
-            const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
-            if (at >= 0)
-                welcome.replace(at, 10, local ? ModelAccess::nicknameCensored(*local) : QString());
             addMessage(welcome);
             addMessage({});
         }
     }
     for (const QVariant& m : lastMessages) {
         const QVariantMap record = VariantUtil::toMap(m);
-        receiveMessage(VariantUtil::toString(record.value("login")),
-                       VariantUtil::toString(record.value("body")));
+        const QString login = VariantUtil::toString(record.value("login"));
+        const QString body = VariantUtil::toString(record.value("body"));
+        const auto markup = ParagraphBuilder::getHtmlWithNickname(login, body);
+        if (sameRoom && markup && m_messageHolder.contains(*markup))
+            continue;
+        appendMessage(login, body, ConversationModel::Kind::History);
+        playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     }
+    const QList<int> waiting = std::exchange(m_waiting, {});
+    for (int tag : waiting) {
+        if (sameRoom) {
+            deliver(tag);
+        } else {
+            m_outgoing.remove(tag);
+            m_text.setTagged(tag, ConversationModel::Kind::Failed,
+                             tr("Not sent: you are in another room now."));
+        }
+    }
+}
+
+void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
+    QString welcome;
+    const auto room = ModelAccess::currentRoom();
+    if (room) {
+        welcome = ModelAccess::welcomeMessage(*room);
+        const auto local = ModelAccess::localClient();
+        const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
+        if (at >= 0)
+            welcome.replace(at, 10, local ? ModelAccess::nicknameCensored(*local) : QString());
+    }
+    // A switch always starts the conversation anew, even into the room shown.
+    m_roomShown = 0;
+    showRoomEntry(room ? room->id() : 0, welcome, lastMessages);
 }
 
 void ChatView::onFirstRoom() {

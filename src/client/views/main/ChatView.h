@@ -3,6 +3,8 @@
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QVariantList>
@@ -42,8 +44,14 @@ public:
     Q_INVOKABLE void addMessage(const QString& text);
     Q_INVOKABLE void clearMessagesWindow();
     Q_INVOKABLE void applyFontSettings();
-    /// Empties the display and fills it again from the history (the view was attached again).
+    /// The view was shown again: the conversation, notices included, is kept as it was.
     Q_INVOKABLE void rebuildDisplay();
+    /// A tap on the status of an own message that was not sent: sends it again.
+    Q_INVOKABLE void retryMessage(int row);
+    /// The server put the user in a room: its welcome line and past messages. Entering the room
+    /// already shown (a silent re-login) appends only what is not shown yet and sends the
+    /// messages that waited for the connection.
+    void showRoomEntry(qint32 roomId, const QString& welcome, const QVariantList& lastMessages);
     /// A link tapped in a paragraph: nickname links address the user, web links are opened.
     Q_INVOKABLE void activateLink(int row, const QString& href);
 
@@ -101,6 +109,10 @@ private:
     void onInviteRoom(ServerEvent& e);
     void onChangeRoom(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
+    void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind);
+    void deliver(int tag);
+    void onConnectionLost();
+    static QString timeNow();
 
     ConversationModel m_text;
     ChatInputGroup* m_input;
@@ -108,6 +120,10 @@ private:
     QString m_state;
     QString m_stateBeforeFont;
     bool m_bold = false;
+    qint32 m_roomShown = 0;
+    int m_lastTag = 0;
+    QHash<int, QString> m_outgoing; ///< own messages by tag, until the server took them
+    QList<int> m_waiting;           ///< tags of messages typed while disconnected, in order
     bool m_italic = false;
     bool m_under = false;
 };

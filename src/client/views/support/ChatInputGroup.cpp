@@ -28,7 +28,8 @@ void ChatInputGroup::send() {
         return;
     if (!m_input->text().trimmed().isEmpty())
         sendMessage();
-    m_input->setText({});
+    if (m_refusal.isEmpty())
+        m_input->setText({});
 }
 
 void ChatInputGroup::sendMessage() {
@@ -41,9 +42,17 @@ void ChatInputGroup::sendMessage() {
 void ChatInputGroup::enterPressed() {
     if (!m_input->text().trimmed().isEmpty())
         sendMessage();
-    // Emptied in every case: text typed while sending is refused is lost.
-    m_input->setText({});
+    // What was refused stays, to be sent once allowed.
+    if (m_refusal.isEmpty())
+        m_input->setText({});
     signalTyping();
+}
+
+void ChatInputGroup::setRefusal(const QString& why) {
+    if (why == m_refusal)
+        return;
+    m_refusal = why;
+    emit refusalChanged();
 }
 
 void ChatInputGroup::keyReleased(bool isEnter) {
@@ -53,18 +62,25 @@ void ChatInputGroup::keyReleased(bool isEnter) {
 }
 
 void ChatInputGroup::textEdited() {
+    setRefusal({});
     signalTyping();
 }
 
 bool ChatInputGroup::sendChecksPass() {
-    if (Globals::getInstance()->bGagged())
-        return false;
-    if (!m_sendEnabled)
-        return false;
-    floodStep();
-    if (!ModelAccess::currentRoom())
-        return false;
-    return ModelAccess::localGroupAllows(Permissions::SEND_MESSAGE);
+    QString why;
+    if (Globals::getInstance()->bGagged()) {
+        why = tr("You are gagged: your messages are not sent for now.");
+    } else if (!m_sendEnabled) {
+        why = tr("Too many messages: sending is paused for a moment.");
+    } else {
+        floodStep();
+        if (!ModelAccess::currentRoom())
+            why = tr("You are not in a room: choose one to send messages.");
+        else if (!ModelAccess::localGroupAllows(Permissions::SEND_MESSAGE))
+            why = tr("Your group may not send messages.");
+    }
+    setRefusal(why);
+    return why.isEmpty();
 }
 
 void ChatInputGroup::floodStep() {

@@ -16,6 +16,7 @@ class ChatInputGroup : public QObject {
     Q_PROPERTY(brivo::InputMessageTextArea* TIchatInput READ input CONSTANT)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY sendEnabledChanged)
     Q_PROPERTY(bool isPrivate READ isPrivate WRITE setIsPrivate NOTIFY isPrivateChanged)
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
     Q_PROPERTY(QString inputColor READ inputColor NOTIFY fontSettingsApplied)
     Q_PROPERTY(bool inputBold READ inputBold NOTIFY fontSettingsApplied)
     Q_PROPERTY(bool inputItalic READ inputItalic NOTIFY fontSettingsApplied)
@@ -35,7 +36,8 @@ public:
     Q_INVOKABLE void send();
     /// Runs the send checks and raises messageSent with the markup.
     Q_INVOKABLE void sendMessage();
-    /// The Enter key's edit (it would split the paragraph): sends instead, empties the input.
+    /// The Enter key's edit (it would split the paragraph): sends instead; the input is emptied
+    /// once the message went out, and keeps what was typed when it was refused.
     Q_INVOKABLE void enterPressed();
     /// Any key released in the input.
     Q_INVOKABLE void keyReleased(bool isEnter);
@@ -51,6 +53,10 @@ public:
     bool inputItalic() const { return m_italic; }
     bool inputUnderline() const { return m_underline; }
 
+    /// Why the last message was not sent, in words; empty once sent or edited.
+    QString refusal() const { return m_refusal; }
+    void setRefusal(const QString& why);
+
     int floodCount() const { return m_floodCount; }
     int suspendTime() const { return m_suspendTime; }
     bool isTyping() const { return m_isTyping; }
@@ -63,6 +69,7 @@ signals:
     void sendEnabledChanged();
     void isPrivateChanged();
     void fontSettingsApplied();
+    void refusalChanged();
 
 private:
     bool sendChecksPass();
@@ -81,9 +88,10 @@ private:
     QPointer<Timer> m_floodTimer;
     QPointer<Timer> m_suspendTimer;
     bool m_isTyping = false;
+    QString m_refusal;
     QPointer<Timer> m_typingTimer;
     QString m_color = QStringLiteral("#000000");
-    bool m_bold = true;
+    bool m_bold = false;
     bool m_italic = false;
     bool m_underline = false;
 };

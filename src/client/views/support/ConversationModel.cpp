@@ -1,22 +1,51 @@
 #include "views/support/ConversationModel.h"
 
+#include <QMetaEnum>
+
 namespace brivo {
 
-void ConversationModel::appendParagraphs(const QStringList& paragraphs) {
+void ConversationModel::appendParagraphs(const QStringList& paragraphs, Kind kind, const QString& time,
+                                         int tag) {
     if (paragraphs.isEmpty())
         return;
     const int first = count();
     beginInsertRows({}, first, first + int(paragraphs.size()) - 1);
     for (const QString& p : paragraphs)
-        m_rows.push_back(Row{p, std::nullopt});
+        m_rows.push_back(
+            Row{p, std::nullopt, kind, m_rows.size() == size_t(first) ? time : QString(), tag, {}});
     endInsertRows();
     emit countChanged();
+}
+
+bool ConversationModel::setTagged(int tag, Kind kind, const QString& status) {
+    bool found = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& r = m_rows[i];
+        if (tag == 0 || r.tag != tag)
+            continue;
+        found = true;
+        r.kind = kind;
+        // The status is shown once, under the message's last paragraph.
+        const bool last = i + 1 == m_rows.size() || m_rows[i + 1].tag != tag;
+        r.status = last ? status : QString();
+        const QModelIndex at = index(int(i));
+        emit dataChanged(at, at, {KindRole, StatusRole});
+    }
+    return found;
+}
+
+int ConversationModel::tagAt(int row) const {
+    return row >= 0 && row < count() ? m_rows[size_t(row)].tag : 0;
+}
+
+ConversationModel::Kind ConversationModel::kindAt(int row) const {
+    return row >= 0 && row < count() ? m_rows[size_t(row)].kind : Kind::Message;
 }
 
 void ConversationModel::appendNotice(const NoticeParagraph& notice) {
     const int row = count();
     beginInsertRows({}, row, row);
-    m_rows.push_back(Row{notice.toRichText(), notice});
+    m_rows.push_back(Row{notice.toRichText(), notice, Kind::Notice, {}, 0, {}});
     endInsertRows();
     emit countChanged();
 }
@@ -71,13 +100,23 @@ QVariant ConversationModel::data(const QModelIndex& index, int role) const {
         return r.html;
     case IsNoticeRole:
         return r.notice.has_value();
+    case KindRole:
+        return QString::fromLatin1(QMetaEnum::fromType<Kind>().valueToKey(int(r.kind))).toLower();
+    case TimeRole:
+        return r.time;
+    case StatusRole:
+        return r.status;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ConversationModel::roleNames() const {
-    return {{HtmlRole, "html"}, {IsNoticeRole, "isNotice"}};
+    return {{HtmlRole, "html"},
+            {IsNoticeRole, "isNotice"},
+            {KindRole, "kind"},
+            {TimeRole, "time"},
+            {StatusRole, "status"}};
 }
 
 } // namespace brivo

@@ -19,6 +19,8 @@ class CommandConnection : public QObject {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const QVariant& result)>;
+    /// A refusal of the server (`_error`), with the reply's description.
+    using FaultCallback = std::function<void(const QString& description)>;
     /// A method the server invokes; it is answered with nothing.
     using MethodHandler = std::function<void(const QVariantList& args)>;
     /// Client of the event channel: the server's "send message" events (method and arguments).
@@ -31,6 +33,12 @@ public:
     /// Sends `method` followed by `args` (none at all for an empty list). Calls made while
     /// connecting are held and sent once connected. A refused call calls nothing.
     virtual void call(const QString& method, const QVariantList& args, ResultCallback onResult) = 0;
+    /// As call(), and a refusal calls onFault with the server's words.
+    virtual void callWithFault(const QString& method, const QVariantList& args, ResultCallback onResult,
+                               FaultCallback onFault) {
+        Q_UNUSED(onFault);
+        call(method, args, std::move(onResult));
+    }
     virtual void registerMethod(const QString& name, MethodHandler handler) = 0;
     /// Opens the remote shared object `name` over this connection with `client` as its client;
     /// it lives as long as this connection object.

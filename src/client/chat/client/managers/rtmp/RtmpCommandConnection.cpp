@@ -44,12 +44,22 @@ bool RtmpCommandConnection::isConnected() const {
 }
 
 void RtmpCommandConnection::call(const QString& method, const QVariantList& args, ResultCallback onResult) {
+    callWithFault(method, args, std::move(onResult), {});
+}
+
+void RtmpCommandConnection::callWithFault(const QString& method, const QVariantList& args,
+                                          ResultCallback onResult, FaultCallback onFault) {
     rtmp::NetConnection::ResultCallback cb;
     if (onResult)
         cb = [onResult = std::move(onResult)](const amf::Value& result) {
             onResult(result.toVariant());
         };
-    m_nc->call(method, toValues(args), std::move(cb));
+    rtmp::NetConnection::FaultCallback fault;
+    if (onFault)
+        fault = [onFault = std::move(onFault)](const rtmp::NetStatus& status) {
+            onFault(status.description);
+        };
+    m_nc->call(method, toValues(args), std::move(cb), std::move(fault));
 }
 
 void RtmpCommandConnection::registerMethod(const QString& name, MethodHandler handler) {

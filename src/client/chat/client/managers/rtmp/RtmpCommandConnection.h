@@ -21,6 +21,8 @@ public:
     void connectTo(const QString& url) override;
     bool isConnected() const override;
     void call(const QString& method, const QVariantList& args, ResultCallback onResult) override;
+    void callWithFault(const QString& method, const QVariantList& args, ResultCallback onResult,
+                       FaultCallback onFault) override;
     void registerMethod(const QString& name, MethodHandler handler) override;
     void openEventChannel(const QString& name, bool persistent, ChannelClient client) override;
     void close() override;

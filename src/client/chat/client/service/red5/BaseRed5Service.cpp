@@ -15,8 +15,9 @@ BaseRed5Service::BaseRed5Service(ResultCallback result, FaultCallback fault, boo
     , m_fault(std::move(fault))
     , m_showBusyIndicator(showBusyIndicator) {}
 
-BaseRed5Service::BaseRed5Service(QObject* context, ResultCallback result)
+BaseRed5Service::BaseRed5Service(QObject* context, ResultCallback result, FaultCallback fault)
     : m_result(std::move(result))
+    , m_fault(std::move(fault))
     , m_hasContext(true)
     , m_context(context) {}
 
@@ -47,7 +48,16 @@ void BaseRed5Service::call(const QString& method, const QVariantList& values) {
     }
     QVariantList args;
     args.append(QVariant(values));
-    nc->call(method, args, std::move(onResult));
+    if (!m_fault) {
+        nc->call(method, args, std::move(onResult));
+        return;
+    }
+    CommandConnection::FaultCallback onFault = [cb = m_fault, hasContext = m_hasContext,
+                                                ctx = m_context](const QString& description) {
+        if (!hasContext || ctx)
+            cb(QVariant(description));
+    };
+    nc->callWithFault(method, args, std::move(onResult), std::move(onFault));
 }
 
 QVariant BaseRed5Service::token() {

@@ -16,13 +16,13 @@ namespace brivo {
 class BaseRed5Service {
 public:
     using ResultCallback = std::function<void(const QVariant& result)>;
-    /// Kept for the callers' form; never invoked (failures are not reported to callers).
+    /// A refusal of the server, called with its description (a string).
     using FaultCallback = std::function<void(const QVariant& fault)>;
 
     explicit BaseRed5Service(ResultCallback result = {}, FaultCallback fault = {},
                              bool showBusyIndicator = true);
-    /// The result is dropped when `context` has been destroyed by the time it arrives.
-    BaseRed5Service(QObject* context, ResultCallback result);
+    /// The result (and fault) is dropped when `context` has been destroyed by the time it arrives.
+    BaseRed5Service(QObject* context, ResultCallback result, FaultCallback fault = {});
     virtual ~BaseRed5Service() = default;
 
     /// SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal characters.

@@ -1,0 +1,127 @@
+#include "chat/client/managers/MicrophoneManager.h"
+
+#include "ClientLog.h"
+#include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "media/MediaDevices.h"
+#include "media/Microphone.h"
+#include "mediastream/managers/MediaStreamManager.h"
+#include "util/VariantUtil.h"
+
+namespace brivo {
+
+namespace {
+// The capture layer's own defaults, used when the site names another codec type.
+constexpr int kDefaultNellymoserRate = 8000;
+constexpr int kDefaultSpeexQuality = 6;
+} // namespace
+
+MicrophoneManager::MicrophoneManager() {
+    // Options may arrive after the microphone was made.
+    connect(Options::getInstance(), &Options::allOptionsChanged, this,
+            [this] { configure(m_microphone.get()); });
+}
+
+MicrophoneManager::~MicrophoneManager() = default;
+
+void MicrophoneManager::configure(media::Microphone* mic) {
+    if (!mic)
+        return;
+    mic->setSilenceLevel(0);
+    mic->setLoopBack(false);
+    const Options* o = Options::getInstance();
+    if (!o->allOptions().isValid())
+        return;
+    const QVariant type = o->option(QStringLiteral("audio_codec_type"));
+    const int codecType = type.isValid() && !type.isNull() ? VariantUtil::toInt(type, -1) : 0;
+    if (codecType == 0)
+        mic->setCodec(media::AudioCodec::Speex, 16000,
+                      qBound(0, o->optionInt(QStringLiteral("audio_quality"), kDefaultSpeexQuality), 10));
+    else if (codecType == 1)
+        mic->setCodec(media::AudioCodec::Nellymoser,
+                      int(VariantUtil::toDouble(o->option(QStringLiteral("audio_quality_nellymoser")),
+                                                kDefaultNellymoserRate / 1000.0) *
+                          1000),
+                      0);
+    else
+        mic->setCodec(media::AudioCodec::Nellymoser, kDefaultNellymoserRate, 0);
+}
+
+media::Microphone* MicrophoneManager::microphone() {
+    if (!m_microphone) {
+        int index = -1;
+        auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::TESK_CHAT);
+        if (store && store->contains(QStringLiteral("micIndex")))
+            index = VariantUtil::toInt(store->value(QStringLiteral("micIndex")), -1);
+        adopt(media::MediaDevices::instance()->createMicrophone(index));
+        if (m_microphone && store && store->contains(QStringLiteral("micLevel")))
+            m_microphone->setVolume(VariantUtil::toDouble(store->value(QStringLiteral("micLevel")),
+                                                          media::Microphone::kDefaultVolume));
+    }
+    return m_microphone.get();
+}
+
+void MicrophoneManager::setMicrophone(int index) {
+    const double volume = m_microphone ? m_microphone->volume() : media::Microphone::kDefaultVolume;
+    adopt(media::MediaDevices::instance()->createMicrophone(index));
+    if (m_microphone)
+        m_microphone->setVolume(volume);
+    emit microphoneChanged();
+}
+
+void MicrophoneManager::adopt(std::unique_ptr<media::Microphone> mic) {
+    if (m_microphone)
+        m_microphone.release()->deleteLater();
+    m_microphone = std::move(mic);
+    if (!m_microphone)
+        return;
+    configure(m_microphone.get());
+    connect(m_microphone.get(), &media::Microphone::unavailable, this, [this] {
+        const QString name = m_microphone ? m_microphone->name() : QString();
+        qCInfo(lcMicrophoneManager) << "microphone gone:" << name;
+        emit microphoneLost(QStringLiteral("The microphone \"%1\" is no longer available.").arg(name));
+    });
+}
+
+void MicrophoneManager::setMicOpenImagePath(const QString& path) {
+    m_open = path;
+    emit imagePathsChanged();
+}
+void MicrophoneManager::setMicCloseImagePath(const QString& path) {
+    m_close = path;
+    emit imagePathsChanged();
+}
+void MicrophoneManager::setMicSpeakImagePath(const QString& path) {
+    m_speak = path;
+    emit imagePathsChanged();
+}
+
+void MicrophoneManager::turnOnMic(ResultCallback callback) {
+    if (const auto local = ChatClient::getLocalChatClient())
+        local->setAudio(true);
+    ChatClientRed5Service(this, std::move(callback)).turnOnMic();
+}
+
+void MicrophoneManager::turnOffMic(ResultCallback callback) {
+    stopSpeak([this, callback = std::move(callback)](const QVariant&) {
+        const auto local = ChatClient::getLocalChatClient();
+        if (!local)
+            return;
+        local->setAudio(false);
+        ChatClientRed5Service(this, callback).turnOffMic();
+    });
+}
+
+void MicrophoneManager::startSpeak() {
+    MediaStreamManager::getInstance()->sendPublicMicrophone(microphone());
+    ChatClientRed5Service().startSpeak();
+}
+
+void MicrophoneManager::stopSpeak(ResultCallback callback) {
+    MediaStreamManager::getInstance()->sendPublicMicrophone(nullptr);
+    ChatClientRed5Service(this, std::move(callback)).stopSpeak();
+}
+
+} // namespace brivo

@@ -1,0 +1,120 @@
+#include "media/MediaSendQueue.h"
+#include "media/Camera.h"
+#include "media/CaptureSources.h"
+#include "media/MediaPublisher.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace brivo::media;
+using Kind = OutgoingMedia::Kind;
+
+namespace {
+
+OutgoingMedia video(qint64 ms, bool key, int bytes = 1000) {
+    return {Kind::Video, ms, QByteArray(bytes, key ? 'k' : 'i'), key, false};
+}
+OutgoingMedia audio(qint64 ms) {
+    return {Kind::Audio, ms, QByteArray(40, 'a'), false, false};
+}
+
+QList<qint64> drainTimes(MediaSendQueue& q, qint64 now) {
+    QList<qint64> out;
+    OutgoingMedia m;
+    while (q.pop(m, now))
+        out.append(m.captureMs);
+    return out;
+}
+
+} // namespace
+
+// A socket that does not drain: video beyond the bound goes in whole frames up to the next key frame,
+// audio stays, and the encoder is asked for a key frame.
+TEST(MediaSendQueue, OverflowDropsVideoUpToTheNextKeyFrameAndKeepsAudio) {
+    MediaSendQueue q;
+    q.push({Kind::Video, 0, "config", true, true});
+    q.push(video(0, true));
+    qint64 ms = 0;
+    for (int i = 1; i <= 40; ++i) { // 40 frames of 33 ms pass the one-second span
+        ms = i * 33;
+        q.push(video(ms, false));
+        q.push(audio(ms));
+    }
+    EXPECT_TRUE(q.takeKeyFrameRequest());
+    EXPECT_FALSE(q.takeKeyFrameRequest());       // asked once
+    EXPECT_FALSE(q.push(video(ms + 33, false))); // still waiting for a key frame
+    EXPECT_TRUE(q.push(video(ms + 66, true)));
+    EXPECT_TRUE(q.push(video(ms + 99, false)));
+    const auto s = q.stats();
+    EXPECT_GT(s.droppedVideo, 20);
+    EXPECT_EQ(s.droppedAudio, 0);
+
+    int audioCount = 0, videoCount = 0;
+    bool configKept = false;
+    OutgoingMedia m;
+    while (q.pop(m, ms + 1000)) {
+        if (m.kind == Kind::Audio)
+            ++audioCount;
+        else if (m.config)
+            configKept = true;
+        else
+            ++videoCount;
+    }
+    EXPECT_EQ(audioCount, 40);
+    EXPECT_TRUE(configKept);
+    EXPECT_LT(videoCount, 32);
+    EXPECT_EQ(q.stats().queuedBytes, 0);
+
+    // Bytes bound too: one oversized frame run of a few key frames never holds more than the limit.
+    MediaSendQueue big;
+    for (int i = 0; i < 100; ++i)
+        big.push(video(i, i % 10 == 0, 50 * 1024));
+    EXPECT_LE(big.stats().peakBytes, MediaSendQueue::kMaxVideoBytes);
+}
+
+TEST(MediaSendQueue, MessagesLeaveInTimeOrderAndPicturesWaitBrieflyForSound) {
+    MediaSendQueue q;
+    q.setExpected(true, true);
+    q.push(video(100, true));
+    qint64 retry = 0;
+    OutgoingMedia m;
+    EXPECT_FALSE(q.pop(m, 110, &retry)); // the sound before it may still come
+    EXPECT_EQ(retry, 100 + MediaSendQueue::kHoldMs - 110);
+    q.push(audio(80));
+    q.push(audio(100));
+    q.push(audio(120));
+    q.push(video(133, false));
+    EXPECT_EQ(drainTimes(q, 140), (QList<qint64>{80, 100, 100, 120})); // 133 waits for sound after 120
+    EXPECT_EQ(drainTimes(q, 133 + MediaSendQueue::kHoldMs), QList<qint64>{133}); // no sound came: it goes
+    // Without a microphone nothing waits.
+    q.setExpected(false, true);
+    q.push(video(166, false));
+    EXPECT_EQ(drainTimes(q, 166), QList<qint64>{166});
+}
+
+namespace {
+class FailingSource : public CameraSource {
+public:
+    void start(int, int, int) override { emit failed("device busy"); }
+    void stop() override {}
+};
+} // namespace
+
+// A device that cannot be opened reports it and the publisher goes on with what it has.
+TEST(MediaPublisher, FailingCameraIsReportedAndNothingBreaks) {
+    Camera camera(0, "Broken", "id", std::make_unique<FailingSource>());
+    QSignalSpy failed(&camera, &Camera::failed);
+    QObject user;
+    camera.acquire(&user);
+    ASSERT_TRUE(failed.wait(2000));
+    EXPECT_EQ(failed.first().first().toString(), "device busy");
+
+    Camera missing(1, "Gone", "id2", nullptr); // no source at all
+    EXPECT_FALSE(missing.isAvailable());
+    MediaPublisher publisher;
+    publisher.attachCamera(&missing);
+    publisher.attachCamera(&camera);
+    publisher.setStream(nullptr);
+    publisher.attachCamera(nullptr);
+    EXPECT_EQ(publisher.stats().videoSent, 0);
+}
