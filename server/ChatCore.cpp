@@ -75,6 +75,20 @@ void ChatCore::noteRefusal(const QString& key, const QString& line) {
     m_refusals->note(key, line);
 }
 
+bool ChatCore::acceptsArguments(const QString& method, const amf::ValueList& args, QString* why) const {
+    const auto it = m_methods.constFind(method);
+    if (it == m_methods.constEnd()) {
+        if (why)
+            *why = QStringLiteral("unknown method");
+        return false;
+    }
+    CallArgs callArgs(args);
+    const bool ok = callArgs.matches(it->shape);
+    if (why)
+        *why = callArgs.why();
+    return ok;
+}
+
 void ChatCore::call(const CallContext& context, const QString& method, const amf::ValueList& args,
                     Reply done) {
     connectionActive(context.connectionId);

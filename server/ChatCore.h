@@ -67,6 +67,9 @@ public:
     /// The connection went: a user still logged in on it times out of his room.
     void connectionClosed(quint64 connectionId);
     bool hasMethod(const QString& method) const { return m_methods.contains(method); }
+    /// Whether a call with these arguments passes the method's checks of count and kinds, which
+    /// come before any handler runs; why tells the failure.
+    bool acceptsArguments(const QString& method, const amf::ValueList& args, QString* why = nullptr) const;
 
     // Shared by the method families.
     ChatStore& store() { return m_store; }

@@ -127,29 +127,30 @@ void registerRoomMethods(ChatCore& core) {
         return CallResult::of(Value::boolean(true));
     });
 
-    // Editable room fields in this order: name, max_users, password, room_info_text, room_index,
-    // welcome_message, icon_image, name_text_color. A null or masked password leaves it unchanged.
+    // The editable room fields, at the positions both ends take from the catalogue. A null or
+    // masked password leaves it unchanged.
     core.addMethod(Rooms::CHANGE_ROOM, "siisiSSiSSn", [c](const CallContext& ctx, CallArgs& a) {
-        Session* s = c->authorize(ctx, a, 0, 1);
-        const qint64 room = a.id(2);
+        Session* s = c->authorize(ctx, a, Rooms::CHANGE_ROOM_TOKEN, Rooms::CHANGE_ROOM_USER_ID);
+        const qint64 room = a.id(Rooms::CHANGE_ROOM_ROOM_ID);
         if (!s || !mayAdministerRooms(*c, *s))
             return refusedCall();
-        const QString name = a.text(3).trimmed();
+        const QString name = a.text(Rooms::CHANGE_ROOM_NAME).trimmed();
         if (name.isEmpty() || name.size() > kMaxRoomNameChars)
             return CallResult::refuse(QStringLiteral("Bad room name."));
+        const double color = a.number(Rooms::CHANGE_ROOM_NAME_TEXT_COLOR);
         QVariantMap fields{
             {"name", name},
-            {"max_users", QVariant(static_cast<int>(qBound<qint64>(0LL, a.id(4), 100000LL)))},
-            // In the order of the shared catalogue (and of the client's ChatRoomChanges).
-            {"room_info_text", a.text(6)},
-            {"room_index", QVariant(static_cast<int>(a.id(7)))},
-            {"welcome_message", a.text(8)},
-            {"icon_image", a.text(9)},
-            {"name_text_color",
-             QVariant::fromValue(static_cast<uint>(qBound(0.0, a.number(10), 16777215.0)))},
+            {"max_users",
+             QVariant(static_cast<int>(qBound<qint64>(0LL, a.id(Rooms::CHANGE_ROOM_MAX_USERS), 100000LL)))},
+            {"welcome_message", a.text(Rooms::CHANGE_ROOM_WELCOME_MESSAGE)},
+            {"room_index", QVariant(static_cast<int>(a.id(Rooms::CHANGE_ROOM_ROOM_INDEX)))},
+            {"room_info_text", a.text(Rooms::CHANGE_ROOM_ROOM_INFO_TEXT)},
+            {"icon_image", a.text(Rooms::CHANGE_ROOM_ICON_IMAGE)},
+            {"name_text_color", QVariant::fromValue(static_cast<uint>(qBound(0.0, color, 16777215.0)))},
         };
-        if (!a.isNull(5) && a.text(5) != RoomStore::kPasswordMask)
-            fields.insert("password", a.text(5));
+        if (!a.isNull(Rooms::CHANGE_ROOM_PASSWORD) &&
+            a.text(Rooms::CHANGE_ROOM_PASSWORD) != RoomStore::kPasswordMask)
+            fields.insert("password", a.text(Rooms::CHANGE_ROOM_PASSWORD));
         if (!c->store().rooms().update(room, fields))
             return refusedCall();
         announceRoom(*c, Ev::NOTIFICATION_ROOM_UPDATED, room, c->roomRecord(room), s->userId);

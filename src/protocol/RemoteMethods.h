@@ -51,9 +51,7 @@
     X(CREATE_ROOM, "ChatRoomsService.createRoom")                                                            \
     X(SET_DEFAULT_ROOM, "ChatRoomsService.setDefaultRoom")                                                   \
     X(DELETE_ROOM, "ChatRoomsService.deleteRoom")                                                            \
-    /* Values: token, user id, room id, then the room's name (text), max_users (integer), password (text),   \
-     * room_info_text (text), room_index (integer), welcome_message (text), full_room_icon_image_path        \
-     * (text), name_text_color (unsigned integer). */                                                        \
+    /* Values: see ChangeRoomValue below. */                                                                 \
     X(CHANGE_ROOM, "ChatRoomsService.changeRoom")
 
 /// "ChatRoomService": messages, member counts, moderation.
@@ -168,7 +166,25 @@ BRIVO_PROFILE_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_CONSTANT)
 inline constexpr const char* ALL[] = {BRIVO_PROFILE_SERVICE_METHODS(BRIVO_PROTOCOL_NAME_ENTRY)};
 } // namespace ProfileService
 
-/// Every service method the server answers, all families together.
+namespace ChatRoomsService {
+/// Where each value of CHANGE_ROOM goes: the server reads and the client writes by these
+/// positions, so the two cannot disagree about the order of the room's texts.
+enum ChangeRoomValue : int {
+    CHANGE_ROOM_TOKEN,
+    CHANGE_ROOM_USER_ID,
+    CHANGE_ROOM_ROOM_ID,
+    CHANGE_ROOM_NAME,            ///< text
+    CHANGE_ROOM_MAX_USERS,       ///< integer
+    CHANGE_ROOM_PASSWORD,        ///< text; null or the mask keeps the old one
+    CHANGE_ROOM_WELCOME_MESSAGE, ///< text
+    CHANGE_ROOM_ROOM_INDEX,      ///< integer
+    CHANGE_ROOM_ROOM_INFO_TEXT,  ///< text
+    CHANGE_ROOM_ICON_IMAGE,      ///< text
+    CHANGE_ROOM_NAME_TEXT_COLOR, ///< unsigned integer
+    CHANGE_ROOM_VALUE_COUNT
+};
+} // namespace ChatRoomsService
+
 /// Every service method the server answers, all families together.
 // clang-format off
 inline constexpr const char* ALL_SERVICE_METHODS[] = {

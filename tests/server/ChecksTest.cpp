@@ -205,11 +205,17 @@ TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
     const Case cases[] = {
         {Rooms::CHANGE_ROOM,
          [&](TestChatClient* c) {
-             return brivo::amf::ValueList{
-                 c->tokenValue(),       c->idValue(),      Value::number(room),
-                 Value::string("Loft"), Value::number(9),  Value::null(),
-                 Value::string("info"), Value::number(5),  Value::string("Hi %username%"),
-                 Value::string(""),     Value::number(255)};
+             return brivo::amf::ValueList{c->tokenValue(),
+                                          c->idValue(),
+                                          Value::number(room),
+                                          Value::string("Loft"),
+                                          Value::number(9),
+                                          Value::null(),
+                                          Value::string("Hi %username%"),
+                                          Value::number(5),
+                                          Value::string("info"),
+                                          Value::string(""),
+                                          Value::number(255)};
          }},
         {Rooms::SET_DEFAULT_ROOM,
          [&](TestChatClient* c) {

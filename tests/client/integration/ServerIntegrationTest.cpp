@@ -7,8 +7,10 @@
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "chat/client/service/red5/ChatRoomsRed5Service.h"
 #include "preloader/Config.h"
 #include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 
@@ -19,6 +21,8 @@
 using namespace brivo;
 
 namespace {
+
+constexpr const char* kDemoPassword = "demo-password-1";
 
 class ServerIntegrationTest : public ::testing::Test {
 protected:
@@ -32,6 +36,7 @@ protected:
         o.rtmpPort = 0;
         o.http = false;
         o.demo = true;
+        qputenv("BRIVO_DEMO_PASSWORD", kDemoPassword);
         o.keepAliveSeconds = 0;
         QString error;
         ASSERT_TRUE(chatServer.start(o, &error)) << error.toStdString();
@@ -94,6 +99,38 @@ TEST_F(ServerIntegrationTest, StartsReceivesStartupSettingsAndReconnectsAfterADr
     ASSERT_TRUE(test::waitFor([&] { return loginSpy.count() == 2; }, 10000));
     EXPECT_TRUE(login->isLogged());
     EXPECT_EQ(settingsSpy.count(), 1) << "the start-up settings are asked for once per start";
+}
+
+// The client writes the room's values where the server reads them.
+TEST_F(ServerIntegrationTest, ChangeRoomStoresEveryFieldWhereTheClientPutIt) {
+    BrivoAppStartup startup;
+    QSignalSpy settingsSpy(&startup, &BrivoAppStartup::startupSettingsReceived);
+    startup.start();
+    ASSERT_TRUE(test::waitFor([&] { return settingsSpy.count() == 1; }, 10000));
+    auto* login = LoginManager::getInstance();
+    login->loginBrivo("admin", kDemoPassword);
+    ASSERT_TRUE(test::waitFor([&] { return login->isLogged(); }, 10000));
+    ChatClientRed5Service([](const QVariant& r) {
+        Options::getInstance()->setUserId(VariantUtil::toInt(VariantUtil::toMap(r).value("localClientId")));
+    }).getInitialData();
+    ASSERT_TRUE(test::waitFor([] { return Options::getInstance()->userId() != 0; }, 10000));
+    const qint64 roomId = chatServer.store().rooms().defaultRoomId().value_or(0);
+    ASSERT_NE(roomId, 0);
+
+    const ChatRoomChanges changes{"Loft",     9,       "secret", "the info text", 5, "the welcome text",
+                                  "loft.png", 0x112233};
+    QVariant result;
+    ChatRoomsRed5Service([&](const QVariant& r) { result = r; }).changeRoom(qint32(roomId), changes);
+    ASSERT_TRUE(test::waitFor([&] { return result.isValid(); }, 10000));
+    ASSERT_EQ(result, QVariant(true));
+    const auto room = chatServer.store().rooms().byId(roomId, {});
+    ASSERT_TRUE(room.has_value());
+    EXPECT_EQ(room->value("name"), "Loft");
+    EXPECT_EQ(room->value("max_users").toInt(), 9);
+    EXPECT_EQ(room->value("welcome_message"), "the welcome text");
+    EXPECT_EQ(room->value("room_info_text"), "the info text");
+    EXPECT_EQ(room->value("room_index").toInt(), 5);
+    EXPECT_EQ(room->value("name_text_color").toUInt(), 0x112233u);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 #include "protocol/RemoteMethods.h"
 #include "util/TimeSource.h"
 
+#ifdef BRIVO_WIRE_CHECKS_SERVER
+#include "server/ChatCore.h"
+#include "server/storage/ChatStore.h"
+#endif
+
 #include <QDebug>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -57,6 +62,16 @@ struct WireRow {
     amf::ValueList values; ///< the elements of the call's one array
 };
 
+#ifdef BRIVO_WIRE_CHECKS_SERVER
+// The server's method table without a transport or a database: only its argument checks run.
+struct ServerChecks : server::EventSink, server::ConnectionControl {
+    void deliverEvent(const QList<quint64>&, const amf::Value&) override {}
+    void closeConnection(quint64) override {}
+    server::ChatStore store;
+    server::ChatCore core{store, *this, *this};
+};
+#endif
+
 class WireTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,11 +105,19 @@ protected:
             EXPECT_EQ(call.args[0].list(), row.values)
                 << "sent: " << describe(call.args[0].list()).toStdString()
                 << "\nwanted: " << describe(row.values).toStdString();
+#ifdef BRIVO_WIRE_CHECKS_SERVER
+            QString why;
+            EXPECT_TRUE(serverChecks.core.acceptsArguments(call.method, call.args, &why))
+                << "the server refuses what the client sends: " << why.toStdString();
+#endif
         }
     }
 
     ManualTimeSource clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0, 250), Qt::UTC)};
     test::RecordingServer server;
+#ifdef BRIVO_WIRE_CHECKS_SERVER
+    ServerChecks serverChecks;
+#endif
 };
 
 TEST_F(WireTest, EveryOperationSendsItsValuesInOrderWithTheirTypes) {
@@ -200,7 +223,7 @@ TEST_F(WireTest, EveryOperationSendsItsValuesInOrderWithTheirTypes) {
         {"changeRoom",
          [changes] { RS().changeRoom(11, changes); },
          "ChatRoomsService.changeRoom",
-         {S("tok"), I(7), I(11), S("Lobby"), I(50), S("pw"), S("info"), I(3), S("hi %username%"),
+         {S("tok"), I(7), I(11), S("Lobby"), I(50), S("pw"), S("hi %username%"), I(3), S("info"),
           S("http://x/i.png"), I(0xff8800)}},
         // ChatRoomService
         {"sendMessage",

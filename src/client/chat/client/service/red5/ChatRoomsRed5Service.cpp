@@ -26,9 +26,19 @@ void ChatRoomsRed5Service::deleteRoom(qint32 roomId) {
 }
 
 void ChatRoomsRed5Service::changeRoom(qint32 roomId, const ChatRoomChanges& r) {
-    call(QLatin1String(M::CHANGE_ROOM),
-         {token(), userId(), roomId, r.name, r.maxUsers, r.password, r.roomInfoText, r.index,
-          r.welcomeMessage, r.fullRoomIconImagePath, r.nameTextColor});
+    QVariantList values(M::CHANGE_ROOM_VALUE_COUNT);
+    values[M::CHANGE_ROOM_TOKEN] = token();
+    values[M::CHANGE_ROOM_USER_ID] = userId();
+    values[M::CHANGE_ROOM_ROOM_ID] = roomId;
+    values[M::CHANGE_ROOM_NAME] = r.name;
+    values[M::CHANGE_ROOM_MAX_USERS] = r.maxUsers;
+    values[M::CHANGE_ROOM_PASSWORD] = r.password;
+    values[M::CHANGE_ROOM_WELCOME_MESSAGE] = r.welcomeMessage;
+    values[M::CHANGE_ROOM_ROOM_INDEX] = r.index;
+    values[M::CHANGE_ROOM_ROOM_INFO_TEXT] = r.roomInfoText;
+    values[M::CHANGE_ROOM_ICON_IMAGE] = r.fullRoomIconImagePath;
+    values[M::CHANGE_ROOM_NAME_TEXT_COLOR] = r.nameTextColor;
+    call(QLatin1String(M::CHANGE_ROOM), values);
 }
 
 } // namespace brivo
