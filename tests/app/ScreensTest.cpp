@@ -390,6 +390,18 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     save("home-connection-lost");
     emit connection->connected();
     expectHidden({"connectionBanner"});
+
+    // Logging out ends the session on screen: conversation, room, lists and password.
+    ASSERT_EQ(login, app->login());
+    login->setPassword("secret");
+    app->home()->logout();
+    ASSERT_EQ(app->currentState(), "login");
+    EXPECT_EQ(chat->textAreaChat()->count(), 0);
+    EXPECT_EQ(ModelAccess::currentRoom(), nullptr) << "the next login is not put into this room";
+    EXPECT_TRUE(login->password().isEmpty());
+    expectShown({"loginForm", "TIpasswd"});
+    EXPECT_TRUE(item("TIpasswd")->property("text").toString().isEmpty());
+    save("login-after-logout");
 }
 
 TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
@@ -445,5 +457,30 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
         save(QStringLiteral("settings-chat-options-%1").arg(skin));
         options->cancelBad();
         options->removeBad(0);
+
+        // The other screens with their main control; their lists stay empty without a server.
+        const struct {
+            const char* screen;
+            const char* control;
+            const char* title;
+        } others[] = {
+            {"ChangePasswordView", "TIconfirmNewPWD", "ChangePaswordView"},
+            {"UsersView", "TIuser", "Users"},
+            {"BannedViews", "btnUnban", "BannedViews"},
+            {"GroupsViews", "CBswitchRoom", "Groups"},
+            {"RoomsView", "TAwelcome", "Rooms"},
+            {"ChatView", "isVideoAvatarRecordEnabled", "Chat"},
+            {"SocialView", "twitter_secret", "SocialView"},
+            {"TemplateView", "templateEntries", "Template"},
+            {"LogsView", "listLogs", "LogsView"},
+            {"ProfileView", "countryInfoComboBox", "ProfileView"},
+        };
+        for (const auto& o : others) {
+            ASSERT_TRUE(tab->open(o.screen)) << o.screen;
+            expectShown({"settingsTitle", o.control});
+            EXPECT_EQ(item("settingsTitle")->property("text"), o.title);
+            save(QStringLiteral("settings-%1-%2")
+                     .arg(QString::fromLatin1(o.screen).toLower(), QLatin1String(skin)));
+        }
     }
 }

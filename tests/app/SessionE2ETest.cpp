@@ -25,6 +25,7 @@
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
@@ -83,6 +84,34 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     EXPECT_EQ(plainShown().join('\n').count("hi alice"), 1) << "the server's echo is not shown again";
 }
 
+TEST_F(SessionE2E, AMessageTheServerCouldNotStoreIsKeptWithTheReasonAndSentAgain) {
+    loginAsGuest("visitor");
+    ASSERT_TRUE(m_server.store().database().exec("PRAGMA query_only = 1")); // as a full disk would
+    chat()->inputGroup()->input()->setText("keep me");
+    chat()->inputGroup()->enterPressed();
+    ASSERT_TRUE(test::waitFor([&] { return !chat()->inputGroup()->refusal().isEmpty(); }));
+    EXPECT_EQ(chat()->inputGroup()->refusal(), "Not sent: The message could not be saved. Try again later.");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    EXPECT_TRUE(m_server.store().messages().last(roomId, 10).isEmpty());
+    // The text is kept at its row, which says why and sends it again on a tap.
+    auto* model = chat()->textAreaChat();
+    const int row = model->rowCount() - 1;
+    EXPECT_EQ(model->data(model->index(row), ConversationModel::KindRole).toString(), "failed");
+    EXPECT_EQ(model->data(model->index(row), ConversationModel::StatusRole).toString(),
+              "Not sent: The message could not be saved. Try again later. Tap to send again.");
+    ASSERT_TRUE(m_server.store().database().exec("PRAGMA query_only = 0"));
+    chat()->retryMessage(row);
+    ASSERT_TRUE(test::waitFor([&] { return !m_server.store().messages().last(roomId, 10).isEmpty(); }));
+    EXPECT_TRUE(m_server.store()
+                    .messages()
+                    .last(roomId, 10)
+                    .first()
+                    .toMap()
+                    .value("body")
+                    .toString()
+                    .contains("keep me"));
+}
+
 TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     loginAsGuest("visitor");
     const qint32 roomId = ModelAccess::currentRoom()->id();
@@ -90,7 +119,9 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::KICK_CLIENT, roomId));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
-    EXPECT_TRUE(shownContains("visitor kicked by admin")) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(m_app->login()->sessionNotice().contains("visitor kicked by admin"))
+        << m_app->login()->sessionNotice().toStdString();
+    EXPECT_TRUE(plainShown().isEmpty()) << "the session's conversation is gone";
     ASSERT_TRUE(test::waitFor([&] { return m_app->login()->currentState() == "guest"; }))
         << "logout never completed";
 }
@@ -224,7 +255,8 @@ TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_CLIENT, roomId, {Value::number(30)}));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
-    EXPECT_TRUE(shownContains("visitor banned by admin")) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(m_app->login()->sessionNotice().contains("visitor banned by admin"))
+        << m_app->login()->sessionNotice().toStdString();
     EXPECT_TRUE(m_app->startup()->isBanned());
     const QString token =
         LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString();

@@ -1,9 +1,15 @@
 #include "media/MediaSendQueue.h"
 #include "media/Camera.h"
+#include "media/CameraPreview.h"
 #include "media/CaptureSources.h"
+#include "media/MediaDevices.h"
 #include "media/MediaPublisher.h"
+#include "media/SyntheticSources.h"
+#include "media/TestPattern.h"
 
 #include <QSignalSpy>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <gtest/gtest.h>
 
 using namespace brivo::media;
@@ -123,4 +129,55 @@ TEST(MediaPublisher, FailingCameraIsReportedAndNothingBreaks) {
     publisher.setStream(nullptr);
     publisher.attachCamera(nullptr);
     EXPECT_EQ(publisher.stats().videoSent, 0);
+}
+
+// The own-camera view shows the stream's pictures as they are: 320 x 240, whatever size it is drawn at.
+TEST(CameraPreview, ShowsTheCapturedPicturesWithoutChangingTheMode) {
+    Camera camera(0, "Test pattern", {}, std::make_unique<TestPatternSource>());
+    camera.setMode(320, 240, 30);
+    QVideoSink sink;
+    CameraPreview preview;
+    preview.setVideoSink(&sink);
+    preview.setCamera(&camera);
+    EXPECT_TRUE(camera.isCapturing());
+    QSignalSpy shown(&sink, &QVideoSink::videoFrameChanged);
+    ASSERT_TRUE(shown.wait(3000));
+    QVideoFrame frame = sink.videoFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    ASSERT_TRUE(frame.map(QVideoFrame::ReadOnly));
+    EXPECT_TRUE(TestPattern::readStamp(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0)));
+    frame.unmap();
+    preview.setCamera(nullptr);
+    EXPECT_FALSE(camera.isCapturing());
+    EXPECT_EQ(std::tuple(camera.width(), camera.height(), camera.fps()), std::tuple(320, 240, 30));
+}
+
+// Hot-plugging: the lists follow, a device in use that leaves stops capturing and says so, the
+// publisher stops waiting for its pictures, and a vanished index gives the default device.
+TEST(MediaDevices, UnpluggedCameraIsToldAndTheListsFollow) {
+    MediaDevices devices(false);
+    MediaDevices::SystemLists lists;
+    lists.cameras = {{"Cam A", "a"}, {"Cam B", "b"}};
+    lists.defaultCamera = 1;
+    devices.setSystemLister([&] { return lists; });
+    EXPECT_EQ(devices.cameraNames(), (QStringList{"Cam A", "Cam B", "Test pattern"}));
+    EXPECT_EQ(devices.microphoneNames(), QStringList{"Test tone"});
+    EXPECT_EQ(devices.defaultCameraIndex(), 1);
+    EXPECT_EQ(devices.createCamera(7)->name(), "Cam B"); // not there: the default
+
+    auto camera = devices.createCamera(0);
+    QSignalSpy gone(camera.get(), &Camera::unavailable);
+    QSignalSpy listChanged(&devices, &MediaDevices::camerasChanged);
+    lists.cameras.removeFirst();
+    lists.defaultCamera = 0;
+    devices.refresh();
+    EXPECT_EQ(listChanged.count(), 1);
+    EXPECT_EQ(devices.cameraNames(), (QStringList{"Cam B", "Test pattern"}));
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_FALSE(camera->isAvailable());
+    QObject user;
+    camera->acquire(&user);
+    EXPECT_FALSE(camera->isCapturing());
+    devices.refresh(); // nothing changed: no signal
+    EXPECT_EQ(listChanged.count(), 1);
 }
