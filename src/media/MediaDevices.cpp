@@ -17,11 +17,36 @@
 
 namespace brivo::media {
 
+namespace {
+
+// Qt's audio backend complains on its default channel when the machine has no sound server; a machine
+// without devices is normal here (the synthetic ones remain), so that line goes to our own log.
+QtMessageHandler g_previousHandler = nullptr;
+
+void quietBackendMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("PulseAudioService:"))) {
+        qCInfo(lcMicrophone).noquote() << "no sound server:" << text;
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+/// While it lives, the backend's no-device complaints are logged as information.
+class QuietBackend {
+public:
+    QuietBackend() { g_previousHandler = qInstallMessageHandler(quietBackendMessages); }
+    ~QuietBackend() { qInstallMessageHandler(g_previousHandler); }
+};
+
+} // namespace
+
 MediaDevices::MediaDevices(bool systemDevices, QObject* parent)
     : QObject(parent)
     , m_system(systemDevices) {
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
     if (m_system) {
+        QuietBackend quiet;
         auto* watcher = new QMediaDevices; // owned by m_watcher
         m_watcher.reset(watcher);
         connect(watcher, &QMediaDevices::videoInputsChanged, this, &MediaDevices::refresh);
@@ -47,6 +72,7 @@ void MediaDevices::refresh() {
     int defaultCamera = -1, defaultMicrophone = -1;
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
     if (m_system) {
+        QuietBackend quiet;
         const QCameraDevice camera = QMediaDevices::defaultVideoInput();
         for (const QCameraDevice& d : QMediaDevices::videoInputs()) {
             if (d.id() == camera.id())

@@ -231,6 +231,33 @@ TEST_F(ToolProcess, CallPrintsTheResultAsJson) {
     }
 }
 
+// Live capture through the client's own encoders: the recording holds a Sorenson key frame first, about
+// 30 pictures and 50 Speex frames a second.
+TEST_F(ToolProcess, CapturePublishSendsThePatternAndTone) {
+    const QString app = startServer({"--record", path("rec")});
+    ASSERT_FALSE(app.isEmpty());
+    PeerProcess publisher(QStringLiteral("brivo-rtmp publish --test-pattern"));
+    ASSERT_TRUE(publisher.start(rtmpToolPath(),
+                                {"publish", app, "live", "--test-pattern", "--test-tone", "--seconds", "3"}));
+    ASSERT_TRUE(publisher.waitFinished(20000)) << publisher.describe();
+    EXPECT_EQ(publisher.exitCode(), 0) << publisher.describe();
+    ASSERT_TRUE(m_server.waitForOutput("recorded live", 5000)) << m_server.describe();
+    QString error;
+    const QList<FlvTag> tags = mediaTags(path("rec/live.flv"), &error);
+    int video = 0, audio = 0;
+    for (const FlvTag& t : tags) {
+        if (t.type == TagType::Video && video++ == 0) {
+            EXPECT_EQ(quint8(t.data.at(0)), 0x12);
+        }
+        if (t.type == TagType::Audio) {
+            ++audio;
+            EXPECT_EQ(quint8(t.data.at(0)), 0xB2);
+        }
+    }
+    EXPECT_GE(video, 75);
+    EXPECT_GE(audio, 125);
+}
+
 TEST_F(ToolProcess, ExitCodes) {
     const QString app = startServer();
     ASSERT_FALSE(app.isEmpty());
@@ -259,6 +286,11 @@ TEST_F(ToolProcess, ExitCodes) {
         {{"publish", app, "x", path("not.flv")}, 4, "not an FLV file"},
         {{"play", app, "x", path("no/such/dir/o.flv")}, 4, "cannot write"},
         {{"play", app, "nobody", path("o.flv"), "--seconds", "0.5"}, 5, "no media received"},
+        {{"publish", app, "x"}, 3, "--test-pattern"},
+        {{"publish", app, "x", "--test-pattern", "--video-codec", "vp8"}, 3, "--video-codec"},
+        {{"publish", app, "x", "--test-tone", "--audio-codec", "mp3"}, 3, "--audio-codec"},
+        {{"publish", app, "x", "--camera", "9"}, 3, "no camera 9"},
+        {{"publish", app, "x", "--test-pattern", "--test-tone", "--seconds", "0.5"}, 0, "video and"},
     };
     for (const Case& c : cases) {
         PeerProcess p(QStringLiteral("brivo-rtmp ") + c.args.join(' '));
