@@ -1,5 +1,7 @@
 #include "server/ChatApplication.h"
 
+#include <QRegularExpression>
+
 #include "protocol/RemoteMethods.h"
 #include "rtmp/RtmpServer.h"
 #include "rtmp/ServerConnection.h"
@@ -105,8 +107,18 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
 }
 
 bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QString& name) {
-    Q_UNUSED(name);
-    return userOf(connection) != nullptr;
+    const Session* s = userOf(connection);
+    if (!s)
+        return false;
+    // A private stream ("brivo-" + near id + "-" + partner id) is for its partner's ears only.
+    static const QRegularExpression privateName(QStringLiteral(
+        "^brivo-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(\\d+)$"));
+    if (const auto m = privateName.match(name); m.hasMatch() && m.captured(1).toLongLong() != s->userId) {
+        qCInfo(lcMediaRelay) << "connection" << connection->id()
+                             << "may not play another user's private stream";
+        return false;
+    }
+    return true;
 }
 
 bool ChatApplication::allowSharedObject(rtmp::ServerConnection*, const QString& name, bool) {

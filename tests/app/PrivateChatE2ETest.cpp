@@ -1,11 +1,20 @@
 #include "SessionE2EFixture.h"
 
+#include "SyntheticPublisher.h"
 #include "chat/client/ChatGroup.h"
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/BuddiesManager.h"
+#include "media/AudioMixer.h"
+#include "media/TestTone.h"
+#include "mediastream/streams/RtmpIncomingStream.h"
+#include "rtmp/NetStream.h"
 #include "views/main/PrivateChatView.h"
 #include "views/users/UserSelectedEvent.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 using namespace brivo;
 using amf::Value;
@@ -51,7 +60,8 @@ protected:
             .ok;
     }
     static bool saveWho(TestChatClient* peer, int who) {
-        const QString json = QStringLiteral(R"({"whoCanViewWebcam":-1,"whoCanSendPrivateMessage":%1})").arg(who);
+        const QString json =
+            QStringLiteral(R"({"whoCanViewWebcam":-1,"whoCanSendPrivateMessage":%1})").arg(who);
         return peer->call(protocol::ProfileService::SAVE_SETTINGS, {peer->idValue(), Value::string(json)}).ok;
     }
     PrivateChatView* view() const { return m_app->home()->privateNavigator(); }
@@ -262,4 +272,98 @@ TEST_F(PrivateChatE2E, CallsInvitedAcceptedRejectedStoppedAndDropped) {
     alice->close();
     ASSERT_TRUE(test::waitFor(
         [&] { return view()->privateVoiceChatState() == PrivateVoiceChatState::DISABLED; }, 10000));
+}
+
+namespace {
+
+// A mixer's left channel pulled in real time, as a sound card would.
+class Listener {
+public:
+    explicit Listener(media::AudioMixer* mixer)
+        : m_mixer(mixer) {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, mixer, [this] {
+            const qint64 due = m_clock.elapsed() * media::kOutputSampleRate / 1000 - m_pulled;
+            if (due <= 0)
+                return;
+            std::vector<int16_t> out(size_t(due * media::kOutputChannels));
+            m_mixer->mixInto(out.data(), due);
+            m_pulled += due;
+            for (size_t i = 0; i < out.size(); i += media::kOutputChannels)
+                m_heard.append(out[i]);
+        });
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.start(10);
+    }
+    // The tone of the last second heard, 0 when silent.
+    double lastSecondTone() const {
+        const QVector<int16_t> tail =
+            m_heard.mid(qMax<qsizetype>(0, m_heard.size() - media::kOutputSampleRate));
+        return media::TestTone::toneFrequency(tail.constData(), tail.size(), media::kOutputSampleRate);
+    }
+
+private:
+    media::AudioMixer* m_mixer;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_pulled = 0;
+    QVector<int16_t> m_heard;
+};
+
+const QString kAliceFar = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+
+} // namespace
+
+TEST_F(PrivateChatE2E, ACallIsHeardBothWays) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1"); // the microphone is the "Test tone"
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+    ASSERT_TRUE(post(alice, "invite.privatevoice"));
+    ASSERT_TRUE(test::waitFor([&] {
+        return view() && view()->privateVoiceChatState() == PrivateVoiceChatState::WAITING_LOCAL_RESPONSE;
+    }));
+    view()->callDisplay()->accept();
+    ASSERT_TRUE(alice->waitEvent("start.privatevoiceplay"));
+    const QString visitorNear =
+        alice->eventsOf("start.privatevoiceplay").value(0).toMap().value("body").toString();
+    ASSERT_EQ(visitorNear.size(), 36) << "the visitor's private stream id";
+
+    // Alice publishes her tone under her private name for the visitor and says so.
+    test::SyntheticPublisher publisher(alice->connection(),
+                                       "brivo-" + kAliceFar + "-" + QString::number(me()));
+    QSignalSpy published(publisher.stream(), &rtmp::NetStream::netStatus);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(published.wait(5000));
+    ASSERT_TRUE(post(alice, "start.privatevoiceplay", kAliceFar));
+    ASSERT_TRUE(test::waitFor([&] { return view()->holdsIncomingStream(); }));
+    EXPECT_EQ(view()->callDisplay()->currentState(), "inProgress");
+
+    // Alice plays the visitor's private stream; each side hears the other's 440 Hz.
+    media::AudioMixer aliceMixer{media::AudioMixer::Output::Manual};
+    RtmpIncomingStream aliceHears(alice->connection(), nullptr, &aliceMixer);
+    aliceHears.play("brivo-" + visitorNear + "-" + QString::number(alice->id()));
+    Listener atAlice(&aliceMixer);
+    Listener atVisitor(media::AudioMixer::instance());
+    QTest::qWait(2500);
+    EXPECT_NEAR(atVisitor.lastSecondTone(), 440.0, 10.0) << "the visitor hears alice";
+    EXPECT_NEAR(atAlice.lastSecondTone(), 440.0, 10.0) << "alice hears the visitor";
+
+    // A third user may not listen in on the call.
+    auto* bob = peerInRoom("bob");
+    ASSERT_TRUE(bob);
+    media::AudioMixer bobMixer{media::AudioMixer::Output::Manual};
+    RtmpIncomingStream bobTries(bob->connection(), nullptr, &bobMixer);
+    bobTries.play("brivo-" + visitorNear + "-" + QString::number(alice->id()));
+    Listener atBob(&bobMixer);
+    QTest::qWait(1500);
+    EXPECT_EQ(atBob.lastSecondTone(), 0.0);
+
+    // The visitor hangs up: alice is told and the streams are gone.
+    view()->buttonEndCall();
+    ASSERT_TRUE(alice->waitEvent("start.privatevoicestop"));
+    EXPECT_FALSE(view()->holdsIncomingStream());
+    EXPECT_TRUE(view()->outgoingStreamId().isEmpty());
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
 }

@@ -1,5 +1,6 @@
 // The private voice call of PrivateChatView: its states, signals, streams and ringing.
 
+#include "ClientLog.h"
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
@@ -32,6 +33,9 @@ QString panelState(int state) {
 void PrivateChatView::setPrivateVoiceChatState(int state, bool updatePanel) {
     if (state != PrivateVoiceChatState::WAITING_LOCAL_RESPONSE)
         stopRinging();
+    if (state != m_callState)
+        qCInfo(lcPrivateChatView) << "voice call with" << (m_clientTo ? m_clientTo->id() : 0) << "now"
+                                  << panelState(state);
     m_callState = state;
     if (updatePanel)
         m_callDisplay->setCurrentState(panelState(state));
