@@ -106,13 +106,16 @@ TEST_F(ModerationTest, KickEndsTheSessionAndTellsTheRoom) {
 TEST_F(ModerationTest, KickBanAndDeleteLogTheTargetOutForEveryone) {
     TestChatClient* admin = memberIn("admin", lobby());
     TestChatClient* elsewhere = guestIn("Elsewhere", otherRoom());
+    // Members: a guest's login ban would hold this test's own address.
     const struct {
         const char* method;
+        const char* login;
         bool deleteUser;
-    } cases[] = {{R::KICK_CLIENT, false}, {R::BAN_CLIENT, false}, {D::DELETE_CHAT_CLIENT, true}};
-    int n = 0;
+    } cases[] = {{R::KICK_CLIENT, "alice", false},
+                 {R::BAN_CLIENT, "bob", false},
+                 {D::DELETE_CHAT_CLIENT, "mod", true}};
     for (const auto& k : cases) {
-        TestChatClient* target = guestIn(QStringLiteral("Gone%1").arg(n++), lobby());
+        TestChatClient* target = memberIn(k.login, lobby());
         const CallOutcome r = k.deleteUser ? admin->call(k.method, {admin->tokenValue(), admin->idValue(),
                                                                     target->idValue(), Value::number(0)})
                                            : act(admin, k.method, target);
