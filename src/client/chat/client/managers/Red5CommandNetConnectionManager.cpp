@@ -112,6 +112,7 @@ void Red5CommandNetConnectionManager::onConnectSuccess() {
     m_connectionDelay = FIRST_DELAY;
     m_lastAnswer = TimeSource::instance()->now();
     m_unansweredPings = 0;
+    m_pingAnswered = false;
     if (m_nc) {
         m_nc->openEventChannel(QLatin1String(protocol::SHARED_OBJECT_NAME), true,
                                [](const QString& method, const QVariantList& args) {
@@ -161,7 +162,8 @@ void Red5CommandNetConnectionManager::sendPing() {
     const QDateTime now = TimeSource::instance()->now();
     // Three pings out and ten seconds without an answer: a client starved of CPU ticks late and
     // sends fewer pings, so a late reading of a waiting answer is not taken for a hung server.
-    if (m_unansweredPings >= 3 && m_lastAnswer.isValid() && m_lastAnswer.msecsTo(now) >= PING_TIMEOUT) {
+    // Only a server known to answer pings on this connection is judged by them.
+    if (m_pingAnswered && m_unansweredPings >= 3 && m_lastAnswer.msecsTo(now) >= PING_TIMEOUT) {
         qCWarning(lcRed5CommandNetConnectionManager)
             << "the server left the pings unanswered for" << m_lastAnswer.msecsTo(now) << "ms";
         onConnectionLost();
@@ -173,6 +175,7 @@ void Red5CommandNetConnectionManager::sendPing() {
         if (nc && nc == m_nc) {
             m_lastAnswer = TimeSource::instance()->now();
             m_unansweredPings = 0;
+            m_pingAnswered = true;
         }
     });
 }

@@ -71,6 +71,7 @@ private:
     QDateTime m_reconnectAt;
     QDateTime m_lastAnswer; ///< of the last ping answered on the current connection
     int m_unansweredPings = 0;
+    bool m_pingAnswered = false;
     Timer* m_pingTimer2; ///< "ping", 3000 ms, never stopped once started
     Timer* m_pingTimer;  ///< "DataService.ping", 15000 ms, while connected
     Timer* m_reconnectTimer;
