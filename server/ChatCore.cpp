@@ -342,7 +342,12 @@ void ChatCore::endSession(Session* s, const char* type) {
                                 : Value::null();
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
+    const qint64 userId = s->userId;
+    const bool guest = s->row.value("guest").toBool();
     m_sessions.remove(s);
+    // A guest account lives as long as its session; its bans stay.
+    if (guest && !m_store.users().removeGuest(userId))
+        qCWarning(lcSessions) << "cannot remove the account of guest" << userId;
 }
 
 void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target,
@@ -474,20 +479,19 @@ bool ChatCore::isValidNickname(const QString& nickname) {
 bool ChatCore::isConfusable(const QString& name) {
     if (!m_nameSkeletonsBuilt) {
         for (const auto& [id, login] : m_store.users().allLogins())
-            for (const QString& key : NameRules::lookAlikeKeys(login))
-                m_nameSkeletons.insert(key, id);
+            accountNamed(id, login);
         m_nameSkeletonsBuilt = true;
     }
     const QString loginKey = UserStore::loginKey(name);
     for (const QString& key : NameRules::lookAlikeKeys(name)) {
         for (auto it = m_nameSkeletons.find(key); it != m_nameSkeletons.end() && it.key() == key;) {
-            const auto row = m_store.users().byId(it.value());
-            if (!row) {
-                it = m_nameSkeletons.erase(it); // the account is gone
+            const auto row = m_store.users().byId(it->id);
+            if (!row || UserStore::loginKey(row->value("login").toString()) != it->loginKey) {
+                it = m_nameSkeletons.erase(it); // the account is gone (its id may be another's now)
                 continue;
             }
             // The very same name is for the other rules (taken, a guest's own name again).
-            if (UserStore::loginKey(row->value("login").toString()) != loginKey)
+            if (it->loginKey != loginKey)
                 return true;
             ++it;
         }
@@ -495,10 +499,14 @@ bool ChatCore::isConfusable(const QString& name) {
     return false;
 }
 
+void ChatCore::accountNamed(qint64 userId, const QString& login) {
+    for (const QString& key : NameRules::lookAlikeKeys(login))
+        m_nameSkeletons.insert(key, NamedAccount{userId, UserStore::loginKey(login)});
+}
+
 void ChatCore::accountCreated(qint64 userId, const QString& login) {
     if (m_nameSkeletonsBuilt)
-        for (const QString& key : NameRules::lookAlikeKeys(login))
-            m_nameSkeletons.insert(key, userId);
+        accountNamed(userId, login);
 }
 
 Session* ChatCore::startSession(const CallContext& context, qint64 userId, double timezoneOffset) {

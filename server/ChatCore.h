@@ -169,6 +169,7 @@ signals:
 
 private:
     void checkIdle();
+    void accountNamed(qint64 userId, const QString& login);
 
     ChatStore& m_store;
     SessionRegistry m_sessions;
@@ -184,9 +185,15 @@ private:
     LoginGate m_logins;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     QHash<int, int> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds;         ///< near id -> owning connection
-    QHash<quint64, qint64> m_lastActivity;       ///< per connection, ms of now()
-    QMultiHash<QString, qint64> m_nameSkeletons; ///< skeleton -> accounts (stale ids are dropped on use)
+    QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
+    QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
+    struct NamedAccount {
+        qint64 id;
+        QString loginKey;
+    };
+    /// look-alike key -> accounts; entries whose account is gone (or whose id now names another
+    /// account) are dropped when met
+    QMultiHash<QString, NamedAccount> m_nameSkeletons;
     bool m_nameSkeletonsBuilt = false;
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;

@@ -49,6 +49,9 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         return fail(QStringLiteral("cannot create the basic groups"));
     }
 
+    // Guest accounts end with their sessions; these were left by a crash.
+    if (const int left = m_store->users().removeGuests(); left > 0)
+        qCInfo(lcChatServer) << "removed" << left << "guest accounts of an earlier run";
     m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir, o.limits);
     rtmp::ServerConfig config;
     config.maxConnections = o.limits.maxConnections;

@@ -119,9 +119,11 @@ void registerClientMethods(ChatCore& core) {
         if (auto ban = loginBan(
                 *c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt, ctx.address))
             return loginRefused(bannedMessage(*ban));
+        if (auto ban = c->store().bans().activeForFormerLogin(nick, BanKind::Login, c->now()))
+            return loginRefused(bannedMessage(*ban));
         // Guests get a fresh account each time; the earlier one of that name goes.
         if (existing)
-            users.remove(existing->value("id").toLongLong());
+            users.removeGuest(existing->value("id").toLongLong());
         const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
         const auto id = users.create(nick, QString(), QString(), guests, true, c->now());
         if (!id) // the name was checked above: the store failed

@@ -136,12 +136,17 @@ void registerModerationMethods(ChatCore& core) {
                 return refusedCall();
             const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
             const QDateTime now = c->now();
-            const auto ban =
-                c->store().bans().add(b.kind, targetId, QString(), now.addSecs(minutes * 60), s->userId, now);
+            Session* target = c->sessions().byUser(static_cast<int>(targetId));
+            // A guest comes back under any nickname: his login ban holds his address too (a
+            // member's only when the site asks for it).
+            const bool byAddress = b.kind == BanKind::Login && target &&
+                                   (target->row.value("guest").toBool() ||
+                                    c->store().options().flag(OptionKey::BanMemberAddress));
+            const auto ban = c->store().bans().add(b.kind, targetId, byAddress ? target->address : QString(),
+                                                   now.addSecs(minutes * 60), s->userId, now);
             if (!ban)
                 return CallResult::refuse(QStringLiteral("The ban cannot be stored."));
             logAction(*c, *s, targetId, b.action, static_cast<int>(minutes));
-            Session* target = c->sessions().byUser(static_cast<int>(targetId));
             if (!target)
                 return CallResult::of(Value::boolean(true)); // takes effect at the next login
             const Value id = Value::number(static_cast<double>(targetId));

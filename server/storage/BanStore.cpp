@@ -1,4 +1,5 @@
 #include "server/storage/BanStore.h"
+#include "server/storage/UserStore.h"
 
 #include "server/storage/Database.h"
 #include "server/storage/PasswordHash.h"
@@ -85,6 +86,19 @@ std::optional<Ban> BanStore::activeForAddress(const QString& address, BanKind ki
     if (list.isEmpty())
         return std::nullopt;
     return list.first();
+}
+
+std::optional<Ban> BanStore::activeForFormerLogin(const QString& login, BanKind kind,
+                                                  const QDateTime& now) const {
+    const QString key = UserStore::loginKey(login);
+    // Few bans outlive their account, so they are compared here rather than indexed.
+    for (const Ban& b :
+         select(QStringLiteral("WHERE user_id IS NULL AND login != '' AND kind = ? AND until > ? "
+                               "ORDER BY until DESC"),
+                {int(kind), Database::toDbTime(now)}))
+        if (UserStore::loginKey(b.login) == key)
+            return b;
+    return std::nullopt;
 }
 
 std::optional<Ban> BanStore::activeForToken(const QString& token, const QDateTime& now) const {

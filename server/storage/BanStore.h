@@ -40,6 +40,8 @@ public:
                            const QDateTime& until, qint64 byUserId, const QDateTime& now);
     /// The active ban of this kind on the user with the latest end, if any.
     std::optional<Ban> activeForUser(qint64 userId, BanKind kind, const QDateTime& now) const;
+    /// The active ban of this kind of an account that is gone (a guest's) under this login, if any.
+    std::optional<Ban> activeForFormerLogin(const QString& login, BanKind kind, const QDateTime& now) const;
     /// The active ban of this kind on the address, if any.
     std::optional<Ban> activeForAddress(const QString& address, BanKind kind, const QDateTime& now) const;
     /// The active Login ban whose token this is (the start-up settings' ban token); "" never matches.

@@ -63,6 +63,8 @@ const QList<OptionStore::Default>& OptionStore::defaults() {
         {"upload_max_bytes", "5242880", false},
         {"last_messages_per_room", "20", false},
         {"keepalive_seconds", "30", false},
+        // Bans of members also keep out the address they came from (guests' bans always do).
+        {"ban_member_address", "0", false},
         {"mail_from", "chat@localhost", false},
         {"mail_link_base", "", false},
         {"smtp_host", "", false},

@@ -63,6 +63,7 @@ namespace OptionKey {
 inline constexpr const char* UploadMaxBytes = "upload_max_bytes";
 inline constexpr const char* LastMessagesPerRoom = "last_messages_per_room";
 inline constexpr const char* KeepAliveSeconds = "keepalive_seconds";
+inline constexpr const char* BanMemberAddress = "ban_member_address";
 inline constexpr const char* GuestLogin = "guest_login";
 inline constexpr const char* Registration = "registration";
 inline constexpr const char* EmailVerification = "email_verification";

@@ -224,9 +224,31 @@ QList<QPair<qint64, QString>> UserStore::allLogins() const {
     return out;
 }
 
+bool UserStore::removeGuest(qint64 id) {
+    bool removed = false;
+    m_db.transaction([&] {
+        if (!m_db.exec(QStringLiteral("UPDATE bans SET user_id = NULL WHERE user_id = "
+                                      "(SELECT id FROM users WHERE id = ? AND guest = 1)"),
+                       {id}))
+            return false;
+        auto q = m_db.exec(QStringLiteral("DELETE FROM users WHERE id = ? AND guest = 1"), {id});
+        removed = q && q->numRowsAffected() == 1;
+        return q.has_value();
+    });
+    return removed;
+}
+
 int UserStore::removeGuests() {
-    auto q = m_db.exec(QStringLiteral("DELETE FROM users WHERE guest = 1"));
-    return q ? q->numRowsAffected() : 0;
+    int removed = 0;
+    m_db.transaction([&] {
+        if (!m_db.exec(QStringLiteral(
+                "UPDATE bans SET user_id = NULL WHERE user_id IN (SELECT id FROM users WHERE guest = 1)")))
+            return false;
+        auto q = m_db.exec(QStringLiteral("DELETE FROM users WHERE guest = 1"));
+        removed = q ? q->numRowsAffected() : 0;
+        return q.has_value();
+    });
+    return removed;
 }
 
 QVariantList UserStore::search(const QString& text, int limit) const {

@@ -69,7 +69,10 @@ public:
     bool recordVisit(qint64 id, const QDateTime& now);
     /// Removes the account with its contacts; false when there was none.
     bool remove(qint64 id);
-    /// Removes every guest account (left over from an earlier run); returns how many.
+    /// Removes a guest account (false for members and unknown ids). The bans that name it stay,
+    /// with their login and address, so that they still hold when the guest comes back.
+    bool removeGuest(qint64 id);
+    /// Removes every guest account (left over from an earlier run), keeping their bans; how many.
     int removeGuests();
 
     /// Users whose login contains text (case-insensitive, % and _ taken literally), by login.

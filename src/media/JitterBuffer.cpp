@@ -93,8 +93,8 @@ qint64 JitterBuffer::drain(qint64 frames, Sink sink) {
                 m_steadyFrames = 0;
                 m_targetMs = std::max(m_targetMs - m_config.shrinkStepMs, m_config.minDelayMs);
             }
-            // More queued than the target plus one packet's worth: drop a little at a time.
-            const qint64 excess = bufferedFrames() - msToFrames(m_targetMs + 20);
+            // More queued than the target plus half a packet: drop a little at a time.
+            const qint64 excess = bufferedFrames() - msToFrames(m_targetMs + 10);
             if (excess > 0)
                 dropOldest(std::min(excess, frames / 16));
         }

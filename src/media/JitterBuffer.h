@@ -23,7 +23,7 @@ public:
         int maxDelayMs = 400;
         int growStepMs = 20;
         int shrinkStepMs = 10;
-        int steadyMs = 5000; ///< pulled without running dry this long, the target shrinks
+        int steadyMs = 2000; ///< pulled without running dry this long, the target shrinks
         int gapMs = 30;      ///< timestamp gaps up to this are jitter of the publisher's clock
     };
 

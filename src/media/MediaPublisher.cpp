@@ -94,9 +94,10 @@ void PublishEncoder::encodeSamples(const QVector<int16_t>& samples, qint64 captu
         }
     }
     const AudioCodec codec = m_audio->settings().codec;
+    const int frameMs = m_audio->frameSize() * 1000 / sampleRate;
     for (const EncodedAudio& a : m_audio->encode(samples.constData(), int(samples.size()), captureMs))
         push({OutgoingMedia::Kind::Audio, a.captureMs, FlvPayloadWriter::audio(codec, sampleRate, a.data),
-              false, false});
+              false, false, frameMs});
 }
 
 MediaPublisher::MediaPublisher(QObject* parent)

@@ -2,9 +2,9 @@
 
 #include "media/AudioEncoder.h"
 #include "media/Camera.h"
-#include "media/Microphone.h"
 #include "media/MediaCodecs.h"
 #include "media/MediaSendQueue.h"
+#include "media/Microphone.h"
 #include "media/VideoEncoder.h"
 #include "rtmp/NetConnection.h"
 #include "rtmp/NetStream.h"

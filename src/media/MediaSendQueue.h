@@ -13,6 +13,7 @@ struct OutgoingMedia {
     QByteArray payload; ///< FLV tag body
     bool keyFrame = false;
     bool config = false; ///< a decoder configuration (AVC sequence header): never dropped
+    int durationMs = 0;  ///< audio: the frame's length
 };
 
 /// The bounded queue between the encoders and the socket, shared by the encoding thread (push) and
@@ -20,7 +21,8 @@ struct OutgoingMedia {
 /// next key frame; audio is kept unless it alone passes its own, much larger, limit.
 ///
 /// Messages leave in capture-time order across both media. An audio frame is only complete a frame
-/// after its first sample, so a picture waits (up to kHoldMs) for the sound that comes before it.
+/// after its first sample, so a picture waits (up to kHoldMs) until the sound queued so far reaches
+/// past it, and a sound frame until a picture at or after it was queued.
 class MediaSendQueue {
 public:
     static constexpr qsizetype kMaxVideoBytes = 256 * 1024;
@@ -53,6 +55,8 @@ private:
     mutable QMutex m_mutex;
     std::deque<OutgoingMedia> m_audio, m_video;
     bool m_expectAudio = true, m_expectVideo = true;
+    qint64 m_audioUntil = -1; // end of the latest sound frame queued
+    qint64 m_videoUntil = -1; // time of the latest picture queued
     qsizetype m_videoBytes = 0, m_bytes = 0;
     bool m_waitingForKey = false;
     bool m_keyRequest = false;

@@ -51,7 +51,8 @@ RemoteMediaPlayer::RemoteMediaPlayer(AudioMixer* mixer, QObject* parent)
     connect(m_worker, &MediaDecodeWorker::audioDecoded, this, &RemoteMediaPlayer::onAudioDecoded);
     m_thread->start();
     m_elapsed.start();
-    m_tick.setInterval(5);
+    m_tick.setSingleShot(true);
+    m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &RemoteMediaPlayer::showDue);
     if (m_mixer)
         m_mixer->addSource(m_source.get());
@@ -129,9 +130,8 @@ void RemoteMediaPlayer::onVideoDecoded(const DecodedVideoFrame& frame) {
     m_stats.height = frame.height;
     emit videoDecoded(frame);
     m_scheduler.push(frame);
-    showDue();
-    if (!m_scheduler.isEmpty() && !m_tick.isActive())
-        m_tick.start();
+    if (!m_tick.isActive())
+        showDue();
 }
 
 void RemoteMediaPlayer::showDue() {
@@ -140,13 +140,15 @@ void RemoteMediaPlayer::showDue() {
     std::optional<qint64> audioMs;
     if (audio.isPlaying() && m_lastAudioMs >= 0 && now - m_lastAudioMs < 500)
         audioMs = audio.playbackTimeMs();
-    const qint64 clock = m_clock.now(audioMs, m_scheduler.nextTimestamp(), now);
+    // Pictures may lead the sound a little: lip sync holds within 40 ms and the picture comes sooner.
+    const qint64 clock = m_clock.now(audioMs, m_scheduler.nextTimestamp(), now) + kVideoLeadMs;
     const qint64 droppedBefore = m_scheduler.droppedFrames();
     if (auto frame = m_scheduler.take(clock))
         present(*frame);
     m_stats.videoDropped += m_scheduler.droppedFrames() - droppedBefore;
-    if (m_scheduler.isEmpty())
-        m_tick.stop();
+    // Wake up when the next picture is due, not on a fixed beat: many streams, few wake-ups.
+    if (const auto next = m_scheduler.nextTimestamp())
+        m_tick.start(int(std::clamp<qint64>(*next - clock, 2, 40)));
 }
 
 void RemoteMediaPlayer::present(const DecodedVideoFrame& frame) {

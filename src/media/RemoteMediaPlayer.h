@@ -30,6 +30,8 @@ public:
     /// Video bodies waiting for the decoder beyond this are dropped up to the next key frame.
     static constexpr int kMaxPendingVideo = 30;
     static constexpr int kMaxPendingAudio = 200;
+    /// How far a picture may be shown ahead of the sound's clock.
+    static constexpr int kVideoLeadMs = 30;
 
     explicit RemoteMediaPlayer(AudioMixer* mixer, QObject* parent = nullptr);
     ~RemoteMediaPlayer() override;

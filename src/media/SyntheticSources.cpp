@@ -54,7 +54,7 @@ void TestPatternSource::tick() {
 TestToneSource::TestToneSource(QObject* parent)
     : MicrophoneSource(parent)
     , m_timer(this) {
-    m_timer.setInterval(20);
+    m_timer.setInterval(10); // short hand-overs keep pictures from waiting long for their sound
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TestToneSource::tick);
 }

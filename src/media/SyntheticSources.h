@@ -26,7 +26,7 @@ private:
     quint32 m_counter = 0;
 };
 
-/// The "Test tone" microphone: hands over the tone's samples up to the wall clock every 20 ms.
+/// The "Test tone" microphone: hands over the tone's samples up to the wall clock every 10 ms.
 class TestToneSource : public MicrophoneSource {
     Q_OBJECT
 public:

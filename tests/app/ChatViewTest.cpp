@@ -6,6 +6,7 @@
 #include "chat/client/managers/SmiliesManager.h"
 #include "mediastream/managers/StreamControl.h"
 #include "views/main/ChatView.h"
+#include "views/main/RoomsView.h"
 #include "views/support/GlobalMessageHolder.h"
 
 #include "ClientTestSupport.h"
@@ -316,4 +317,44 @@ TEST_F(ChatViewTest, ConversationModelKeepsItsContract) {
     EXPECT_EQ(model->data(model->index(1, 0), ConversationModel::IsNoticeRole).toBool(), true);
     view->clearMessagesWindow();
     EXPECT_EQ(model->count(), 0);
+}
+
+TEST_F(ChatViewTest, CurrentRoomIsNamedAndMarkedAndRefusalsAreSaid) {
+    RoomsView rooms;
+    const auto rowOf = [](qint32 id) {
+        for (int i = 0; i < ModelAccess::roomsModel()->rowCount(); ++i) {
+            if (ModelAccess::roomIdAt(i) == id)
+                return i;
+        }
+        return -1;
+    };
+    const auto music = ModelAccess::room(2);
+    ASSERT_TRUE(music);
+    EXPECT_EQ(view->roomTitle(), "Lobby");
+    EXPECT_EQ(view->roomMembers(), "3 in the room");
+    EXPECT_EQ(rooms.selectedIndex(), rowOf(kRoomId));
+
+    // A full room: said, and the mark stays on the room the user is in.
+    music->setClientsCount(20);
+    rooms.setSelectedIndex(rowOf(2));
+    EXPECT_EQ(rooms.refusal(), "Music is full (20 of 20).");
+    EXPECT_EQ(rooms.selectedIndex(), rowOf(kRoomId));
+
+    // Asked for, refused by the server: still in the Lobby, and said.
+    music->setClientsCount(3);
+    rooms.setSelectedIndex(rowOf(2));
+    EXPECT_TRUE(rooms.refusal().isEmpty());
+    EXPECT_EQ(rooms.selectedIndex(), rowOf(kRoomId)) << "the mark moves only when the server accepts";
+    emit RoomsManager::getInstance()->switchRefused(2);
+    EXPECT_EQ(rooms.refusal(), "You may not enter Music now.");
+
+    // Accepted (or moved there by a moderator or an invitation): title, count and mark follow.
+    QSignalSpy roomChanged(view.get(), &ChatView::roomChanged);
+    ModelAccess::setCurrentRoom(music);
+    EXPECT_EQ(rooms.selectedIndex(), rowOf(2));
+    EXPECT_TRUE(rooms.refusal().isEmpty());
+    EXPECT_EQ(view->roomTitle(), "Music");
+    ModelAccess::setChatClients(music, {client(kLocalId, "alice"), client(8, "bob")});
+    EXPECT_EQ(view->roomMembers(), "2 in the room");
+    EXPECT_GE(roomChanged.count(), 2);
 }

@@ -224,6 +224,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
                  "TIchatInput", "sendButton"});
     expectHidden({"roomsDrawer", "roomsView"});
     save("home-chat");
+    EXPECT_EQ(item("roomTitle")->property("text").toString(), "Lobby");
+    EXPECT_EQ(item("roomMembers")->property("text").toString(), "3 in the room");
     // A refused message stays in the input, and the reason is said there.
     Globals::getInstance()->setBGagged(true);
     chat->inputGroup()->input()->setText("let me speak");

@@ -72,11 +72,11 @@ TEST(JitterBuffer, FillsTimestampGapsAndDropsStalePackets) {
     for (int16_t e : expected)
         EXPECT_EQ(pull(b).at(0), e);
     // A far jump (a restarted publisher) is followed, not filled.
-    b.push(90000, chunk(5));
-    b.push(90020, chunk(6));
-    b.push(90040, chunk(7));
-    EXPECT_EQ(pull(b).at(0), 5);
-    EXPECT_EQ(b.concealedFrames(), 2 * kFramesPer20Ms);
+    const qint64 concealed = b.concealedFrames();
+    for (int i = 0; i < 5; ++i)
+        b.push(quint32(90000 + 20 * i), chunk(int16_t(5 + i)));
+    EXPECT_LT(b.concealedFrames() - concealed, kFramesPer20Ms); // at most what the last pull ran short
+    EXPECT_EQ(*b.playbackTimeMs(), 90000);
 }
 
 // Steady delivery shrinks the target step by step down to its floor; a buffer nobody pulls stays

@@ -86,10 +86,16 @@ TEST(MediaSendQueue, MessagesLeaveInTimeOrderAndPicturesWaitBrieflyForSound) {
     q.push(video(133, false));
     EXPECT_EQ(drainTimes(q, 140), (QList<qint64>{80, 100, 100, 120})); // 133 waits for sound after 120
     EXPECT_EQ(drainTimes(q, 133 + MediaSendQueue::kHoldMs), QList<qint64>{133}); // no sound came: it goes
+    // Sound queued up to past a picture lets it go at once: the next sound frame starts later.
+    OutgoingMedia longSound = audio(200);
+    longSound.durationMs = 20;
+    q.push(longSound);
+    q.push(video(210, false));
+    EXPECT_EQ(drainTimes(q, 211), (QList<qint64>{200, 210}));
     // Without a microphone nothing waits.
     q.setExpected(false, true);
-    q.push(video(166, false));
-    EXPECT_EQ(drainTimes(q, 166), QList<qint64>{166});
+    q.push(video(266, false));
+    EXPECT_EQ(drainTimes(q, 266), QList<qint64>{266});
 }
 
 namespace {

@@ -61,7 +61,12 @@ TEST(RemoteMediaPlayer, DecodesOffThreadIntoMixerAndPictures) {
     EXPECT_EQ(player.stats().videoCodec, "flv1");
     EXPECT_EQ(player.stats().audioCodec, "speex");
     EXPECT_EQ(player.stats().width, 320);
-    EXPECT_GE(shown.count(), 10);
+    // Pictures follow the sound's clock: the one on screen is the one due now, not an old one
+    // (how many were shown depends on how often this loop let the player wake up).
+    QTRY_VERIFY(shown.count() >= 1);
+    const qint64 clock = *player.jitterBuffer().playbackTimeMs();
+    QTRY_VERIFY(qint64(player.currentFrame().timestamp) >= clock - 100);
+    EXPECT_LE(qint64(player.currentFrame().timestamp), clock + RemoteMediaPlayer::kVideoLeadMs);
     EXPECT_EQ(player.jitterBuffer().underruns(), 0);
 
     const QVector<int16_t> half = heard.mid(heard.size() / 2);

@@ -100,6 +100,20 @@ TEST_F(LoginTest, NamesThatLookLikeAnotherUsersAreRefused) {
     EXPECT_EQ(reg.map().value("message"), "This user name looks too much like another user's.");
 }
 
+TEST_F(LoginTest, GuestAccountsLastAsLongAsTheirSessions) {
+    TestChatClient* g = guest("Passing");
+    const int id = g->id();
+    ASSERT_TRUE(server().store().users().byId(id));
+    g->close();
+    EXPECT_TRUE(waitFor([&] { return !server().store().users().byId(id); }));
+    // Those a crash left behind go at the next start.
+    const auto left = server().store().users().create("Leftover", QString(), QString(), 4, true);
+    ASSERT_TRUE(left);
+    restartWith({});
+    EXPECT_FALSE(server().store().users().byId(*left));
+    EXPECT_TRUE(server().store().users().byLogin("alice"));
+}
+
 TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {
     TestChatClient* c = connectClient();
     const CallOutcome r =

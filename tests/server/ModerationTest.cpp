@@ -58,7 +58,34 @@ TEST_F(ModerationTest, EveryActionNeedsRightsOverTheTargetsGroup) {
         ASSERT_TRUE(target->waitEvent(a.event)) << a.method;
         const QVariantMap e = target->eventsOf(a.event).first().toMap();
         EXPECT_EQ(e.value("sender").toInt(), mod->id()) << a.method;
+        // A guest's ban holds his address: the next targets come from the same one.
+        server().store().bans().liftForAddress("127.0.0.1");
     }
+}
+
+TEST_F(ModerationTest, ABannedGuestStaysOutUnderAnyNicknameUntilTheBanEnds) {
+    TestChatClient* mod = memberIn("mod", lobby());
+    TestChatClient* target = guestIn("Troll", lobby());
+    const int trollId = target->id();
+    ASSERT_TRUE(act(mod, R::BAN_CLIENT, target, 10).ok);
+    ASSERT_TRUE(target->waitEvent(Ev::NOTIFICATION_USER_BANNED));
+    // The guest's account went with his session; the ban stayed, with his name and address.
+    EXPECT_FALSE(server().store().users().byId(trollId));
+    const auto bans = server().store().bans().active(server().core().now());
+    ASSERT_EQ(bans.size(), 1);
+    EXPECT_EQ(bans.first().login, "Troll");
+    EXPECT_EQ(bans.first().address, "127.0.0.1");
+
+    for (const char* nick : {"Troll", "Angel"}) {
+        TestChatClient* back = connectClient();
+        const CallOutcome r =
+            back->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0), Value::string("false")});
+        EXPECT_TRUE(r.map().value("message").toString().startsWith("You are banned until")) << nick;
+    }
+
+    server().advanceClock(11 * 60 * 1000);
+    TestChatClient* later = connectClient();
+    EXPECT_TRUE(later->loginGuest("Angel"));
 }
 
 TEST_F(ModerationTest, KickEndsTheSessionAndTellsTheRoom) {

@@ -32,6 +32,38 @@ Pane {
         spacing: 0
         visible: !root.chatView || root.chatView.state !== "font"
 
+        // Where the user is.
+        Rectangle {
+            objectName: "roomHeader"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.touchTarget - Theme.spacing
+            color: Theme.surface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.margin
+                Label {
+                    objectName: "roomTitle"
+                    Layout.fillWidth: true
+                    text: root.chatView ? root.chatView.roomTitle : ""
+                    font.pixelSize: Theme.fontLabel
+                    font.bold: true
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Label {
+                    objectName: "roomMembers"
+                    text: root.chatView ? root.chatView.roomMembers : ""
+                    font.pixelSize: Theme.fontSmall
+                    color: Theme.textFaint
+                    Accessible.name: text
+                }
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
+        }
+
         ListView {
             id: messages
             objectName: "textAreaChat"

@@ -16,6 +16,17 @@ Pane {
         anchors.fill: parent
         spacing: 0
         visible: root.view && root.view.currentState === "rooms"
+        Label {
+            objectName: "roomRefusal"
+            visible: root.view !== null && root.view.refusal !== ""
+            Layout.fillWidth: true
+            Layout.margins: Theme.spacing
+            text: root.view ? root.view.refusal : ""
+            wrapMode: Text.Wrap
+            color: Theme.error
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
         ListView {
             objectName: "listRooms"
             Layout.fillWidth: true

@@ -176,6 +176,7 @@ TEST_F(ChatRoomTest, EnterOfAShownMemberOnlyCounts) {
     push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 2, 10, clientRecord(2, "ann", "members"));
     EXPECT_EQ(nicks(room->clients()), (QStringList{"ann", "bob", "me"}));
     EXPECT_EQ(countRequests(), before + 1);
+    answerLastCount(3);
     // Directly, with the member still shown: only the count.
     ServerEvent e(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 2, clientRecord(3, "bob", "members"), 3, 10);
     inserted.clear();
@@ -199,6 +200,29 @@ TEST_F(ChatRoomTest, EnterOfAnotherRoomCountsThatRoomOnly) {
     answerLastCount(8);
     EXPECT_EQ(other->clientsCount(), 8);
     EXPECT_EQ(nicks(room->clients()), (QStringList{"ann", "bob", "me"}));
+}
+
+TEST_F(ChatRoomTest, CountRequestsWaitForTheAnswerAndCoalesce) {
+    const auto other = ChatRoom::getById(11);
+    const int before = countRequests();
+    for (int id = 20; id < 25; ++id) // five users enter together
+        push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, id, 11,
+             clientRecord(id, "u" + QString::number(id), "members"));
+    EXPECT_EQ(countRequests(), before + 1) << "one request waits at a time";
+    answerLastCount(9);
+    EXPECT_EQ(other->clientsCount(), 9);
+    EXPECT_EQ(countRequests(), before + 2) << "the entries during the wait ask once more";
+    answerLastCount(12);
+    EXPECT_EQ(other->clientsCount(), 12);
+    EXPECT_EQ(countRequests(), before + 2) << "nothing came after it";
+    // An answer that never comes (the connection went) holds the next request back only a while.
+    push(2, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 20, 11);
+    EXPECT_EQ(countRequests(), before + 3);
+    push(2, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 21, 11);
+    EXPECT_EQ(countRequests(), before + 3);
+    clock.advance(5000);
+    push(2, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 22, 11);
+    EXPECT_EQ(countRequests(), before + 4);
 }
 
 TEST_F(ChatRoomTest, LeaveLogoutAndTimeoutRemoveAndPurge) {
@@ -260,6 +284,7 @@ TEST_F(ChatRoomTest, KickAndBanTakeTheIdFromAnObjectOrABareBody) {
         EXPECT_EQ(nicks(room->clients()), (QStringList{"bob", "me"})) << c.type.toStdString();
         EXPECT_TRUE(ChatClient::getById(2)) << "kicked users stay registered";
         EXPECT_EQ(countRequests(), before + 1);
+        answerLastCount(2);
     }
     push(1, ServerEvent::NOTIFICATION_USER_KICKED, 3, 10, 1);
     EXPECT_TRUE(room->hasChatClientWithId(1)) << "the local user is not removed by the room";

@@ -59,6 +59,8 @@ ChatView::ChatView(QObject* parent)
     connect(rooms, &RoomsManager::roomSwitched, this,
             [this](const RoomEvent& e) { onRoomSwitched(e.lastMessages); });
     connect(rooms, &RoomsManager::firstRoom, this, &ChatView::onFirstRoom);
+    connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &ChatView::watchCurrentRoom);
+    watchCurrentRoom();
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
             this, &ChatView::onConnectionLost);
     if (ModelAccess::localClient())
@@ -131,6 +133,29 @@ void ChatView::clearMessagesWindow() {
         m_messageHolder.clear();
         emit messageHolderChanged();
     }
+}
+
+void ChatView::watchCurrentRoom() {
+    disconnect(m_roomCaption);
+    disconnect(m_roomName);
+    disconnect(m_roomMembers);
+    if (const auto room = ModelAccess::currentRoom()) {
+        m_roomCaption = connect(room.data(), &ChatRoom::chatRoomCaptionChanged, this, &ChatView::roomChanged);
+        m_roomName = connect(room.data(), &ChatRoom::roomNameChanged, this, &ChatView::roomChanged);
+        m_roomMembers =
+            connect(room.data(), &ChatRoom::chatRoomClientsOnlineChanged, this, &ChatView::roomChanged);
+    }
+    emit roomChanged();
+}
+
+QString ChatView::roomTitle() const {
+    const auto room = ModelAccess::currentRoom();
+    return room ? room->name() : tr("No room");
+}
+
+QString ChatView::roomMembers() const {
+    const auto room = ModelAccess::currentRoom();
+    return room ? tr("%n in the room", nullptr, room->clientsCount()) : QString();
 }
 
 void ChatView::rebuildDisplay() {

@@ -26,6 +26,8 @@ class ChatView : public QObject {
     Q_PROPERTY(bool fontItalic READ fontItalic NOTIFY fontPanelChanged)
     Q_PROPERTY(bool fontUnder READ fontUnder NOTIFY fontPanelChanged)
     Q_PROPERTY(QList<int> availableFontSizes READ availableFontSizes CONSTANT)
+    Q_PROPERTY(QString roomTitle READ roomTitle NOTIFY roomChanged)
+    Q_PROPERTY(QString roomMembers READ roomMembers NOTIFY roomChanged)
 public:
     explicit ChatView(QObject* parent = nullptr);
 
@@ -37,6 +39,9 @@ public:
     bool fontItalic() const { return m_italic; }
     bool fontUnder() const { return m_under; }
     QList<int> availableFontSizes() const { return {10, 12, 14, 16, 18, 24}; }
+    /// The current room's name, and how many are in it ("3 in the room").
+    QString roomTitle() const;
+    QString roomMembers() const;
 
     /// Shows a chat message: the nickname goes into the markup; plays the message sound.
     Q_INVOKABLE void receiveMessage(const QString& nickname, const QString& message, bool worksound = true);
@@ -81,6 +86,7 @@ signals:
     void messageHolderChanged();
     void stateChanged();
     void fontPanelChanged();
+    void roomChanged();
     void scrollToEnd();
     /// A web link of a message was tapped (http/https only).
     void openUrl(const QString& url);
@@ -111,6 +117,7 @@ private:
     void onMessageSent(const QString& message, const QString& nickname);
     void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind);
     void deliver(int tag);
+    void watchCurrentRoom();
     void onConnectionLost();
     static QString timeNow();
 
@@ -121,6 +128,9 @@ private:
     QString m_stateBeforeFont;
     bool m_bold = false;
     qint32 m_roomShown = 0;
+    QMetaObject::Connection m_roomCaption;
+    QMetaObject::Connection m_roomName;
+    QMetaObject::Connection m_roomMembers;
     int m_lastTag = 0;
     QHash<int, QString> m_outgoing; ///< own messages by tag, until the server took them
     QList<int> m_waiting;           ///< tags of messages typed while disconnected, in order

@@ -1,6 +1,7 @@
 #include "views/main/RoomsView.h"
 
 #include "chat/client/Permissions.h"
+#include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
@@ -14,18 +15,67 @@ RoomsView::RoomsView(QObject* parent)
     auto* rooms = RoomsManager::getInstance();
     connect(rooms, &RoomsManager::roomSwitched, this, &RoomsView::roomSwitched);
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &RoomsView::canCreateRoomChanged);
+    connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, [this] {
+        setRefusal({});
+        followCurrentRoom();
+    });
+    connect(rooms, &RoomsManager::switchRefused, this, [this](qint32 roomId) {
+        const auto room = ModelAccess::room(roomId);
+        setRefusal(tr("You may not enter %1 now.").arg(room ? room->name() : tr("this room")));
+    });
+    if (m_model) {
+        // Rows come and go (rooms created, deleted, reordered): the current one keeps its mark.
+        connect(m_model, &QAbstractItemModel::modelReset, this, &RoomsView::followCurrentRoom);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, &RoomsView::followCurrentRoom);
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, &RoomsView::followCurrentRoom);
+        connect(m_model, &QAbstractItemModel::rowsMoved, this, &RoomsView::followCurrentRoom);
+    }
+    followCurrentRoom();
+}
+
+void RoomsView::followCurrentRoom() {
+    const qint32 current = RoomsManager::getInstance()->currentRoomId();
+    int row = -1;
+    const int rows = m_model ? m_model->rowCount() : 0;
+    for (int i = 0; i < rows && current != 0; ++i) {
+        if (ModelAccess::roomIdAt(i) == current) {
+            row = i;
+            break;
+        }
+    }
+    if (row == m_selected)
+        return;
+    m_selected = row;
+    emit selectedIndexChanged();
+}
+
+void RoomsView::setRefusal(const QString& why) {
+    if (why == m_refusal)
+        return;
+    m_refusal = why;
+    emit refusalChanged();
 }
 
 void RoomsView::setSelectedIndex(int index) {
-    if (index == m_selected)
-        return;
-    m_selected = index;
+    // The list's own selection moved with the tap: put it back on the current room.
     emit selectedIndexChanged();
-    if (index < 0 || index >= RoomsManager::getInstance()->roomList().size())
+    if (index == m_selected || index < 0 || index >= RoomsManager::getInstance()->roomList().size())
         return;
-    const qint32 id = ModelAccess::roomIdAt(index);
-    if (const auto room = ModelAccess::room(id))
-        ModelAccess::switchRoom(room);
+    const auto room = ModelAccess::room(ModelAccess::roomIdAt(index));
+    if (!room)
+        return;
+    // Refusals the client can tell in advance, in words; the server still decides.
+    if (room->hasPassword() && LoginManager::getInstance()->loginType() == LoginManager::GUEST) {
+        setRefusal(tr("%1 is for members: guests cannot enter a room with a password.").arg(room->name()));
+        return;
+    }
+    if (room->maxUsers() > 0 && room->clientsCount() >= room->maxUsers()) {
+        setRefusal(
+            tr("%1 is full (%2 of %3).").arg(room->name()).arg(room->clientsCount()).arg(room->maxUsers()));
+        return;
+    }
+    setRefusal({});
+    ModelAccess::switchRoom(room);
 }
 
 void RoomsView::setRoomName(const QString& name) {

@@ -64,8 +64,10 @@ void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room) {
     if (!room)
         return;
     ChatRoomsRed5Service(this, [this, room](const QVariant& reply) {
-        if (reply.typeId() != QMetaType::QVariantMap)
+        if (reply.typeId() != QMetaType::QVariantMap) {
+            emit switchRefused(room->id());
             return;
+        }
         const QVariantMap r = reply.toMap();
         setCurrentRoom(room);
         room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));

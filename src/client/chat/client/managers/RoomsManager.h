@@ -45,6 +45,8 @@ public:
 signals:
     void roomsManagerCurrentRoomChanged();
     void roomSwitched(const brivo::RoomEvent& event);
+    /// The server did not let the user into the room (the old room stays current).
+    void switchRefused(qint32 roomId);
     /// FIRST_ROOM: nothing set.
     void firstRoom();
 

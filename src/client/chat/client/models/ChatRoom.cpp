@@ -15,6 +15,8 @@ namespace brivo {
 
 namespace {
 constexpr int kRetryMs = 10;
+// A count request unanswered this long (its connection went) no longer holds the next one back.
+constexpr qint64 kCountWaitMs = 5000;
 } // namespace
 
 ChatRoom::ChatRoom(const QVariantMap& record, QObject* parent)
@@ -214,10 +216,23 @@ void ChatRoom::retryLater(std::function<void()> work) {
 }
 
 void ChatRoom::refreshCount() {
+    // One request per room at a time, and one more after it for the events that came meanwhile:
+    // when hundreds of users enter together, every member asking once per entry floods the
+    // server with a request per member and entry.
+    const qint64 now = TimeSource::instance()->now().toMSecsSinceEpoch();
+    if (m_countAskedAtMs != 0 && now - m_countAskedAtMs < kCountWaitMs) {
+        m_countAgain = true;
+        return;
+    }
+    m_countAskedAtMs = now;
+    m_countAgain = false;
     ChatRoomRed5Service(this, [this](const QVariant& result) {
+        m_countAskedAtMs = 0;
         m_count = VariantUtil::toInt(result, m_count);
         emit chatRoomCaptionChanged();
         emit chatRoomClientsOnlineChanged();
+        if (m_countAgain)
+            refreshCount();
     }).requestClientsCount(id());
 }
 

@@ -131,6 +131,8 @@ private:
 
     QVariantMap m_record;
     qint32 m_count = 0;
+    qint64 m_countAskedAtMs = 0; ///< when the count request now waiting was sent; 0: none waits
+    bool m_countAgain = false;   ///< an event came while it waited: ask once more after it
     ChatRoomMembersModel m_members;
 };
 

@@ -1,0 +1,319 @@
+// Receiving side of the media path, measured end to end.
+//   bench_media_playback [seconds per round=4] [rounds=3] [streams=16]
+// 1. Capture-to-display: a real-time "Test pattern" publisher and a player through brivo-server in
+//    process over loopback; the latency is read from the capture time stamped in each picture
+//    shown. Interleaved with the floor: the same publisher's frames decoded straight after
+//    encoding, without server, network or scheduling.
+// 2. Mouth-to-ear: the "Test tone" clicks, from their capture second to the mixer's output.
+// 3. N incoming 320 x 240 streams at 30 fps decoded and handed to video sinks: CPU of this
+//    process as a share of one core, against the ffmpeg command line decoding the same N streams
+//    (single-threaded, as ours are) in the same run.
+
+#include "SyntheticPublisher.h"
+#include "TestChatClient.h"
+
+#include "flv/FlvReader.h"
+#include "media/AudioMixer.h"
+#include "media/FlvPayloadWriter.h"
+#include "media/RemoteMediaPlayer.h"
+#include "media/TestPattern.h"
+#include "media/TestTone.h"
+#include "media/VideoDecoder.h"
+#include "media/VideoEncoder.h"
+#include "mediastream/streams/RtmpIncomingStream.h"
+#include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace brivo;
+
+namespace {
+
+// The driver's only event loop: it runs for a while and returns (nothing runs outside it).
+void waitMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Pulls the mixer as a sound card would, and times every click that comes out.
+class Listener : public QObject {
+public:
+    explicit Listener(media::AudioMixer* mixer)
+        : m_mixer(mixer) {
+        m_wallStart = QDateTime::currentMSecsSinceEpoch();
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &Listener::pull);
+        m_timer.start(5);
+    }
+    std::vector<double> clickLatencies;
+
+private:
+    void pull() {
+        const qint64 due = m_clock.elapsed() * media::kOutputSampleRate / 1000 - m_pulled;
+        if (due <= 0)
+            return;
+        std::vector<int16_t> out(size_t(due * media::kOutputChannels));
+        m_mixer->mixInto(out.data(), due);
+        for (qsizetype i = 0; i < qsizetype(due); ++i)
+            m_window.append(out[size_t(i) * media::kOutputChannels]);
+        m_pulled += due;
+        // Look at the last second; a click is found once and timed at its first sample.
+        if (m_window.size() > media::kOutputSampleRate) {
+            const qint64 base = m_pulled - m_window.size();
+            for (qint64 at : media::TestTone::findClicks(m_window.constData(), m_window.size(),
+                                                         media::kOutputSampleRate)) {
+                const qint64 sample = base + at;
+                if (sample <= m_lastClick + media::kOutputSampleRate / 2)
+                    continue;
+                m_lastClick = sample;
+                const double outMs = double(m_wallStart) + double(sample) * 1000.0 / media::kOutputSampleRate;
+                const double captureMs =
+                    std::floor(outMs / 1000.0) * 1000.0; // clicks are captured on the second
+                if (outMs - captureMs < 900)
+                    clickLatencies.push_back(outMs - captureMs);
+            }
+            m_window.remove(0, m_window.size() - media::kOutputSampleRate / 2);
+        }
+    }
+
+    media::AudioMixer* m_mixer;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_wallStart = 0;
+    qint64 m_pulled = 0;
+    qint64 m_lastClick = -media::kOutputSampleRate;
+    QVector<int16_t> m_window;
+};
+
+struct Session {
+    server::ChatServer server;
+    QTemporaryDir dir;
+    std::unique_ptr<test::TestChatClient> a, b;
+    bool open() {
+        qputenv("BRIVO_DEMO_PASSWORD", "bench-password-1");
+        server::ChatServerOptions o;
+        o.dataDir = dir.path();
+        o.rtmpPort = 0;
+        o.httpPort = 0;
+        o.http = false;
+        o.demo = true;
+        o.keepAliveSeconds = 0;
+        QString error;
+        if (!server.start(o, &error)) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(error));
+            return false;
+        }
+        a = std::make_unique<test::TestChatClient>(server.rtmpUrl());
+        b = std::make_unique<test::TestChatClient>(server.rtmpUrl());
+        return a->open() && b->open() && a->loginGuest("ann") && b->loginGuest("ben");
+    }
+};
+
+void latencyRounds(int seconds, int rounds) {
+    Session s;
+    if (!s.open())
+        return;
+    std::vector<double> ours, floor;
+    media::AudioMixer mixer(media::AudioMixer::Output::Manual);
+    Listener listener(&mixer);
+    for (int r = 0; r < rounds; ++r) {
+        const QString name =
+            QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1%1").arg(r, 2, 10, QChar('0'));
+        {
+            test::SyntheticPublisher publisher(s.a->connection(), name);
+            publisher.start();
+            RtmpIncomingStream played(s.b->connection(), nullptr, &mixer);
+            QObject::connect(
+                played.player(), &media::RemoteMediaPlayer::frameShown, &played,
+                [&ours](const media::DecodedVideoFrame& f) {
+                    if (const auto st = media::TestPattern::readStamp(f.y(), f.width, f.height, f.width))
+                        ours.push_back(double(QDateTime::currentMSecsSinceEpoch() - st->captureMs));
+                });
+            played.play(name);
+            waitMs(seconds * 1000);
+            publisher.unpublish();
+            waitMs(200);
+        }
+        {
+            // The floor: encode and decode in this thread, no network, no scheduling.
+            media::VideoEncoder encoder(media::VideoEncoderSettings{});
+            encoder.open();
+            media::VideoDecoder decoder;
+            QElapsedTimer t;
+            t.start();
+            quint32 counter = 0;
+            while (t.elapsed() < seconds * 1000) {
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                for (const auto& coded : encoder.encode(media::TestPattern::frame({counter++, now}), now)) {
+                    const QByteArray body =
+                        media::FlvPayloadWriter::video(media::VideoCodec::SorensonH263, coded);
+                    for (const auto& f : decoder.decode(quint32(coded.decodeMs), body))
+                        if (const auto st = media::TestPattern::readStamp(f.y(), f.width, f.height, f.width))
+                            floor.push_back(double(QDateTime::currentMSecsSinceEpoch() - st->captureMs));
+                }
+                waitMs(33);
+            }
+        }
+    }
+    std::printf(
+        "capture-to-display (brivo-server, loopback, 320x240 Sorenson 30 fps): frames %zu p50 %.1f ms p99 "
+        "%.1f ms\n",
+        ours.size(), percentile(ours, 0.5), percentile(ours, 0.99));
+    std::printf("  floor (encode + decode, no network): p50 %.1f ms p99 %.1f ms; ratio p50 %.2f\n",
+                percentile(floor, 0.5), percentile(floor, 0.99),
+                percentile(ours, 0.5) / std::max(0.1, percentile(floor, 0.5)));
+    std::printf(
+        "mouth-to-ear (Test tone click to mixer output, Speex 16 kHz): clicks %zu p50 %.1f ms p99 %.1f ms\n",
+        listener.clickLatencies.size(), percentile(listener.clickLatencies, 0.5),
+        percentile(listener.clickLatencies, 0.99));
+    s.a.reset();
+    s.b.reset();
+    s.server.stop();
+}
+
+bool makeStreamFile(const QString& path, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            QStringLiteral("testsrc=size=320x240:rate=30:duration=%1").arg(seconds),
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                            "-c:v",
+                            "flv",
+                            "-q:v",
+                            "5",
+                            "-g",
+                            "60",
+                            "-c:a",
+                            "libspeex",
+                            "-ar",
+                            "16000",
+                            "-ac",
+                            "1",
+                            "-f",
+                            "flv",
+                            path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+void manyStreams(int streams, int seconds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.flv");
+    if (!makeStreamFile(path, seconds)) {
+        std::fprintf(stderr, "ffmpeg could not make the stream file\n");
+        return;
+    }
+    QFile file(path);
+    flv::FlvReader::File flvFile;
+    if (!file.open(QIODevice::ReadOnly) || !flv::FlvReader::readAll(&file, flvFile))
+        return;
+
+    // Ours: every stream's bodies pushed at their time, pictures to a sink each, sound mixed.
+    media::AudioMixer mixer(media::AudioMixer::Output::Manual);
+    Listener listener(&mixer);
+    std::vector<std::unique_ptr<media::RemoteMediaPlayer>> players;
+    std::vector<std::unique_ptr<QVideoSink>> sinks;
+    for (int i = 0; i < streams; ++i) {
+        players.push_back(std::make_unique<media::RemoteMediaPlayer>(&mixer));
+        sinks.push_back(std::make_unique<QVideoSink>());
+        players.back()->addVideoSink(sinks.back().get());
+    }
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    qsizetype next = 0;
+    while (next < flvFile.tags.size()) {
+        const qint64 now = t.elapsed();
+        for (; next < flvFile.tags.size() && flvFile.tags[next].timestamp <= now; ++next) {
+            const auto& tag = flvFile.tags[next];
+            for (auto& p : players) {
+                if (tag.type == flv::TagType::Video)
+                    p->pushVideo(tag.timestamp, tag.data);
+                else if (tag.type == flv::TagType::Audio)
+                    p->pushAudio(tag.timestamp, tag.data);
+            }
+        }
+        waitMs(5);
+    }
+    waitMs(300);
+    const double wall = double(t.elapsed()) / 1000.0;
+    const double ourShare = (cpuSeconds() - cpu0) / wall;
+    qint64 shown = 0;
+    for (auto& p : players)
+        shown += p->stats().videoShown;
+    players.clear();
+
+    // ffmpeg: the same streams, in real time, one decoding thread each, output thrown away.
+    QList<QProcess*> peers;
+    QElapsedTimer tf;
+    tf.start();
+    for (int i = 0; i < streams; ++i) {
+        auto* p = new QProcess;
+        p->start("ffmpeg",
+                 {"-v", "error", "-nostdin", "-threads", "1", "-re", "-i", path, "-f", "null", "-"});
+        peers.append(p);
+    }
+    double peerCpu = 0;
+    for (QProcess* p : peers) {
+        p->waitForFinished(seconds * 1000 + 30000);
+        // The child's own CPU time, read before it is reaped by Qt is not possible; use rusage.
+        delete p;
+    }
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    peerCpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
+              double(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
+    const double peerShare = peerCpu / (double(tf.elapsed()) / 1000.0);
+    std::printf(
+        "%d incoming streams 320x240 30 fps (Sorenson + Speex): ours %.1f %% of one core (%lld pictures "
+        "shown), ffmpeg %.1f %%; ratio %.2f\n",
+        streams, ourShare * 100, qlonglong(shown), peerShare * 100, ourShare / std::max(1e-6, peerShare));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 4;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const int streams = argc > 3 ? std::max(1, atoi(argv[3])) : 16;
+    if (qEnvironmentVariableIsEmpty("BENCH_SKIP_LATENCY"))
+        latencyRounds(seconds, rounds);
+    manyStreams(streams, seconds * rounds);
+    return 0;
+}
