@@ -33,6 +33,9 @@ void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& 
     if (const Session* t = c.sessions().byUser(static_cast<int>(target))) {
         e.targetLogin = t->login;
         e.roomId = t->roomId;
+    } else if (const auto user = target ? c.store().users().byId(target) : std::nullopt) {
+        // An unban mostly concerns someone who is not online; the log still names him.
+        e.targetLogin = user->value("login").toString();
     }
     e.action = action;
     e.minutes = minutes;

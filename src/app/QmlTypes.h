@@ -20,9 +20,18 @@
 #include "views/renderers/AvatarUserListItemRenderer.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "views/settings/BannedViews.h"
+#include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/GroupsViews.h"
+#include "views/settings/LogsView.h"
 #include "views/settings/OptionsForm.h"
+#include "views/settings/RecordListForm.h"
+#include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
+#include "views/settings/SiteOptionScreens.h"
+#include "views/settings/TemplateView.h"
+#include "views/settings/UsersView.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConnectionBanner.h"
@@ -213,6 +222,76 @@ struct SettingsViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::SettingsView)
     QML_NAMED_ELEMENT(SettingsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ChangePasswordViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChangePasswordView)
+    QML_NAMED_ELEMENT(ChangePasswordView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct RecordListFormForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::RecordListForm)
+    QML_NAMED_ELEMENT(RecordListForm)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct BannedViewsForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::BannedViews)
+    QML_NAMED_ELEMENT(BannedViews)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct UsersViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::UsersView)
+    QML_NAMED_ELEMENT(UsersView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct LogsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::LogsView)
+    QML_NAMED_ELEMENT(LogsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct GroupsViewsForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::GroupsViews)
+    QML_NAMED_ELEMENT(GroupsViews)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct SettingsRoomsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SettingsRoomsView)
+    QML_NAMED_ELEMENT(SettingsRoomsView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct SettingsChatViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SettingsChatView)
+    QML_NAMED_ELEMENT(SettingsChatView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct SocialViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SocialView)
+    QML_NAMED_ELEMENT(SocialView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct TemplateViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::TemplateView)
+    QML_NAMED_ELEMENT(TemplateView)
     QML_UNCREATABLE("created by the screens")
 };
 

@@ -445,5 +445,29 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
         save(QStringLiteral("settings-chat-options-%1").arg(skin));
         options->cancelBad();
         options->removeBad(0);
+
+        // The other screens with their main control; their lists stay empty without a server.
+        const struct {
+            const char* screen;
+            const char* control;
+            const char* title;
+        } others[] = {
+            {"ChangePasswordView", "TIconfirmNewPWD", "ChangePaswordView"},
+            {"UsersView", "TIuser", "Users"},
+            {"BannedViews", "btnUnban", "BannedViews"},
+            {"GroupsViews", "CBswitchRoom", "Groups"},
+            {"RoomsView", "TAwelcome", "Rooms"},
+            {"ChatView", "isVideoAvatarRecordEnabled", "Chat"},
+            {"SocialView", "twitter_secret", "SocialView"},
+            {"TemplateView", "templateEntries", "Template"},
+            {"LogsView", "listLogs", "LogsView"},
+        };
+        for (const auto& o : others) {
+            ASSERT_TRUE(tab->open(o.screen)) << o.screen;
+            expectShown({"settingsTitle", o.control});
+            EXPECT_EQ(item("settingsTitle")->property("text"), o.title);
+            save(QStringLiteral("settings-%1-%2")
+                     .arg(QString::fromLatin1(o.screen).toLower(), QLatin1String(skin)));
+        }
     }
 }

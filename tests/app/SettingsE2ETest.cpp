@@ -4,14 +4,24 @@
 
 #include "chat/client/ChatGroup.h"
 #include "chat/client/ClientSettings.h"
+#include "chat/client/SkinPreferences.h"
 #include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatRoom.h"
 #include "protocol/ServerEventTypes.h"
+#include "server/ChatCore.h"
 #include "server/storage/DemoSeeder.h"
 #include "views/main/SettingsTab.h"
+#include "views/settings/BannedViews.h"
+#include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/GroupsViews.h"
+#include "views/settings/LogsView.h"
+#include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
+#include "views/settings/TemplateView.h"
+#include "views/settings/UsersView.h"
 
 using namespace brivo;
 using namespace brivo::test;
@@ -120,6 +130,142 @@ TEST_F(SettingsE2E, GroupChangesReachTheSessionAndItsMenu) {
                     .ok);
     ASSERT_TRUE(waitFor([&] { return offered().contains("LogsView"); }));
     EXPECT_EQ(GroupsManager::getInstance()->getGroupById(server::DemoSeeder::kMembers)->color(), 0xFFu);
+}
+
+TEST_F(SettingsE2E, BannedListUnbansAndTheLogShowsItNewestFirst) {
+    loginAsMember("admin");
+    tab()->refresh();
+    auto* mod = peerMember("mod");
+    auto* bob = peerMember("bob");
+    const qint32 bobId = bob->id();
+    ASSERT_TRUE(
+        mod->call(protocol::ChatRoomService::BAN_CLIENT,
+                  {mod->tokenValue(), Value::number(0), mod->idValue(), bob->idValue(), Value::number(30)})
+            .ok);
+    BannedViews* banned = tab()->bannedViews();
+    ASSERT_TRUE(tab()->open("BannedViews"));
+    ASSERT_TRUE(waitFor([&] { return banned->records().size() == 1; }));
+    EXPECT_TRUE(banned->records().first().toMap().value("text").toString().startsWith("bob"))
+        << banned->records().first().toMap().value("text").toString().toStdString();
+    banned->setSelectedIndex(0);
+    banned->unbanSelected();
+    ASSERT_TRUE(waitFor([&] { return banned->records().isEmpty(); }));
+    EXPECT_EQ(banned->status(), "Nobody is banned.");
+    EXPECT_FALSE(m_server.store().bans().activeForUser(bobId, server::BanKind::Login, m_server.core().now()));
+
+    LogsView* logs = tab()->logsView();
+    ASSERT_TRUE(tab()->open("LogsView"));
+    ASSERT_TRUE(waitFor([&] { return logs->records().size() >= 2; }));
+    EXPECT_TRUE(logs->records().at(0).toMap().value("text").toString().contains("admin unban bob"));
+    EXPECT_TRUE(logs->records().at(1).toMap().value("text").toString().contains("mod ban bob (30 min)"));
+}
+
+TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
+    loginAsMember("admin");
+    tab()->refresh();
+    auto* watcher = peerGuest("Watcher");
+    SettingsRoomsView* rooms = tab()->roomsView();
+    ASSERT_TRUE(tab()->open("RoomsView"));
+    ASSERT_FALSE(rooms->rooms().isEmpty());
+    rooms->setSelectedIndex(0);
+    const QString name = rooms->editName();
+    const qint32 roomId = rooms->rooms().first().toMap().value("id").toInt();
+    rooms->setEditFields(name, "40", "1", "", "Talk about anything", "Hello %username%, welcome!");
+    // The new-room form takes the edit form's place and gives it back as it was.
+    rooms->newRoomButton();
+    EXPECT_EQ(rooms->currentState(), "newRoom");
+    rooms->setProperty("TIroomName", "Attic");
+    rooms->createRoom();
+    EXPECT_EQ(rooms->currentState(), "normal");
+    EXPECT_EQ(rooms->property("TAwelcome"), "Hello %username%, welcome!");
+    ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_CREATED));
+    rooms->save();
+    ASSERT_TRUE(waitFor([&] { return rooms->status() == "Saved."; }));
+    ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_UPDATED));
+    const QVariantMap updated =
+        watcher->eventsOf(Ev::NOTIFICATION_ROOM_UPDATED).first().toMap().value("body").toMap();
+    EXPECT_EQ(updated.value("welcome_message"), "Hello %username%, welcome!");
+    EXPECT_EQ(updated.value("room_info_text"), "Talk about anything");
+    EXPECT_EQ(updated.value("max_users").toInt(), 40);
+    ASSERT_TRUE(
+        waitFor([&] { return ChatRoom::getById(roomId)->welcomeMessage() == "Hello %username%, welcome!"; }));
+
+    GroupsViews* groups = tab()->groupsViews();
+    ASSERT_TRUE(tab()->open("GroupsViews"));
+    int members = -1;
+    for (int i = 0; i < groups->groups().size(); ++i)
+        if (groups->groups().at(i).toMap().value("id") == server::DemoSeeder::kMembers)
+            members = i;
+    ASSERT_GE(members, 0);
+    groups->setSelectedIndex(members);
+    EXPECT_FALSE(groups->allowKick());
+    groups->setAllowKick(true);
+    groups->setRuled(server::DemoSeeder::kGuests, true);
+    groups->save();
+    ASSERT_TRUE(waitFor([&] { return groups->status() == "Saved."; }));
+    const auto stored = m_server.store().groups().byId(server::DemoSeeder::kMembers);
+    EXPECT_TRUE(stored->value("permissions").toInt() & GroupsViews::KICK);
+    EXPECT_EQ(m_server.store().groups().ruledGroupIds(server::DemoSeeder::kMembers),
+              (QList<qint64>{server::DemoSeeder::kGuests}));
+    ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_GROUPS_CHANGED));
+}
+
+TEST_F(SettingsE2E, MemberChangesHisPassword) {
+    loginAsMember("alice");
+    tab()->refresh();
+    ChangePasswordView* view = tab()->changePasswordView();
+    ASSERT_TRUE(tab()->open("ChangePasswordView"));
+    view->setFields(kPassword, "brand-new-1", "brand-new-2");
+    view->save();
+    EXPECT_EQ(view->status(), "The new passwords do not match.");
+    view->setFields(kPassword, "brand-new-1", "brand-new-1");
+    view->save();
+    ASSERT_TRUE(waitFor([&] { return view->status() == "Your password has been changed."; }));
+    auto* again = peerGuest("Other");
+    again->close();
+    m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+    ASSERT_TRUE(m_peers.back()->open());
+    EXPECT_TRUE(m_peers.back()->loginMember("alice", "brand-new-1"));
+}
+
+TEST_F(SettingsE2E, TemplateEditedLiveThenSavedForNewVisitors) {
+    loginAsMember("admin");
+    tab()->refresh();
+    TemplateView* editor = tab()->templateView();
+    auto* skin = SkinPreferences::getInstance();
+    ASSERT_TRUE(tab()->open("TemplateView"));
+    const QVariant before = skin->value("webcamColor1");
+    ASSERT_TRUE(editor->setEntry("webcamColor1", "#ff0000"));
+    EXPECT_EQ(skin->value("webcamColor1"), 0xFF0000u); // the screens follow at once
+    EXPECT_TRUE(editor->isModified());
+    editor->revert();
+    EXPECT_EQ(skin->value("webcamColor1"), before);
+    EXPECT_FALSE(editor->setEntry("webcamColor1", "#red"));
+    ASSERT_TRUE(editor->setEntry("webcamColor1", "#00ff00"));
+    editor->save();
+    ASSERT_TRUE(waitFor([&] { return editor->status().startsWith("Saved"); }));
+    EXPECT_FALSE(editor->isModified());
+    auto* visitor = peerGuest("Visitor");
+    const QString text = visitor->call(protocol::DataService::GET_STARTUP_SETTINGS, {Value::null()})
+                             .map()
+                             .value("template")
+                             .toString();
+    EXPECT_TRUE(text.contains("\"webcamColor1\":65280")) << text.toStdString();
+}
+
+TEST_F(SettingsE2E, UserSearchAndMoveToAGroup) {
+    loginAsMember("admin");
+    tab()->refresh();
+    UsersView* users = tab()->usersView();
+    ASSERT_TRUE(tab()->open("UsersView"));
+    users->setSearch("bo");
+    users->search();
+    ASSERT_TRUE(waitFor([&] { return !users->records().isEmpty(); }));
+    EXPECT_EQ(users->records().first().toMap().value("text"), "bob · Members");
+    users->setSelectedIndex(0);
+    users->moveSelectedTo("Moderators");
+    ASSERT_TRUE(
+        waitFor([&] { return users->records().value(0).toMap().value("text") == "bob · Moderators"; }));
 }
 
 } // namespace

@@ -110,5 +110,8 @@ TEST_F(BotScenarioRun, ChurnEndsWithEverySessionInItsRoom) {
     o.rate = 10;
     o.seconds = 15;
     o.rooms = 2;
-    expectClean(run(o));
+    const BotReport r = run(o);
+    expectClean(r);
+    EXPECT_GT(r.logouts, 10u) << r.toText().toStdString();
+    EXPECT_GT(r.roomSwitches, 10u);
 }

@@ -246,8 +246,11 @@ TEST_F(ChecksTest, AdministrationFollowsTheTabBits) {
         EXPECT_FALSE(plain->call(k.method, k.values(plain)).ok) << k.method;
         EXPECT_TRUE(admin->call(k.method, k.values(admin)).ok) << k.method;
     }
-    EXPECT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_UPDATED,
-                                   [](auto& e) { return e.value("body").toMap().value("name") == "Loft"; }));
+    EXPECT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_UPDATED, [](auto& e) {
+        const QVariantMap room = e.value("body").toMap();
+        return room.value("name") == "Loft" && room.value("welcome_message") == "Hi %username%" &&
+               room.value("room_info_text") == "info";
+    }));
     EXPECT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_ROOM_DELETED));
     EXPECT_EQ(server().store().options().text("default_font_size"), "15");
     EXPECT_TRUE(server().store().content().activeTemplate().contains("b.png"));

@@ -36,6 +36,8 @@ public:
     /// Received live but not added to the room conversation by the chat view.
     std::atomic<quint64> notShown{0};
     std::atomic<quint64> reconnections{0};
+    std::atomic<quint64> logouts{0};
+    std::atomic<quint64> roomSwitches{0};
     LatencyHistogram delivery;
     LatencyHistogram backInRoom;
 

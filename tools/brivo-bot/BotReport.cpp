@@ -51,6 +51,8 @@ QJsonObject BotReport::toJson() const {
         {"cuts", double(cuts)},
         {"holds", double(holds)},
         {"reconnections", double(reconnections)},
+        {"logouts", double(logouts)},
+        {"room_switches", double(roomSwitches)},
         {"member_mismatches", memberMismatches},
         {"first_mismatch", firstMismatch},
         {"delivery", delays(delivery)},
@@ -91,6 +93,10 @@ QString BotReport::toText() const {
                  .arg(holds)
                  .arg(reconnections)
                  .arg(ms(backInRoom));
+    if (logouts || roomSwitches)
+        t += QStringLiteral("churn: %1 logouts and logins again, %2 room switches\n")
+                 .arg(logouts)
+                 .arg(roomSwitches);
     t += QStringLiteral("member lists: %1 wrong%2; logins refused: %3\n")
              .arg(memberMismatches)
              .arg(firstMismatch.isEmpty() ? QString() : QStringLiteral(" (") + firstMismatch + ')')

@@ -42,6 +42,8 @@ struct BotReport {
     quint64 cuts = 0;
     quint64 holds = 0;
     quint64 reconnections = 0;
+    quint64 logouts = 0;
+    quint64 roomSwitches = 0;
     int memberMismatches = 0;
     QString firstMismatch;
     DelayFigures delivery;

@@ -387,6 +387,8 @@ void BotScenario::finish() {
     r.notShown = m_ledger.notShown.load();
     r.loginsFailed = quint64(m_ledger.loginsFailed.load());
     r.reconnections = m_ledger.reconnections.load();
+    r.logouts = m_ledger.logouts.load();
+    r.roomSwitches = m_ledger.roomSwitches.load();
     r.delivery = figures(m_ledger.delivery);
     r.backInRoom = figures(m_ledger.backInRoom);
     const QVector<SentMessage> log = m_ledger.sentLog();

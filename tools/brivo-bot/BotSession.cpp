@@ -85,6 +85,7 @@ void BotSession::logout() {
         return;
     m_wantLoggedIn = false;
     leave();
+    m_ledger->logouts.fetch_add(1, std::memory_order_relaxed);
     m_app->home()->logout();
 }
 
@@ -105,6 +106,7 @@ void BotSession::switchToRoom(int ordinal) {
     if (!m_inRoom || rooms->currentRoomId() == target)
         return;
     leave();
+    m_ledger->roomSwitches.fetch_add(1, std::memory_order_relaxed);
     rooms->switchRoomById(target);
 }
 

@@ -88,11 +88,21 @@ Pane {
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property var pages: ["", "SettingsView", "ChatOptionsView"]
+            readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
+                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView"]
             currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
             Item {}
             PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
             ChatOptionsScreen { view: root.tab ? root.tab.chatOptionsView : null }
+            ChangePasswordScreen { view: root.tab ? root.tab.changePasswordView : null }
+            UsersScreen { view: root.tab ? root.tab.usersView : null }
+            BannedScreen { view: root.tab ? root.tab.bannedViews : null }
+            GroupsScreen { view: root.tab ? root.tab.groupsViews : null }
+            SettingsRoomsScreen { view: root.tab ? root.tab.roomsView : null }
+            OptionsFormScreen { objectName: "siteChatSettings"; form: root.tab ? root.tab.chatView : null }
+            OptionsFormScreen { objectName: "socialSettings"; form: root.tab ? root.tab.socialView : null }
+            TemplateScreen { view: root.tab ? root.tab.templateView : null }
+            LogsScreen { view: root.tab ? root.tab.logsView : null }
         }
     }
 }

@@ -4,8 +4,16 @@
 #include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "views/settings/BannedViews.h"
+#include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/GroupsViews.h"
+#include "views/settings/LogsView.h"
+#include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
+#include "views/settings/SiteOptionScreens.h"
+#include "views/settings/TemplateView.h"
+#include "views/settings/UsersView.h"
 
 namespace brivo {
 
@@ -43,7 +51,16 @@ QStringList SettingsTab::offeredScreens(qint32 tabs) {
 SettingsTab::SettingsTab(QObject* parent)
     : QObject(parent)
     , m_settings(new SettingsView(this))
-    , m_chatOptions(new ChatOptionsView(this)) {
+    , m_chatOptions(new ChatOptionsView(this))
+    , m_changePasswordView(new ChangePasswordView(this))
+    , m_usersView(new UsersView(this))
+    , m_bannedViews(new BannedViews(this))
+    , m_groupsViews(new GroupsViews(this))
+    , m_roomsView(new SettingsRoomsView(this))
+    , m_chatView(new SettingsChatView(this))
+    , m_templateView(new TemplateView(this))
+    , m_socialView(new SocialView(this))
+    , m_logsView(new LogsView(this)) {
     connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, &SettingsTab::refresh);
 }
 
@@ -85,6 +102,16 @@ bool SettingsTab::open(const QString& name) {
         m_settings->load();
     else if (name == QLatin1String("ChatOptionsView"))
         m_chatOptions->load();
+    else if (name == QLatin1String("ChatView"))
+        m_chatView->load();
+    else if (name == QLatin1String("SocialView"))
+        m_socialView->load();
+    else if (name == QLatin1String("BannedViews"))
+        m_bannedViews->load();
+    else if (name == QLatin1String("LogsView"))
+        m_logsView->load();
+    else if (name == QLatin1String("TemplateView"))
+        m_templateView->load();
     if (name != m_current) {
         m_current = name;
         emit currentChanged();

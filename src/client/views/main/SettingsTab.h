@@ -8,6 +8,15 @@ namespace brivo {
 
 class SettingsView;
 class ChatOptionsView;
+class ChangePasswordView;
+class UsersView;
+class BannedViews;
+class GroupsViews;
+class SettingsRoomsView;
+class SettingsChatView;
+class TemplateView;
+class SocialView;
+class LogsView;
 
 /// The settings area of the home screen, laid out for a phone: a menu of the settings screens the
 /// local user's group may open (by its tab bits), and the one screen opened from it.
@@ -21,6 +30,23 @@ class SettingsTab : public QObject {
     Q_PROPERTY(brivo::SettingsView* settingsView READ settingsView CONSTANT)
     Q_PROPERTY(brivo::ChatOptionsView* chatOptionsView READ chatOptionsView CONSTANT)
     Q_MOC_INCLUDE("views/settings/SettingsView.h")
+    Q_PROPERTY(brivo::ChangePasswordView* changePasswordView READ changePasswordView CONSTANT)
+    Q_PROPERTY(brivo::UsersView* usersView READ usersView CONSTANT)
+    Q_PROPERTY(brivo::BannedViews* bannedViews READ bannedViews CONSTANT)
+    Q_PROPERTY(brivo::GroupsViews* groupsViews READ groupsViews CONSTANT)
+    Q_PROPERTY(brivo::SettingsRoomsView* roomsView READ roomsView CONSTANT)
+    Q_PROPERTY(brivo::SettingsChatView* chatView READ chatView CONSTANT)
+    Q_PROPERTY(brivo::TemplateView* templateView READ templateView CONSTANT)
+    Q_PROPERTY(brivo::SocialView* socialView READ socialView CONSTANT)
+    Q_PROPERTY(brivo::LogsView* logsView READ logsView CONSTANT)
+    Q_MOC_INCLUDE("views/settings/ChangePasswordView.h")
+    Q_MOC_INCLUDE("views/settings/UsersView.h")
+    Q_MOC_INCLUDE("views/settings/BannedViews.h")
+    Q_MOC_INCLUDE("views/settings/GroupsViews.h")
+    Q_MOC_INCLUDE("views/settings/SettingsRoomsView.h")
+    Q_MOC_INCLUDE("views/settings/SiteOptionScreens.h")
+    Q_MOC_INCLUDE("views/settings/TemplateView.h")
+    Q_MOC_INCLUDE("views/settings/LogsView.h")
     Q_MOC_INCLUDE("views/settings/ChatOptionsView.h")
 public:
     struct Screen {
@@ -40,6 +66,15 @@ public:
     QString currentTitle() const;
     SettingsView* settingsView() const { return m_settings; }
     ChatOptionsView* chatOptionsView() const { return m_chatOptions; }
+    ChangePasswordView* changePasswordView() const { return m_changePasswordView; }
+    UsersView* usersView() const { return m_usersView; }
+    BannedViews* bannedViews() const { return m_bannedViews; }
+    GroupsViews* groupsViews() const { return m_groupsViews; }
+    SettingsRoomsView* roomsView() const { return m_roomsView; }
+    SettingsChatView* chatView() const { return m_chatView; }
+    TemplateView* templateView() const { return m_templateView; }
+    SocialView* socialView() const { return m_socialView; }
+    LogsView* logsView() const { return m_logsView; }
 
     /// The tab bits the menu follows (the local user's group's, by refresh()).
     qint32 tabs() const { return m_tabs; }
@@ -60,6 +95,15 @@ private:
     QString m_current;
     SettingsView* m_settings;
     ChatOptionsView* m_chatOptions;
+    ChangePasswordView* m_changePasswordView;
+    UsersView* m_usersView;
+    BannedViews* m_bannedViews;
+    GroupsViews* m_groupsViews;
+    SettingsRoomsView* m_roomsView;
+    SettingsChatView* m_chatView;
+    TemplateView* m_templateView;
+    SocialView* m_socialView;
+    LogsView* m_logsView;
 };
 
 } // namespace brivo

@@ -9,6 +9,16 @@ OptionsForm::OptionsForm(QStringList keys, QObject* parent)
     : QObject(parent)
     , m_keys(std::move(keys)) {}
 
+OptionsForm::OptionsForm(const QList<Field>& fields, QObject* parent)
+    : QObject(parent) {
+    for (const Field& f : fields) {
+        m_keys.append(QLatin1String(f.key));
+        m_fields.append(QVariantMap{{QStringLiteral("key"), QLatin1String(f.key)},
+                                    {QStringLiteral("label"), QLatin1String(f.label)},
+                                    {QStringLiteral("kind"), QLatin1String(f.kind)}});
+    }
+}
+
 QString OptionsForm::text(const QString& key) const {
     return VariantUtil::toString(m_values.value(key));
 }

@@ -14,8 +14,18 @@ class OptionsForm : public QObject {
     Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY valuesChanged)
+    /// The controls a generic screen draws: [{key, label, kind}], kind "flag", "number", "text",
+    /// "longText" or "secret".
+    Q_PROPERTY(QVariantList fields READ fields CONSTANT)
 public:
+    struct Field {
+        const char* key;
+        const char* label;
+        const char* kind;
+    };
     explicit OptionsForm(QStringList keys, QObject* parent = nullptr);
+    explicit OptionsForm(const QList<Field>& fields, QObject* parent = nullptr);
+    QVariantList fields() const { return m_fields; }
 
     QStringList keys() const { return m_keys; }
     QVariantMap values() const { return m_values; }
@@ -47,6 +57,7 @@ protected:
 
 private:
     QStringList m_keys;
+    QVariantList m_fields;
     QVariantMap m_values;
     QString m_status;
     bool m_loaded = false;

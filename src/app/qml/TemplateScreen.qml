@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brivo
+
+// The template editor: every value with a swatch and red, green and blue sliders for colours;
+// the whole application previews each change. Save stores it as the site's template.
+ColumnLayout {
+    id: root
+    property TemplateView view
+    spacing: 0
+
+    RowLayout {
+        Layout.margins: Theme.spacing
+        Button { objectName: "btnSaveTemplate"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
+        Button { text: qsTr("Revert"); flat: true; enabled: root.view && root.view.modified; onClicked: root.view.revert() }
+        Button { text: qsTr("Dark"); flat: true; onClicked: root.view.useDarkTemplate() }
+    }
+    Label { text: root.view ? root.view.status : ""; color: Theme.text; Layout.leftMargin: Theme.spacing }
+    ListView {
+        objectName: "templateEntries"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        model: root.view ? root.view.entries : []
+        delegate: ColumnLayout {
+            id: entry
+            required property var modelData
+            width: ListView.view.width - 2 * Theme.spacing
+            x: Theme.spacing
+            spacing: 0
+            readonly property bool colour: entry.modelData.kind === "colour"
+            readonly property int rgb: entry.colour ? entry.modelData.value : 0
+            RowLayout {
+                Layout.fillWidth: true
+                Rectangle {
+                    visible: entry.colour
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    color: entry.colour ? entry.modelData.hex : "transparent"
+                    border.color: Theme.border
+                }
+                Label { Layout.fillWidth: true; text: entry.modelData.key; color: Theme.text; elide: Text.ElideRight }
+                TextField {
+                    Layout.preferredWidth: 110
+                    text: entry.colour ? entry.modelData.hex : String(entry.modelData.value)
+                    onEditingFinished: root.view.setEntry(entry.modelData.key, text)
+                }
+            }
+            Repeater {
+                model: entry.colour ? [16, 8, 0] : []
+                delegate: Slider {
+                    id: channel
+                    required property int modelData
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 255
+                    stepSize: 1
+                    value: (entry.rgb >> channel.modelData) & 255
+                    onMoved: root.view.setEntry(entry.modelData.key,
+                                                (entry.rgb & ~(255 << channel.modelData)) | (Math.round(value) << channel.modelData))
+                }
+            }
+        }
+        ScrollBar.vertical: ScrollBar {}
+    }
+}

@@ -1,0 +1,120 @@
+#include "views/settings/GroupsViews.h"
+
+#include "chat/client/ChatGroup.h"
+#include "chat/client/Permissions.h"
+#include "chat/client/managers/GroupsManager.h"
+#include "chat/client/service/red5/GroupsRed5Service.h"
+#include "util/VariantUtil.h"
+
+namespace brivo {
+
+namespace {
+QList<QSharedPointer<ChatGroup>> allGroups() {
+    return GroupsManager::getInstance()->groups()->groups();
+}
+} // namespace
+
+GroupsViews::GroupsViews(QObject* parent)
+    : QObject(parent) {
+    // The list is refilled after every change (the server announces it); keep the same group.
+    connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, [this] {
+        emit groupsChanged();
+        if (m_selected >= allGroups().size())
+            m_selected = -1;
+        emit selectedChanged();
+    });
+}
+
+QVariantList GroupsViews::groups() const {
+    QVariantList list;
+    for (const auto& g : allGroups())
+        list.append(QVariantMap{{"id", g->id()}, {"name", g->name()}});
+    return list;
+}
+
+qint32 GroupsViews::selectedId() const {
+    const auto g = allGroups().value(m_selected);
+    return g ? g->id() : 0;
+}
+
+void GroupsViews::setSelectedIndex(int index) {
+    const auto g = allGroups().value(index);
+    if (!g)
+        return;
+    m_selected = index;
+    m_bits = g->permissions()->value();
+    m_ruled.clear();
+    emit selectedChanged();
+    emit formChanged();
+    const qint32 id = g->id();
+    GroupsRed5Service(this, [this, id](const QVariant& result) {
+        if (selectedId() != id)
+            return;
+        m_ruled.clear();
+        for (const QVariant& v : VariantUtil::toList(result))
+            m_ruled.append(VariantUtil::toInt(v));
+        emit formChanged();
+    }).getRuledGroupsIds(id);
+}
+
+QVariantList GroupsViews::ruled() const {
+    QVariantList list;
+    for (const auto& g : allGroups())
+        list.append(QVariantMap{{"id", g->id()}, {"name", g->name()}, {"ruled", m_ruled.contains(g->id())}});
+    return list;
+}
+
+void GroupsViews::setRuled(int groupId, bool on) {
+    if (on == m_ruled.contains(groupId))
+        return;
+    if (on)
+        m_ruled.append(groupId);
+    else
+        m_ruled.removeAll(groupId);
+    emit formChanged();
+}
+
+void GroupsViews::setBit(qint32 bit, bool on) {
+    const qint32 bits = on ? (m_bits | bit) : (m_bits & ~bit);
+    if (bits != m_bits) {
+        m_bits = bits;
+        emit formChanged();
+    }
+}
+
+void GroupsViews::save() {
+    const qint32 id = selectedId();
+    if (!id)
+        return setStatus(tr("Choose a group."));
+    setStatus(tr("Saving…"));
+    GroupsRed5Service().setGroupPermissions(id, m_bits);
+    GroupsRed5Service(this, [this](const QVariant&) {
+        setStatus(tr("Saved."));
+    }).setRuledGroupsIds(id, m_ruled);
+}
+
+void GroupsViews::createGroup(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return setStatus(tr("Name the new group."));
+    GroupsRed5Service(this, [this](const QVariant&) {
+        setStatus(tr("Group created."));
+    }).createGroup(name.trimmed());
+}
+
+void GroupsViews::deleteSelected() {
+    const qint32 id = selectedId();
+    if (!id)
+        return;
+    GroupsRed5Service(this, [this](const QVariant&) {
+        setStatus(tr("Group deleted; its users are members now."));
+    }).deleteGroup(id);
+}
+
+void GroupsViews::setStatus(const QString& status) {
+    if (status != m_status) {
+        m_status = status;
+        emit statusChanged();
+    }
+}
+
+} // namespace brivo

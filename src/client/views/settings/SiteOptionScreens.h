@@ -1,0 +1,30 @@
+#pragma once
+
+// The settings screens that are plain forms over site options.
+
+#include "views/settings/OptionsForm.h"
+
+namespace brivo {
+
+/// The site chat settings ("Chat"): video avatars, webcam quality, the microphone, profiles,
+/// moods, guest logins, registration, limits, the font size, the news and recovery texts.
+class SettingsChatView : public brivo::OptionsForm { // qualified for the QML type registrar
+    Q_OBJECT
+public:
+    static const QList<Field>& fieldList();
+    explicit SettingsChatView(QObject* parent = nullptr)
+        : OptionsForm(fieldList(), parent) {}
+};
+
+/// Social logins ("SocialView"): per network whether logins through it are on and the
+/// credentials it gave the site. Secrets are never shown back; logins through the networks stay
+/// refused until the server can verify them.
+class SocialView : public brivo::OptionsForm { // qualified for the QML type registrar
+    Q_OBJECT
+public:
+    static const QList<Field>& fieldList();
+    explicit SocialView(QObject* parent = nullptr)
+        : OptionsForm(fieldList(), parent) {}
+};
+
+} // namespace brivo
