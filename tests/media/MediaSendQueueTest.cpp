@@ -1,9 +1,14 @@
 #include "media/MediaSendQueue.h"
 #include "media/Camera.h"
+#include "media/CameraPreview.h"
 #include "media/CaptureSources.h"
 #include "media/MediaPublisher.h"
+#include "media/SyntheticSources.h"
+#include "media/TestPattern.h"
 
 #include <QSignalSpy>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <gtest/gtest.h>
 
 using namespace brivo::media;
@@ -123,4 +128,25 @@ TEST(MediaPublisher, FailingCameraIsReportedAndNothingBreaks) {
     publisher.setStream(nullptr);
     publisher.attachCamera(nullptr);
     EXPECT_EQ(publisher.stats().videoSent, 0);
+}
+
+// The own-camera view shows the stream's pictures as they are: 320 x 240, whatever size it is drawn at.
+TEST(CameraPreview, ShowsTheCapturedPicturesWithoutChangingTheMode) {
+    Camera camera(0, "Test pattern", {}, std::make_unique<TestPatternSource>());
+    camera.setMode(320, 240, 30);
+    QVideoSink sink;
+    CameraPreview preview;
+    preview.setVideoSink(&sink);
+    preview.setCamera(&camera);
+    EXPECT_TRUE(camera.isCapturing());
+    QSignalSpy shown(&sink, &QVideoSink::videoFrameChanged);
+    ASSERT_TRUE(shown.wait(3000));
+    QVideoFrame frame = sink.videoFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    ASSERT_TRUE(frame.map(QVideoFrame::ReadOnly));
+    EXPECT_TRUE(TestPattern::readStamp(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0)));
+    frame.unmap();
+    preview.setCamera(nullptr);
+    EXPECT_FALSE(camera.isCapturing());
+    EXPECT_EQ(std::tuple(camera.width(), camera.height(), camera.fps()), std::tuple(320, 240, 30));
 }

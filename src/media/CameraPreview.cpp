@@ -1,0 +1,64 @@
+#include "media/CameraPreview.h"
+
+#include "media/Camera.h"
+
+#ifdef BRIVO_MEDIA_HAS_CAPTURE
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+#include <cstring>
+#endif
+
+namespace brivo::media {
+
+CameraPreview::CameraPreview(QObject* parent)
+    : QObject(parent) {}
+
+CameraPreview::~CameraPreview() {
+    setCamera(nullptr);
+}
+
+void CameraPreview::setVideoSink(QVideoSink* sink) {
+    m_sink = sink;
+}
+
+void CameraPreview::setCamera(Camera* camera) {
+    if (camera == m_camera)
+        return;
+    if (m_camera) {
+        disconnect(m_frames);
+        m_camera->release(this);
+    }
+    m_camera = camera;
+    if (!camera)
+        return;
+#ifdef BRIVO_MEDIA_HAS_CAPTURE
+    // Frames come on the capture thread; they are copied into a video frame there and shown on ours.
+    m_frames = connect(
+        camera, &Camera::frameCaptured, this,
+        [self = QPointer<CameraPreview>(this)](const CaptureFrame& f) {
+            QVideoFrame frame(QVideoFrameFormat(QSize(f.width, f.height), QVideoFrameFormat::Format_YUV420P));
+            if (!frame.map(QVideoFrame::WriteOnly))
+                return;
+            const uchar* planes[3] = {f.y(), f.u(), f.v()};
+            const int widths[3] = {f.width, f.chromaWidth(), f.chromaWidth()};
+            const int heights[3] = {f.height, f.chromaHeight(), f.chromaHeight()};
+            for (int p = 0; p < 3; ++p)
+                for (int row = 0; row < heights[p]; ++row)
+                    std::memcpy(frame.bits(p) + qsizetype(row) * frame.bytesPerLine(p),
+                                planes[p] + qsizetype(row) * widths[p], size_t(widths[p]));
+            frame.unmap();
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, frame] {
+                    if (self && self->m_sink)
+                        self->m_sink->setVideoFrame(frame);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    camera->acquire(this);
+#endif
+}
+
+} // namespace brivo::media
