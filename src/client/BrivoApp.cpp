@@ -65,6 +65,8 @@ void BrivoApp::ensureHome() {
     if (m_home)
         return;
     m_home = new Home(this);
+    // The logout's answer may never come from a server that is gone: the screen ends now.
+    connect(m_home, &Home::logoutRequested, this, &BrivoApp::onLogoutSuccess);
     m_home->setImageBannerSource(m_startup->imageBannerSource());
     emit homeChanged();
 }
@@ -84,8 +86,22 @@ void BrivoApp::onLoginFailed(const QString& message) {
 }
 
 void BrivoApp::onLogoutSuccess() {
+    endSession();
     setState(QStringLiteral("login"));
     m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
+}
+
+void BrivoApp::endSession() {
+    // Nothing of this session may show or carry over into the next user's: not the
+    // conversation, the lists, the room (a next login would be put back into it), the password.
+    if (m_home)
+        m_home->chat()->endSession();
+    if (const auto room = ModelAccess::currentRoom())
+        ModelAccess::setChatClients(room, {});
+    ModelAccess::setCurrentRoom({});
+    ModelAccess::setBuddies({});
+    ModelAccess::setBlocked({});
+    m_login->clearForNextLogin();
 }
 
 // Session start ---------------------------------------------------------------------------------
@@ -196,6 +212,12 @@ void BrivoApp::forcedExit(ServerEvent& event) {
     setState(QStringLiteral("login"));
     MediaStreamManager::getInstance()->poweroff();
     LoginManager::getInstance()->logout();
+    // The notice the room just showed goes with the user to the login form.
+    QString why = m_home ? m_home->chat()->textAreaChat()->lastNoticeText() : QString();
+    if (why.isEmpty())
+        why = tr("Your session was ended by the chat.");
+    endSession();
+    m_login->setSessionNotice(why);
     // The server has usually ended the session already and refuses the logout, so no reply may
     // come: the login form is offered now rather than leaving the "logging in" notice up.
     m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));

@@ -65,6 +65,7 @@ private:
     void onLoginSuccess(const LoginEvent& event);
     void onLoginFailed(const QString& message);
     void onLogoutSuccess();
+    void endSession();
     void onSessionEvent(ServerEvent* event);
     void forcedExit(ServerEvent& event);
     void ban(ServerEvent& event);

@@ -1,13 +1,16 @@
 #include "views/Login.h"
+#include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using brivo::Login;
@@ -108,4 +111,36 @@ TEST(Login, FailedRecoveryKeepsItsErrorAndTheForm) {
     ASSERT_TRUE(error.wait(5000));
     EXPECT_FALSE(login.errorText().isEmpty());
     EXPECT_EQ(login.currentState(), "recover");
+}
+
+TEST(Login, RememberMeKeepsTheNameOnlyAndTheSessionEndClearsThePassword) {
+    QTemporaryDir dir;
+    brivo::LocalPreferenceStore::resetAll();
+    brivo::LocalPreferenceStore::setStorageDirectory(dir.path());
+    {
+        Login login;
+        EXPECT_FALSE(login.remember());
+        login.setUsername("alice");
+        login.setPassword("secret");
+        login.setRemember(true);
+        login.loginButton();
+        login.clearForNextLogin();
+        EXPECT_EQ(login.username(), "alice");
+        EXPECT_TRUE(login.password().isEmpty());
+    }
+    brivo::LocalPreferenceStore::resetAll();
+    QFile stored(dir.path() + "/login.json");
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_TRUE(bytes.contains("alice"));
+    EXPECT_FALSE(bytes.contains("secret")) << "never the password";
+    {
+        Login next; // the next start
+        EXPECT_EQ(next.username(), "alice");
+        EXPECT_TRUE(next.remember());
+        next.setRemember(false);
+        next.clearForNextLogin();
+        EXPECT_TRUE(next.username().isEmpty());
+    }
+    brivo::LocalPreferenceStore::resetAll();
 }

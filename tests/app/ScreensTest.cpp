@@ -390,6 +390,18 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     save("home-connection-lost");
     emit connection->connected();
     expectHidden({"connectionBanner"});
+
+    // Logging out ends the session on screen: conversation, room, lists and password.
+    ASSERT_EQ(login, app->login());
+    login->setPassword("secret");
+    app->home()->logout();
+    ASSERT_EQ(app->currentState(), "login");
+    EXPECT_EQ(chat->textAreaChat()->count(), 0);
+    EXPECT_EQ(ModelAccess::currentRoom(), nullptr) << "the next login is not put into this room";
+    EXPECT_TRUE(login->password().isEmpty());
+    expectShown({"loginForm", "TIpasswd"});
+    EXPECT_TRUE(item("TIpasswd")->property("text").toString().isEmpty());
+    save("login-after-logout");
 }
 
 TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {

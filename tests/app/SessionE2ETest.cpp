@@ -90,7 +90,9 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::KICK_CLIENT, roomId));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
-    EXPECT_TRUE(shownContains("visitor kicked by admin")) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(m_app->login()->sessionNotice().contains("visitor kicked by admin"))
+        << m_app->login()->sessionNotice().toStdString();
+    EXPECT_TRUE(plainShown().isEmpty()) << "the session's conversation is gone";
     ASSERT_TRUE(test::waitFor([&] { return m_app->login()->currentState() == "guest"; }))
         << "logout never completed";
 }
@@ -224,7 +226,8 @@ TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_CLIENT, roomId, {Value::number(30)}));
     ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
-    EXPECT_TRUE(shownContains("visitor banned by admin")) << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(m_app->login()->sessionNotice().contains("visitor banned by admin"))
+        << m_app->login()->sessionNotice().toStdString();
     EXPECT_TRUE(m_app->startup()->isBanned());
     const QString token =
         LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString();

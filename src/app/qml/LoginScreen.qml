@@ -35,6 +35,16 @@ Item {
                 text: qsTr("You are banned from this chat for now.")
             }
             Label {
+                objectName: "LAsessionNotice"
+                visible: root.login !== null && root.login.sessionNotice !== ""
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Theme.error
+                text: root.login ? root.login.sessionNotice : ""
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
                 text: root.login ? root.login.numUsersOnline + (root.login.numUsersOnline === 1 ? " user online" : " users online") : ""

@@ -83,6 +83,7 @@ void Home::receiveMessage(const QString& author, const QString& text) {
 
 void Home::logout() {
     LoginManager::getInstance()->logout();
+    emit logoutRequested();
 }
 
 void Home::closePrivateChat() {

@@ -83,6 +83,8 @@ signals:
     void userChanged();
     void imageBannerSourceChanged();
     void settingsSelectorIndexChanged();
+    /// The user asked to log out (the session ends on screen at once).
+    void logoutRequested();
     void privateNavigatorChanged();
 
 private:

@@ -1,5 +1,6 @@
 #include "views/Login.h"
 
+#include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/service/red5/BaseRed5Service.h"
@@ -15,7 +16,27 @@ namespace brivo {
 
 Login::Login(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this)) {}
+    , m_network(new QNetworkAccessManager(this)) {
+    const QString remembered =
+        VariantUtil::toString(LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN)->value("username"));
+    if (!remembered.isEmpty()) {
+        m_username = remembered;
+        m_remember = true;
+    }
+}
+
+void Login::setSessionNotice(const QString& notice) {
+    if (notice == m_sessionNotice)
+        return;
+    m_sessionNotice = notice;
+    emit sessionNoticeChanged();
+}
+
+void Login::clearForNextLogin() {
+    setPassword({});
+    if (!m_remember)
+        setUsername({});
+}
 
 void Login::setCurrentState(const QString& state) {
     if (state == m_state)
@@ -78,7 +99,13 @@ void Login::loginButton() {
     if (m_state == QLatin1String("stateLoggingIn") || LoginManager::getInstance()->isLogged())
         return;
     setCurrentState(QStringLiteral("stateLoggingIn"));
+    setSessionNotice({});
     Options::getInstance()->setLocalNickname(m_username);
+    // "Remember me" keeps the name only; unticked, a name kept before is forgotten.
+    auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN);
+    store->setValue(QStringLiteral("username"), m_remember ? QVariant(m_username) : QVariant());
+    if (!store->flush())
+        qCWarning(lcLogin) << "the remembered user name could not be stored";
     if (m_guest)
         LoginManager::getInstance()->loginGuest(m_username);
     else

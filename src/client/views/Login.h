@@ -17,6 +17,7 @@ class Login : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool CBguest READ guest WRITE setGuest NOTIFY guestChanged)
     Q_PROPERTY(bool CBremember READ remember WRITE setRemember NOTIFY rememberChanged)
+    Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
     Q_PROPERTY(QString LAerrorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
@@ -46,6 +47,11 @@ public:
     void setGuest(bool guest);
     bool remember() const { return m_remember; }
     void setRemember(bool remember);
+    /// The session ended: the password is forgotten, and the user name too unless remembered.
+    void clearForNextLogin();
+    /// Why the last session ended when the user did not end it ("visitor kicked by admin").
+    QString sessionNotice() const { return m_sessionNotice; }
+    void setSessionNotice(const QString& notice);
     QString errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const QString& message);
     QString errorText() const { return m_errorText; }
@@ -81,6 +87,7 @@ signals:
     void passwordChanged();
     void guestChanged();
     void rememberChanged();
+    void sessionNoticeChanged();
     void errorMessageChanged();
     void errorTextChanged();
     void imageBannerSourceChanged();
@@ -101,6 +108,7 @@ private:
     QString m_password;
     bool m_guest = false;
     bool m_remember = false;
+    QString m_sessionNotice;
     QString m_errorMessage;
     QString m_errorText;
     QString m_banner;

@@ -14,6 +14,8 @@ class LocalPreferenceStore {
 public:
     static inline const QString TESK_CHAT = QStringLiteral("tesk_chat");
     static inline const QString BAN_INFO = QStringLiteral("banInfo");
+    /// The user name of "Remember me" (never the password).
+    static inline const QString LOGIN = QStringLiteral("login");
 
     /// The store of that name, read from disk on first use; nullptr for a name that is not a
     /// plain word (letters, digits, '_', '-').

@@ -127,6 +127,15 @@ void ChatView::addMessage(const QString& text) {
     emit scrollToEnd();
 }
 
+void ChatView::endSession() {
+    clearMessagesWindow();
+    m_roomShown = 0;
+    m_outgoing.clear();
+    m_waiting.clear();
+    m_input->input()->setText({});
+    m_input->setRefusal({});
+}
+
 void ChatView::clearMessagesWindow() {
     m_text.clear();
     if (!m_messageHolder.isEmpty()) {

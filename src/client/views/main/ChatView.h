@@ -48,6 +48,8 @@ public:
     /// Appends an entry (markup or plain text) to the display and the history.
     Q_INVOKABLE void addMessage(const QString& text);
     Q_INVOKABLE void clearMessagesWindow();
+    /// The session ended: conversation, input, waiting messages and room all go.
+    void endSession();
     Q_INVOKABLE void applyFontSettings();
     /// The view was shown again: the conversation, notices included, is kept as it was.
     Q_INVOKABLE void rebuildDisplay();

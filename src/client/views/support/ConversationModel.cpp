@@ -1,6 +1,7 @@
 #include "views/support/ConversationModel.h"
 
 #include <QMetaEnum>
+#include <QRegularExpression>
 
 namespace brivo {
 
@@ -71,6 +72,21 @@ void ConversationModel::clear() {
 
 QString ConversationModel::html(int row) const {
     return row >= 0 && row < count() ? m_rows[size_t(row)].html : QString();
+}
+
+QString ConversationModel::lastNoticeText() const {
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+        if (it->kind != Kind::Notice)
+            continue;
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QString text = it->html;
+        text.remove(tag);
+        return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    }
+    return {};
 }
 
 QStringList ConversationModel::paragraphs() const {

@@ -38,6 +38,8 @@ public:
     void clear();
     /// The rich text of a row.
     QString html(int row) const;
+    /// The last notice's words as plain text (empty when there is none).
+    QString lastNoticeText() const;
     /// Every row's rich text, joined by newlines (tests, diagnostics).
     QStringList paragraphs() const;
     /// A link tapped in a row: nickname links of notices act here; false for others.
