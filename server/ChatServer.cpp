@@ -67,6 +67,12 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
 
     if (o.http) {
         m_web = std::make_unique<WebServer>(*m_store, *m_app, assets);
+        RequestGuard::Limits web;
+        web.maxConnections = o.limits.webMaxConnections;
+        web.perAddress = o.limits.webConnectionsPerAddress;
+        web.headerTimeoutMs = o.limits.webHeaderTimeoutSeconds * 1000;
+        web.idleTimeoutMs = o.limits.webIdleTimeoutSeconds * 1000;
+        m_web->setConnectionLimits(web);
         if (!m_web->listen(o.httpAddress, o.httpPort))
             return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
                             .arg(o.httpAddress.toString())

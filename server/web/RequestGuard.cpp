@@ -3,6 +3,7 @@
 #include "server/web/WebLog.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace brivo::server {
@@ -13,6 +14,7 @@ namespace {
 struct Framing {
     bool inBody = false;
     bool rejected = false;
+    bool closeAfterResponse = false; ///< the request asked for the connection to end
     qint64 bodyLeft = 0;
     QByteArray header; // the header block seen so far (bounded by kMaxHeaderBytes)
 };
@@ -54,17 +56,102 @@ qint64 declaredLength(const QByteArray& header) {
     return length;
 }
 
+// Whether the connection ends after the response: "Connection: close", or HTTP/1.0 unless it
+// asked to be kept alive.
+bool wantsClose(const QByteArray& header) {
+    const QByteArray requestLine = header.left(header.indexOf('\n')).trimmed();
+    bool close = requestLine.endsWith("HTTP/1.0");
+    const QList<QByteArray> lines = header.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed().toLower();
+        if (!line.startsWith("connection:"))
+            continue;
+        const QByteArray value = line.mid(11).trimmed();
+        if (value.contains("close"))
+            close = true;
+        else if (value.contains("keep-alive"))
+            close = false;
+    }
+    return close;
+}
+
+// 0 or less: no time-out.
+void arm(QTimer* timer, int ms) {
+    if (ms > 0)
+        timer->start(ms);
+    else
+        timer->stop();
+}
+
+void refuse(QTcpSocket* socket, const char* status) {
+    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+}
+
 } // namespace
 
+RequestGuard::RequestGuard(QObject* parent)
+    : QTcpServer(parent) {
+    connect(this, &QTcpServer::acceptError, this, &RequestGuard::onAcceptError);
+}
+
+void RequestGuard::onAcceptError(QAbstractSocket::SocketError error) {
+    // QTcpServer stops accepting after such an error; what is open goes on, and accepting starts
+    // again once the system has room.
+    if (!m_acceptFailing)
+        qCWarning(lcRequestGuard) << "cannot accept connections (" << error << errorString() << "); retrying";
+    m_acceptFailing = true;
+    pauseAccepting();
+    QTimer::singleShot(m_limits.acceptRetryMs, this, [this] {
+        if (isListening())
+            resumeAccepting();
+    });
+}
+
 void RequestGuard::incomingConnection(qintptr socketDescriptor) {
+    m_acceptFailing = false;
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         return;
     }
+    const QString address = socket->peerAddress().toString();
+    if ((m_limits.maxConnections > 0 && m_open >= m_limits.maxConnections) ||
+        (m_limits.perAddress > 0 && m_perAddress.value(address) >= m_limits.perAddress)) {
+        // Told why, never handed to the HTTP server.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
+        refuse(socket, "503 Service Unavailable");
+        return;
+    }
+    ++m_open;
+    ++m_perAddress[address];
+    connect(socket, &QObject::destroyed, this, [this, address] {
+        --m_open;
+        if (auto it = m_perAddress.find(address); it != m_perAddress.end() && --*it <= 0)
+            m_perAddress.erase(it);
+    });
+    // One timer per connection: the header block must come in time, and so must the next
+    // request of a kept-alive connection.
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [socket] {
+        qCInfo(lcRequestGuard) << "closing a slow or idle connection";
+        socket->abort();
+    });
+    arm(timer, m_limits.headerTimeoutMs);
     auto framing = std::make_shared<Framing>();
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, framing, timer, this] {
+        if (socket->bytesToWrite() > 0 || framing->inBody || !framing->header.isEmpty())
+            return;
+        if (framing->closeAfterResponse)
+            socket->disconnectFromHost();
+        else
+            arm(timer, m_limits.idleTimeoutMs);
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // Connected before the HTTP server's own handler, so it sees each chunk first.
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, framing] {
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, framing, timer] {
         Framing& f = *framing;
         if (f.rejected) {
             socket->readAll();
@@ -75,12 +162,15 @@ void RequestGuard::incomingConnection(qintptr socketDescriptor) {
             if (f.inBody) {
                 const qint64 take = qMin<qint64>(f.bodyLeft, chunk.size());
                 f.bodyLeft -= take;
+                arm(timer, m_limits.idleTimeoutMs); // a body keeps coming
                 chunk.remove(0, take);
                 if (f.bodyLeft == 0)
                     f.inBody = false;
                 continue;
             }
             const qsizetype before = f.header.size();
+            if (before == 0) // a new request: its header block has its own time
+                arm(timer, m_limits.headerTimeoutMs);
             f.header.append(chunk.left(kMaxHeaderBytes + 4 - before));
             const qsizetype end = f.header.indexOf("\r\n\r\n");
             if (end < 0) {
@@ -91,6 +181,7 @@ void RequestGuard::incomingConnection(qintptr socketDescriptor) {
             const qsizetype headerLength = end + 4;
             chunk.remove(0, headerLength - before);
             const qint64 length = declaredLength(f.header.left(headerLength));
+            f.closeAfterResponse = wantsClose(f.header.left(headerLength));
             f.header.clear();
             if (length == -2)
                 return reject(socket, f, "411 Length Required");
@@ -100,6 +191,7 @@ void RequestGuard::incomingConnection(qintptr socketDescriptor) {
                 return reject(socket, f, "413 Payload Too Large");
             f.inBody = length > 0;
             f.bodyLeft = length;
+            arm(timer, m_limits.idleTimeoutMs); // the rest is the handler's and the body's time
         }
     });
     addPendingConnection(socket);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -10,21 +11,39 @@ namespace brivo::server {
 /// buffers them and cuts off requests that would grow without bound: a header block over
 /// kMaxHeaderBytes (431), a body declared larger than maxBodyBytes (413), a body without a declared
 /// length (411). Requests within the limits pass through untouched, pipelined ones included.
+/// It also keeps the connections in bounds: a cap in total and per address (503 beyond), a time
+/// for each header block and for an idle kept-alive connection, and a close after the response
+/// when the request asked for it ("Connection: close", or HTTP/1.0 without keep-alive). After an
+/// accept error (out of descriptors) it pauses and accepts again shortly after.
 class RequestGuard : public QTcpServer {
     Q_OBJECT
 public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
+    struct Limits {
+        int maxConnections = 1000; ///< 0: none
+        int perAddress = 50;       ///< 0: none
+        int headerTimeoutMs = 15000;
+        int idleTimeoutMs = 30000;
+        int acceptRetryMs = 250;
+    };
 
-    explicit RequestGuard(QObject* parent = nullptr)
-        : QTcpServer(parent) {}
+    explicit RequestGuard(QObject* parent = nullptr);
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+    void setLimits(const Limits& limits) { m_limits = limits; }
+    int openConnections() const { return m_open; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    void onAcceptError(QAbstractSocket::SocketError error);
+
     qint64 m_maxBodyBytes = 6 * 1024 * 1024;
+    Limits m_limits;
+    int m_open = 0;
+    QHash<QString, int> m_perAddress;
+    bool m_acceptFailing = false; ///< logged once per run of failures
 };
 
 } // namespace brivo::server

@@ -133,6 +133,7 @@ bool WebServer::listen(const QHostAddress& address, quint16 port) {
 
     auto* guard = new RequestGuard(m_http.get());
     guard->setMaxBodyBytes(uploadLimit() + kMultipartOverhead);
+    guard->setLimits(m_limits);
     if (!guard->listen(address, port)) {
         qCWarning(lcWebServer) << "cannot listen on" << address.toString() << port << guard->errorString();
         delete guard;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/web/RequestGuard.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -45,6 +47,8 @@ public:
 
     /// Listens on address:port (0 picks a free port). False when the port cannot be bound.
     bool listen(const QHostAddress& address, quint16 port);
+    /// Connection caps and time-outs (before listen()).
+    void setConnectionLimits(const RequestGuard::Limits& limits) { m_limits = limits; }
     /// The bound port (0 before listen()).
     quint16 port() const { return m_port; }
     /// The web server address clients use, e.g. "http://127.0.0.1:8080/server".
@@ -78,6 +82,7 @@ private:
     QString m_basePath = QStringLiteral("/server");
     QHostAddress m_address;
     quint16 m_port = 0;
+    RequestGuard::Limits m_limits;
     std::unique_ptr<HttpFrontend> m_http;
     RequestGuard* m_guard = nullptr; // owned by m_http once bound
     std::unique_ptr<MailSpool> m_mail;

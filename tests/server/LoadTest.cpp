@@ -236,3 +236,75 @@ TEST_F(LoadTest, NothingIsConfirmedThatTheStoreDidNotKeep) {
 }
 
 } // namespace
+
+#include <QTcpSocket>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+/// Takes every free descriptor of the process (under a lowered limit) until released.
+class DescriptorHog {
+public:
+    DescriptorHog() {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit low = m_saved;
+        low.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 1024);
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            m_fds.push_back(fd);
+    }
+    ~DescriptorHog() { release(); }
+    /// Gives one back, for a client socket of the test.
+    void spare() {
+        if (!m_fds.empty()) {
+            ::close(m_fds.back());
+            m_fds.pop_back();
+        }
+    }
+    void release() {
+        for (int fd : m_fds)
+            ::close(fd);
+        m_fds.clear();
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    std::vector<int> m_fds;
+    rlimit m_saved{};
+};
+
+TEST_F(LoadTest, BothListenersAcceptAgainAfterRunningOutOfDescriptors) {
+    m_options.http = true;
+    m_options.httpPort = 0;
+    restartWith({});
+    const quint16 rtmpPort = server().rtmpPort(), httpPort = server().httpPort();
+    ASSERT_NE(httpPort, 0);
+
+    DescriptorHog hog;
+    hog.spare();
+    hog.spare();
+    // The kernel completes both connections; the server cannot accept them.
+    QTcpSocket rtmp, http;
+    rtmp.connectToHost(QHostAddress::LocalHost, rtmpPort);
+    http.connectToHost(QHostAddress::LocalHost, httpPort);
+    ASSERT_TRUE(rtmp.waitForConnected(5000));
+    ASSERT_TRUE(http.waitForConnected(5000));
+    QCoreApplication::processEvents();
+    waitFor([] { return false; }, 300); // the listeners meet the error and pause
+    hog.release();
+
+    // Once descriptors are free again, both accept: the queued connections and new ones.
+    http.write("GET /server/images/none.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    EXPECT_TRUE(waitFor([&] {
+        reply += http.readAll();
+        return reply.startsWith("HTTP/1.1");
+    }));
+    TestChatClient* fresh = connectClient();
+    EXPECT_TRUE(fresh->isConnected());
+    EXPECT_TRUE(fresh->loginGuest("AfterTheStorm"));
+}
+
+} // namespace
