@@ -67,11 +67,23 @@ MediaDevices* MediaDevices::instance() {
     return devices;
 }
 
+void MediaDevices::setSystemLister(std::function<SystemLists()> lister) {
+    m_lister = std::move(lister);
+    refresh();
+}
+
 void MediaDevices::refresh() {
     QList<Entry> cameras, microphones;
     int defaultCamera = -1, defaultMicrophone = -1;
+    if (m_lister) {
+        const SystemLists lists = m_lister();
+        cameras = lists.cameras;
+        microphones = lists.microphones;
+        defaultCamera = lists.defaultCamera;
+        defaultMicrophone = lists.defaultMicrophone;
+    }
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
-    if (m_system) {
+    if (m_system && !m_lister) {
         QuietBackend quiet;
         const QCameraDevice camera = QMediaDevices::defaultVideoInput();
         for (const QCameraDevice& d : QMediaDevices::videoInputs()) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace brivo::media {
@@ -40,15 +41,22 @@ public:
     /// Rereads the system's lists (what the hot-plug signals trigger).
     void refresh();
 
+    struct Entry {
+        QString name;
+        QByteArray id; ///< empty for the synthetic device
+    };
+    struct SystemLists {
+        QList<Entry> cameras, microphones;
+        int defaultCamera = -1, defaultMicrophone = -1;
+    };
+    /// Where the system's lists come from instead of Qt Multimedia (tests); refreshes at once.
+    void setSystemLister(std::function<SystemLists()> lister);
+
 signals:
     void camerasChanged();
     void microphonesChanged();
 
 private:
-    struct Entry {
-        QString name;
-        QByteArray id; ///< empty for the synthetic device
-    };
     void watch(QObject* device, const QByteArray& id, bool camera);
 
     bool m_system;
@@ -56,6 +64,7 @@ private:
     int m_defaultCamera = -1, m_defaultMicrophone = -1;
     QList<QPair<QObject*, QByteArray>> m_liveCameras, m_liveMicrophones;
     std::unique_ptr<QObject> m_watcher;
+    std::function<SystemLists()> m_lister;
 };
 
 } // namespace brivo::media

@@ -2,6 +2,7 @@
 #include "media/Camera.h"
 #include "media/CameraPreview.h"
 #include "media/CaptureSources.h"
+#include "media/MediaDevices.h"
 #include "media/MediaPublisher.h"
 #include "media/SyntheticSources.h"
 #include "media/TestPattern.h"
@@ -149,4 +150,34 @@ TEST(CameraPreview, ShowsTheCapturedPicturesWithoutChangingTheMode) {
     preview.setCamera(nullptr);
     EXPECT_FALSE(camera.isCapturing());
     EXPECT_EQ(std::tuple(camera.width(), camera.height(), camera.fps()), std::tuple(320, 240, 30));
+}
+
+// Hot-plugging: the lists follow, a device in use that leaves stops capturing and says so, the
+// publisher stops waiting for its pictures, and a vanished index gives the default device.
+TEST(MediaDevices, UnpluggedCameraIsToldAndTheListsFollow) {
+    MediaDevices devices(false);
+    MediaDevices::SystemLists lists;
+    lists.cameras = {{"Cam A", "a"}, {"Cam B", "b"}};
+    lists.defaultCamera = 1;
+    devices.setSystemLister([&] { return lists; });
+    EXPECT_EQ(devices.cameraNames(), (QStringList{"Cam A", "Cam B", "Test pattern"}));
+    EXPECT_EQ(devices.microphoneNames(), QStringList{"Test tone"});
+    EXPECT_EQ(devices.defaultCameraIndex(), 1);
+    EXPECT_EQ(devices.createCamera(7)->name(), "Cam B"); // not there: the default
+
+    auto camera = devices.createCamera(0);
+    QSignalSpy gone(camera.get(), &Camera::unavailable);
+    QSignalSpy listChanged(&devices, &MediaDevices::camerasChanged);
+    lists.cameras.removeFirst();
+    lists.defaultCamera = 0;
+    devices.refresh();
+    EXPECT_EQ(listChanged.count(), 1);
+    EXPECT_EQ(devices.cameraNames(), (QStringList{"Cam B", "Test pattern"}));
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_FALSE(camera->isAvailable());
+    QObject user;
+    camera->acquire(&user);
+    EXPECT_FALSE(camera->isCapturing());
+    devices.refresh(); // nothing changed: no signal
+    EXPECT_EQ(listChanged.count(), 1);
 }

@@ -12,6 +12,7 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "media/Camera.h"
+#include "media/MediaDevices.h"
 #include "media/Microphone.h"
 #include "mediastream/managers/MediaSendStreamManager.h"
 #include "mediastream/managers/MediaStreamManager.h"
@@ -311,4 +312,23 @@ TEST_F(SendStreamsTest, PoweroffClosesEveryOutgoingStreamAndTheNextConnectionSet
     connected();
     EXPECT_TRUE(publicStream()->netStream());
     EXPECT_TRUE(toPat->netStream());
+}
+
+TEST_F(SendStreamsTest, UnpluggedCameraTellsTheUserAndTheStreamGoesOn) {
+    auto* devices = media::MediaDevices::instance();
+    media::MediaDevices::SystemLists lists;
+    lists.cameras = {{"USB camera", "usb1"}};
+    devices->setSystemLister([&] { return lists; });
+    auto* cameras = CameraManager::getInstance();
+    cameras->setCamera(0);
+    cameras->turnOnCamera();
+    manager->sendPublicMicrophone(MicrophoneManager::getInstance()->microphone());
+    QSignalSpy lost(cameras, &CameraManager::cameraLost);
+    lists.cameras.clear();
+    devices->refresh();
+    devices->setSystemLister({});
+    ASSERT_EQ(lost.count(), 1);
+    EXPECT_EQ(lost.first().first().toString(), "The camera \"USB camera\" is no longer available.");
+    EXPECT_TRUE(publicStream()->netStream()); // still publishing the sound
+    EXPECT_FALSE(underlying(publicStream())->closed);
 }
