@@ -41,7 +41,8 @@ bool clientMayPost(const QString& type, int scope) {
     if (scope == static_cast<int>(Scope::Personal))
         return personal.contains(type);
     if (scope == static_cast<int>(Scope::Room))
-        return type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH);
+        return type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH) ||
+               type == QLatin1String(Ev::CONTROL_ROOM_CLEAR_TEXT);
     return false;
 }
 
@@ -149,6 +150,10 @@ void registerDataMethods(ChatCore& core) {
         const qint64 receiver = a.id(5);
         if (!clientMayPost(type, scope))
             return CallResult::refuse(QStringLiteral("Clients may not post this event."));
+        // Clearing the room's text is the moderators' (the clear-text right), into their own room.
+        if (type == QLatin1String(Ev::CONTROL_ROOM_CLEAR_TEXT) &&
+            !(c->groupPermissions(s->groupId) & AllowClearText))
+            return CallResult::refuse(QStringLiteral("The group may not clear the room's text."));
         if (a.text(3).size() > kMaxPostedBodyChars)
             return refusedCall();
         // Whatever the call claims, the sender is the token's user.

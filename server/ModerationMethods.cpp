@@ -120,7 +120,8 @@ void registerModerationMethods(ChatCore& core) {
             return refusedCall();
         c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target, Value::number(target->userId));
         logAction(*c, *s, target->userId, "kick");
-        c->endSession(target, nullptr);
+        // Every client counts every room: all of them hear that he is gone.
+        c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -159,7 +160,7 @@ void registerModerationMethods(ChatCore& core) {
                 const Value others = Value::object({{"clientId", id}});
                 const Value own = Value::object({{"clientId", id}, {"token", Value::string(ban->token)}});
                 c->sendModeration(b.event, *s, *target, others, own);
-                c->endSession(target, nullptr);
+                c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
                 break;
             }
             case BanKind::Audio:
@@ -211,7 +212,7 @@ void registerModerationMethods(ChatCore& core) {
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
             c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target,
                               Value::number(static_cast<double>(targetId)));
-            c->endSession(target, nullptr);
+            c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
         }
         logAction(*c, *s, targetId, "delete");
         return CallResult::of(Value::boolean(c->store().users().remove(targetId)));

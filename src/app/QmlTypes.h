@@ -26,6 +26,7 @@
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
 #include "views/settings/OptionsForm.h"
+#include "views/settings/ProfileView.h"
 #include "views/settings/RecordListForm.h"
 #include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
@@ -292,6 +293,13 @@ struct TemplateViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::TemplateView)
     QML_NAMED_ELEMENT(TemplateView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct ProfileViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ProfileView)
+    QML_NAMED_ELEMENT(ProfileView)
     QML_UNCREATABLE("created by the screens")
 };
 

@@ -16,6 +16,7 @@
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
 #include "mediastream/managers/MediaStreamManager.h"
+#include "util/DateUtil.h"
 #include "util/VariantUtil.h"
 #include "views/Home.h"
 #include "views/Login.h"
@@ -81,7 +82,8 @@ void BrivoApp::onLoginFailed(const QString& message) {
     // Also a refused silent login after a lost connection: that session is gone, so the home
     // screen would only show a room that no longer answers.
     setState(QStringLiteral("login"));
-    m_login->setErrorMessage(message);
+    // A ban's end comes as an ISO time: said in local words.
+    m_login->setErrorMessage(DateUtil::withLocalTimes(message));
     m_login->setCurrentState(QStringLiteral("error"));
 }
 

@@ -7,11 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
+#include "media/VideoFrames.h"
+
 #include <QVideoSink>
-#endif
 
 namespace brivo::media {
 
@@ -154,28 +152,9 @@ void RemoteMediaPlayer::showDue() {
 void RemoteMediaPlayer::present(const DecodedVideoFrame& frame) {
     m_current = frame;
     ++m_stats.videoShown;
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
     m_sinks.removeAll(nullptr);
-    if (!m_sinks.isEmpty()) {
-        // The planes go to the scene graph as they are: it draws YUV itself.
-        QVideoFrame out(
-            QVideoFrameFormat(QSize(frame.width, frame.height), QVideoFrameFormat::Format_YUV420P));
-        if (out.map(QVideoFrame::WriteOnly)) {
-            const uchar* planes[3] = {frame.y(), frame.u(), frame.v()};
-            const int widths[3] = {frame.width, frame.chromaWidth(), frame.chromaWidth()};
-            const int rows[3] = {frame.height, frame.chromaHeight(), frame.chromaHeight()};
-            for (int p = 0; p < 3; ++p) {
-                for (int r = 0; r < rows[p]; ++r)
-                    std::memcpy(out.bits(p) + qsizetype(r) * out.bytesPerLine(p),
-                                planes[p] + qsizetype(r) * widths[p], size_t(widths[p]));
-            }
-            out.unmap();
-            out.setStartTime(qint64(frame.timestamp) * 1000);
-            for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks))
-                sink->setVideoFrame(out);
-        }
-    }
-#endif
+    for (const QPointer<QVideoSink>& sink : std::as_const(m_sinks))
+        showI420(sink, frame.width, frame.height, frame.y(), qint64(frame.timestamp) * 1000);
     emit frameShown(frame);
 }
 

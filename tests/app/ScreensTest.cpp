@@ -473,6 +473,7 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             {"SocialView", "twitter_secret", "SocialView"},
             {"TemplateView", "templateEntries", "Template"},
             {"LogsView", "listLogs", "LogsView"},
+            {"ProfileView", "countryInfoComboBox", "ProfileView"},
         };
         for (const auto& o : others) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;

@@ -25,6 +25,7 @@
 #include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
@@ -81,6 +82,34 @@ TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
                     .contains(">hi alice &lt;3<"));
     peer->sync();
     EXPECT_EQ(plainShown().join('\n').count("hi alice"), 1) << "the server's echo is not shown again";
+}
+
+TEST_F(SessionE2E, AMessageTheServerCouldNotStoreIsKeptWithTheReasonAndSentAgain) {
+    loginAsGuest("visitor");
+    ASSERT_TRUE(m_server.store().database().exec("PRAGMA query_only = 1")); // as a full disk would
+    chat()->inputGroup()->input()->setText("keep me");
+    chat()->inputGroup()->enterPressed();
+    ASSERT_TRUE(test::waitFor([&] { return !chat()->inputGroup()->refusal().isEmpty(); }));
+    EXPECT_EQ(chat()->inputGroup()->refusal(), "Not sent: The message could not be saved. Try again later.");
+    const qint32 roomId = ModelAccess::currentRoom()->id();
+    EXPECT_TRUE(m_server.store().messages().last(roomId, 10).isEmpty());
+    // The text is kept at its row, which says why and sends it again on a tap.
+    auto* model = chat()->textAreaChat();
+    const int row = model->rowCount() - 1;
+    EXPECT_EQ(model->data(model->index(row), ConversationModel::KindRole).toString(), "failed");
+    EXPECT_EQ(model->data(model->index(row), ConversationModel::StatusRole).toString(),
+              "Not sent: The message could not be saved. Try again later. Tap to send again.");
+    ASSERT_TRUE(m_server.store().database().exec("PRAGMA query_only = 0"));
+    chat()->retryMessage(row);
+    ASSERT_TRUE(test::waitFor([&] { return !m_server.store().messages().last(roomId, 10).isEmpty(); }));
+    EXPECT_TRUE(m_server.store()
+                    .messages()
+                    .last(roomId, 10)
+                    .first()
+                    .toMap()
+                    .value("body")
+                    .toString()
+                    .contains("keep me"));
 }
 
 TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {

@@ -9,8 +9,13 @@
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
+#include "flv/FlvReader.h"
+#include "media/DecodedVideoFrame.h"
+#include "media/TestPattern.h"
+#include "media/VideoDecoder.h"
 #include "protocol/ServerEventTypes.h"
 #include "server/ChatCore.h"
+
 #include "server/storage/DemoSeeder.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/BannedViews.h"
@@ -18,10 +23,14 @@
 #include "views/settings/ChatOptionsView.h"
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
+#include "views/settings/ProfileView.h"
 #include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/TemplateView.h"
 #include "views/settings/UsersView.h"
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
 
 using namespace brivo;
 using namespace brivo::test;
@@ -266,6 +275,71 @@ TEST_F(SettingsE2E, UserSearchAndMoveToAGroup) {
     users->moveSelectedTo("Moderators");
     ASSERT_TRUE(
         waitFor([&] { return users->records().value(0).toMap().value("text") == "bob · Moderators"; }));
+}
+
+TEST_F(SettingsE2E, ProfileSavedAndAVideoAvatarRecordedFromTheTestPattern) {
+    loginAsMember("alice");
+    tab()->refresh();
+    auto* bob = peerMember("bob");
+    ProfileView* profile = tab()->profileView();
+    ASSERT_TRUE(tab()->open("ProfileView"));
+    ASSERT_TRUE(waitFor([&] { return profile->recordingEnabled() && profile->countdownText() == "0:10"; }));
+    ASSERT_TRUE(waitFor([&] { return !profile->predefinedAvatars().isEmpty(); }));
+    // The demo profile's predefined avatar is shown; the editor keeps it when left alone.
+    EXPECT_EQ(profile->avatarKind(), 3);
+    profile->setProperty("city", "Graz");
+    profile->setProperty("gender", -1);
+    profile->save();
+    ASSERT_TRUE(waitFor([&] { return profile->status() == "Saved."; }));
+    ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_PROFILE_CHANGED));
+    const qint32 me = Options::getInstance()->userId();
+    const QString stored = m_server.store().users().profile(me);
+    EXPECT_TRUE(stored.contains("\"city\":\"Graz\"")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("\"avatarType\":3")) << stored.toStdString();
+
+    // Record about a second and a half of the test pattern, then stop.
+    profile->startRecording();
+    ASSERT_TRUE(profile->isRecording());
+    QTest::qWait(1500);
+    profile->stopRecording();
+    EXPECT_FALSE(profile->isRecording());
+    EXPECT_TRUE(profile->isRecorded());
+    EXPECT_EQ(profile->countdownText(), "0:10");
+    const QString address =
+        m_server.webBase() + "/static/videoavatar/videoavatar" + QString::number(me) + ".flv";
+    ASSERT_TRUE(waitFor([&] { return profile->preview().startsWith(address + "?rnd="); }));
+    // The web server serves the recorded file: an FLV with video tags of the test pattern's size.
+    QNetworkAccessManager http;
+    QByteArray body;
+    ASSERT_TRUE(waitFor([&] {
+        QNetworkReply* r = http.get(QNetworkRequest(QUrl(address)));
+        if (!waitFor([&] { return r->isFinished(); }))
+            return false;
+        body = r->readAll();
+        r->deleteLater();
+        return r->error() == QNetworkReply::NoError && body.size() > 1000;
+    })) << body.size();
+    // The file holds the test pattern: decoded pictures carry its frame counter, counting up.
+    flv::FlvReader::File file;
+    ASSERT_TRUE(flv::FlvReader::readAll(body, file));
+    media::VideoDecoder decoder;
+    QList<quint32> counters;
+    for (const flv::FlvTag& tag : file.tags) {
+        if (tag.type != flv::TagType::Video)
+            continue;
+        for (const media::DecodedVideoFrame& f : decoder.decode(tag.timestamp, tag.data))
+            if (const auto stamp = media::TestPattern::readStamp(f.y(), f.width, f.height, f.width))
+                counters.append(stamp->counter);
+    }
+    ASSERT_GE(counters.size(), 5) << "decoded " << counters.size();
+    EXPECT_TRUE(std::is_sorted(counters.begin(), counters.end()));
+    EXPECT_GT(counters.last(), counters.first());
+
+    // Saved with the recorded-video option, the profile names the recorded file.
+    profile->setAvatarKind(4);
+    profile->save();
+    ASSERT_TRUE(waitFor([&] { return m_server.store().users().profile(me).contains("videoavatar"); }));
+    EXPECT_TRUE(m_server.store().users().profile(me).contains("\"avatarType\":4"));
 }
 
 } // namespace

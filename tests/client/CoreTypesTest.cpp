@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -295,3 +296,17 @@ TEST_F(CoreTypesTest, ConfigReadsConfigXmlOrKeepsTheDefaults) {
 }
 
 } // namespace
+
+TEST(DateUtilTest, ServerTimesInTextBecomeLocalDateAndTimeWords) {
+    const QDateTime end(QDate(2026, 12, 24), QTime(18, 50, 39), Qt::UTC);
+    const QDateTime local = end.toLocalTime();
+    const QString said = DateUtil::withLocalTimes("You are banned until 2026-12-24T18:50:39Z.");
+    EXPECT_TRUE(said.startsWith("You are banned until ")) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(".")) << said.toStdString();
+    EXPECT_FALSE(said.contains("T18:50")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLocale().toString(local.date(), "dddd, d MMMM yyyy"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(" at " + local.time().toString("HH:mm"))) << said.toStdString();
+    // Text without times, and what only looks like one, stays as it was.
+    for (const char* kept : {"Wrong user name or password.", "code 2026-13-45T99:99 here", ""})
+        EXPECT_EQ(DateUtil::withLocalTimes(kept), QString(kept));
+}

@@ -101,6 +101,50 @@ TEST_F(ModerationTest, KickEndsTheSessionAndTellsTheRoom) {
     EXPECT_FALSE(target->call(C::GET_INITIAL_DATA, {target->tokenValue()}).value.isValid());
 }
 
+// A session that a moderator ends is logged out for everybody: every client counts every room,
+// and a deleted user must not stay listed anywhere.
+TEST_F(ModerationTest, KickBanAndDeleteLogTheTargetOutForEveryone) {
+    TestChatClient* admin = memberIn("admin", lobby());
+    TestChatClient* elsewhere = guestIn("Elsewhere", otherRoom());
+    // Members: a guest's login ban would hold this test's own address.
+    const struct {
+        const char* method;
+        const char* login;
+        bool deleteUser;
+    } cases[] = {{R::KICK_CLIENT, "alice", false},
+                 {R::BAN_CLIENT, "bob", false},
+                 {D::DELETE_CHAT_CLIENT, "mod", true}};
+    for (const auto& k : cases) {
+        TestChatClient* target = memberIn(k.login, lobby());
+        const CallOutcome r = k.deleteUser ? admin->call(k.method, {admin->tokenValue(), admin->idValue(),
+                                                                    target->idValue(), Value::number(0)})
+                                           : act(admin, k.method, target);
+        ASSERT_TRUE(r.ok) << k.method;
+        ASSERT_TRUE(elsewhere->waitEvent(Ev::NOTIFICATION_USER_LOGGED_OUT, [&](const QVariantMap& e) {
+            return e.value("sender").toInt() == target->id() && e.value("receiver").toInt() == lobby();
+        })) << k.method;
+    }
+}
+
+TEST_F(ModerationTest, ModeratorsClearTheirRoomsText) {
+    TestChatClient* mod = memberIn("mod", lobby());
+    TestChatClient* plain = memberIn("alice", lobby());
+    TestChatClient* outside = guestIn("Outside", otherRoom());
+    const auto clear = [&](TestChatClient* who, int room) {
+        return who->call(D::POST_EVENT,
+                         {who->tokenValue(), Value::number(1), Value::string(Ev::CONTROL_ROOM_CLEAR_TEXT),
+                          Value::null(), who->idValue(), Value::number(room)});
+    };
+    EXPECT_FALSE(clear(plain, lobby()).ok) << "no clear-text right";
+    EXPECT_FALSE(clear(mod, otherRoom()).ok) << "only his own room";
+    ASSERT_TRUE(clear(mod, lobby()).ok);
+    ASSERT_TRUE(plain->waitEvent(Ev::CONTROL_ROOM_CLEAR_TEXT));
+    EXPECT_EQ(plain->eventsOf(Ev::CONTROL_ROOM_CLEAR_TEXT).first().toMap().value("sender").toInt(),
+              mod->id());
+    outside->sync();
+    EXPECT_TRUE(outside->eventsOf(Ev::CONTROL_ROOM_CLEAR_TEXT).isEmpty());
+}
+
 TEST_F(ModerationTest, BanTokenOnlyInTheBannedCopyAndRecognisedAtStart) {
     TestChatClient* mod = memberIn("mod", lobby());
     TestChatClient* target = memberIn("bob", lobby());

@@ -89,7 +89,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
-                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView"]
+                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView"]
             currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
             Item {}
             PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
@@ -103,6 +103,7 @@ Pane {
             OptionsFormScreen { objectName: "socialSettings"; form: root.tab ? root.tab.socialView : null }
             TemplateScreen { view: root.tab ? root.tab.templateView : null }
             LogsScreen { view: root.tab ? root.tab.logsView : null }
+            ProfileScreen { view: root.tab ? root.tab.profileView : null }
         }
     }
 }

@@ -3,7 +3,34 @@
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 
+#include <QLocale>
+#include <QObject>
+#include <QRegularExpression>
+
 namespace brivo {
+
+QString DateUtil::withLocalTimes(const QString& text) {
+    static const QRegularExpression iso(
+        QStringLiteral(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:\d{2})?)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = iso.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QDateTime when = QDateTime::fromString(m.captured(), Qt::ISODate);
+        out += text.mid(from, m.capturedStart() - from);
+        if (when.isValid()) {
+            const QDateTime local = when.toLocalTime();
+            const QLocale locale;
+            out += QObject::tr("%1 at %2")
+                       .arg(locale.toString(local.date(), QStringLiteral("dddd, d MMMM yyyy")),
+                            locale.toString(local.time(), QStringLiteral("HH:mm")));
+        } else {
+            out += m.captured();
+        }
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
 
 QDateTime DateUtil::getDate(const QVariant& record) {
     const int ms = TimeSource::instance()->now().time().msec();

@@ -1,5 +1,7 @@
 #include "util/MessageMarkup.h"
 
+#include "util/HtmlEntities.h"
+
 #include <QHash>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -101,6 +103,16 @@ QStringView withoutDeclaration(const QString& markup) {
     return view;
 }
 
+// HTML's named characters, which senders use though XML does not declare them; any other name
+// stays as it was written, as text.
+class HtmlEntityResolver : public QXmlStreamEntityResolver {
+public:
+    QString resolveUndeclaredEntity(const QString& name) override {
+        const QString c = HtmlEntities::character(name);
+        return c.isNull() ? QStringLiteral("&amp;") + name + QLatin1Char(';') : c;
+    }
+};
+
 // Parses the markup as a fragment; nullopt when it is broken or beyond the bounds.
 std::optional<Node> parse(const QString& markup) {
     if (markup.size() > MessageMarkup::kMaxLength)
@@ -110,6 +122,8 @@ std::optional<Node> parse(const QString& markup) {
     reader.addData(withoutDeclaration(markup).toString());
     reader.addData(kWrapClose);
     reader.setNamespaceProcessing(false);
+    HtmlEntityResolver entities;
+    reader.setEntityResolver(&entities);
 
     Node root;
     std::vector<Node*> stack;

@@ -1,17 +1,22 @@
 #include "ModelTestSupport.h"
 
+#include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/MediaManager.h"
+#include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "mediastream/managers/MediaRemoteStreamsManager.h"
+#include "mediastream/managers/MediaStreamManager.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "util/TimeSource.h"
+#include "views/main/ChatViewMediaControls.h"
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/VideoView.h"
 
@@ -349,4 +354,70 @@ TEST_F(RemoteStreamsTest, WatchingAWebcamOpensOneView) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->hasSource());
     EXPECT_EQ(view->chatClient(), client(2));
+}
+
+// The room screen's media controls and what each one calls.
+TEST_F(RemoteStreamsTest, RoomMediaControls) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    Options::getInstance()->setAllOptions(QVariantMap{{"voice", "1"}, {"video", "0"}});
+    ChatViewMediaControls controls;
+    controls.createWebcamArea();
+    EXPECT_TRUE(controls.audioAvailable());
+    EXPECT_FALSE(controls.videoAvailable());
+    EXPECT_EQ(controls.title(), "My Mic");
+    EXPECT_TRUE(controls.availableCameras().contains("Test pattern"));
+    EXPECT_TRUE(controls.availableMics().contains("Test tone"));
+    auto sent = [](const char* method) {
+        return test::connection()->sent(method).size();
+    };
+
+    // The microphone switch tells the server at once, besides what opening public audio does.
+    controls.toggleVoice(true);
+    EXPECT_GE(sent("ChatClientService.turnOnMic"), 1);
+    // Hands-free on: speaking starts as soon as public audio is open.
+    controls.toggleHandsfree(true);
+    const auto speaks = sent("ChatClientService.startSpeak");
+    emit MediaManager::getInstance()->publicAudioOpened();
+    EXPECT_TRUE(controls.audioEnabled());
+    EXPECT_EQ(sent("ChatClientService.startSpeak"), speaks + 1);
+    // Push-to-talk follows the finger.
+    controls.talkReleased();
+    EXPECT_TRUE(controls.talking()) << "hands-free still speaks";
+    // A ban of the local user's audio turns hands-free off and closes the controls; its expiry
+    // enables nothing.
+    push(0, ServerEvent::NOTIFICATION_USER_BANNED_AUDIO, 2, 1, 1);
+    EXPECT_FALSE(controls.audioHandsfree());
+    EXPECT_FALSE(controls.audioEnabled());
+    push(0, ServerEvent::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, 2, 1);
+    EXPECT_FALSE(controls.audioEnabled());
+
+    // Mute all pauses the members' streams; unmute all lifts it. (Opening public audio made the
+    // stream manager, which now answers the model's stream queries.)
+    MediaStreamManager::getInstance()->setChatClients(room->chatClients());
+    controls.muteAll();
+    EXPECT_TRUE(Options::getInstance()->isMuted());
+    EXPECT_TRUE(client(2)->isPaused());
+    controls.unmuteAll();
+    EXPECT_FALSE(Options::getInstance()->isMuted());
+    EXPECT_FALSE(client(2)->isPaused());
+
+    // Settings: the slider acts at once; cancel stores nothing, save stores the four values.
+    auto* store = LocalPreferenceStore::getStore("tesk_chat");
+    const QVariant storedBefore = store->value("speakerLevel");
+    controls.openSettings();
+    EXPECT_EQ(controls.state(), "settings");
+    controls.setSpeakerLevel(7);
+    EXPECT_DOUBLE_EQ(OutputVolume::getInstance()->volume(), 0.7);
+    controls.cancel();
+    EXPECT_EQ(controls.state(), "camera");
+    EXPECT_EQ(store->value("speakerLevel"), storedBefore);
+    controls.openSettings();
+    EXPECT_EQ(controls.speakerLevel(), 7);
+    controls.setMicLevel(3);
+    controls.save();
+    EXPECT_DOUBLE_EQ(store->value("speakerLevel").toDouble(), 0.7);
+    EXPECT_DOUBLE_EQ(store->value("micLevel").toDouble(), 0.3);
+    EXPECT_TRUE(store->contains("camIndex"));
+    EXPECT_TRUE(store->contains("micIndex"));
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
 }

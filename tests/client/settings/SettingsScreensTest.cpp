@@ -1,5 +1,9 @@
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/ProfileView.h"
+
+#include <QDate>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,47 @@ TEST(ChatOptionsViewTest, BadWordEntryStates) {
     EXPECT_EQ(v.currentState(), "normal");
     EXPECT_TRUE(v.newBad().isEmpty());
     EXPECT_EQ(v.badWords().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProfileViewTest, UploadPathCountdownAndLimitRules) {
+    const struct {
+        const char* file;
+        const char* path;
+    } uploads[] = {
+        {"CLIP.FLV", "/upload_image.php"},   {"clip.flv", "/upload_swf.php"},
+        {"photo.jpeg", "/upload_image.php"}, {"anim.gif", "/upload_swf.php"},
+        {"a.png", "/upload_image.php"},      {"flv", "/upload_image.php"},
+    };
+    for (const auto& u : uploads)
+        EXPECT_EQ(ProfileView::uploadPath(u.file), u.path) << u.file;
+    EXPECT_EQ(ProfileView::countdownText(10), "0:10");
+    EXPECT_EQ(ProfileView::countdownText(65), "1:5");
+    EXPECT_EQ(ProfileView::countdownText(0), "0:0");
+    for (const QVariant& v : {QVariant(0), QVariant(), QVariant("ten"), QVariant("-3")})
+        EXPECT_EQ(ProfileView::recordingLimit(v), 10) << v.toString().toStdString();
+    EXPECT_EQ(ProfileView::recordingLimit("25"), 25);
+}
+
+TEST(ProfileViewTest, ListsOfTheEditor) {
+    ProfileView view;
+    const QStringList countries = view.countries();
+    EXPECT_EQ(countries.size(), 248);
+    EXPECT_EQ(QSet<QString>(countries.begin(), countries.end()).size(), 248);
+    EXPECT_EQ(countries.first(), "Afghanistan");
+    EXPECT_TRUE(countries.contains("Curacao"));
+    EXPECT_FALSE(countries.contains("South Sudan"));
+    EXPECT_EQ(view.years().first(), 1900);
+    EXPECT_EQ(view.years().last(), QDate::currentDate().year());
+    EXPECT_EQ(view.countdownText(), "00:00"); // before the options arrive
+    // The error box returns to the state it came from.
+    view.showError("no camera");
+    EXPECT_EQ(view.currentState(), "error");
+    view.closeError();
+    EXPECT_EQ(view.currentState(), "normal");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/main/ChatViewMediaControls.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
 
@@ -22,6 +23,7 @@ class ChatView : public QObject {
     Q_PROPERTY(brivo::ChatInputGroup* inputGroup READ inputGroup CONSTANT)
     Q_PROPERTY(QString messageHolder READ messageHolder NOTIFY messageHolderChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(brivo::ChatViewMediaControls* media READ media CONSTANT)
     Q_PROPERTY(bool fontBold READ fontBold NOTIFY fontPanelChanged)
     Q_PROPERTY(bool fontItalic READ fontItalic NOTIFY fontPanelChanged)
     Q_PROPERTY(bool fontUnder READ fontUnder NOTIFY fontPanelChanged)
@@ -35,6 +37,8 @@ public:
     ChatInputGroup* inputGroup() const { return m_input; }
     QString messageHolder() const { return m_messageHolder; }
     QString state() const { return m_state; }
+    /// The webcam area's controls and the device settings panel.
+    ChatViewMediaControls* media() { return &m_media; }
     bool fontBold() const { return m_bold; }
     bool fontItalic() const { return m_italic; }
     bool fontUnder() const { return m_under; }
@@ -127,6 +131,7 @@ private:
     ChatInputGroup* m_input;
     QString m_messageHolder;
     QString m_state;
+    ChatViewMediaControls m_media;
     QString m_stateBeforeFont;
     bool m_bold = false;
     qint32 m_roomShown = 0;

@@ -9,6 +9,7 @@
 #include "views/settings/ChatOptionsView.h"
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
+#include "views/settings/ProfileView.h"
 #include "views/settings/SettingsRoomsView.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/SiteOptionScreens.h"
@@ -52,6 +53,7 @@ SettingsTab::SettingsTab(QObject* parent)
     : QObject(parent)
     , m_settings(new SettingsView(this))
     , m_chatOptions(new ChatOptionsView(this))
+    , m_profileView(new ProfileView(this))
     , m_changePasswordView(new ChangePasswordView(this))
     , m_usersView(new UsersView(this))
     , m_bannedViews(new BannedViews(this))
@@ -100,6 +102,8 @@ bool SettingsTab::open(const QString& name) {
         return false;
     if (name == QLatin1String("SettingsView"))
         m_settings->load();
+    else if (name == QLatin1String("ProfileView"))
+        m_profileView->show();
     else if (name == QLatin1String("ChatOptionsView"))
         m_chatOptions->load();
     else if (name == QLatin1String("ChatView"))

@@ -8,6 +8,7 @@ namespace brivo {
 
 class SettingsView;
 class ChatOptionsView;
+class ProfileView;
 class ChangePasswordView;
 class UsersView;
 class BannedViews;
@@ -30,6 +31,8 @@ class SettingsTab : public QObject {
     Q_PROPERTY(brivo::SettingsView* settingsView READ settingsView CONSTANT)
     Q_PROPERTY(brivo::ChatOptionsView* chatOptionsView READ chatOptionsView CONSTANT)
     Q_MOC_INCLUDE("views/settings/SettingsView.h")
+    Q_PROPERTY(brivo::ProfileView* profileView READ profileView CONSTANT)
+    Q_MOC_INCLUDE("views/settings/ProfileView.h")
     Q_PROPERTY(brivo::ChangePasswordView* changePasswordView READ changePasswordView CONSTANT)
     Q_PROPERTY(brivo::UsersView* usersView READ usersView CONSTANT)
     Q_PROPERTY(brivo::BannedViews* bannedViews READ bannedViews CONSTANT)
@@ -66,6 +69,7 @@ public:
     QString currentTitle() const;
     SettingsView* settingsView() const { return m_settings; }
     ChatOptionsView* chatOptionsView() const { return m_chatOptions; }
+    ProfileView* profileView() const { return m_profileView; }
     ChangePasswordView* changePasswordView() const { return m_changePasswordView; }
     UsersView* usersView() const { return m_usersView; }
     BannedViews* bannedViews() const { return m_bannedViews; }
@@ -95,6 +99,7 @@ private:
     QString m_current;
     SettingsView* m_settings;
     ChatOptionsView* m_chatOptions;
+    ProfileView* m_profileView;
     ChangePasswordView* m_changePasswordView;
     UsersView* m_usersView;
     BannedViews* m_bannedViews;
