@@ -37,6 +37,11 @@ bool isSmileyCode(const QString& code) {
     return !t.isEmpty() && t.size() <= kMaxSmileyCodeChars;
 }
 
+/// A smiley change answers the site's smilies as they are now.
+CallResult smiliesNow(ChatCore& c) {
+    return CallResult::of(Value::fromVariant(c.store().content().smilies()));
+}
+
 } // namespace
 
 void registerSiteMethods(ChatCore& core) {
@@ -58,7 +63,7 @@ void registerSiteMethods(ChatCore& core) {
         if (!c->store().content().addSmiley(a.text(0), a.text(1)))
             return CallResult::refuse(QStringLiteral("The code is taken."));
         qCInfo(lcChatCalls) << "user" << s->userId << "added a smiley";
-        return CallResult::of(Value::boolean(true));
+        return smiliesNow(*c);
     });
 
     core.addMethod(Data::CHANGE_SMILEY, "ss", [c](const CallContext& ctx, CallArgs& a) {
@@ -66,7 +71,7 @@ void registerSiteMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().content().changeSmiley(a.text(0), a.text(1)))
             return CallResult::refuse(QStringLiteral("No such smiley, or the new code is taken."));
-        return CallResult::of(Value::boolean(true));
+        return smiliesNow(*c);
     });
 
     core.addMethod(Data::REMOVE_SMILEY, "s", [c](const CallContext& ctx, CallArgs& a) {
@@ -74,7 +79,7 @@ void registerSiteMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().content().removeSmiley(a.text(0)))
             return CallResult::refuse(QStringLiteral("No such smiley."));
-        return CallResult::of(Value::boolean(true));
+        return smiliesNow(*c);
     });
 }
 

@@ -23,6 +23,7 @@
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/EmoticonsView.h"
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
 #include "views/settings/OptionsForm.h"
@@ -293,6 +294,13 @@ struct TemplateViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::TemplateView)
     QML_NAMED_ELEMENT(TemplateView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct EmoticonsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::EmoticonsView)
+    QML_NAMED_ELEMENT(EmoticonsView)
     QML_UNCREATABLE("created by the screens")
 };
 

@@ -474,6 +474,7 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             {"TemplateView", "templateEntries", "Template"},
             {"LogsView", "listLogs", "LogsView"},
             {"ProfileView", "countryInfoComboBox", "ProfileView"},
+            {"EmoticonsView", "TIemoticonText", "EmoticonsView"},
         };
         for (const auto& o : others) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;

@@ -16,11 +16,14 @@
 #include "protocol/ServerEventTypes.h"
 #include "server/ChatCore.h"
 
+#include "chat/client/managers/SmiliesManager.h"
+#include "chat/client/models/Smiley.h"
 #include "server/storage/DemoSeeder.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/EmoticonsView.h"
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
 #include "views/settings/ProfileView.h"
@@ -28,6 +31,7 @@
 #include "views/settings/SettingsView.h"
 #include "views/settings/TemplateView.h"
 #include "views/settings/UsersView.h"
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -340,6 +344,36 @@ TEST_F(SettingsE2E, ProfileSavedAndAVideoAvatarRecordedFromTheTestPattern) {
     profile->save();
     ASSERT_TRUE(waitFor([&] { return m_server.store().users().profile(me).contains("videoavatar"); }));
     EXPECT_TRUE(m_server.store().users().profile(me).contains("\"avatarType\":4"));
+}
+
+TEST_F(SettingsE2E, SmiliesAddedFromAnUploadedPictureRenamedAndRemoved) {
+    loginAsMember("admin");
+    tab()->refresh();
+    EmoticonsView* view = tab()->emoticonsView();
+    ASSERT_TRUE(tab()->open("EmoticonsView"));
+    const int before = view->records().size();
+    ASSERT_GT(before, 0);
+    // A small PNG made here, uploaded as the new smiley's picture.
+    const QString png = m_dir.path() + "/party.png";
+    QImage(16, 16, QImage::Format_RGB32).save(png);
+    view->setCode(":party:");
+    view->addFromFile(png);
+    ASSERT_TRUE(waitFor([&] { return view->records().size() == before + 1; }))
+        << view->status().toStdString();
+    EXPECT_EQ(view->records().last().toMap().value("code"), ":party:");
+    EXPECT_EQ(SmiliesManager::getInstance()->smilies().last().text(), ":party:");
+    view->setSelectedIndex(before);
+    view->setCode(":fiesta:");
+    view->changeSelected();
+    ASSERT_TRUE(waitFor([&] { return view->status() == "Code changed."; }));
+    EXPECT_EQ(view->records().last().toMap().value("code"), ":fiesta:");
+    view->setSelectedIndex(before);
+    view->removeSelected();
+    ASSERT_TRUE(waitFor([&] { return view->records().size() == before; }));
+    QStringList codes;
+    for (const QVariant& s : m_server.store().content().smilies())
+        codes << s.toMap().value("text").toString();
+    EXPECT_FALSE(codes.contains(":fiesta:"));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
-                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView"]
+                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView", "EmoticonsView"]
             currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
             Item {}
             PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
@@ -104,6 +104,7 @@ Pane {
             TemplateScreen { view: root.tab ? root.tab.templateView : null }
             LogsScreen { view: root.tab ? root.tab.logsView : null }
             ProfileScreen { view: root.tab ? root.tab.profileView : null }
+            EmoticonsScreen { view: root.tab ? root.tab.emoticonsView : null }
         }
     }
 }

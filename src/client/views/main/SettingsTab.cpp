@@ -7,6 +7,7 @@
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/EmoticonsView.h"
 #include "views/settings/GroupsViews.h"
 #include "views/settings/LogsView.h"
 #include "views/settings/ProfileView.h"
@@ -54,6 +55,7 @@ SettingsTab::SettingsTab(QObject* parent)
     , m_settings(new SettingsView(this))
     , m_chatOptions(new ChatOptionsView(this))
     , m_profileView(new ProfileView(this))
+    , m_emoticonsView(new EmoticonsView(this))
     , m_changePasswordView(new ChangePasswordView(this))
     , m_usersView(new UsersView(this))
     , m_bannedViews(new BannedViews(this))
@@ -104,6 +106,8 @@ bool SettingsTab::open(const QString& name) {
         m_settings->load();
     else if (name == QLatin1String("ProfileView"))
         m_profileView->show();
+    else if (name == QLatin1String("EmoticonsView"))
+        m_emoticonsView->load();
     else if (name == QLatin1String("ChatOptionsView"))
         m_chatOptions->load();
     else if (name == QLatin1String("ChatView"))

@@ -9,6 +9,7 @@ namespace brivo {
 class SettingsView;
 class ChatOptionsView;
 class ProfileView;
+class EmoticonsView;
 class ChangePasswordView;
 class UsersView;
 class BannedViews;
@@ -33,6 +34,8 @@ class SettingsTab : public QObject {
     Q_MOC_INCLUDE("views/settings/SettingsView.h")
     Q_PROPERTY(brivo::ProfileView* profileView READ profileView CONSTANT)
     Q_MOC_INCLUDE("views/settings/ProfileView.h")
+    Q_PROPERTY(brivo::EmoticonsView* emoticonsView READ emoticonsView CONSTANT)
+    Q_MOC_INCLUDE("views/settings/EmoticonsView.h")
     Q_PROPERTY(brivo::ChangePasswordView* changePasswordView READ changePasswordView CONSTANT)
     Q_PROPERTY(brivo::UsersView* usersView READ usersView CONSTANT)
     Q_PROPERTY(brivo::BannedViews* bannedViews READ bannedViews CONSTANT)
@@ -70,6 +73,7 @@ public:
     SettingsView* settingsView() const { return m_settings; }
     ChatOptionsView* chatOptionsView() const { return m_chatOptions; }
     ProfileView* profileView() const { return m_profileView; }
+    EmoticonsView* emoticonsView() const { return m_emoticonsView; }
     ChangePasswordView* changePasswordView() const { return m_changePasswordView; }
     UsersView* usersView() const { return m_usersView; }
     BannedViews* bannedViews() const { return m_bannedViews; }
@@ -100,6 +104,7 @@ private:
     SettingsView* m_settings;
     ChatOptionsView* m_chatOptions;
     ProfileView* m_profileView;
+    EmoticonsView* m_emoticonsView;
     ChangePasswordView* m_changePasswordView;
     UsersView* m_usersView;
     BannedViews* m_bannedViews;
