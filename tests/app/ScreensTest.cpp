@@ -475,6 +475,7 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             {"LogsView", "listLogs", "LogsView"},
             {"ProfileView", "countryInfoComboBox", "ProfileView"},
             {"EmoticonsView", "TIemoticonText", "EmoticonsView"},
+            {"AdvertsView", "BsaveCommon", "Adverts"},
         };
         for (const auto& o : others) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;
