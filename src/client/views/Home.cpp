@@ -101,7 +101,8 @@ void Home::openPrivateChat(const QSharedPointer<ChatClient>& client) {
 
 void Home::onUserSelected(qint32 userID) {
     const auto client = ModelAccess::client(userID);
-    if (!client)
+    // The own row opens no conversation with oneself.
+    if (!client || client->isLocal())
         return;
     if (userID != m_user) {
         m_user = userID;
