@@ -15,40 +15,6 @@ inline void check(bool ok) {
         std::abort();
 }
 
-/// Deep equality of client trees where NaN equals NaN. Trees built from references share
-/// subtrees; past a budget of nodes the rest is taken as equal instead of walking every path.
-inline bool sameTree(const QVariant& a, const QVariant& b, long& budget) {
-    if (--budget < 0)
-        return true;
-    if (a.metaType() != b.metaType())
-        return false;
-    if (a.metaType().id() == QMetaType::Double) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x == y || (x != x && y != y);
-    }
-    if (a.metaType().id() == QMetaType::QVariantMap) {
-        const QVariantMap m = a.toMap(), n = b.toMap();
-        if (m.size() != n.size() || m.keys() != n.keys())
-            return false;
-        for (auto i = m.cbegin(), j = n.cbegin(); i != m.cend(); ++i, ++j) {
-            if (!sameTree(i.value(), j.value(), budget))
-                return false;
-        }
-        return true;
-    }
-    if (a.metaType().id() == QMetaType::QVariantList) {
-        const QVariantList l = a.toList(), k = b.toList();
-        if (l.size() != k.size())
-            return false;
-        for (qsizetype i = 0; i < l.size(); ++i) {
-            if (!sameTree(l.at(i), k.at(i), budget))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
-
 /// Checks a decoded value: the JSON form reads back equal, the client's tree can be built,
 /// AMF3 keeps everything an AMF3 stream carries, and AMF0 normalises once (integers to numbers,
 /// mixed arrays to ECMA arrays) and is stable after that.

@@ -53,8 +53,4 @@ private:
 bool decodeAmf0(QByteArrayView data, Value& out, DecodeError* error = nullptr);
 QByteArray encodeAmf0(const Value& v);
 
-/// One value from a whole buffer straight into the client's tree: the same result as
-/// decodeAmf0() then Value::toVariant(), without building the Value first.
-bool decodeAmf0ToVariant(QByteArrayView data, QVariant& out, DecodeError* error = nullptr);
-
 } // namespace brivo::amf

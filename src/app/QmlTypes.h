@@ -20,6 +20,7 @@
 #include "views/renderers/AvatarUserListItemRenderer.h"
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "views/settings/AdvertsView.h"
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
@@ -87,6 +88,13 @@ public:
     static brivo::RemoteVideoManager* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::RemoteVideoManager::getInstance());
     }
+};
+
+struct ChatViewMediaControlsForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatViewMediaControls)
+    QML_NAMED_ELEMENT(ChatViewMediaControls)
+    QML_UNCREATABLE("created by the screens")
 };
 
 struct VideoViewForeign {
@@ -294,6 +302,13 @@ struct TemplateViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::TemplateView)
     QML_NAMED_ELEMENT(TemplateView)
+    QML_UNCREATABLE("created by the screens")
+};
+
+struct AdvertsViewForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::AdvertsView)
+    QML_NAMED_ELEMENT(AdvertsView)
     QML_UNCREATABLE("created by the screens")
 };
 

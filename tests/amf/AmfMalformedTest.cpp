@@ -92,14 +92,6 @@ TEST(AmfMalformed, EachGivesItsError) {
         EXPECT_TRUE(v.isUndefined()) << "no partial value";
         EXPECT_EQ(err.offset, c.offset) << err.reason.toStdString();
         EXPECT_TRUE(err.reason.contains(QLatin1String(c.reason))) << err.reason.toStdString();
-        if (c.encoding == Encoding::Amf0) { // the direct path to the client's tree agrees
-            QVariant tree(1);
-            DecodeError direct;
-            EXPECT_FALSE(decodeAmf0ToVariant(bytes, tree, &direct));
-            EXPECT_FALSE(tree.isValid());
-            EXPECT_EQ(direct.offset, err.offset);
-            EXPECT_EQ(direct.reason, err.reason);
-        }
     }
 }
 

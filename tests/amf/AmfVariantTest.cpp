@@ -96,29 +96,3 @@ TEST(AmfVariant, SharedBodiesDoNotExplode) {
         tree = tree.toList().at(1);
     EXPECT_EQ(tree, QVariant(QVariantList{1}));
 }
-
-TEST(AmfVariant, DirectAmf0DecodingGivesTheSameTree) {
-    QList<QByteArray> streams;
-    for (const auto& c : brivo::amf::samples::everyType())
-        streams.append(encodeAmf0(c.value));
-    QFile fixture(brivo::test::sourceDir() + "/bench/amf/fixtures/room-switch-500.amf0");
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    streams.append(fixture.readAll());
-    // Records whose names change order or repeat, nested records, a reference.
-    const Value a = Value::object({{"x", Value::number(1)}, {"y", Value::number(2)}});
-    const Value b =
-        Value::object({{"y", Value::number(3)}, {"x", Value::number(4)}, {"x", Value::number(5)}});
-    const Value nested = Value::object({{"in", a}, {"z", Value::string("s")}});
-    streams.append(encodeAmf0(Value::array({a, b, a, nested, b, Value::object({{"x", Value::null()}})})));
-    for (const QByteArray& s : streams) {
-        SCOPED_TRACE(s.left(32).toHex(' ').toStdString());
-        Value v;
-        ASSERT_TRUE(decodeAmf0(s, v));
-        QVariant direct;
-        ASSERT_TRUE(decodeAmf0ToVariant(s, direct));
-        EXPECT_EQ(direct, v.toVariant());
-    }
-    QVariant tree;
-    ASSERT_TRUE(decodeAmf0ToVariant(streams.last(), tree));
-    EXPECT_EQ(tree.toList().at(1).toMap().value("x"), QVariant(4)) << "the first of a repeated name wins";
-}

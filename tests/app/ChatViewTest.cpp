@@ -5,9 +5,11 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "mediastream/managers/StreamControl.h"
+#include "views/Home.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/support/GlobalMessageHolder.h"
+#include "views/users/UserSelectedEvent.h"
 
 #include "ClientTestSupport.h"
 
@@ -357,4 +359,12 @@ TEST_F(ChatViewTest, CurrentRoomIsNamedAndMarkedAndRefusalsAreSaid) {
     ModelAccess::setChatClients(music, {client(kLocalId, "alice"), client(8, "bob")});
     EXPECT_EQ(view->roomMembers(), "2 in the room");
     EXPECT_GE(roomChanged.count(), 2);
+}
+
+TEST_F(ChatViewTest, TheOwnRowOpensNoPrivateChat) {
+    Home home;
+    UserSelectedEvent::raise(kLocalId);
+    EXPECT_EQ(home.currentState(), "normal");
+    UserSelectedEvent::raise(8);
+    EXPECT_EQ(home.currentState(), "privateChat");
 }

@@ -20,6 +20,7 @@
 #include "chat/client/models/Smiley.h"
 #include "server/storage/DemoSeeder.h"
 #include "views/main/SettingsTab.h"
+#include "views/settings/AdvertsView.h"
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
@@ -374,6 +375,36 @@ TEST_F(SettingsE2E, SmiliesAddedFromAnUploadedPictureRenamedAndRemoved) {
     for (const QVariant& s : m_server.store().content().smilies())
         codes << s.toMap().value("text").toString();
     EXPECT_FALSE(codes.contains(":fiesta:"));
+}
+
+TEST_F(SettingsE2E, AdvertsFormKeepsTheCommonSettingsAndStoresTheList) {
+    loginAsMember("admin");
+    tab()->refresh();
+    AdvertsView* view = tab()->advertsView();
+    ASSERT_TRUE(tab()->open("AdvertsView"));
+    ASSERT_TRUE(waitFor([&] { return view->isLoaded(); }));
+    view->setFlag("adverts_enabled", true);
+    view->setValue("adverts_change_seconds", "30");
+    // Leaving the new-advert form by either button returns with the common settings as they were.
+    view->createButton();
+    EXPECT_EQ(view->currentState(), "create");
+    view->setNewAdvert("Visit us", "javascript:alert(1)");
+    view->confirmCreate();
+    EXPECT_EQ(view->currentState(), "create") << "a link that is not http(s) is refused";
+    view->cancelCreate();
+    EXPECT_EQ(view->currentState(), "adverts");
+    EXPECT_TRUE(view->adverts().isEmpty());
+    view->createButton();
+    view->setNewAdvert("Visit us", "https://example.org/");
+    view->confirmCreate();
+    EXPECT_EQ(view->currentState(), "adverts");
+    EXPECT_EQ(view->text("adverts_change_seconds"), "30");
+    EXPECT_TRUE(view->flag("adverts_enabled"));
+    view->save();
+    ASSERT_TRUE(waitFor([&] { return view->status() == "Saved."; }));
+    auto& options = m_server.store().options();
+    EXPECT_EQ(options.text("adverts_enabled"), "1");
+    EXPECT_EQ(options.text("adverts"), "[{\"link\":\"https://example.org/\",\"text\":\"Visit us\"}]");
 }
 
 } // namespace

@@ -89,7 +89,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
-                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView", "EmoticonsView"]
+                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView", "EmoticonsView", "AdvertsView"]
             currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
             Item {}
             PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
@@ -105,6 +105,7 @@ Pane {
             LogsScreen { view: root.tab ? root.tab.logsView : null }
             ProfileScreen { view: root.tab ? root.tab.profileView : null }
             EmoticonsScreen { view: root.tab ? root.tab.emoticonsView : null }
+            AdvertsScreen { view: root.tab ? root.tab.advertsView : null }
         }
     }
 }

@@ -34,8 +34,12 @@ Home::Home(QObject* parent)
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &Home::onPrivateMessage);
     events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &Home::onPrivateVoice);
+    // Closing a separate window leaves the home screen as it is; only its own view returns it.
     connect(PrivateChatWindowsManager::getInstance(), &PrivateChatWindowsManager::close, this,
-            &Home::closePrivateChat);
+            [this](PrivateChatView* view) {
+                if (view == m_private)
+                    closePrivateChat();
+            });
 }
 
 void Home::setState(const QString& state) {
@@ -101,7 +105,8 @@ void Home::openPrivateChat(const QSharedPointer<ChatClient>& client) {
 
 void Home::onUserSelected(qint32 userID) {
     const auto client = ModelAccess::client(userID);
-    if (!client)
+    // The own row opens no conversation with oneself.
+    if (!client || client->isLocal())
         return;
     if (userID != m_user) {
         m_user = userID;

@@ -4,6 +4,7 @@
 #include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "views/settings/AdvertsView.h"
 #include "views/settings/BannedViews.h"
 #include "views/settings/ChangePasswordView.h"
 #include "views/settings/ChatOptionsView.h"
@@ -56,6 +57,7 @@ SettingsTab::SettingsTab(QObject* parent)
     , m_chatOptions(new ChatOptionsView(this))
     , m_profileView(new ProfileView(this))
     , m_emoticonsView(new EmoticonsView(this))
+    , m_advertsView(new AdvertsView(this))
     , m_changePasswordView(new ChangePasswordView(this))
     , m_usersView(new UsersView(this))
     , m_bannedViews(new BannedViews(this))
@@ -108,6 +110,8 @@ bool SettingsTab::open(const QString& name) {
         m_profileView->show();
     else if (name == QLatin1String("EmoticonsView"))
         m_emoticonsView->load();
+    else if (name == QLatin1String("AdvertsView"))
+        m_advertsView->load();
     else if (name == QLatin1String("ChatOptionsView"))
         m_chatOptions->load();
     else if (name == QLatin1String("ChatView"))

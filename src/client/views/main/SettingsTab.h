@@ -10,6 +10,7 @@ class SettingsView;
 class ChatOptionsView;
 class ProfileView;
 class EmoticonsView;
+class AdvertsView;
 class ChangePasswordView;
 class UsersView;
 class BannedViews;
@@ -36,6 +37,8 @@ class SettingsTab : public QObject {
     Q_MOC_INCLUDE("views/settings/ProfileView.h")
     Q_PROPERTY(brivo::EmoticonsView* emoticonsView READ emoticonsView CONSTANT)
     Q_MOC_INCLUDE("views/settings/EmoticonsView.h")
+    Q_PROPERTY(brivo::AdvertsView* advertsView READ advertsView CONSTANT)
+    Q_MOC_INCLUDE("views/settings/AdvertsView.h")
     Q_PROPERTY(brivo::ChangePasswordView* changePasswordView READ changePasswordView CONSTANT)
     Q_PROPERTY(brivo::UsersView* usersView READ usersView CONSTANT)
     Q_PROPERTY(brivo::BannedViews* bannedViews READ bannedViews CONSTANT)
@@ -74,6 +77,7 @@ public:
     ChatOptionsView* chatOptionsView() const { return m_chatOptions; }
     ProfileView* profileView() const { return m_profileView; }
     EmoticonsView* emoticonsView() const { return m_emoticonsView; }
+    AdvertsView* advertsView() const { return m_advertsView; }
     ChangePasswordView* changePasswordView() const { return m_changePasswordView; }
     UsersView* usersView() const { return m_usersView; }
     BannedViews* bannedViews() const { return m_bannedViews; }
@@ -105,6 +109,7 @@ private:
     ChatOptionsView* m_chatOptions;
     ProfileView* m_profileView;
     EmoticonsView* m_emoticonsView;
+    AdvertsView* m_advertsView;
     ChangePasswordView* m_changePasswordView;
     UsersView* m_usersView;
     BannedViews* m_bannedViews;

@@ -111,6 +111,7 @@ void Red5CommandNetConnectionManager::retryNow() {
 void Red5CommandNetConnectionManager::onConnectSuccess() {
     m_connectionDelay = FIRST_DELAY;
     m_lastAnswer = TimeSource::instance()->now();
+    m_unansweredPings = 0;
     if (m_nc) {
         m_nc->openEventChannel(QLatin1String(protocol::SHARED_OBJECT_NAME), true,
                                [](const QString& method, const QVariantList& args) {
@@ -158,16 +159,21 @@ void Red5CommandNetConnectionManager::sendPing() {
     if (!m_nc || !m_nc->isConnected())
         return;
     const QDateTime now = TimeSource::instance()->now();
-    if (m_lastAnswer.isValid() && m_lastAnswer.msecsTo(now) >= PING_TIMEOUT) {
+    // Three pings out and ten seconds without an answer: a client starved of CPU ticks late and
+    // sends fewer pings, so a late reading of a waiting answer is not taken for a hung server.
+    if (m_unansweredPings >= 3 && m_lastAnswer.isValid() && m_lastAnswer.msecsTo(now) >= PING_TIMEOUT) {
         qCWarning(lcRed5CommandNetConnectionManager)
             << "the server left the pings unanswered for" << m_lastAnswer.msecsTo(now) << "ms";
         onConnectionLost();
         return;
     }
     QPointer<CommandConnection> nc = m_nc;
+    ++m_unansweredPings;
     m_nc->call(QLatin1String(protocol::PING), {}, [this, nc](const QVariant&) {
-        if (nc && nc == m_nc)
+        if (nc && nc == m_nc) {
             m_lastAnswer = TimeSource::instance()->now();
+            m_unansweredPings = 0;
+        }
     });
 }
 

@@ -18,7 +18,7 @@ class Timer;
 /// doubling per loss up to 30 s (reset on success), each wait shortened by up to a fifth at
 /// random so that clients dropped together do not return together.
 ///
-/// A server that leaves the pings unanswered for 10 s is taken as lost: a hung server closes no
+/// A server that leaves three pings unanswered for 10 s is taken as lost: a hung server closes no
 /// socket. At most one connection is live, so a pending reconnection finds the one a call opened
 /// meanwhile and does nothing.
 class Red5CommandNetConnectionManager : public QObject, public Singleton<Red5CommandNetConnectionManager> {
@@ -70,8 +70,9 @@ private:
     qint32 m_connectionDelay = 1000;
     QDateTime m_reconnectAt;
     QDateTime m_lastAnswer; ///< of the last ping answered on the current connection
-    Timer* m_pingTimer2;    ///< "ping", 3000 ms, never stopped once started
-    Timer* m_pingTimer;     ///< "DataService.ping", 15000 ms, while connected
+    int m_unansweredPings = 0;
+    Timer* m_pingTimer2; ///< "ping", 3000 ms, never stopped once started
+    Timer* m_pingTimer;  ///< "DataService.ping", 15000 ms, while connected
     Timer* m_reconnectTimer;
 };
 

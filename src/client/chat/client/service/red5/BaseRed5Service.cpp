@@ -10,10 +10,9 @@
 
 namespace brivo {
 
-BaseRed5Service::BaseRed5Service(ResultCallback result, FaultCallback fault, bool showBusyIndicator)
+BaseRed5Service::BaseRed5Service(ResultCallback result, FaultCallback fault)
     : m_result(std::move(result))
-    , m_fault(std::move(fault))
-    , m_showBusyIndicator(showBusyIndicator) {}
+    , m_fault(std::move(fault)) {}
 
 BaseRed5Service::BaseRed5Service(QObject* context, ResultCallback result, FaultCallback fault)
     : m_result(std::move(result))

@@ -19,8 +19,7 @@ public:
     /// A refusal of the server, called with its description (a string).
     using FaultCallback = std::function<void(const QVariant& fault)>;
 
-    explicit BaseRed5Service(ResultCallback result = {}, FaultCallback fault = {},
-                             bool showBusyIndicator = true);
+    explicit BaseRed5Service(ResultCallback result = {}, FaultCallback fault = {});
     /// The result (and fault) is dropped when `context` has been destroyed by the time it arrives.
     BaseRed5Service(QObject* context, ResultCallback result, FaultCallback fault = {});
     virtual ~BaseRed5Service() = default;
@@ -29,7 +28,6 @@ public:
     static QString passwordHash(const QString& password);
     /// The device's offset in minutes, UTC minus local time (positive west of Greenwich).
     static qint32 timezoneOffset();
-    bool showBusyIndicator() const { return m_showBusyIndicator; }
     const FaultCallback& faultCallback() const { return m_fault; }
 
 protected:
@@ -47,7 +45,6 @@ protected:
 private:
     ResultCallback m_result;
     FaultCallback m_fault;
-    bool m_showBusyIndicator = true;
     bool m_hasContext = false;
     QPointer<QObject> m_context;
 };
