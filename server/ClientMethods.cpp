@@ -138,41 +138,53 @@ void registerClientMethods(ChatCore& core) {
         return loginRefused(QStringLiteral("Social network logins are not available on this server."));
     });
 
-    core.addMethod(M::REGISTER, "sss", [c](const CallContext&, CallArgs& a) {
-        auto& options = c->store().options();
+    core.addAsyncMethod(M::REGISTER, "sss", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
         auto refused = [](const QString& m) {
             return CallResult::of(
                 Value::object({{"status", Value::string("error")}, {"message", Value::string(m)}}));
         };
-        if (!options.flag(OptionKey::Registration))
-            return refused(QStringLiteral("Registration is closed."));
-        const QString login = a.text(0), digest = a.text(1), email = a.text(2).trimmed();
-        if (!ChatCore::isValidNickname(login))
-            return refused(
-                QStringLiteral("A user name has 1 to 20 visible characters, without < > & and \"."));
+        const QString login = a.text(0), digest = a.text(1).toLower(), email = a.text(2).trimmed();
+        // Checked before the password is hashed and again after: the name may be taken meanwhile.
+        auto check = [c, login, email]() -> std::optional<QString> {
+            if (!c->store().options().flag(OptionKey::Registration))
+                return QStringLiteral("Registration is closed.");
+            if (!ChatCore::isValidNickname(login))
+                return QStringLiteral("A user name has 1 to 20 visible characters, without < > & and \".");
+            static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+            if (email.size() > 254 || !mail.match(email).hasMatch())
+                return QStringLiteral("Bad e-mail address.");
+            if (c->store().users().byLogin(login) || c->sessions().nicknameInUse(login))
+                return QStringLiteral("This user name is taken.");
+            if (c->isConfusable(login))
+                return QStringLiteral("This user name looks too much like another user's.");
+            if (c->store().users().idByEmail(email))
+                return QStringLiteral("This e-mail address is already registered.");
+            return std::nullopt;
+        };
+        if (const auto why = check())
+            return reply(refused(*why));
         if (!PasswordHash::isClientDigest(digest))
-            return refused(QStringLiteral("Bad password."));
-        static const QRegularExpression mail(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-        if (email.size() > 254 || !mail.match(email).hasMatch())
-            return refused(QStringLiteral("Bad e-mail address."));
-        auto& users = c->store().users();
-        if (users.byLogin(login) || c->sessions().nicknameInUse(login))
-            return refused(QStringLiteral("This user name is taken."));
-        if (c->isConfusable(login))
-            return refused(QStringLiteral("This user name looks too much like another user's."));
-        if (users.idByEmail(email))
-            return refused(QStringLiteral("This e-mail address is already registered."));
-        const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
-        const auto id = users.create(login, digest, email, members, false, c->now());
-        if (!id) // the name was checked above: the store failed
-            return refused(QStringLiteral("The server cannot save new accounts right now. Try again later."));
-        c->accountCreated(*id, login);
-        const bool verify = options.flag(OptionKey::EmailVerification);
-        if (!verify)
-            users.setVerified(*id, true);
-        qCInfo(lcSessions) << "registered user" << *id;
-        return CallResult::of(Value::object(
-            {{"status", Value::string("ok")}, {"verification", Value::string(verify ? "1" : "0")}}));
+            return reply(refused(QStringLiteral("Bad password.")));
+        if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address))
+            return reply(refused(*refusal));
+        c->logins().hash(
+            ctx.connectionId, digest, [c, login, email, check, refused, reply](const QString& stored) {
+                if (const auto why = check())
+                    return reply(refused(*why));
+                auto& users = c->store().users();
+                const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
+                const auto id = users.createMember(login, stored, email, members, c->now());
+                if (!id) // the name was checked above: the store failed
+                    return reply(refused(
+                        QStringLiteral("The server cannot save new accounts right now. Try again later.")));
+                c->accountCreated(*id, login);
+                const bool verify = c->store().options().flag(OptionKey::EmailVerification);
+                if (!verify)
+                    users.setVerified(*id, true);
+                qCInfo(lcSessions) << "registered user" << *id;
+                reply(CallResult::of(Value::object(
+                    {{"status", Value::string("ok")}, {"verification", Value::string(verify ? "1" : "0")}})));
+            });
     });
 
     core.addMethod(M::GET_INITIAL_DATA, "s", [c](const CallContext& ctx, CallArgs& a) {

@@ -106,6 +106,23 @@ void LoginGate::forgetOld(qint64 nowMs) {
     }
 }
 
+void LoginGate::hash(quint64 connectionId, const QString& digest, std::function<void(const QString&)> done) {
+    ++m_inFlight[connectionId];
+    m_pool.start([this, connectionId, digest, done = std::move(done)] {
+        const QString stored = PasswordHash::make(digest);
+        QMetaObject::invokeMethod(
+            this,
+            [this, connectionId, stored, done] {
+                if (!m_inFlight.contains(connectionId))
+                    return;
+                if (--m_inFlight[connectionId] <= 0)
+                    m_inFlight.remove(connectionId);
+                done(stored);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void LoginGate::connectionClosed(quint64 connectionId) {
     m_inFlight.remove(connectionId);
 }

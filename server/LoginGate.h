@@ -30,6 +30,9 @@ public:
     /// calls done on this thread with the outcome, unless the connection closed meanwhile.
     void check(quint64 connectionId, const QString& address, const QString& account,
                const QString& storedHash, const QString& digest, std::function<void(bool ok)> done);
+    /// Makes the stored hash of a new password off this thread and calls done on this thread with
+    /// it, unless the connection closed meanwhile; counts as one of the connection's checks.
+    void hash(quint64 connectionId, const QString& digest, std::function<void(const QString& stored)> done);
     void connectionClosed(quint64 connectionId);
 
     /// Delay before the next check of the account (ms) and the address's wait (s), for tests.

@@ -62,9 +62,6 @@ QString escapeLike(QString text) {
 std::optional<qint64> UserStore::create(const QString& login, const QString& clientDigest,
                                         const QString& email, qint64 groupId, bool guest,
                                         const QDateTime& now) {
-    const QString name = login.trimmed();
-    if (name.isEmpty() || !plausibleEmail(email.trimmed()))
-        return std::nullopt;
     QString hash;
     if (!guest) {
         const QString digest = clientDigest.toLower();
@@ -72,6 +69,21 @@ std::optional<qint64> UserStore::create(const QString& login, const QString& cli
             return std::nullopt;
         hash = PasswordHash::make(digest);
     }
+    return insert(login, hash, email, groupId, guest, now);
+}
+
+std::optional<qint64> UserStore::createMember(const QString& login, const QString& storedHash,
+                                              const QString& email, qint64 groupId, const QDateTime& now) {
+    if (storedHash.isEmpty())
+        return std::nullopt;
+    return insert(login, storedHash, email, groupId, false, now);
+}
+
+std::optional<qint64> UserStore::insert(const QString& login, const QString& hash, const QString& email,
+                                        qint64 groupId, bool guest, const QDateTime& now) {
+    const QString name = login.trimmed();
+    if (name.isEmpty() || !plausibleEmail(email.trimmed()))
+        return std::nullopt;
     const QDateTime at = now.isValid() ? now : QDateTime::currentDateTimeUtc();
     auto q = m_db.exec(
         QStringLiteral("INSERT INTO users (login, login_key, login_censored, password_hash, email, "

@@ -30,6 +30,10 @@ public:
     /// nullopt when the login is empty, taken, or the digest malformed.
     std::optional<qint64> create(const QString& login, const QString& clientDigest, const QString& email,
                                  qint64 groupId, bool guest = false, const QDateTime& now = {});
+    /// A member account with an already made stored hash (PasswordHash::make of the digest, made
+    /// off the database's thread).
+    std::optional<qint64> createMember(const QString& login, const QString& storedHash, const QString& email,
+                                       qint64 groupId, const QDateTime& now = {});
     std::optional<QVariantMap> byId(qint64 id) const;
     std::optional<QVariantMap> byLogin(const QString& login) const;
     std::optional<qint64> idByLogin(const QString& login) const;
@@ -87,6 +91,8 @@ public:
     QList<QPair<qint64, QString>> allLogins() const;
 
 private:
+    std::optional<qint64> insert(const QString& login, const QString& hash, const QString& email,
+                                 qint64 groupId, bool guest, const QDateTime& now);
     std::optional<QVariantMap> one(const QString& where, const QVariantList& values) const;
     QVariantList many(const QString& tail, const QVariantList& values) const;
 

@@ -90,6 +90,13 @@ public:
     }
 };
 
+struct ChatViewMediaControlsForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::ChatViewMediaControls)
+    QML_NAMED_ELEMENT(ChatViewMediaControls)
+    QML_UNCREATABLE("created by the screens")
+};
+
 struct VideoViewForeign {
     Q_GADGET
     QML_FOREIGN(brivo::VideoView)

@@ -7,16 +7,26 @@ namespace brivo::media {
 
 namespace {
 
-// Windows of 2 ms; a click's window holds far more energy than the tone's.
+// Windows of 2 ms.
 int windowFor(int rate) {
     return qMax(1, rate / 500);
 }
-constexpr double kClickRms = 12000;
 
-double rms(const int16_t* s, qint64 n) {
+// Clicks are told apart by the sample-to-sample difference, which lifts 2 kHz about four times as
+// much as 440 Hz: a click is then over ten times the tone, however a codec smears it across frames.
+double clickDiffAmplitude(int rate) {
+    return 2.0 * TestTone::kClickAmplitude * std::sin(std::numbers::pi * TestTone::kClickFrequency / rate);
+}
+double clickThreshold(int rate) {
+    return 0.3 * clickDiffAmplitude(rate) / std::numbers::sqrt2;
+}
+
+double diffRms(const int16_t* s, qint64 at, qint64 n) {
     double sum = 0;
-    for (qint64 i = 0; i < n; ++i)
-        sum += double(s[i]) * s[i];
+    for (qint64 i = qMax<qint64>(1, at); i < at + n; ++i) {
+        const double d = double(s[i]) - s[i - 1];
+        sum += d * d;
+    }
     return n ? std::sqrt(sum / double(n)) : 0;
 }
 
@@ -42,14 +52,15 @@ void TestTone::generate(qint64 first, int16_t* out, int count) const {
 QVector<qint64> TestTone::findClicks(const int16_t* samples, qint64 count, int sampleRate) {
     QVector<qint64> clicks;
     const int w = windowFor(sampleRate);
+    const double threshold = clickThreshold(sampleRate);
     qint64 last = -sampleRate;
     for (qint64 at = 0; at + w <= count; at += w) {
-        if (rms(samples + at, w) < kClickRms)
+        if (diffRms(samples, at, w) < threshold)
             continue;
-        // Step back to where the loud part starts, the window before may hold the onset.
+        // The onset may lie in the window before.
         qint64 start = at;
-        for (qint64 i = qMax<qint64>(0, at - w); i < at + w; ++i)
-            if (std::abs(int(samples[i])) > kToneAmplitude * 3 / 2) {
+        for (qint64 i = qMax<qint64>(1, at - w); i < at + w; ++i)
+            if (std::abs(double(samples[i]) - samples[i - 1]) > threshold) {
                 start = i;
                 break;
             }
@@ -75,7 +86,7 @@ double TestTone::toneFrequency(const int16_t* samples, qint64 count, int sampleR
         crossings = 0;
     };
     for (qint64 at = 0; at + w <= count; at += w) {
-        if (rms(samples + at, w) >= kClickRms / 2) {
+        if (diffRms(samples, at, w) >= clickThreshold(sampleRate) / 2) {
             endStretch();
             continue;
         }

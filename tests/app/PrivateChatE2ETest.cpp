@@ -346,9 +346,14 @@ TEST_F(PrivateChatE2E, ACallIsHeardBothWays) {
     aliceHears.play("brivo-" + visitorNear + "-" + QString::number(alice->id()));
     Listener atAlice(&aliceMixer);
     Listener atVisitor(media::AudioMixer::instance());
-    QTest::qWait(2500);
-    EXPECT_NEAR(atVisitor.lastSecondTone(), 440.0, 10.0) << "the visitor hears alice";
-    EXPECT_NEAR(atAlice.lastSecondTone(), 440.0, 10.0) << "alice hears the visitor";
+    // Slow machines (sanitizers) take a while before the sound settles: wait for it.
+    auto hears = [](const Listener& l) {
+        return std::abs(l.lastSecondTone() - 440.0) < 10.0;
+    };
+    EXPECT_TRUE(test::waitFor([&] { return hears(atVisitor); }, 15000))
+        << "the visitor hears alice: " << atVisitor.lastSecondTone();
+    EXPECT_TRUE(test::waitFor([&] { return hears(atAlice); }, 15000))
+        << "alice hears the visitor: " << atAlice.lastSecondTone();
 
     // A third user may not listen in on the call.
     auto* bob = peerInRoom("bob");

@@ -275,6 +275,12 @@ TEST_F(HomePrivateChatTest, AFirstMessageBeforeThePrivateChatExistsIsShown) {
     EXPECT_EQ(home.privateNavigator()->privateVoiceChatState(),
               PrivateVoiceChatState::WAITING_LOCAL_RESPONSE);
 
+    // Closing a separate window leaves the home screen where it is; closing its own view does not.
+    PrivateChatView* window =
+        PrivateChatWindowsManager::getInstance()->startConversation(ModelAccess::client(8));
+    ASSERT_TRUE(window);
+    window->close();
+    EXPECT_EQ(home.currentState(), "privateChat");
     home.privateNavigator()->close();
     EXPECT_EQ(home.currentState(), "normal");
 }

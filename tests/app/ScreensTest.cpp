@@ -486,3 +486,31 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
         }
     }
 }
+
+// The room screen's webcam area and device settings panel, with the synthetic devices listed.
+TEST_F(Screens, RoomMediaControlsAndDevicePanel) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    Options::getInstance()->setAllOptions(QVariantMap{{"voice", "1"}, {"video", "1"}});
+    BrivoApp::getInstance()->login()->setUsername("alice");
+    auto* app = BrivoApp::getInstance();
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("mediaButton") && item("mediaButton")->isVisible(); }));
+    tap("mediaButton");
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("CBtoggleCamera") && item("CBtoggleCamera")->isVisible(); }));
+    expectShown({"webcamCaption", "CBtoggleCamera", "CBtoggleVoice", "CBtoggleHandsfree", "talkButton",
+                 "buttonMute", "buttonUnmuteAll", "mediaSettingsButton"});
+    EXPECT_EQ(item("webcamCaption")->property("text").toString(), "My Webcam");
+    EXPECT_FALSE(item("talkButton")->isEnabled()) << "no public audio yet";
+    save("room-media-controls");
+    tap("mediaSettingsButton");
+    ASSERT_TRUE(test::waitFor(
+        [this] { return item("mediaSettingsPanel") && item("mediaSettingsPanel")->isVisible(); }));
+    expectShown(
+        {"selectedCamera", "microphone", "HSspeakerLevel", "HSmicrophoneLevel", "mediaSave", "mediaCancel"});
+    EXPECT_EQ(item("selectedCamera")->property("displayText").toString(), "Test pattern");
+    save("room-media-settings");
+    tap("mediaCancel");
+    EXPECT_TRUE(test::waitFor([this] { return !item("mediaSettingsPanel")->isVisible(); }));
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}

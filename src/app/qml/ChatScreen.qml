@@ -53,6 +53,12 @@ Pane {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
+                ToolButton {
+                    objectName: "mediaButton"
+                    text: qsTr("Media")
+                    Accessible.name: qsTr("Webcam and microphone")
+                    onClicked: mediaPopup.opened ? mediaPopup.close() : mediaPopup.open()
+                }
                 Label {
                     objectName: "roomMembers"
                     text: root.chatView ? root.chatView.roomMembers : ""
@@ -302,5 +308,24 @@ Pane {
         standardButtons: Dialog.Yes | Dialog.No
         Label { width: parent.width; wrapMode: Text.Wrap; text: invitationDialog.question }
         onAccepted: if (kind === "room") root.chatView.acceptRoomInvitation(targetId)
+    }
+
+    // The webcam area opens from the room header so the conversation keeps its height.
+    Popup {
+        id: mediaPopup
+        objectName: "webcamArea"
+        width: root.width
+        y: Theme.touchTarget
+        padding: Theme.spacing
+        contentItem: MediaControls { media: root.chatView ? root.chatView.media : null }
+    }
+    Connections {
+        target: root.chatView ? root.chatView.media : null
+        function onStateChanged() { mediaPopup.close() }
+    }
+    MediaSettingsPanel {
+        anchors.fill: parent
+        visible: root.chatView !== null && root.chatView.media.state === "settings"
+        media: root.chatView ? root.chatView.media : null
     }
 }

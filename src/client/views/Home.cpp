@@ -34,8 +34,12 @@ Home::Home(QObject* parent)
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &Home::onPrivateMessage);
     events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &Home::onPrivateVoice);
+    // Closing a separate window leaves the home screen as it is; only its own view returns it.
     connect(PrivateChatWindowsManager::getInstance(), &PrivateChatWindowsManager::close, this,
-            &Home::closePrivateChat);
+            [this](PrivateChatView* view) {
+                if (view == m_private)
+                    closePrivateChat();
+            });
 }
 
 void Home::setState(const QString& state) {

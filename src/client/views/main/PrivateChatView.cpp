@@ -226,7 +226,7 @@ void PrivateChatView::close() {
     windows->closeConversation(m_clientTo);
     setTitle({});
     m_text.clear();
-    emit windows->close();
+    emit windows->close(this);
 }
 
 void PrivateChatView::setState(const QString& state) {

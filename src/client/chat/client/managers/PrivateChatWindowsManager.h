@@ -37,8 +37,8 @@ public:
     void setRandom(std::function<double()> random) { m_random = std::move(random); }
 
 signals:
-    /// "close": a private chat view was closed by the user.
-    void close();
+    /// "close": a private chat view was closed by the user (the view that was).
+    void close(brivo::PrivateChatView* view);
     /// A window was opened (the screen shows it as a pop-up) or taken off.
     void windowOpened(brivo::PrivateChatView* view, qreal x, qreal y);
     void windowClosed(brivo::PrivateChatView* view);
