@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
+
+#include <memory>
 
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
 #include <QAudioDevice>
@@ -59,12 +62,20 @@ MediaDevices::MediaDevices(bool systemDevices, QObject* parent)
 MediaDevices::~MediaDevices() = default;
 
 MediaDevices* MediaDevices::instance() {
-    static QPointer<MediaDevices> devices;
-    if (!devices) {
-        devices = new MediaDevices(qEnvironmentVariableIntValue("BRIVO_NO_CAPTURE_DEVICES") != 1,
-                                   QCoreApplication::instance());
+    // Qt Multimedia's devices belong to the application's thread; a thread of its own (a headless
+    // session of the load bot) gets a list of its own with the synthetic devices only, since
+    // sharing one object, or the system's lists, across threads hangs the audio backend.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        static QPointer<MediaDevices> devices;
+        if (!devices)
+            devices = new MediaDevices(qEnvironmentVariableIntValue("BRIVO_NO_CAPTURE_DEVICES") != 1, app);
+        return devices;
     }
-    return devices;
+    static thread_local std::unique_ptr<MediaDevices> own;
+    if (!own)
+        own = std::make_unique<MediaDevices>(false);
+    return own.get();
 }
 
 void MediaDevices::setSystemLister(std::function<SystemLists()> lister) {

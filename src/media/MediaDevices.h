@@ -25,7 +25,8 @@ public:
     /// With system devices off (tests, tools) only the synthetic ones are listed.
     explicit MediaDevices(bool systemDevices = true, QObject* parent = nullptr);
     ~MediaDevices() override;
-    /// The process-wide lists; BRIVO_NO_CAPTURE_DEVICES=1 leaves only the synthetic devices.
+    /// The application's lists (BRIVO_NO_CAPTURE_DEVICES=1 leaves only the synthetic devices);
+    /// on another thread, that thread's own list of the synthetic devices.
     static MediaDevices* instance();
 
     QStringList cameraNames() const;

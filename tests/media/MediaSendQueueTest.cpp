@@ -8,6 +8,7 @@
 #include "media/TestPattern.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <gtest/gtest.h>
@@ -180,4 +181,31 @@ TEST(MediaDevices, UnpluggedCameraIsToldAndTheListsFollow) {
     EXPECT_FALSE(camera->isCapturing());
     devices.refresh(); // nothing changed: no signal
     EXPECT_EQ(listChanged.count(), 1);
+}
+
+TEST(MediaDevices, AnotherThreadGetsItsOwnSyntheticList) {
+    MediaDevices* here = MediaDevices::instance();
+    MediaDevices* there[2] = {nullptr, nullptr};
+    QStringList cameras, microphones;
+    QThread thread;
+    QObject::connect(
+        &thread, &QThread::started, &thread,
+        [&] {
+            there[0] = MediaDevices::instance();
+            there[1] = MediaDevices::instance();
+            cameras = there[0]->cameraNames();
+            microphones = there[0]->microphoneNames();
+            // Made on this thread and living on it, not parented across threads.
+            EXPECT_EQ(there[0]->thread(), QThread::currentThread());
+            EXPECT_EQ(there[0]->parent(), nullptr);
+            thread.quit();
+        },
+        Qt::DirectConnection);
+    thread.start();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_NE(there[0], here);
+    EXPECT_EQ(there[0], there[1]);
+    EXPECT_EQ(cameras, QStringList{"Test pattern"});
+    EXPECT_EQ(microphones, QStringList{"Test tone"});
+    EXPECT_EQ(MediaDevices::instance(), here);
 }
