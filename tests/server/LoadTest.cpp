@@ -275,7 +275,20 @@ private:
     rlimit m_saved{};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVO_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVO_UNDER_SANITIZER 1
+#endif
+#endif
+
 TEST_F(LoadTest, BothListenersAcceptAgainAfterRunningOutOfDescriptors) {
+#ifdef BRIVO_UNDER_SANITIZER
+    // The sanitizers' runtime opens descriptors of its own to check memory (a pipe per check):
+    // in a process that has none left, every check fails. The default build runs this test.
+    GTEST_SKIP() << "needs a process without free descriptors, which the sanitizers cannot check";
+#endif
     m_options.http = true;
     m_options.httpPort = 0;
     restartWith({});
