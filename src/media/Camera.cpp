@@ -7,7 +7,7 @@ namespace brivo::media {
 
 Camera::Camera(int index, QString name, QByteArray deviceId, std::unique_ptr<CameraSource> source,
                QObject* parent)
-    : QObject(parent)
+    : CaptureDevice(parent)
     , m_index(index)
     , m_name(std::move(name))
     , m_deviceId(std::move(deviceId))
@@ -28,10 +28,7 @@ Camera::Camera(int index, QString name, QByteArray deviceId, std::unique_ptr<Cam
 }
 
 Camera::~Camera() {
-    // Users outliving us must not call back into a half-destroyed object.
-    for (QObject* user : std::as_const(m_users))
-        disconnect(user, &QObject::destroyed, this, nullptr);
-    m_users.clear();
+    forgetUsers();
     if (m_source) {
         // The source belongs to the capture thread: stop and free it there.
         CameraSource* source = m_source.release();
@@ -64,29 +61,6 @@ void Camera::setQuality(int bandwidth, int quality) {
     m_bandwidth = bandwidth;
     m_quality = quality;
     emit settingsChanged();
-}
-
-void Camera::acquire(QObject* user) {
-    if (!user || m_users.contains(user))
-        return;
-    m_users.insert(user);
-    connect(user, &QObject::destroyed, this, [this, user] { release(user); });
-    restart();
-}
-
-void Camera::release(QObject* user) {
-    if (!m_users.remove(user))
-        return;
-    disconnect(user, &QObject::destroyed, this, nullptr);
-    restart();
-}
-
-void Camera::markUnavailable() {
-    if (!m_available)
-        return;
-    m_available = false;
-    restart();
-    emit unavailable();
 }
 
 void Camera::restart() {

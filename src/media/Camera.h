@@ -2,8 +2,8 @@
 
 #include "media/CaptureFrame.h"
 
-#include <QObject>
-#include <QSet>
+#include "media/CaptureDevice.h"
+
 #include <QThread>
 #include <memory>
 
@@ -14,7 +14,7 @@ class CameraSource;
 /// One camera as the publishers see it: a device (or the test pattern) with its capture mode and the
 /// bandwidth and quality the encoders follow. Lives on the GUI thread; capture runs on its own thread
 /// while at least one user holds it.
-class Camera : public QObject {
+class Camera : public CaptureDevice {
     Q_OBJECT
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int index READ index CONSTANT)
@@ -26,7 +26,6 @@ public:
     int index() const { return m_index; }
     QString name() const { return m_name; }
     QByteArray deviceId() const { return m_deviceId; }
-    bool isAvailable() const { return m_available; }
 
     /// Capture mode of what is sent.
     void setMode(int width, int height, int fps);
@@ -38,23 +37,14 @@ public:
     int bandwidth() const { return m_bandwidth; }
     int quality() const { return m_quality; }
 
-    /// Capture runs while any user holds the camera; a user that is destroyed lets go by itself.
-    void acquire(QObject* user);
-    void release(QObject* user);
-    bool isCapturing() const { return !m_users.isEmpty() && m_available; }
-
-    /// The device went away: capture stops for good.
-    void markUnavailable();
-
 signals:
     /// Emitted on the capture thread: connect queued, or directly to something thread-safe.
     void frameCaptured(const brivo::media::CaptureFrame& frame);
     void settingsChanged();
     void failed(const QString& reason);
-    void unavailable();
 
 private:
-    void restart();
+    void restart() override;
 
     int m_index;
     QString m_name;
@@ -63,9 +53,6 @@ private:
     std::unique_ptr<CameraSource> m_source;
     int m_width = 320, m_height = 240, m_fps = 30;
     int m_bandwidth = 0, m_quality = 0;
-    QSet<QObject*> m_users;
-    bool m_running = false;
-    bool m_available = true;
 };
 
 } // namespace brivo::media

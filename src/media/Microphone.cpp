@@ -10,7 +10,7 @@ namespace brivo::media {
 
 Microphone::Microphone(int index, QString name, QByteArray deviceId, std::unique_ptr<MicrophoneSource> source,
                        QObject* parent)
-    : QObject(parent)
+    : CaptureDevice(parent)
     , m_index(index)
     , m_name(std::move(name))
     , m_deviceId(std::move(deviceId))
@@ -31,10 +31,7 @@ Microphone::Microphone(int index, QString name, QByteArray deviceId, std::unique
 }
 
 Microphone::~Microphone() {
-    // Users outliving us must not call back into a half-destroyed object.
-    for (QObject* user : std::as_const(m_users))
-        disconnect(user, &QObject::destroyed, this, nullptr);
-    m_users.clear();
+    forgetUsers();
     if (m_source) {
         MicrophoneSource* source = m_source.release();
         QMetaObject::invokeMethod(
@@ -69,29 +66,6 @@ void Microphone::setVolume(double volume) {
     volume = std::isfinite(volume) ? qBound(0.0, volume, 1.0) : kDefaultVolume;
     if (m_volume.exchange(volume) != volume)
         emit volumeChanged();
-}
-
-void Microphone::acquire(QObject* user) {
-    if (!user || m_users.contains(user))
-        return;
-    m_users.insert(user);
-    connect(user, &QObject::destroyed, this, [this, user] { release(user); });
-    restart();
-}
-
-void Microphone::release(QObject* user) {
-    if (!m_users.remove(user))
-        return;
-    disconnect(user, &QObject::destroyed, this, nullptr);
-    restart();
-}
-
-void Microphone::markUnavailable() {
-    if (!m_available)
-        return;
-    m_available = false;
-    restart();
-    emit unavailable();
 }
 
 void Microphone::restart() {

@@ -2,8 +2,8 @@
 
 #include "media/MediaCodecs.h"
 
-#include <QObject>
-#include <QSet>
+#include "media/CaptureDevice.h"
+
 #include <QThread>
 #include <QVector>
 #include <atomic>
@@ -17,7 +17,7 @@ class MicrophoneSource;
 /// One microphone as the publishers see it: a device (or the test tone), the codec its sound is sent
 /// with, and its volume, applied as gain before encoding (0.5 leaves the sound as it is, 1.0 doubles
 /// it). Lives on the GUI thread; capture runs on its own thread while a user holds it.
-class Microphone : public QObject {
+class Microphone : public CaptureDevice {
     Q_OBJECT
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int index READ index CONSTANT)
@@ -32,7 +32,6 @@ public:
     int index() const { return m_index; }
     QString name() const { return m_name; }
     QByteArray deviceId() const { return m_deviceId; }
-    bool isAvailable() const { return m_available; }
 
     /// Codec and its setting: Speex quality 0..10, or the Nellymoser rate in Hz.
     void setCodec(AudioCodec codec, int rate, int quality);
@@ -50,21 +49,15 @@ public:
     void setLoopBack(bool on) { m_loopBack = on; }
     bool loopBack() const { return m_loopBack; }
 
-    void acquire(QObject* user);
-    void release(QObject* user);
-    bool isCapturing() const { return !m_users.isEmpty() && m_available; }
-    void markUnavailable();
-
 signals:
     /// Emitted on the capture thread with the gain applied: connect queued or to something thread-safe.
     void samplesCaptured(const QVector<int16_t>& samples, qint64 captureMs, int sampleRate);
     void settingsChanged();
     void volumeChanged();
     void failed(const QString& reason);
-    void unavailable();
 
 private:
-    void restart();
+    void restart() override;
     void onSamples(QVector<int16_t> samples, qint64 captureMs, int sampleRate);
 
     int m_index;
@@ -78,9 +71,6 @@ private:
     std::atomic<double> m_volume{kDefaultVolume};
     int m_silenceLevel = 10;
     bool m_loopBack = false;
-    QSet<QObject*> m_users;
-    bool m_running = false;
-    bool m_available = true;
 };
 
 } // namespace brivo::media
