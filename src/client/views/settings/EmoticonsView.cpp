@@ -39,10 +39,10 @@ void EmoticonsView::addFromFile(const QString& pathOrUrl) {
     setStatus(tr("Uploading…"));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const QString stored = FileUpload::acceptedFileName(*reply);
-        if (stored.isEmpty())
-            return setStatus(tr("The upload was not accepted."));
-        add(stored);
+        const FileUpload::Answer answer = FileUpload::answer(*reply);
+        if (answer.fileName.isEmpty())
+            return setStatus(answer.refusal);
+        add(answer.fileName);
     });
 }
 

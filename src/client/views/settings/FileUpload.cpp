@@ -2,6 +2,7 @@
 
 #include "chat/client/Options.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -46,11 +47,15 @@ QNetworkReply* FileUpload::post(QNetworkAccessManager& http, const QString& path
     return reply;
 }
 
-QString FileUpload::acceptedFileName(QNetworkReply& reply) {
+FileUpload::Answer FileUpload::answer(QNetworkReply& reply) {
     const QJsonObject o = QJsonDocument::fromJson(reply.readAll()).object();
-    if (o.value(QStringLiteral("status")).toString() != QLatin1String("ok"))
-        return {};
-    return o.value(QStringLiteral("filename")).toString();
+    const QString name = o.value(QStringLiteral("filename")).toString();
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("ok") && !name.isEmpty())
+        return {name, {}};
+    const QString message = o.value(QStringLiteral("message")).toString().trimmed();
+    return {{},
+            message.isEmpty() ? QCoreApplication::translate("FileUpload", "The upload was not accepted.")
+                              : message.left(200)};
 }
 
 } // namespace brivo

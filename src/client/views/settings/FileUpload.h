@@ -17,8 +17,14 @@ public:
     static QString localPath(const QString& pathOrUrl);
     /// Starts the upload; null when the file cannot be read. The reply belongs to `http`'s caller.
     static QNetworkReply* post(QNetworkAccessManager& http, const QString& pathOrUrl);
-    /// The stored file name of an upload the server accepted ("status" "ok"), else an empty text.
-    static QString acceptedFileName(QNetworkReply& reply);
+    struct Answer {
+        /// The stored file's name; empty when the upload was refused.
+        QString fileName;
+        /// What to show for a refusal: the server's message (a full disk, a wrong kind of file),
+        /// or a general refusal when it gave none.
+        QString refusal;
+    };
+    static Answer answer(QNetworkReply& reply);
 };
 
 } // namespace brivo

@@ -182,11 +182,11 @@ void ProfileView::uploadFile(const QString& pathOrUrl) {
         reply->deleteLater();
         m_uploadProgress = -1;
         emit uploadProgressChanged();
-        const QString stored = FileUpload::acceptedFileName(*reply);
-        if (stored.isEmpty())
-            return setStatus(tr("The upload was not accepted."));
+        const FileUpload::Answer answer = FileUpload::answer(*reply);
+        if (answer.fileName.isEmpty())
+            return setStatus(answer.refusal);
         m_avatarKind = 2;
-        m_avatarFile = stored;
+        m_avatarFile = answer.fileName;
         m_preview = ImageUtils::getMediumImageUrl(m_avatarFile);
         emit formChanged();
         setStatus(QString());
