@@ -62,7 +62,7 @@ void EmoticonsView::addFromFile(const QString& localPath) {
         reply->deleteLater();
         const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
         if (o.value(QStringLiteral("status")).toString() != QLatin1String("ok"))
-            return setStatus(tr("The upload was not accepted."));
+            return setStatus(ProfileView::uploadRefusal(o));
         add(o.value(QStringLiteral("filename")).toString());
     });
 }

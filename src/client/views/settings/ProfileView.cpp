@@ -47,6 +47,11 @@ QString ProfileView::uploadPath(const QString& fileName) {
                : QStringLiteral("/upload_image.php");
 }
 
+QString ProfileView::uploadRefusal(const QJsonObject& answer) {
+    const QString message = answer.value(QStringLiteral("message")).toString().trimmed();
+    return message.isEmpty() ? tr("The upload was not accepted.") : message.left(200);
+}
+
 int ProfileView::recordingLimit(const QVariant& maxLen) {
     const int n = VariantUtil::toInt(maxLen, 0);
     return n > 0 ? n : 10;
@@ -209,7 +214,7 @@ void ProfileView::uploadFile(const QString& localPath) {
         emit uploadProgressChanged();
         const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
         if (o.value(QStringLiteral("status")).toString() != QLatin1String("ok"))
-            return setStatus(tr("The upload was not accepted."));
+            return setStatus(uploadRefusal(o));
         m_avatarKind = 2;
         m_avatarFile = o.value(QStringLiteral("filename")).toString();
         m_preview = ImageUtils::getMediumImageUrl(m_avatarFile);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -50,6 +51,9 @@ public:
     static QString countdownText(int seconds);
     /// "/upload_swf.php" for names ending in exactly ".gif" or ".flv", else "/upload_image.php".
     static QString uploadPath(const QString& fileName);
+    /// What to show for an upload the server refused: its message (a full disk, a wrong kind of
+    /// file), or a general refusal when it gave none.
+    static QString uploadRefusal(const QJsonObject& answer);
     /// Recording limit from the option: its integer value, 10 when that is 0 or not a number.
     static int recordingLimit(const QVariant& maxLen);
     /// The option keys read when the editor is first created.
