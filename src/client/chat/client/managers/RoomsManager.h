@@ -56,6 +56,11 @@ private:
     void onRoomCreated(ServerEvent& e);
     void onRoomUpdated(ServerEvent& e);
     void onRoomDeleted(ServerEvent& e);
+    /// Acts on what a listed room announces: count questions and the sounds of its members.
+    void watch(const QList<QSharedPointer<ChatRoom>>& rooms);
+    void askClientsCount(ChatRoom* room);
+    void onMemberEntered(ChatRoom* room);
+    void onMemberLeft(ChatRoom* room);
 
     RoomsListModel m_rooms;
     QSharedPointer<ChatRoom> m_currentRoom;
