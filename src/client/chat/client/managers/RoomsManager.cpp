@@ -74,6 +74,8 @@ qint32 RoomsManager::currentRoomId() const {
 }
 
 void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
+    if (!room)
+        m_roomKeys.clear(); // the session ended: the next user types his own
     if (m_currentRoom == room)
         return;
     m_currentRoom = room;
@@ -94,19 +96,31 @@ void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     emit roomsManagerCurrentRoomChanged();
 }
 
-void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room) {
+void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room, const QString& password) {
     if (!room)
         return;
-    ChatRoomsRed5Service(this, [this, room](const QVariant& reply) {
-        if (reply.typeId() != QMetaType::QVariantMap) {
-            emit switchRefused(room->id());
-            return;
-        }
-        const QVariantMap r = reply.toMap();
-        setCurrentRoom(room);
-        room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
-        emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
-    }).switchRoom(room->id());
+    const QString key =
+        password.isEmpty() ? m_roomKeys.value(room->id()) : ChatRoomsRed5Service::passwordHash(password);
+    ChatRoomsRed5Service(
+        this,
+        [this, room, key](const QVariant& reply) {
+            if (reply.typeId() != QMetaType::QVariantMap) {
+                emit switchRefused(room->id(), {});
+                return;
+            }
+            const QVariantMap r = reply.toMap();
+            if (!key.isEmpty())
+                m_roomKeys.insert(room->id(), key);
+            setCurrentRoom(room);
+            room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
+            emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
+        },
+        [this, room](const QVariant& fault) {
+            // A kept digest the server refused (the password changed) is no use any more.
+            m_roomKeys.remove(room->id());
+            emit switchRefused(room->id(), fault.toString());
+        })
+        .switchRoom(room->id(), key);
 }
 
 void RoomsManager::switchRoomById(qint32 roomId) {
