@@ -12,11 +12,39 @@ ItemDelegate {
     height: Math.max(renderer.rowHeight, Theme.rowHeight)
     padding: 4
     onClicked: renderer.select()
+    // A finger held on the row (or a long mouse press) opens the user's menu.
+    onPressAndHold: if (renderer.volumeAdjustable) userMenu.open()
     // Set by the avatar image: contentItem is deferred, so nothing inside it carries an id.
     property bool avatarReady: false
 
     UsersOnlineRenderer { id: renderer }
     OnlineUserMicrophone { id: mic; chatClient: renderer.chatClient }
+
+    Menu {
+        id: userMenu
+        objectName: "userMenu"
+        y: root.height / 2
+        Label {
+            objectName: "labelUserVolume"
+            padding: 8
+            text: qsTr("Volume of %1: %2 %").arg(renderer.nickname).arg(renderer.volume)
+        }
+        Slider {
+            objectName: "sliderUserVolume"
+            width: 240
+            implicitHeight: Theme.touchTarget
+            from: 0; to: 200; stepSize: 10; snapMode: Slider.SnapAlways
+            value: renderer.volume
+            Accessible.name: qsTr("Volume of %1").arg(renderer.nickname)
+            onMoved: renderer.volume = Math.round(value)
+        }
+        MenuItem {
+            objectName: "menuUserVolumeReset"
+            text: qsTr("Normal volume")
+            enabled: renderer.volume !== 100
+            onTriggered: renderer.volume = 100
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 6
