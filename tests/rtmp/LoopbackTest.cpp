@@ -333,8 +333,9 @@ TEST_P(Loopback, SharedObjectSyncsAndDeliversMessages) {
         int syncsA = 0;
         QObject::connect(&soA, &SharedObject::synced, &soA, [&] { ++syncsA; });
         soA.connect();
+        ASSERT_TRUE(waitFor([&] { return soA.isSynced(); })); // B subscribes second on every thread
         soB.connect();
-        ASSERT_TRUE(waitFor([&] { return soA.isSynced() && soB.isSynced(); }));
+        ASSERT_TRUE(waitFor([&] { return soB.isSynced(); }));
         EXPECT_EQ(syncsA, 1);
         EXPECT_EQ(soA.data().value(QStringLiteral("motd")).toString(), QStringLiteral("hi"));
         ASSERT_EQ(server->sharedObjects()->subscribers(QStringLiteral("brivo")).size(), 2);

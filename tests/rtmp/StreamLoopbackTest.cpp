@@ -131,6 +131,10 @@ TEST_P(Streams, PublishAndPlayRelayBetweenTwoClients) {
     player.stream.pause(true);
     ASSERT_TRUE(waitFor([&] { return player.has("NetStream.Pause.Notify"); }));
     publisher.stream.sendAudio(1040, speex);
+    // The server has handled the frame once it has answered a call sent after it (the two peers'
+    // sockets may be read on different threads).
+    pubNc->call(QStringLiteral("sync"), {}, [](const Value&) {});
+    ASSERT_TRUE(waitFor([&] { return pubNc->pendingCallCount() == 0; }));
     player.stream.pause(false);
     ASSERT_TRUE(waitFor([&] { return player.has("NetStream.Unpause.Notify"); }));
     const qsizetype before = player.media.size();
