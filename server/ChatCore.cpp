@@ -147,6 +147,7 @@ QDateTime ChatCore::now() const {
 void ChatCore::advanceClock(qint64 ms) {
     m_clockOffsetMs += ms;
     emit clockAdvanced();
+    m_logins.clockAdvanced();
     checkIdle();
 }
 
