@@ -79,7 +79,7 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::of(Value::null());
         if (s->roomId != to) {
             if (auto refusal = entryRefusal(*c, *s, to, a.text(5))) {
-                qCInfo(lcChatCalls) << "user" << s->userId << "may not enter room" << to << refusal->error;
+                qCInfo(lcChatCore) << "user" << s->userId << "may not enter room" << to << refusal->error;
                 return *refusal;
             }
             c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
