@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brivo
 
-// The rooms list ("rooms") and the new-room form ("create").
+// The rooms list ("rooms") and the new-room form ("create"); a room with a password asks for it.
 Pane {
     id: root
     property RoomsView view
@@ -107,5 +107,72 @@ Pane {
             Button { objectName: "btnCancelCreate"; text: qsTr("Cancel"); Accessible.name: text; flat: true; Layout.preferredHeight: Theme.touchTarget; onClicked: root.view.cancel() }
         }
         Item { Layout.fillHeight: true }
+    }
+
+    Dialog {
+        id: passwordPrompt
+        objectName: "roomPasswordPrompt"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 2 * Theme.margin : 360, 400)
+        modal: true
+        focus: true
+        title: root.view ? qsTr("%1 has a password").arg(root.view.passwordRoomName) : ""
+        onClosed: if (root.view && root.view.passwordRoomName !== "") root.view.cancelPassword()
+        ColumnLayout {
+            width: parent.width
+            spacing: Theme.spacing
+            TextField {
+                id: roomPassword
+                objectName: "TIroomPassword"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Theme.touchTarget
+                echoMode: TextInput.Password
+                placeholderText: qsTr("Room password")
+                Accessible.name: placeholderText
+                onAccepted: root.view.enterPassword(text)
+            }
+            Label {
+                objectName: "roomPasswordError"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: root.view ? root.view.passwordError : ""
+                wrapMode: Text.Wrap
+                color: Theme.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button {
+                    objectName: "btnCancelPassword"
+                    text: qsTr("Cancel")
+                    Accessible.name: text
+                    flat: true
+                    Layout.preferredHeight: Theme.touchTarget
+                    onClicked: root.view.cancelPassword()
+                }
+                Button {
+                    objectName: "btnEnterPassword"
+                    text: qsTr("Enter")
+                    Accessible.name: text
+                    highlighted: true
+                    Layout.preferredHeight: Theme.touchTarget
+                    onClicked: root.view.enterPassword(roomPassword.text)
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.view
+        function onPasswordPromptChanged() {
+            if (root.view.passwordRoomName === "") {
+                passwordPrompt.close()
+            } else if (!passwordPrompt.opened) {
+                roomPassword.text = ""
+                passwordPrompt.open()
+                roomPassword.forceActiveFocus()
+            }
+        }
     }
 }
