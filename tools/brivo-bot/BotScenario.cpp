@@ -87,7 +87,9 @@ BotScenario::BotScenario(const BotOptions& options, QObject* parent)
             m_owedMessages += m_o.rate * dt;
             tickSend();
             if (m_proxy) {
-                m_owedFaults += double(m_o.cuts + m_o.holds) / m_o.seconds * dt;
+                // Spread over the first nine tenths, so that the last one is not lost to rounding
+                // or to a moment without a live link at the very end.
+                m_owedFaults += double(m_o.cuts + m_o.holds) / (0.9 * m_o.seconds) * dt;
                 tickFaults();
             }
             if (m_o.scenario == BotOptions::Scenario::Churn) {
