@@ -68,6 +68,14 @@ ItemDelegate {
                 source: renderer.avatarUrl
                 fillMode: Image.PreserveAspectCrop
             }
+            // A video avatar: looped without sound.
+            SuperImageView {
+                objectName: "videoAvatar"
+                anchors.fill: parent
+                visible: moving
+                image: renderer.avatarImage
+                onReadyChanged: if (moving) root.avatarReady = ready
+            }
         }
         Image {
             objectName: "imageGroup"

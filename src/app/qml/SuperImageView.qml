@@ -1,0 +1,55 @@
+import QtQuick
+import QtMultimedia
+import Brivo
+
+// Draws a SuperImage by its kind: a picture through the image loader (shown once loaded, stretched
+// to the item), a clip or a server stream on a video surface, which the image plays only while
+// some surface is attached.
+Item {
+    id: root
+    property SuperImage image: null
+    readonly property bool moving: root.image !== null
+        && (root.image.kind === SuperImage.Video || root.image.kind === SuperImage.Stream)
+    readonly property bool ready: picture.visible || (moving && hasFrame)
+    property bool hasFrame: false
+    property SuperImage attached: null
+
+    AnimatedImage {
+        id: picture
+        objectName: "superImagePicture"
+        anchors.fill: parent
+        visible: status === Image.Ready
+        source: root.image !== null && root.image.kind === SuperImage.Picture ? root.image.address : ""
+        fillMode: Image.Stretch
+    }
+    VideoOutput {
+        id: output
+        objectName: "superImageVideo"
+        anchors.fill: parent
+        visible: root.moving
+        fillMode: VideoOutput.Stretch
+    }
+    Connections {
+        target: output.videoSink
+        function onVideoFrameChanged() { root.hasFrame = true }
+    }
+    Connections {
+        target: root.image
+        function onSourceChanged() { root.attach() }
+    }
+
+    function attach() {
+        const next = root.moving ? root.image : null
+        if (next === root.attached)
+            return
+        if (root.attached !== null)
+            root.attached.removeVideoSink(output.videoSink)
+        root.hasFrame = false
+        root.attached = next
+        if (next !== null)
+            next.addVideoSink(output.videoSink)
+    }
+    onImageChanged: attach()
+    Component.onCompleted: attach()
+    Component.onDestruction: if (root.attached !== null) root.attached.removeVideoSink(output.videoSink)
+}
