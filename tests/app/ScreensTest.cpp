@@ -19,6 +19,7 @@
 #include "views/main/PrivateChatView.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/ProfileView.h"
 #include "views/support/GlobalMessageView.h"
 
 #include "ClientTestSupport.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -485,6 +487,28 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
                      .arg(QString::fromLatin1(o.screen).toLower(), QLatin1String(skin)));
         }
     }
+
+    // The profile's upload button opens the file chooser; the file chosen there is uploaded.
+    ASSERT_TRUE(tab->open("ProfileView"));
+    const QString picture = m_store.path() + "/me.png";
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(picture));
+    auto* chooser = item("selectFileButton")->property("dialog").value<QObject*>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(m_store.path()));
+    chooser->setProperty("selectedFile", QUrl::fromLocalFile(picture));
+    tap("selectFileButton");
+    ASSERT_TRUE(test::waitFor([chooser] { return chooser->property("visible").toBool(); }));
+    EXPECT_EQ(chooser->property("nameFilters").toStringList(),
+              QStringList{"Supported files (*.jpg *.jpeg *.png *.gif *.flv)"});
+    save("settings-profile-file-chooser-dark");
+    ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "accept"));
+    ProfileView* profile = tab->profileView();
+    EXPECT_EQ(profile->uploadProgress(), 0) << "the chosen file is being sent";
+    expectShown({"uploadProgress"});
+    // No web server here: the upload fails and the avatar stays as it was.
+    ASSERT_TRUE(test::waitFor([profile] { return profile->uploadProgress() < 0; }));
+    EXPECT_EQ(profile->status(), "The upload was not accepted.");
+    expectHidden({"errorBox"});
 }
 
 // The room screen's webcam area and device settings panel, with the synthetic devices listed.
