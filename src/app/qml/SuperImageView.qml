@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtMultimedia
 import Brivo
@@ -10,17 +11,39 @@ Item {
     property SuperImage image: null
     readonly property bool moving: root.image !== null
         && (root.image.kind === SuperImage.Video || root.image.kind === SuperImage.Stream)
-    readonly property bool ready: picture.visible || (moving && hasFrame)
+    readonly property bool ready: pictureReady || (moving && hasFrame)
     property bool hasFrame: false
     property SuperImage attached: null
 
-    AnimatedImage {
+    // Drawn by the item's user instead when it shows pictures its own way.
+    property bool showPictures: true
+    readonly property bool isPicture: root.showPictures && root.image !== null && root.image.kind === SuperImage.Picture
+    property bool pictureReady: false
+    Loader {
         id: picture
         objectName: "superImagePicture"
         anchors.fill: parent
-        visible: status === Image.Ready
-        source: root.image !== null && root.image.kind === SuperImage.Picture ? root.image.address : ""
-        fillMode: Image.Stretch
+        active: root.isPicture
+        visible: root.pictureReady
+        // Only animated pictures need the animating loader.
+        sourceComponent: /\.gif(\?|$)/i.test(root.image?.address ?? "") ? animated : still
+        onActiveChanged: root.pictureReady = false
+    }
+    Component {
+        id: still
+        Image {
+            source: root.image?.address ?? ""
+            fillMode: Image.Stretch
+            onStatusChanged: root.pictureReady = status === Image.Ready
+        }
+    }
+    Component {
+        id: animated
+        AnimatedImage {
+            source: root.image?.address ?? ""
+            fillMode: Image.Stretch
+            onStatusChanged: root.pictureReady = status === Image.Ready
+        }
     }
     VideoOutput {
         id: output

@@ -73,6 +73,7 @@ ItemDelegate {
                 objectName: "videoAvatar"
                 anchors.fill: parent
                 visible: moving
+                showPictures: false // the image above draws them, cropped
                 image: renderer.avatarImage
                 onReadyChanged: if (moving) root.avatarReady = ready
             }

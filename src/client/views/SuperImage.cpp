@@ -123,10 +123,10 @@ void SuperImage::startPlaying() {
         else if (!m_reply && !m_clipFailed)
             fetchClip();
     } else if (m_kind == Kind::Stream) {
-        auto* owner = Red5CommandNetConnectionManager::getInstance();
         // A stream lost with its connection starts again on the next one.
-        connect(owner, &Red5CommandNetConnectionManager::connected, this, &SuperImage::playStream,
-                Qt::UniqueConnection);
+        if (!m_reconnect)
+            m_reconnect = connect(Red5CommandNetConnectionManager::getInstance(),
+                                  &Red5CommandNetConnectionManager::connected, this, &SuperImage::playStream);
         playStream();
     }
 }
@@ -140,7 +140,7 @@ void SuperImage::stopPlaying() {
     }
     if (m_clip)
         m_clip->stop();
-    Red5CommandNetConnectionManager::getInstance()->disconnect(this);
+    disconnect(std::exchange(m_reconnect, {})); // never made anew here: this may run at exit
     if (IncomingStream* stream = std::exchange(m_stream, nullptr)) {
         stream->disconnect(this);
         stream->close();

@@ -102,6 +102,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     media::FlvClipPlayer* m_clip = nullptr;
     IncomingStream* m_stream = nullptr;
+    QMetaObject::Connection m_reconnect;
     bool m_clipFailed = false;
 };
 
