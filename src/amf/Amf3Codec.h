@@ -4,6 +4,7 @@
 // AMF0 reader/writer for values behind the AVM+ switch.
 
 #include "AmfCursor.h"
+#include "AmfRefTable.h"
 #include "AmfValue.h"
 
 #include <QHash>
@@ -34,7 +35,6 @@ private:
     bool readString(QString& out, const char* what);
     bool readInlineText(quint32 header, qsizetype at, QString& out, const char* what);
     bool objectRef(quint32 header, qsizetype at, Value& out);
-    qsizetype registerObject(const Value& v);
     bool readObject(Value& out, qsizetype at);
     bool readTraits(quint32 header, qsizetype at, const Traits*& traits);
     bool readArray(Value& out, qsizetype at);
@@ -44,8 +44,7 @@ private:
     Cursor& m_c;
     int m_maxDepth;
     QList<QString> m_strings;
-    QList<Value> m_objects;
-    std::vector<bool> m_complete; ///< per object: fully read (references to unfinished ones are cycles)
+    RefTable m_objects;
     QList<Traits> m_traits;
 };
 
@@ -72,6 +71,7 @@ private:
     void writeString(const QString& s);
     void writeUtf8Body(QStringView s);
     bool writeRef(const Value& v);
+    void writeBackReference(const Value& v);
     void writeObject(const Value& v);
     void writeArray(const Value& v);
 
@@ -89,7 +89,12 @@ private:
     ByteWriter& m_out;
     QHash<QString, int> m_strings;
     QHash<const void*, int> m_objects;
-    QList<Value> m_keep;                 ///< keeps written bodies alive so their addresses stay unique
+    QList<Value> m_keep; ///< keeps written bodies alive so their addresses stay unique
+    struct Open {
+        int index;
+        quint8 marker;
+    };
+    std::vector<Open> m_open;            ///< the values being written, outermost first
     QHash<QString, int> m_traits;        ///< traits with sealed members or static, by a key of all
     QHash<QString, int> m_dynamicTraits; ///< dynamic traits without sealed members, by class name
     QHash<QString, int> m_otherTraits;   ///< externalizable traits, by class name

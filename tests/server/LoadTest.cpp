@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -98,9 +99,26 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
     EXPECT_TRUE(flooder->isConnected());
     // Going on one at a time, the address soon has to wait.
     QString last;
-    for (int i = 0; i < 8 && !last.startsWith("Too many failed logins"); ++i)
+    for (int i = 0; i < 8 && !last.startsWith("Too many failed logins"); ++i) {
         last = flooder->call(C::LOGIN_BRIVO, wrongLogin()).map().value("message").toString();
+        answers << last;
+    }
     EXPECT_EQ(last, "Too many failed logins. Try again in 1 seconds.");
+
+    // Every refusal is counted in the moderation log, in a few entries (the counts held back
+    // are written when their interval ends, or here when the server stops).
+    restartWith(limits);
+    qsizetype counted = 0;
+    const QVariantList entries = server().store().moderationLog().recent(100);
+    for (const QVariant& e : entries) {
+        const QString detail = e.toMap().value("detail").toString();
+        EXPECT_EQ(e.toMap().value("action"), "login_refused");
+        EXPECT_TRUE(detail.startsWith("alice from 127.0.0.1: ")) << detail.toStdString();
+        const auto times = QRegularExpression("\\((\\d+) times\\)$").match(detail);
+        counted += times.hasMatch() ? times.captured(1).toLongLong() : 1;
+    }
+    EXPECT_EQ(counted, answers.size());
+    EXPECT_LE(entries.size(), 6);
 }
 
 TEST_F(LoadTest, PasswordChangesAreHashedOffTheThreadThatAnswersOthers) {

@@ -7,10 +7,12 @@ namespace brivo {
 
 namespace M = protocol::ChatRoomsService;
 
-void ChatRoomsRed5Service::switchRoom(qint32 roomId) {
+void ChatRoomsRed5Service::switchRoom(qint32 roomId, const QString& passwordDigest) {
     const qint32 current = RoomsManager::getInstance()->currentRoomId();
-    call(QLatin1String(M::SWITCH_ROOM),
-         {token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()});
+    QVariantList values{token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()};
+    if (!passwordDigest.isEmpty())
+        values.append(passwordDigest);
+    call(QLatin1String(M::SWITCH_ROOM), values);
 }
 
 void ChatRoomsRed5Service::createRoom(const QString& name, const QString& maxUsers) {
