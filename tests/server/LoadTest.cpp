@@ -202,9 +202,11 @@ TEST_F(LoadTest, APeersHugeTextsAreCutInTheLogAndItsRepeatedRefusalsCounted) {
         c->call(QString(64 * 1024, QLatin1Char('m')));
     const QStringList lines = log.lines();
     ASSERT_FALSE(lines.isEmpty());
-    for (const QString& line : lines)
-        if (!line.startsWith("brivo.rtmp.connection:")) // the client's own address, not the server's
+    for (const QString& line : lines) {
+        if (!line.startsWith("brivo.rtmp.connection:")) { // the client's own address, not the server's
             EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        }
+    }
     EXPECT_EQ(log.matching("unknown application").size(), 1); // the other 19 are a count, later
     EXPECT_EQ(log.matching("unknown method").size(), 1);
 }
