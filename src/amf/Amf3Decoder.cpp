@@ -43,6 +43,12 @@ private:
 
 } // namespace
 
+bool Amf3Decoder::enter(qsizetype at) {
+    if (m_c.depth >= m_maxDepth)
+        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    return true;
+}
+
 bool Amf3Decoder::readU29(quint32& v, const char* what) {
     quint32 r = 0;
     for (int i = 0; i < 3; ++i) {
@@ -73,7 +79,7 @@ bool Amf3Decoder::readInlineText(quint32 header, qsizetype at, QString& out, con
     return true;
 }
 
-bool Amf3Decoder::readString(QString& out, const char* what) {
+bool Amf3Decoder::readStringIndex(qsizetype& index, const char* what) {
     const qsizetype at = m_c.offset();
     quint32 h = 0;
     if (!readU29(h, what))
@@ -84,16 +90,32 @@ bool Amf3Decoder::readString(QString& out, const char* what) {
             return m_c.fail(at, QStringLiteral("string reference %1 out of range (%2 strings so far)")
                                     .arg(idx)
                                     .arg(m_strings.size()));
-        out = m_strings.at(idx);
+        index = idx;
         return true;
     }
     if (h == 1) {
-        out = QString();
+        index = -1;
         return true;
     }
-    if (!readInlineText(h, at, out, what))
+    const quint32 len = h >> 1;
+    if (len > quint64(m_c.left()))
+        return m_c.fail(at, QStringLiteral("%1 length %2 exceeds the %3 bytes left")
+                                .arg(QLatin1String(what))
+                                .arg(len)
+                                .arg(m_c.left()));
+    Text t;
+    t.size = len;
+    t.data = m_c.take(len);
+    m_strings.append(std::move(t));
+    index = m_strings.size() - 1;
+    return true;
+}
+
+bool Amf3Decoder::readString(QString& out, const char* what) {
+    qsizetype idx = -1;
+    if (!readStringIndex(idx, what))
         return false;
-    m_strings.append(out);
+    out = idx < 0 ? QString() : m_strings.at(idx).get();
     return true;
 }
 
@@ -103,7 +125,9 @@ bool Amf3Decoder::objectRef(quint32 header, qsizetype at, Value& out) {
         return m_c.fail(at, QStringLiteral("object reference %1 out of range (%2 objects so far)")
                                 .arg(idx)
                                 .arg(m_objects.size()));
-    if (!m_complete[idx])
+    if (m_slots[idx] == Slot::Opaque)
+        return decline(); // read straight into a record: only the Value path can give it again
+    if (m_slots[idx] != Slot::Complete)
         return m_c.fail(
             at, QStringLiteral("object reference %1 points to a value still being read (cycles are not "
                                "supported)")
@@ -112,9 +136,9 @@ bool Amf3Decoder::objectRef(quint32 header, qsizetype at, Value& out) {
     return true;
 }
 
-qsizetype Amf3Decoder::registerObject(const Value& v) {
+qsizetype Amf3Decoder::registerObject(const Value& v, Slot state) {
     m_objects.append(v);
-    m_complete.push_back(false);
+    m_slots.push_back(state);
     return m_objects.size() - 1;
 }
 
@@ -168,7 +192,7 @@ bool Amf3Decoder::readValue(Value& out) {
             return false;
         out = ValueAccess::make(marker == 0x07 ? Value::Type::XmlDocument : Value::Type::Xml);
         ValueAccess::setString(out, std::move(s));
-        m_complete[registerObject(out)] = true;
+        registerObject(out, Slot::Complete);
         return true;
     }
     case 0x08: {
@@ -181,7 +205,7 @@ bool Amf3Decoder::readValue(Value& out) {
         if (!m_c.f64(ms, "an AMF3 date"))
             return false;
         out = Value::dateMs(ms);
-        m_complete[registerObject(out)] = true;
+        registerObject(out, Slot::Complete);
         return true;
     }
     case 0x09:
@@ -200,7 +224,7 @@ bool Amf3Decoder::readValue(Value& out) {
                 at, QStringLiteral("ByteArray length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
         out = ValueAccess::make(Value::Type::ByteArray);
         ValueAccess::body(out)->bytes = QByteArray(m_c.take(len), len);
-        m_complete[registerObject(out)] = true;
+        registerObject(out, Slot::Complete);
         return true;
     }
     case 0x0D:
@@ -215,14 +239,14 @@ bool Amf3Decoder::readValue(Value& out) {
     }
 }
 
-bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
+bool Amf3Decoder::readTraits(quint32 h, qsizetype at, qsizetype& traits) {
     if ((h & 3) == 1) {
         const quint32 idx = h >> 2;
         if (idx >= quint64(m_traits.size()))
             return m_c.fail(at, QStringLiteral("traits reference %1 out of range (%2 traits so far)")
                                     .arg(idx)
                                     .arg(m_traits.size()));
-        traits = &m_traits.at(idx);
+        traits = idx;
         return true;
     }
     Traits t;
@@ -245,23 +269,34 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
         }
     }
     m_traits.append(std::move(t));
-    traits = &m_traits.last();
+    traits = m_traits.size() - 1;
     return true;
 }
 
-bool Amf3Decoder::readObject(Value& out, qsizetype at) {
+bool Amf3Decoder::readObjectHeader(qsizetype at, Value& out, qsizetype& traits) {
+    traits = -1;
     quint32 h = 0;
     if (!readU29(h, "an AMF3 object header"))
         return false;
     if (!(h & 1))
         return objectRef(h, at, out);
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
-    DepthGuard guard(m_c);
-    const Traits* tp = nullptr;
-    if (!readTraits(h, at, tp))
+    if (!enter(at))
         return false;
-    const Traits t = *tp; // the table may grow while members are read
+    return readTraits(h, at, traits);
+}
+
+bool Amf3Decoder::readObject(Value& out, qsizetype at) {
+    qsizetype traits = -1;
+    if (!readObjectHeader(at, out, traits))
+        return false;
+    if (traits < 0)
+        return true;
+    return readObjectBody(traits, at, out);
+}
+
+bool Amf3Decoder::readObjectBody(qsizetype traits, qsizetype at, Value& out) {
+    DepthGuard guard(m_c);
+    const Traits& t = m_traits.at(traits);
     Value obj = ValueAccess::make(Value::Type::Object);
     Value::Body* b = ValueAccess::body(obj);
     b->className = t.className;
@@ -284,25 +319,18 @@ bool Amf3Decoder::readObject(Value& out, qsizetype at) {
                                     .arg(t.sealed.size())
                                     .arg(m_c.left()));
         b->members.reserve(t.sealed.size());
-        for (const QString& name : t.sealed) {
+        const bool ok = readMembers(traits, [&](qsizetype name, qsizetype sealed) {
             Value v;
             if (!readValue(v))
                 return false;
-            b->members.append({name, std::move(v)});
-        }
-        while (t.dynamic) {
-            QString key;
-            if (!readString(key, "a dynamic member name"))
-                return false;
-            if (key.isEmpty())
-                break;
-            Value v;
-            if (!readValue(v))
-                return false;
-            b->members.append({std::move(key), std::move(v)});
-        }
+            b->members.append(
+                {name < 0 ? m_traits.at(traits).sealed.at(sealed) : m_strings.at(name).get(), std::move(v)});
+            return true;
+        });
+        if (!ok)
+            return false;
     }
-    m_complete[idx] = true;
+    m_slots[size_t(idx)] = Slot::Complete;
     out = std::move(obj);
     return true;
 }
@@ -317,8 +345,8 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
     if (dense > quint64(m_c.left()))
         return m_c.fail(
             at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    if (!enter(at))
+        return false;
     DepthGuard guard(m_c);
     Value arr = ValueAccess::make(Value::Type::Array);
     Value::Body* b = ValueAccess::body(arr);
@@ -344,7 +372,7 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
             return false;
         b->list.append(std::move(v));
     }
-    m_complete[idx] = true;
+    m_slots[size_t(idx)] = Slot::Complete;
     out = std::move(arr);
     return true;
 }
@@ -369,8 +397,8 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
     Value::Body* b = ValueAccess::body(vec);
     b->fixed = fixed != 0;
     if (marker == 0x10) {
-        if (m_c.depth >= m_maxDepth)
-            return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+        if (!enter(at))
+            return false;
         DepthGuard guard(m_c);
         if (!readString(b->className, "a vector type name"))
             return false;
@@ -382,7 +410,7 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
                 return false;
             b->list.append(std::move(v));
         }
-        m_complete[idx] = true;
+        m_slots[size_t(idx)] = Slot::Complete;
         out = std::move(vec);
         return true;
     }
@@ -401,7 +429,7 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
             b->doubles[i] = Cursor::loadDouble(p + 8 * i);
     }
     m_c.take(qsizetype(n) * itemSize);
-    m_complete[registerObject(vec)] = true;
+    registerObject(vec, Slot::Complete);
     out = std::move(vec);
     return true;
 }
@@ -419,8 +447,8 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
     if (quint64(n) * 2 > quint64(m_c.left()))
         return m_c.fail(
             at, QStringLiteral("dictionary count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    if (!enter(at))
+        return false;
     DepthGuard guard(m_c);
     Value dict = ValueAccess::make(Value::Type::Dictionary);
     Value::Body* b = ValueAccess::body(dict);
@@ -433,7 +461,7 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
             return false;
         b->entries.append({std::move(k), std::move(v)});
     }
-    m_complete[idx] = true;
+    m_slots[size_t(idx)] = Slot::Complete;
     out = std::move(dict);
     return true;
 }

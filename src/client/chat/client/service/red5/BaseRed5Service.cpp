@@ -3,6 +3,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ClientRecord.h"
 #include "util/TimeSource.h"
 
 #include <QCryptographicHash>
@@ -31,6 +32,15 @@ qint32 BaseRed5Service::timezoneOffset() {
 }
 
 void BaseRed5Service::call(const QString& method, const QVariantList& values) {
+    send(method, values, nullptr);
+}
+
+void BaseRed5Service::callForClientRecords(const QString& method, const QVariantList& values,
+                                           const QString& listName) {
+    send(method, values, &listName);
+}
+
+void BaseRed5Service::send(const QString& method, const QVariantList& values, const QString* recordList) {
     CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->netConnection();
     if (!nc)
         return;
@@ -47,16 +57,21 @@ void BaseRed5Service::call(const QString& method, const QVariantList& values) {
     }
     QVariantList args;
     args.append(QVariant(values));
-    if (!m_fault) {
+    if (!m_fault && !recordList) {
         nc->call(method, args, std::move(onResult));
         return;
     }
-    CommandConnection::FaultCallback onFault = [cb = m_fault, hasContext = m_hasContext,
-                                                ctx = m_context](const QString& description) {
-        if (!hasContext || ctx)
-            cb(QVariant(description));
-    };
-    nc->callWithFault(method, args, std::move(onResult), std::move(onFault));
+    CommandConnection::FaultCallback onFault;
+    if (m_fault)
+        onFault = [cb = m_fault, hasContext = m_hasContext, ctx = m_context](const QString& description) {
+            if (!hasContext || ctx)
+                cb(QVariant(description));
+        };
+    if (recordList)
+        nc->callForRecords(method, args, {*recordList, &ClientRecord::schema()}, std::move(onResult),
+                           std::move(onFault));
+    else
+        nc->callWithFault(method, args, std::move(onResult), std::move(onFault));
 }
 
 QVariant BaseRed5Service::token() {

@@ -1,6 +1,7 @@
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
 
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ClientRecord.h"
 #include "protocol/RemoteMethods.h"
 
 namespace brivo {
@@ -9,8 +10,9 @@ namespace M = protocol::ChatRoomsService;
 
 void ChatRoomsRed5Service::switchRoom(qint32 roomId) {
     const qint32 current = RoomsManager::getInstance()->currentRoomId();
-    call(QLatin1String(M::SWITCH_ROOM),
-         {token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()});
+    callForClientRecords(QLatin1String(M::SWITCH_ROOM),
+                         {token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()},
+                         ClientRecord::kClientsOnline);
 }
 
 void ChatRoomsRed5Service::createRoom(const QString& name, const QString& maxUsers) {
