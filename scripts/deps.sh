@@ -10,6 +10,7 @@ qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite qt6-qpa-plugins libqt6op
 qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
 qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
 qml6-module-qtmultimedia qml6-module-qttest qml6-module-qtqml
+qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
 libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavformat-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 librtmp-dev rtmpdump ffmpeg nginx libnginx-mod-rtmp

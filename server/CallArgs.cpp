@@ -85,13 +85,21 @@ bool CallArgs::matches(const char* shape) {
         m_why = QStringLiteral("the argument is not one array of values");
         return false;
     }
-    const qsizetype n = static_cast<qsizetype>(std::strlen(shape));
-    if (m_values.size() != n) {
-        m_why = QStringLiteral("expected %1 values, got %2").arg(n).arg(m_values.size());
+    const char* bar = std::strchr(shape, '|');
+    const qsizetype required = bar ? bar - shape : static_cast<qsizetype>(std::strlen(shape));
+    const qsizetype optional = bar ? static_cast<qsizetype>(std::strlen(bar + 1)) : 0;
+    if (m_values.size() < required || m_values.size() > required + optional) {
+        m_why = optional == 0
+                    ? QStringLiteral("expected %1 values, got %2").arg(required).arg(m_values.size())
+                    : QStringLiteral("expected %1 to %2 values, got %3")
+                          .arg(required)
+                          .arg(required + optional)
+                          .arg(m_values.size());
         return false;
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!fits(shape[i], m_values[i])) {
+    for (qsizetype i = 0; i < m_values.size(); ++i) {
+        const char letter = i < required ? shape[i] : bar[1 + i - required];
+        if (!fits(letter, m_values[i])) {
             m_why = QStringLiteral("value %1 has the wrong type").arg(i);
             return false;
         }

@@ -13,13 +13,15 @@ namespace brivo::server {
 ///   I id or null   b boolean            f flag (boolean, or the text "true"/"false")
 ///   n number (or text of a number)       d date (or a number of ms, or null)
 ///   l list         o object             * anything
+/// Letters after a '|' are optional trailing values, added by later versions of a method: a
+/// call may stop before any of them ("siIid|S" takes five or six values).
 class CallArgs {
 public:
     CallArgs() = default;
     /// A call's arguments as they came off the wire: one array, or nothing at all.
     explicit CallArgs(const amf::ValueList& wireArgs);
 
-    /// True when there are exactly strlen(shape) values and each fits its letter; else why() says which.
+    /// True when the count fits the shape and each value fits its letter; else why() says which.
     bool matches(const char* shape);
     QString why() const { return m_why; }
 

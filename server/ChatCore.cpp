@@ -28,6 +28,13 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
             qCWarning(lcChatCalls).noquote() << line;
         else
             qCWarning(lcChatCalls).noquote() << line << QStringLiteral("(%1 times)").arg(count);
+    }))
+    , m_refusedLogins(std::make_unique<rtmp::LogThrottle>([this](const QString& line, int count) {
+        ModerationLog::Entry entry;
+        entry.at = now();
+        entry.action = QStringLiteral("login_refused");
+        entry.detail = count == 1 ? line : line + QStringLiteral(" (%1 times)").arg(count);
+        m_store.moderationLog().add(entry);
     })) {
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
@@ -41,7 +48,11 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     registerSiteMethods(*this);
 }
 
-ChatCore::~ChatCore() = default;
+ChatCore::~ChatCore() {
+    // The counts held back are written while everything they use is still here.
+    m_refusedLogins.reset();
+    m_refusals.reset();
+}
 
 void ChatCore::addMethod(const char* name, const char* shape, Handler handler) {
     m_methods.insert(QString::fromLatin1(name), Method{shape, std::move(handler), {}});
@@ -73,6 +84,15 @@ std::optional<CallResult> ChatCore::messageRateRefusal(Session& s) {
 
 void ChatCore::noteRefusal(const QString& key, const QString& line) {
     m_refusals->note(key, line);
+}
+
+void ChatCore::noteRefusedLogin(const CallContext& context, const QString& login, const QString& kind,
+                                const QString& reason) {
+    const QString who = rtmp::loggable(login, 40);
+    noteRefusal(QStringLiteral("login refused %1 %2").arg(kind, context.address),
+                QStringLiteral("login from %1 as %2 refused: %3").arg(context.address, who, reason));
+    m_refusedLogins->note(kind + QLatin1Char('\n') + context.address + QLatin1Char('\n') + who,
+                          QStringLiteral("%1 from %2: %3").arg(who, context.address, reason));
 }
 
 bool ChatCore::acceptsArguments(const QString& method, const amf::ValueList& args, QString* why) const {
@@ -127,6 +147,7 @@ QDateTime ChatCore::now() const {
 void ChatCore::advanceClock(qint64 ms) {
     m_clockOffsetMs += ms;
     emit clockAdvanced();
+    m_logins.clockAdvanced();
     checkIdle();
 }
 

@@ -85,6 +85,10 @@ public:
     std::optional<CallResult> messageRateRefusal(Session& session);
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
+    /// A refused member login (wrong password, login limits): logged as noteRefusal does and
+    /// counted in the moderation log, one entry per address, account and kind per interval.
+    void noteRefusedLogin(const CallContext& context, const QString& login, const QString& kind,
+                          const QString& reason);
 
     /// The name rules (NameRules): 1 to 20 characters, no control, format, separator or markup
     /// characters, no leading or trailing blanks.
@@ -184,6 +188,7 @@ private:
     ServerLimits m_limits;
     LoginGate m_logins;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
+    std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
     QHash<int, int> m_forcedMoves;
     QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
     QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()

@@ -75,30 +75,31 @@ void registerClientMethods(ChatCore& core) {
 
     core.addAsyncMethod(
         M::LOGIN_BRIVO, "ssnf", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
+            const QString login = a.text(0);
             if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address)) {
-                c->noteRefusal(QStringLiteral("login refused ") + ctx.address,
-                               QStringLiteral("login from %1 refused: %2").arg(ctx.address, *refusal));
+                c->noteRefusedLogin(ctx, login, QStringLiteral("limit"), *refusal);
                 return reply(loginRefused(*refusal));
             }
-            const QString login = a.text(0);
             const double timezoneOffset = a.number(2);
             // The hash is read here (the database belongs to this thread); the check runs on the pool.
             const UserStore::StoredPassword stored = c->store().users().storedPassword(login);
             const QString account = UserStore::loginKey(login).left(64);
-            c->logins().check(
-                ctx.connectionId, ctx.address, account, stored.hash, a.text(1).toLower(),
-                [c, ctx, id = stored.id, timezoneOffset, reply](bool ok) {
-                    if (!ok || !id)
-                        return reply(loginRefused(QStringLiteral("Wrong user name or password.")));
-                    if (auto ban = loginBan(*c, id, ctx.address))
-                        return reply(loginRefused(bannedMessage(*ban)));
-                    const auto row = c->store().users().byId(*id);
-                    if (c->store().options().flag(OptionKey::EmailVerification) && row &&
-                        !row->value("verified").toBool())
-                        return reply(
-                            loginRefused(QStringLiteral("Please confirm your e-mail address first.")));
-                    reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
-                });
+            c->logins().check(ctx.connectionId, ctx.address, account, stored.hash, a.text(1).toLower(),
+                              [c, ctx, login, id = stored.id, timezoneOffset, reply](bool ok) {
+                                  if (!ok || !id) {
+                                      const QString wrong = QStringLiteral("Wrong user name or password.");
+                                      c->noteRefusedLogin(ctx, login, QStringLiteral("wrong"), wrong);
+                                      return reply(loginRefused(wrong));
+                                  }
+                                  if (auto ban = loginBan(*c, id, ctx.address))
+                                      return reply(loginRefused(bannedMessage(*ban)));
+                                  const auto row = c->store().users().byId(*id);
+                                  if (c->store().options().flag(OptionKey::EmailVerification) && row &&
+                                      !row->value("verified").toBool())
+                                      return reply(loginRefused(
+                                          QStringLiteral("Please confirm your e-mail address first.")));
+                                  reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
+                              });
         });
 
     core.addMethod(M::LOGIN_GUEST, "snf", [c](const CallContext& ctx, CallArgs& a) {

@@ -6,6 +6,7 @@
 #include "server/ChatCore.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
+#include "server/storage/PasswordHash.h"
 
 #include <QSet>
 
@@ -216,18 +217,36 @@ void registerDataMethods(ChatCore& core) {
         return CallResult::of(recordsOf(*c, c->store().users().search(a.text(0).trimmed(), 50)));
     });
 
-    core.addMethod(Data::CHANGE_PASSWORD, "siss", [c](const CallContext& ctx, CallArgs& a) {
-        Session* s = c->authorize(ctx, a, 0, 1);
-        if (!s || s->row.value("guest").toBool())
-            return refusedCall();
-        auto& users = c->store().users();
-        if (users.checkPassword(s->login, a.text(2)) != std::optional<qint64>(s->userId))
-            return CallResult::refuse(QStringLiteral("Wrong password."));
-        if (!users.setPassword(s->userId, a.text(3)))
-            return CallResult::refuse(QStringLiteral("Bad new password."));
-        qCInfo(lcChatCalls) << "user" << s->userId << "changed his password";
-        return CallResult::of(Value::boolean(true));
-    });
+    // Both hashes (checking the old password, making the new one) run on the login pool; a wrong
+    // old password counts as a failed login of the account and the address.
+    core.addAsyncMethod(
+        Data::CHANGE_PASSWORD, "siss", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
+            Session* s = c->authorize(ctx, a, 0, 1);
+            if (!s || s->row.value("guest").toBool())
+                return reply(refusedCall());
+            const QString fresh = a.text(3).toLower();
+            if (!PasswordHash::isClientDigest(fresh))
+                return reply(CallResult::refuse(QStringLiteral("Bad new password.")));
+            if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address))
+                return reply(CallResult::refuse(*refusal));
+            const UserStore::StoredPassword stored = c->store().users().storedPassword(s->login);
+            const qint64 userId = s->userId;
+            if (stored.id != userId)
+                return reply(refusedCall());
+            c->logins().check(
+                ctx.connectionId, ctx.address, UserStore::loginKey(s->login).left(64), stored.hash,
+                a.text(2).toLower(), [c, ctx, userId, fresh, reply](bool ok) {
+                    if (!ok)
+                        return reply(CallResult::refuse(QStringLiteral("Wrong password.")));
+                    c->logins().hash(ctx.connectionId, fresh, [c, userId, reply](const QString& hash) {
+                        if (!c->store().users().setStoredPassword(userId, hash))
+                            return reply(CallResult::refuse(
+                                QStringLiteral("The new password could not be saved. Try again later.")));
+                        qCInfo(lcChatCalls) << "user" << userId << "changed his password";
+                        reply(CallResult::of(Value::boolean(true)));
+                    });
+                });
+        });
 
     core.addMethod(Data::SAVE_TEMPLATE, "s", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);

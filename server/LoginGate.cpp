@@ -2,8 +2,6 @@
 
 #include "server/storage/PasswordHash.h"
 
-#include <QTimer>
-
 namespace brivo::server {
 
 namespace {
@@ -18,6 +16,8 @@ LoginGate::LoginGate(const ServerLimits& limits, Clock clock, QObject* parent)
     , m_clock(std::move(clock)) {
     // One core stays free for the socket thread.
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    m_wake.setSingleShot(true);
+    connect(&m_wake, &QTimer::timeout, this, &LoginGate::startDue);
 }
 
 LoginGate::~LoginGate() {
@@ -73,10 +73,34 @@ void LoginGate::check(quint64 connectionId, const QString& address, const QStrin
                 Qt::QueuedConnection);
         });
     };
-    if (const int delay = accountDelayMs(account); delay > 0)
-        QTimer::singleShot(delay, this, std::move(run));
+    const int delay = accountDelayMs(account);
+    if (delay <= 0)
+        return run();
+    m_waiting.append({m_clock().toMSecsSinceEpoch() + delay, connectionId, std::move(run)});
+    startDue();
+}
+
+void LoginGate::startDue() {
+    const qint64 now = m_clock().toMSecsSinceEpoch();
+    QList<Waiting> due;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->dueMs <= now) {
+            due.append(std::move(*it));
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Waiting& w : due)
+        if (m_inFlight.contains(w.connectionId)) // nobody waits for the answers of a closed one
+            w.start();
+    qint64 next = -1;
+    for (const Waiting& w : std::as_const(m_waiting))
+        next = next < 0 ? w.dueMs : qMin(next, w.dueMs);
+    if (next < 0)
+        m_wake.stop();
     else
-        run();
+        m_wake.start(int(qBound(qint64(0), next - now, qint64(60000))));
 }
 
 void LoginGate::finished(quint64 connectionId, const QString& address, const QString& account, bool ok) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,10 @@ public:
     /// it, unless the connection closed meanwhile; counts as one of the connection's checks.
     void hash(quint64 connectionId, const QString& digest, std::function<void(const QString& stored)> done);
     void connectionClosed(quint64 connectionId);
+    /// The clock moved on (tests move it): starts the checks whose delay has passed.
+    void clockAdvanced() { startDue(); }
+    /// Checks held back by their account's delay.
+    int waitingChecks() const { return int(m_waiting.size()); }
 
     /// Delay before the next check of the account (ms) and the address's wait (s), for tests.
     int accountDelayMs(const QString& account) const;
@@ -48,6 +53,13 @@ private:
     void finished(quint64 connectionId, const QString& address, const QString& account, bool ok);
     qint64 delayAfter(const Failures& f, qint64 unitMs, qint64 capMs) const;
     void forgetOld(qint64 nowMs);
+    void startDue();
+
+    struct Waiting {
+        qint64 dueMs = 0; ///< on the clock
+        quint64 connectionId = 0;
+        std::function<void()> start;
+    };
 
     ServerLimits m_limits;
     Clock m_clock;
@@ -55,6 +67,8 @@ private:
     QHash<quint64, int> m_inFlight;
     QHash<QString, Failures> m_byAddress;
     QHash<QString, Failures> m_byAccount;
+    QList<Waiting> m_waiting;
+    QTimer m_wake; ///< for the first waiting check, in real time
 };
 
 } // namespace brivo::server

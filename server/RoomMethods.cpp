@@ -40,16 +40,26 @@ bool mayAdministerRooms(ChatCore& c, const Session& s) {
     return c.groupTabs(s.groupId) & TabRooms;
 }
 
-/// Whether the session may enter the room. The client sends no password, so a room with one is
-/// open to members (not guests) only; a full room admits nobody but a forced move.
-bool mayEnter(ChatCore& c, Session& s, qint64 roomId) {
+/// The answer refusing the session entry into the room, or nullopt when it may enter. A room's
+/// password is asked of everyone but the room administrators (who can read and change it anyway);
+/// the client sends it as the lower-case hex SHA-256 of its UTF-8 bytes, as it sends every
+/// password, and a password refusal is said in words. A full room stays the null reply clients
+/// know. A forced move passes both.
+std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, qint64 roomId,
+                                       const QString& passwordDigest) {
     if (c.takeForcedMove(s.userId, static_cast<int>(roomId)))
-        return true;
+        return std::nullopt;
     auto& rooms = c.store().rooms();
-    if (rooms.hasPassword(roomId) && s.row.value("guest").toBool())
-        return false;
+    if (rooms.hasPassword(roomId) && !mayAdministerRooms(c, s)) {
+        if (passwordDigest.isEmpty())
+            return CallResult::refuse(QStringLiteral("This room has a password."));
+        if (!rooms.checkPassword(roomId, passwordDigest.toLower()))
+            return CallResult::refuse(QStringLiteral("Wrong password."));
+    }
     const int max = rooms.maxUsers(roomId);
-    return max <= 0 || c.sessions().inRoom(static_cast<int>(roomId)).size() < max;
+    if (max > 0 && c.sessions().inRoom(static_cast<int>(roomId)).size() >= max)
+        return CallResult::of(Value::null());
+    return std::nullopt;
 }
 
 void announceRoom(ChatCore& c, const char* type, qint64 roomId, const Value& body, int sender) {
@@ -61,15 +71,16 @@ void announceRoom(ChatCore& c, const char* type, qint64 roomId, const Value& bod
 void registerRoomMethods(ChatCore& core) {
     ChatCore* c = &core;
 
-    core.addMethod(Rooms::SWITCH_ROOM, "siIid", [c](const CallContext& ctx, CallArgs& a) {
+    // The sixth value, the room's password, came later: older clients leave it out.
+    core.addMethod(Rooms::SWITCH_ROOM, "siIid|S", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         const qint64 to = a.id(3);
         if (!s || !c->store().rooms().exists(to))
             return CallResult::of(Value::null());
         if (s->roomId != to) {
-            if (!mayEnter(*c, *s, to)) {
-                qCInfo(lcChatCalls) << "user" << s->userId << "may not enter room" << to;
-                return CallResult::of(Value::null());
+            if (auto refusal = entryRefusal(*c, *s, to, a.text(5))) {
+                qCInfo(lcChatCalls) << "user" << s->userId << "may not enter room" << to << refusal->error;
+                return *refusal;
             }
             c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
             c->sessions().setRoom(s, static_cast<int>(to));

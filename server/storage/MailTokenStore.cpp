@@ -41,8 +41,9 @@ std::optional<qint64> MailTokenStore::peek(const QString& token, Purpose purpose
 
 std::optional<qint64> MailTokenStore::consume(const QString& token, Purpose purpose, const QDateTime& now) {
     const auto userId = peek(token, purpose, now);
-    if (!token.isEmpty())
-        m_db.exec(QStringLiteral("DELETE FROM mail_tokens WHERE token_hash = ?"), {tokenHash(token)});
+    if (!token.isEmpty() &&
+        !m_db.exec(QStringLiteral("DELETE FROM mail_tokens WHERE token_hash = ?"), {tokenHash(token)}))
+        return std::nullopt; // not used up, so not good for this use either
     return userId;
 }
 

@@ -20,7 +20,8 @@ public:
     /// A fresh 128-bit token (32 hex characters) for userId, valid until expires.
     /// Earlier tokens of the same user and purpose are withdrawn.
     QString issue(qint64 userId, Purpose purpose, const QDateTime& expires, const QDateTime& now);
-    /// The user id when token exists for purpose and has not expired; the token is used up either way.
+    /// The user id when token exists for purpose and has not expired; the token is used up either way
+    /// (nullopt when it cannot be removed).
     std::optional<qint64> consume(const QString& token, Purpose purpose, const QDateTime& now);
     /// The user id when the token is valid, without using it (for showing a form first).
     std::optional<qint64> peek(const QString& token, Purpose purpose, const QDateTime& now) const;

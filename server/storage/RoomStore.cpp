@@ -80,7 +80,9 @@ bool RoomStore::update(qint64 id, const QVariantMap& fields) {
             const QString text = pw->toString();
             // The mask is what clients were shown: sending it back keeps the password.
             if (text != QLatin1String(kPasswordMask)) {
-                const QString hash = text.isEmpty() ? QString() : PasswordHash::make(text);
+                // Entering clients send the digest, never the password: the digest is the secret.
+                const QString hash =
+                    text.isEmpty() ? QString() : PasswordHash::make(PasswordHash::clientDigest(text));
                 if (!m_db.exec(QStringLiteral("UPDATE rooms SET password_hash = ? WHERE id = ?"), {hash, id}))
                     return false;
             }
@@ -142,12 +144,12 @@ bool RoomStore::hasPassword(qint64 id) const {
     return q && q->next() && !q->value(0).toString().isEmpty();
 }
 
-bool RoomStore::checkPassword(qint64 id, const QString& password) const {
+bool RoomStore::checkPassword(qint64 id, const QString& clientDigest) const {
     auto q = m_db.exec(QStringLiteral("SELECT password_hash FROM rooms WHERE id = ?"), {id});
     if (!q || !q->next())
         return false;
     const QString hash = q->value(0).toString();
-    return hash.isEmpty() || PasswordHash::verify(hash, password);
+    return hash.isEmpty() || PasswordHash::verify(hash, clientDigest);
 }
 
 int RoomStore::maxUsers(qint64 id) const {

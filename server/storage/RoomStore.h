@@ -16,10 +16,11 @@ class Database;
 /// "max_users" (int, 0 = no limit), "password" (text), "full_room_icon_image_path" (full address or ""),
 /// "room_info_text", "welcome_message", "room_index" (int). "clientsCount" is live: the app adds it.
 ///
-/// Room passwords are stored only as salted hashes; the record's "password" is "********" for a room
-/// that has one and "" otherwise, so clients learn that a password exists but never the password.
-/// Fields accepted by create()/update(): the record names above (without "id"; "password" is the plain
-/// new password, "" removes it) plus "icon_image", the icon's file name under "/images/".
+/// Room passwords are stored only as salted hashes of their client digest (PasswordHash); the record's
+/// "password" is "********" for a room that has one and "" otherwise, so clients learn that a password exists
+/// but never the password. Fields accepted by create()/update(): the record names above (without "id";
+/// "password" is the plain new password, "" removes it) plus "icon_image", the icon's file name under
+/// "/images/".
 class RoomStore {
 public:
     static constexpr const char* kPasswordMask = "********";
@@ -41,8 +42,9 @@ public:
     /// The icon's file name (not the address).
     QString iconImage(qint64 id) const;
     bool hasPassword(qint64 id) const;
-    /// True when the room has no password or password matches it.
-    bool checkPassword(qint64 id, const QString& password) const;
+    /// True when the room has no password or clientDigest (what clients send: the lower-case hex
+    /// SHA-256 of the password) matches it.
+    bool checkPassword(qint64 id, const QString& clientDigest) const;
     int maxUsers(qint64 id) const;
     QString welcomeMessage(qint64 id) const;
 

@@ -160,8 +160,14 @@ bool UserStore::setPassword(qint64 id, const QString& clientDigest) {
     const QString digest = clientDigest.toLower();
     if (!PasswordHash::isClientDigest(digest))
         return false;
+    return setStoredPassword(id, PasswordHash::make(digest));
+}
+
+bool UserStore::setStoredPassword(qint64 id, const QString& storedHash) {
+    if (storedHash.isEmpty())
+        return false;
     auto q = m_db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND guest = 0"),
-                       {PasswordHash::make(digest), id});
+                       {storedHash, id});
     return q && q->numRowsAffected() == 1;
 }
 

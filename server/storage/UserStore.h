@@ -55,6 +55,8 @@ public:
     static QString loginKey(const QString& login);
     /// Replaces the password (digest as a client sends it). False for a malformed digest or no user.
     bool setPassword(qint64 id, const QString& clientDigest);
+    /// The same with a stored hash already made (PasswordHash::make, off the socket thread).
+    bool setStoredPassword(qint64 id, const QString& storedHash);
 
     bool setEmail(qint64 id, const QString& email);
     bool setGroup(qint64 id, qint64 groupId);

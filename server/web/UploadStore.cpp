@@ -28,14 +28,55 @@ QImage readPicture(QIODevice* device) {
     return reader.read();
 }
 
-bool writeVariant(const QImage& image, int side, const QString& path, const QByteArray& format) {
+// The variant as the bytes of its file; empty when it cannot be encoded.
+QByteArray encodeVariant(const QImage& image, int side, const char* format) {
     const QImage scaled = (image.width() > side || image.height() > side)
                               ? image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                               : image;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !scaled.save(&file, format.constData()))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!scaled.save(&buffer, format))
+        return {};
+    return bytes;
+}
+
+struct PendingFile {
+    QString path;
+    QByteArray bytes;
+};
+
+// The variants of a picture, named after its path (the base is the name before its last ".",
+// as clients compute it).
+std::optional<QList<PendingFile>> variantsOf(const QImage& image, const QString& imagePath) {
+    const QFileInfo info(imagePath);
+    const QString ext = info.suffix();
+    const char* format = ext.toLower() == QLatin1String("png") ? "PNG" : "JPEG";
+    const QString base =
+        info.dir().filePath(info.fileName().left(info.fileName().lastIndexOf(QLatin1Char('.'))));
+    QList<PendingFile> files{
+        {base + QStringLiteral("-small.") + ext, encodeVariant(image, UploadStore::kSmallSize, format)},
+        {base + QStringLiteral("-med.") + ext, encodeVariant(image, UploadStore::kMediumSize, format)}};
+    for (const PendingFile& f : files)
+        if (f.bytes.isEmpty())
+            return std::nullopt;
+    return files;
+}
+
+UploadStore::Result refused(const QString& why) {
+    return {{}, why, false, {}};
+}
+
+// Writes all files or none: what was written is removed again when one fails.
+bool writeAll(const QList<PendingFile>& files, const UploadStore::Writer& write, QString* error) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (write(files[i].path, files[i].bytes, error))
+            continue;
+        for (qsizetype j = 0; j < i; ++j)
+            QFile::remove(files[j].path);
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 } // namespace
@@ -66,48 +107,57 @@ QString UploadStore::extension(Kind kind) {
     return {};
 }
 
-UploadStore::Result UploadStore::store(const QString& dataDir, const QByteArray& bytes) {
+bool UploadStore::writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false; // the temporary file goes with the QSaveFile
+}
+
+UploadStore::Result UploadStore::store(const QString& dataDir, const QByteArray& bytes, const Writer& write) {
     const auto kind = sniff(bytes);
     if (!kind)
-        return {{}, QStringLiteral("Only PNG, JPEG, GIF and FLV files are accepted.")};
+        return refused(QStringLiteral("Only PNG, JPEG, GIF and FLV files are accepted."));
     const bool picture = *kind == Kind::Png || *kind == Kind::Jpeg;
+    QImage image;
     if (picture) {
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
-        if (readPicture(&buffer).isNull())
-            return {{}, QStringLiteral("The picture cannot be read.")};
+        image = readPicture(&buffer);
+        if (image.isNull())
+            return refused(QStringLiteral("The picture cannot be read."));
     }
-    const QString folder = QDir(dataDir).filePath(picture ? QStringLiteral("images") : QStringLiteral("swf"));
-    if (!QDir().mkpath(folder))
-        return {{}, QStringLiteral("The file cannot be stored.")};
     const QString name = QStringLiteral("u%1.%2").arg(PasswordHash::randomHex(12), extension(*kind));
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {{}, QStringLiteral("The file cannot be stored.")};
-    if (picture && !makeVariants(path)) {
-        QFile::remove(path);
-        return {{}, QStringLiteral("The picture cannot be read.")};
+    const QString folder = QDir(dataDir).filePath(picture ? QStringLiteral("images") : QStringLiteral("swf"));
+    QList<PendingFile> files{{QDir(folder).filePath(name), bytes}};
+    if (picture) {
+        const auto variants = variantsOf(image, files.first().path);
+        if (!variants)
+            return refused(QStringLiteral("The picture cannot be read."));
+        files += *variants;
     }
-    return {name, {}};
+    // The upload itself was fine from here on: what fails is the server's storage.
+    QString reason;
+    if (!QDir().mkpath(folder))
+        reason = QStringLiteral("cannot create ") + folder;
+    else if (writeAll(files, write, &reason))
+        return {name, {}, false, {}};
+    return {{}, QStringLiteral("The server could not save the file. Try again later."), true, reason};
 }
 
-bool UploadStore::makeVariants(const QString& imagePath) {
+bool UploadStore::makeVariants(const QString& imagePath, const Writer& write) {
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QImage image = readPicture(&file);
     if (image.isNull())
         return false;
-    const QFileInfo info(imagePath);
-    const QString ext = info.suffix();
-    const QByteArray format = ext.toLower() == QLatin1String("png") ? "PNG" : "JPEG";
-    // The base is the name before its last ".", as clients compute it.
-    const QString base =
-        info.dir().filePath(info.fileName().left(info.fileName().lastIndexOf(QLatin1Char('.'))));
-    return writeVariant(image, kSmallSize, base + QStringLiteral("-small.") + ext, format) &&
-           writeVariant(image, kMediumSize, base + QStringLiteral("-med.") + ext, format);
+    const auto variants = variantsOf(image, imagePath);
+    QString reason;
+    return variants && writeAll(*variants, write, &reason);
 }
 
 int UploadStore::ensureVariants(const QString& folder) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace brivo::server {
@@ -22,14 +23,22 @@ public:
     static std::optional<Kind> sniff(const QByteArray& head);
     static QString extension(Kind kind);
 
+    /// Writes one file whole or not at all; false with the system's reason in *error.
+    using Writer = std::function<bool(const QString& path, const QByteArray& bytes, QString* error)>;
+    /// The writer used unless another is given: QSaveFile (a temporary file renamed when complete).
+    static bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
+
     struct Result {
-        QString fileName; // set on success
-        QString error;    // set on failure
+        QString fileName;           // set on success
+        QString error;              // set on failure, for the uploader
+        bool storageFailed = false; // the upload was fine but could not be written
+        QString reason;             // the system's reason of a storage failure, for the log
     };
     /// Stores bytes under a fresh random name. Pictures must decode; their variants are made here.
-    static Result store(const QString& dataDir, const QByteArray& bytes);
-    /// Writes the small and medium variants next to a PNG or JPEG file.
-    static bool makeVariants(const QString& imagePath);
+    /// On failure nothing of the upload is left in the folder.
+    static Result store(const QString& dataDir, const QByteArray& bytes, const Writer& write = writeWhole);
+    /// Writes the small and medium variants next to a PNG or JPEG file (both or neither).
+    static bool makeVariants(const QString& imagePath, const Writer& write = writeWhole);
     /// Makes the variants missing for the pictures of a folder; returns how many pictures it did.
     static int ensureVariants(const QString& folder);
 };

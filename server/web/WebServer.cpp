@@ -90,6 +90,14 @@ void writePage(QHttpServerResponder& responder, const QString& title, const QStr
                     status);
 }
 
+// The store failed (full disk): the link stays valid for another try.
+void notSaved(QHttpServerResponder& responder) {
+    qCWarning(lcWebServer) << "a mail link could not be saved";
+    writePage(responder, QStringLiteral("Not saved"),
+              QStringLiteral("<p>The server could not save this right now. Open the link again later.</p>"),
+              Status::ServiceUnavailable);
+}
+
 // Path segments after the base path, each percent-decoded on its own so "%2F" cannot join two.
 std::optional<QStringList> segmentsOf(const QUrl& url, const QString& basePath) {
     const QString encoded = url.path(QUrl::FullyEncoded);
@@ -277,7 +285,11 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
     if (!UploadStore::sniff(file->data))
         return uploadError(responder, Status::UnsupportedMediaType,
                            QStringLiteral("Only PNG, JPEG, GIF and FLV files are accepted."));
-    const UploadStore::Result stored = UploadStore::store(m_store.dataDir(), file->data);
+    const UploadStore::Result stored = UploadStore::store(m_store.dataDir(), file->data, m_writeFile);
+    if (stored.storageFailed) {
+        qCWarning(lcWebServer) << "upload by user" << *userId << "not stored:" << stored.reason;
+        return uploadError(responder, Status::InsufficientStorage, stored.error);
+    }
     if (stored.fileName.isEmpty())
         return uploadError(responder, Status::UnsupportedMediaType, stored.error);
     qCInfo(lcWebServer) << "upload by user" << *userId << "stored as" << stored.fileName;
@@ -323,11 +335,18 @@ void WebServer::handleVerification(const QHttpServerRequest& request, QHttpServe
     const QUrlQuery query = request.query();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (query.hasQueryItem(QStringLiteral("token"))) {
-        const auto userId = m_store.mailTokens().consume(formValue(query, QStringLiteral("token")),
-                                                         MailTokenStore::Purpose::Verification, now);
-        if (!userId || !m_store.users().setVerified(*userId, true))
+        const QString token = formValue(query, QStringLiteral("token"));
+        const auto purpose = MailTokenStore::Purpose::Verification;
+        const auto userId = m_store.mailTokens().peek(token, purpose, now);
+        if (!userId || !m_store.users().byId(*userId))
             return writePage(responder, QStringLiteral("Link not valid"),
                              QStringLiteral("<p>This link is not valid any more.</p>"), Status::BadRequest);
+        // Used up only together with the change, so a failing store leaves the link working.
+        if (!m_store.database().transaction([&] {
+                return m_store.mailTokens().consume(token, purpose, now) &&
+                       m_store.users().setVerified(*userId, true);
+            }))
+            return notSaved(responder);
         qCInfo(lcWebServer) << "e-mail address verified for user" << *userId;
         emit emailVerified(*userId);
         return writePage(responder, QStringLiteral("Address verified"),
@@ -337,9 +356,11 @@ void WebServer::handleVerification(const QHttpServerRequest& request, QHttpServe
     const auto userId = m_store.users().idByEmail(email);
     if (userId && mailCooldownPassed(QStringLiteral("verify:") + email.toCaseFolded())) {
         const auto user = m_store.users().byId(*userId);
-        if (user && !user->value(QStringLiteral("verified")).toBool()) {
-            const QString token = m_store.mailTokens().issue(*userId, MailTokenStore::Purpose::Verification,
-                                                             now.addSecs(kVerificationHours * 3600), now);
+        const QString token = user && !user->value(QStringLiteral("verified")).toBool()
+                                  ? m_store.mailTokens().issue(*userId, MailTokenStore::Purpose::Verification,
+                                                               now.addSecs(kVerificationHours * 3600), now)
+                                  : QString();
+        if (!token.isEmpty()) {
             const QString login = user->value(QStringLiteral("login")).toString();
             deliver({m_store.options().text(OptionKey::MailFrom),
                      user->value(QStringLiteral("email")).toString(),
@@ -409,9 +430,14 @@ void WebServer::handleReset(const QHttpServerRequest& request, QHttpServerRespon
                          QStringLiteral("<p>The two passwords must be the same and not empty. Open the link "
                                         "again to retry.</p>"),
                          Status::BadRequest);
-    const auto userId = m_store.mailTokens().consume(token, MailTokenStore::Purpose::Recovery, now);
-    if (!userId || !m_store.users().setPassword(*userId, PasswordHash::clientDigest(password)))
+    const auto userId = m_store.mailTokens().peek(token, MailTokenStore::Purpose::Recovery, now);
+    if (!userId || !m_store.users().byId(*userId))
         return invalid();
+    if (!m_store.database().transaction([&] {
+            return m_store.mailTokens().consume(token, MailTokenStore::Purpose::Recovery, now) &&
+                   m_store.users().setPassword(*userId, PasswordHash::clientDigest(password));
+        }))
+        return notSaved(responder);
     qCInfo(lcWebServer) << "password reset through mail link for user" << *userId;
     writePage(responder, QStringLiteral("Password changed"),
               QStringLiteral("<p>Your password is changed. You can log in with it now.</p>"));

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "server/web/MailSpool.h"
+#include "server/web/UploadStore.h"
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -36,7 +37,8 @@ class RequestGuard;
 /// Uploads need an access token of a live session: multipart field "token", header "X-Access-Token" or
 /// query "token". The file is the first part with a filename; it must be PNG, JPEG, GIF or FLV by its
 /// first bytes and at most the option upload_max_bytes (5 MiB by default). The answer is JSON
-/// {"status":"ok","filename":NAME} or {"status":"error","message":TEXT}. Everything else is a bare
+/// {"status":"ok","filename":NAME} or {"status":"error","message":TEXT}; a file the server could not
+/// write (full disk) is answered 507 and nothing of it is kept. Everything else is a bare
 /// status code. No request can read outside DATA_DIR's served folders and the assets folder.
 class WebServer : public QObject {
     Q_OBJECT
@@ -56,6 +58,8 @@ public:
     QString basePath() const { return m_basePath; }
     /// Changes the base path (before listen()); "" serves at the root.
     void setBasePath(const QString& path);
+    /// How uploads are written to disk; tests put a failing one here, as a full disk would be.
+    void setFileWriter(UploadStore::Writer write) { m_writeFile = std::move(write); }
 
 signals:
     /// An account's e-mail address was verified through its link.
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<HttpFrontend> m_http;
     RequestGuard* m_guard = nullptr; // owned by m_http once bound
     std::unique_ptr<MailSpool> m_mail;
+    UploadStore::Writer m_writeFile = UploadStore::writeWhole;
     QHash<QString, qint64> m_lastMailAt; // address -> ms since epoch, against mail floods
 };
 

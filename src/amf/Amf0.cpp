@@ -17,7 +17,7 @@
 //   members = (u16-len name value)* 00 00 09
 // 04 (movie clip) and 0E (record set) are reserved and rejected; 09 is valid only after "".
 // Objects, typed objects, ECMA and strict arrays enter the reference table (0-based) in order
-// of first appearance, before their members are read.
+// of first appearance, before their members are read: a member may refer to a value around it.
 
 #include "Amf0.h"
 
@@ -27,6 +27,7 @@
 #include "AmfFast.h"
 #include "AmfFrontEnd.h"
 #include "AmfLog.h"
+#include "AmfRefTable.h"
 
 #include <cstring>
 #include <deque>
@@ -68,17 +69,10 @@ private:
         ++m_c.depth;
         return true;
     }
-    qsizetype registerRef(const Value& v) {
-        m_refs.append(v);
-        m_complete.push_back(false);
-        return m_refs.size() - 1;
-    }
-
     Cursor m_c;
     int m_maxDepth;
     detail::Amf3Decoder m_amf3;
-    QList<Value> m_refs;
-    std::vector<bool> m_complete;
+    detail::RefTable m_table;
     detail::TextCache m_names; ///< member names, apart so that values cannot evict them
     detail::TextCache m_texts;
     std::deque<detail::NameRecall> m_levels; ///< by depth; a deque keeps references stable
@@ -173,11 +167,11 @@ bool Amf0Decoder::readValue(Value& out) {
         Value obj = ValueAccess::make(marker == 0x08 ? Value::Type::EcmaArray : Value::Type::Object);
         Value::Body* b = ValueAccess::body(obj);
         b->className = std::move(className);
-        const qsizetype idx = registerRef(obj);
+        const qsizetype idx = m_table.open(obj);
         if (!readMembers(b))
             return false;
         --m_c.depth;
-        m_complete[idx] = true;
+        m_table.close(idx);
         out = std::move(obj);
         return true;
     }
@@ -191,16 +185,9 @@ bool Amf0Decoder::readValue(Value& out) {
         quint16 idx = 0;
         if (!m_c.u16(idx, "a reference index"))
             return false;
-        if (idx >= m_refs.size())
-            return m_c.fail(
-                at,
-                QStringLiteral("reference %1 out of range (%2 objects so far)").arg(idx).arg(m_refs.size()));
-        if (!m_complete[idx])
-            return m_c.fail(at,
-                            QStringLiteral("reference %1 points to a value still being read (cycles are not "
-                                           "supported)")
-                                .arg(idx));
-        out = m_refs.at(idx);
+        const auto found = m_table.find(idx, out);
+        if (found != detail::RefTable::Found::Value)
+            return m_c.fail(at, detail::RefTable::refusal(found, idx, m_table.size()));
         return true;
     }
     case 0x09:
@@ -216,7 +203,7 @@ bool Amf0Decoder::readValue(Value& out) {
             return false;
         Value arr = ValueAccess::make(Value::Type::Array);
         Value::Body* b = ValueAccess::body(arr);
-        const qsizetype idx = registerRef(arr);
+        const qsizetype idx = m_table.open(arr);
         b->list.reserve(n);
         for (quint32 i = 0; i < n; ++i) {
             Value v;
@@ -225,7 +212,7 @@ bool Amf0Decoder::readValue(Value& out) {
             b->list.append(std::move(v));
         }
         --m_c.depth;
-        m_complete[idx] = true;
+        m_table.close(idx);
         out = std::move(arr);
         return true;
     }
@@ -267,6 +254,7 @@ public:
         m_refs.clear();
         m_count = 0;
         m_keep.clear();
+        m_open.clear();
         m_amf3.reset();
     }
 
@@ -275,12 +263,21 @@ private:
     void writeString(QStringView s, bool xml);
     void writeMembers(const MemberList& members);
     bool writeRef(const Value& v);
+    void writeBackReference(const Value& v);
+    /// Writes the members of v (just given the index count - 1) as a value around them.
+    template <class Write>
+    void inside(Write&& write) {
+        m_open.push_back(m_count - 1);
+        write();
+        m_open.pop_back();
+    }
 
     detail::ByteWriter& m_out;
     detail::Amf3Encoder m_amf3;
     QHash<const void*, int> m_refs;
-    int m_count = 0;     ///< objects written inline so far
-    QList<Value> m_keep; ///< keeps written bodies alive so their addresses stay unique
+    int m_count = 0;         ///< objects written inline so far
+    QList<Value> m_keep;     ///< keeps written bodies alive so their addresses stay unique
+    std::vector<int> m_open; ///< reference indexes of the values being written, outermost first
 };
 
 bool Amf0Encoder::writeRef(const Value& v) {
@@ -300,6 +297,20 @@ bool Amf0Encoder::writeRef(const Value& v) {
     }
     ++m_count;
     return false;
+}
+
+void Amf0Encoder::writeBackReference(const Value& v) {
+    const int levels = v.backReferenceLevels();
+    const int idx =
+        levels >= 1 && size_t(levels) <= m_open.size() ? m_open[m_open.size() - size_t(levels)] : -1;
+    if (idx < 0 || idx > 0xFFFF) {
+        qCWarning(lcAmfWriter, "back-reference %d levels up from %zu open values written as null", levels,
+                  m_open.size());
+        m_out.u8(0x05);
+        return;
+    }
+    m_out.u8(0x07);
+    m_out.u16(quint16(idx));
 }
 
 void Amf0Encoder::writeKey(QStringView name) {
@@ -360,6 +371,9 @@ void Amf0Encoder::writeValue(const Value& v) {
     case T::Unsupported:
         out.u8(0x0D);
         return;
+    case T::BackReference:
+        writeBackReference(v);
+        return;
     case T::Boolean:
         out.u8(0x01);
         out.u8(v.toBool() ? 1 : 0);
@@ -394,7 +408,7 @@ void Amf0Encoder::writeValue(const Value& v) {
             out.u8(0x10);
             writeKey(b->className);
         }
-        writeMembers(b->members);
+        inside([&] { writeMembers(b->members); });
         return;
     }
     case T::EcmaArray: {
@@ -403,7 +417,7 @@ void Amf0Encoder::writeValue(const Value& v) {
         const Value::Body* b = ValueAccess::body(v);
         out.u8(0x08);
         out.u32(quint32(b->members.size()));
-        writeMembers(b->members);
+        inside([&] { writeMembers(b->members); });
         return;
     }
     case T::Array: {
@@ -413,18 +427,22 @@ void Amf0Encoder::writeValue(const Value& v) {
         if (b->members.isEmpty()) {
             out.u8(0x0A);
             out.u32(quint32(b->list.size()));
-            for (const auto& x : b->list)
-                writeValue(x);
+            inside([&] {
+                for (const auto& x : b->list)
+                    writeValue(x);
+            });
             return;
         }
         // A strict array has no associative part: send both parts as an ECMA array.
         out.u8(0x08);
         out.u32(quint32(b->list.size() + b->members.size()));
-        for (qsizetype i = 0; i < b->list.size(); ++i) {
-            writeKey(QString::number(i));
-            writeValue(b->list.at(i));
-        }
-        writeMembers(b->members);
+        inside([&] {
+            for (qsizetype i = 0; i < b->list.size(); ++i) {
+                writeKey(QString::number(i));
+                writeValue(b->list.at(i));
+            }
+            writeMembers(b->members);
+        });
         return;
     }
     case T::Xml:

@@ -5,6 +5,7 @@
 
 #include "AmfCursor.h"
 #include "AmfRecords.h"
+#include "AmfRefTable.h"
 #include "AmfValue.h"
 
 #include <QHash>
@@ -54,7 +55,6 @@ private:
             return text;
         }
     };
-    enum class Slot : quint8 { Reading, Complete, Opaque };
 
     bool readU29(quint32& v, const char* what);
     /// The string's table index (-1 for ""), without decoding its text.
@@ -62,7 +62,8 @@ private:
     bool readString(QString& out, const char* what);
     bool readInlineText(quint32 header, qsizetype at, QString& out, const char* what);
     bool objectRef(quint32 header, qsizetype at, Value& out);
-    qsizetype registerObject(const Value& v, Slot state = Slot::Reading);
+    /// Enters a value read straight into a record: only the Value path could give it again.
+    qsizetype openOpaque();
     bool readObject(Value& out, qsizetype at);
     /// An object's header after its marker: a reference (out set, traits -1) or its traits.
     bool readObjectHeader(qsizetype at, Value& out, qsizetype& traits);
@@ -89,8 +90,8 @@ private:
     Cursor& m_c;
     int m_maxDepth;
     QList<Text> m_strings;
-    QList<Value> m_objects;
-    std::vector<Slot> m_slots; ///< per object: being read (a reference to it is a cycle), read, opaque
+    RefTable m_objects;
+    std::vector<bool> m_opaque; ///< per object (up to the last opaque one): read into a record
     QList<Traits> m_traits;
     bool m_declined = false;
 };
@@ -138,6 +139,7 @@ private:
     void writeString(const QString& s);
     void writeUtf8Body(QStringView s);
     bool writeRef(const Value& v);
+    void writeBackReference(const Value& v);
     void writeObject(const Value& v);
     void writeArray(const Value& v);
 
@@ -155,7 +157,12 @@ private:
     ByteWriter& m_out;
     QHash<QString, int> m_strings;
     QHash<const void*, int> m_objects;
-    QList<Value> m_keep;                 ///< keeps written bodies alive so their addresses stay unique
+    QList<Value> m_keep; ///< keeps written bodies alive so their addresses stay unique
+    struct Open {
+        int index;
+        quint8 marker;
+    };
+    std::vector<Open> m_open;            ///< the values being written, outermost first
     QHash<QString, int> m_traits;        ///< traits with sealed members or static, by a key of all
     QHash<QString, int> m_dynamicTraits; ///< dynamic traits without sealed members, by class name
     QHash<QString, int> m_otherTraits;   ///< externalizable traits, by class name

@@ -19,7 +19,8 @@
 //   0x10       = U29 objref | U29 ((n << 1) | 1) fixed:u8 typename value{n}
 //   0x11       = U29 objref | U29 ((n << 1) | 1) weak:u8 (value value){n}
 // Strings, traits and complex values each enter their table (0-based) in order of first
-// appearance; a complex value enters before its members are read.
+// appearance; a complex value enters before its members are read, so a member may refer to a
+// value around it.
 
 #include "Amf3Codec.h"
 
@@ -121,25 +122,19 @@ bool Amf3Decoder::readString(QString& out, const char* what) {
 
 bool Amf3Decoder::objectRef(quint32 header, qsizetype at, Value& out) {
     const quint32 idx = header >> 1;
-    if (idx >= quint64(m_objects.size()))
-        return m_c.fail(at, QStringLiteral("object reference %1 out of range (%2 objects so far)")
-                                .arg(idx)
-                                .arg(m_objects.size()));
-    if (m_slots[idx] == Slot::Opaque)
+    if (idx < m_opaque.size() && m_opaque[idx])
         return decline(); // read straight into a record: only the Value path can give it again
-    if (m_slots[idx] != Slot::Complete)
-        return m_c.fail(
-            at, QStringLiteral("object reference %1 points to a value still being read (cycles are not "
-                               "supported)")
-                    .arg(idx));
-    out = m_objects.at(idx);
+    const auto found = m_objects.find(idx, out);
+    if (found != RefTable::Found::Value)
+        return m_c.fail(at, QStringLiteral("object ") + RefTable::refusal(found, idx, m_objects.size()));
     return true;
 }
 
-qsizetype Amf3Decoder::registerObject(const Value& v, Slot state) {
-    m_objects.append(v);
-    m_slots.push_back(state);
-    return m_objects.size() - 1;
+qsizetype Amf3Decoder::openOpaque() {
+    const qsizetype idx = m_objects.open(Value());
+    m_opaque.resize(size_t(idx) + 1);
+    m_opaque[size_t(idx)] = true;
+    return idx;
 }
 
 bool Amf3Decoder::readValue(Value& out) {
@@ -192,7 +187,7 @@ bool Amf3Decoder::readValue(Value& out) {
             return false;
         out = ValueAccess::make(marker == 0x07 ? Value::Type::XmlDocument : Value::Type::Xml);
         ValueAccess::setString(out, std::move(s));
-        registerObject(out, Slot::Complete);
+        m_objects.add(out);
         return true;
     }
     case 0x08: {
@@ -205,7 +200,7 @@ bool Amf3Decoder::readValue(Value& out) {
         if (!m_c.f64(ms, "an AMF3 date"))
             return false;
         out = Value::dateMs(ms);
-        registerObject(out, Slot::Complete);
+        m_objects.add(out);
         return true;
     }
     case 0x09:
@@ -224,7 +219,7 @@ bool Amf3Decoder::readValue(Value& out) {
                 at, QStringLiteral("ByteArray length %1 exceeds the %2 bytes left").arg(len).arg(m_c.left()));
         out = ValueAccess::make(Value::Type::ByteArray);
         ValueAccess::body(out)->bytes = QByteArray(m_c.take(len), len);
-        registerObject(out, Slot::Complete);
+        m_objects.add(out);
         return true;
     }
     case 0x0D:
@@ -303,7 +298,7 @@ bool Amf3Decoder::readObjectBody(qsizetype traits, qsizetype at, Value& out) {
     b->dynamic = t.dynamic;
     b->externalizable = t.externalizable;
     b->sealedCount = int(t.sealed.size());
-    const qsizetype idx = registerObject(obj);
+    const qsizetype idx = m_objects.open(obj);
     if (t.externalizable) {
         if (!isKnownExternalizable(t.className))
             return m_c.fail(at,
@@ -330,7 +325,7 @@ bool Amf3Decoder::readObjectBody(qsizetype traits, qsizetype at, Value& out) {
         if (!ok)
             return false;
     }
-    m_slots[size_t(idx)] = Slot::Complete;
+    m_objects.close(idx);
     out = std::move(obj);
     return true;
 }
@@ -350,7 +345,7 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
     DepthGuard guard(m_c);
     Value arr = ValueAccess::make(Value::Type::Array);
     Value::Body* b = ValueAccess::body(arr);
-    const qsizetype idx = registerObject(arr);
+    const qsizetype idx = m_objects.open(arr);
     for (;;) {
         QString key;
         if (!readString(key, "an array key"))
@@ -372,7 +367,7 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
             return false;
         b->list.append(std::move(v));
     }
-    m_slots[size_t(idx)] = Slot::Complete;
+    m_objects.close(idx);
     out = std::move(arr);
     return true;
 }
@@ -402,7 +397,7 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
         DepthGuard guard(m_c);
         if (!readString(b->className, "a vector type name"))
             return false;
-        const qsizetype idx = registerObject(vec);
+        const qsizetype idx = m_objects.open(vec);
         b->list.reserve(qMin<qsizetype>(n, m_c.left()));
         for (quint32 i = 0; i < n; ++i) {
             Value v;
@@ -410,7 +405,7 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
                 return false;
             b->list.append(std::move(v));
         }
-        m_slots[size_t(idx)] = Slot::Complete;
+        m_objects.close(idx);
         out = std::move(vec);
         return true;
     }
@@ -429,7 +424,7 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
             b->doubles[i] = Cursor::loadDouble(p + 8 * i);
     }
     m_c.take(qsizetype(n) * itemSize);
-    registerObject(vec, Slot::Complete);
+    m_objects.add(vec);
     out = std::move(vec);
     return true;
 }
@@ -453,7 +448,7 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
     Value dict = ValueAccess::make(Value::Type::Dictionary);
     Value::Body* b = ValueAccess::body(dict);
     b->weakKeys = weak != 0;
-    const qsizetype idx = registerObject(dict);
+    const qsizetype idx = m_objects.open(dict);
     b->entries.reserve(n);
     for (quint32 i = 0; i < n; ++i) {
         Value k, v;
@@ -461,7 +456,7 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
             return false;
         b->entries.append({std::move(k), std::move(v)});
     }
-    m_slots[size_t(idx)] = Slot::Complete;
+    m_objects.close(idx);
     out = std::move(dict);
     return true;
 }

@@ -29,6 +29,7 @@ void Amf3Encoder::reset() {
     m_strings.clear();
     m_objects.clear();
     m_keep.clear();
+    m_open.clear();
     m_traits.clear();
     m_dynamicTraits.clear();
     m_otherTraits.clear();
@@ -105,6 +106,19 @@ bool Amf3Encoder::writeRef(const Value& v) {
     return false;
 }
 
+void Amf3Encoder::writeBackReference(const Value& v) {
+    const int levels = v.backReferenceLevels();
+    if (levels < 1 || size_t(levels) > m_open.size()) {
+        qCWarning(lcAmfWriter, "back-reference %d levels up from %zu open values written as null", levels,
+                  m_open.size());
+        m_out.u8(0x01);
+        return;
+    }
+    const Open& target = m_open[m_open.size() - size_t(levels)];
+    m_out.u8(target.marker);
+    writeU29(quint32(target.index) << 1);
+}
+
 void Amf3Encoder::writeValue(const Value& v) {
     using T = Value::Type;
     ByteWriter& out = m_out;
@@ -115,6 +129,9 @@ void Amf3Encoder::writeValue(const Value& v) {
         return;
     case T::Null:
         out.u8(0x01);
+        return;
+    case T::BackReference:
+        writeBackReference(v);
         return;
     case T::Boolean:
         out.u8(v.toBool() ? 0x03 : 0x02);
@@ -153,14 +170,20 @@ void Amf3Encoder::writeValue(const Value& v) {
         return;
     case T::Object:
         out.u8(0x0A);
-        if (!writeRef(v))
+        if (!writeRef(v)) {
+            m_open.push_back({m_objectCount - 1, 0x0A});
             writeObject(v);
+            m_open.pop_back();
+        }
         return;
     case T::EcmaArray:
     case T::Array:
         out.u8(0x09);
-        if (!writeRef(v))
+        if (!writeRef(v)) {
+            m_open.push_back({m_objectCount - 1, 0x09});
             writeArray(v);
+            m_open.pop_back();
+        }
         return;
     case T::ByteArray: {
         out.u8(0x0C);
@@ -197,8 +220,10 @@ void Amf3Encoder::writeValue(const Value& v) {
         }
         if (marker == 0x10) {
             writeString(b->className);
+            m_open.push_back({m_objectCount - 1, 0x10});
             for (quint32 i = 0; i < n; ++i)
                 writeValue(b->list.at(i));
+            m_open.pop_back();
         }
         return;
     }
@@ -210,10 +235,12 @@ void Amf3Encoder::writeValue(const Value& v) {
         const quint32 n = clampLength(b->entries.size(), "dictionary");
         writeU29((n << 1) | 1);
         out.u8(b->weakKeys ? 1 : 0);
+        m_open.push_back({m_objectCount - 1, 0x11});
         for (quint32 i = 0; i < n; ++i) {
             writeValue(b->entries.at(i).first);
             writeValue(b->entries.at(i).second);
         }
+        m_open.pop_back();
         return;
     }
     }

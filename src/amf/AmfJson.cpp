@@ -1,7 +1,8 @@
 // The tagged JSON form. Plain JSON where it fits (null, booleans, strings, arrays, anonymous
 // objects); a member name starting with "$" is a tag, and a real name starting with "$" is
 // written with one more "$". Complex values (everything with Value::identity()) are numbered
-// in document order as they first appear; a later occurrence is {"$ref": n}.
+// in document order as they first appear; a later occurrence is {"$ref": n}, and so is a member
+// that refers back to a value around it (n is then still open).
 
 #include "AmfJson.h"
 
@@ -33,18 +34,31 @@ public:
     QByteArray& out() { return m_out; }
 
     void value(const Value& v) {
-        using T = Value::Type;
         if (const void* id = v.identity()) {
             const auto it = m_refs.constFind(id);
             if (it != m_refs.constEnd()) {
-                open('{');
-                key("$ref");
-                m_out.append(QByteArray::number(it.value()));
-                close('}');
+                ref(it.value());
                 return;
             }
             m_refs.insert(id, m_next++);
+            m_around.push_back(m_next - 1);
+            body(v);
+            m_around.pop_back();
+            return;
         }
+        body(v);
+    }
+
+private:
+    void ref(int n) {
+        open('{');
+        key("$ref");
+        m_out.append(QByteArray::number(n));
+        close('}');
+    }
+
+    void body(const Value& v) {
+        using T = Value::Type;
         const Value::Body* b = ValueAccess::body(v);
         switch (v.type()) {
         case T::Undefined:
@@ -56,6 +70,14 @@ public:
         case T::Null:
             m_out.append("null");
             return;
+        case T::BackReference: {
+            const int levels = v.backReferenceLevels();
+            if (size_t(levels) > m_around.size()) // refers to nothing: what the encoders write
+                m_out.append("null");
+            else
+                ref(m_around[m_around.size() - size_t(levels)]);
+            return;
+        }
         case T::Boolean:
             m_out.append(v.toBool() ? "true" : "false");
             return;
@@ -137,7 +159,6 @@ public:
         }
     }
 
-private:
     void object(const Value& v, const Value::Body* b) {
         open('{');
         if (!b->className.isEmpty()) {
@@ -279,6 +300,7 @@ private:
     std::vector<bool> m_first; ///< per open container: nothing written into it yet
     QHash<const void*, int> m_refs;
     int m_next = 0;
+    std::vector<int> m_around; ///< numbers of the values being written, outermost first
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Amf0.h"
 #include "Amf3.h"
 #include "AmfDetail.h"
+#include "AmfRefTable.h"
 #include "JsonText.h"
 
 #include <cmath>
@@ -48,10 +49,10 @@ public:
             if (!enter(n, depth))
                 return false;
             out = ValueAccess::make(Value::Type::Array);
-            const int s = slot(out);
+            const qsizetype s = m_table.open(out);
             if (!list(n, ValueAccess::body(out)->list, depth))
                 return false;
-            m_done[s] = true;
+            m_table.close(s);
             return true;
         }
         case K::Object:
@@ -70,11 +71,6 @@ private:
         if (depth >= kMaxDepth)
             return fail(n, QStringLiteral("nesting deeper than %1 levels").arg(kMaxDepth));
         return true;
-    }
-    int slot(const Value& v) {
-        m_slots.append(v);
-        m_done.push_back(false);
-        return int(m_slots.size() - 1);
     }
     bool onlyKeys(const JsonNode& n, std::initializer_list<const char*> allowed) {
         for (const auto& m : n.members) {
@@ -158,8 +154,7 @@ private:
     bool vector(const JsonNode& n, Value& out, int depth);
     bool dictionary(const JsonNode& n, Value& out, int depth);
 
-    QList<Value> m_slots;
-    std::vector<bool> m_done;
+    detail::RefTable m_table;
     DecodeError m_error;
 };
 
@@ -168,11 +163,11 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
     if ((t = n.member(QStringLiteral("$ref")))) {
         qint64 idx;
         if (!onlyKeys(n, {"$ref"}) ||
-            !integer(t, n, 0, m_slots.size() - 1, idx, "a reference to an earlier value"))
+            !integer(t, n, 0, m_table.size() - 1, idx, "a reference to an earlier value"))
             return false;
-        if (!m_done[idx])
-            return fail(n, QStringLiteral("reference %1 points to a value still being read").arg(idx));
-        out = m_slots.at(idx);
+        const auto found = m_table.find(idx, out);
+        if (found != detail::RefTable::Found::Value)
+            return fail(n, detail::RefTable::refusal(found, idx, m_table.size()));
         return true;
     }
     if ((t = n.member(QStringLiteral("$undefined"))) || (t = n.member(QStringLiteral("$unsupported")))) {
@@ -198,7 +193,7 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
             z && !integer(z, n, -32768, 32767, tz, "a time zone"))
             return false;
         out = Value::dateMs(ms, qint16(tz));
-        m_done[slot(out)] = true;
+        m_table.add(out);
         return true;
     }
     for (const char* name : {"$xml", "$e4x", "$bytes"}) {
@@ -215,7 +210,7 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
         } else {
             out = name[1] == 'x' ? Value::xmlDocument(t->string) : Value::xml(t->string);
         }
-        m_done[slot(out)] = true;
+        m_table.add(out);
         return true;
     }
     // Numeric vectors hold no values, so they add no nesting level (as in the codecs).
@@ -227,10 +222,10 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
         if (!onlyKeys(n, {"$ecma"}) || !need(t, n, K::Object, "an object of members"))
             return false;
         out = ValueAccess::make(Value::Type::EcmaArray);
-        const int s = slot(out);
+        const qsizetype s = m_table.open(out);
         if (!members(*t, ValueAccess::body(out)->members, depth, false))
             return false;
-        m_done[s] = true;
+        m_table.close(s);
         return true;
     }
     if ((t = n.member(QStringLiteral("$array")))) {
@@ -239,11 +234,11 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
             (assoc && !need(assoc, n, K::Object, "an object of members")))
             return false;
         out = ValueAccess::make(Value::Type::Array);
-        const int s = slot(out);
+        const qsizetype s = m_table.open(out);
         Value::Body* b = ValueAccess::body(out);
         if (!list(*t, b->list, depth) || (assoc && !members(*assoc, b->members, depth, false)))
             return false;
-        m_done[s] = true;
+        m_table.close(s);
         return true;
     }
     if (vec)
@@ -255,7 +250,7 @@ bool JsonReader::object(const JsonNode& n, Value& out, int depth) {
 
 bool JsonReader::plainObject(const JsonNode& n, Value& out, int depth) {
     out = ValueAccess::make(Value::Type::Object);
-    const int s = slot(out);
+    const qsizetype s = m_table.open(out);
     Value::Body* b = ValueAccess::body(out);
     for (const auto& m : n.members) {
         static const QStringList known = {"$class", "$sealed", "$dynamic", "$externalizable"};
@@ -279,7 +274,7 @@ bool JsonReader::plainObject(const JsonNode& n, Value& out, int depth) {
         b->externalizable = true;
         b->dynamic = false;
         b->list.append(std::move(inner));
-        m_done[s] = true;
+        m_table.close(s);
         return true;
     }
     qint64 sealed = 0;
@@ -296,7 +291,7 @@ bool JsonReader::plainObject(const JsonNode& n, Value& out, int depth) {
     if (sealed > b->members.size())
         return fail(n, QStringLiteral("$sealed is more than the members"));
     b->sealedCount = int(sealed);
-    m_done[s] = true;
+    m_table.close(s);
     return true;
 }
 
@@ -314,7 +309,7 @@ bool JsonReader::vector(const JsonNode& n, Value& out, int depth) {
     static constexpr Value::Type types[] = {Value::Type::VectorInt, Value::Type::VectorUInt,
                                             Value::Type::VectorDouble, Value::Type::VectorObject};
     out = ValueAccess::make(types[k]);
-    const int s = slot(out);
+    const qsizetype s = m_table.open(out);
     Value::Body* b = ValueAccess::body(out);
     b->fixed = fixed && fixed->boolean;
     if (k == 3) {
@@ -343,7 +338,7 @@ bool JsonReader::vector(const JsonNode& n, Value& out, int depth) {
         else
             b->doubles.append(d);
     }
-    m_done[s] = true;
+    m_table.close(s);
     return true;
 }
 
@@ -354,7 +349,7 @@ bool JsonReader::dictionary(const JsonNode& n, Value& out, int depth) {
         (weak && !need(weak, n, K::Bool, "true or false")))
         return false;
     out = ValueAccess::make(Value::Type::Dictionary);
-    const int s = slot(out);
+    const qsizetype s = m_table.open(out);
     Value::Body* b = ValueAccess::body(out);
     b->weakKeys = weak && weak->boolean;
     for (const JsonNode& e : entries->items) {
@@ -365,7 +360,7 @@ bool JsonReader::dictionary(const JsonNode& n, Value& out, int depth) {
             return false;
         b->entries.append({std::move(key), std::move(v)});
     }
-    m_done[s] = true;
+    m_table.close(s);
     return true;
 }
 

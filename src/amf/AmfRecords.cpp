@@ -128,7 +128,7 @@ bool Amf3Decoder::readReply(const QString& listName, const RecordSchema& schema,
     if (traits < 0 || m_traits.at(traits).externalizable || m_traits.at(traits).sealed.size() > m_c.left())
         return decline();
     Level level(m_c);
-    registerObject(Value(), Slot::Opaque);
+    const qsizetype idx = openOpaque();
     MemberList members;
     QVariant list;
     bool haveList = false;
@@ -148,6 +148,7 @@ bool Amf3Decoder::readReply(const QString& listName, const RecordSchema& schema,
     });
     if (!ok)
         return false;
+    m_objects.close(idx);
     QVariantMap top = Value::object(members).toVariant().toMap();
     if (haveList)
         top.insert(listName, list);
@@ -174,7 +175,7 @@ bool Amf3Decoder::readRecordList(const RecordSchema& schema, QVariant& out) {
     if (dense > quint64(m_c.left()) || !enter(at))
         return decline();
     Level level(m_c);
-    registerObject(Value(), Slot::Opaque);
+    const qsizetype idx = openOpaque();
     MemberList assoc;
     for (;;) {
         QString key;
@@ -197,6 +198,7 @@ bool Amf3Decoder::readRecordList(const RecordSchema& schema, QVariant& out) {
             return false;
         records.append(std::move(r));
     }
+    m_objects.close(idx);
     if (assoc.isEmpty()) {
         out = QVariant(std::move(records));
         return true;
@@ -232,7 +234,7 @@ bool Amf3Decoder::readRecord(const RecordSchema& schema, QVariant& out) {
     if (m_traits.at(traits).sealed.size() > m_c.left())
         return decline();
     Level level(m_c);
-    registerObject(Value(), Slot::Opaque);
+    const qsizetype idx = openOpaque();
     Traits& t = m_traits[traits];
     if (t.schema != &schema) {
         t.fields.clear();
@@ -257,6 +259,7 @@ bool Amf3Decoder::readRecord(const RecordSchema& schema, QVariant& out) {
     });
     if (!ok)
         return false;
+    m_objects.close(idx);
     out = QVariant::fromValue(std::move(record));
     return true;
 }

@@ -35,6 +35,7 @@ bool hasBody(Value::Type t) {
     case Value::Type::Number:
     case Value::Type::String:
     case Value::Type::Unsupported:
+    case Value::Type::BackReference:
         return false;
     default:
         return true;
@@ -139,6 +140,13 @@ Value Value::unsupported() {
     return v;
 }
 
+Value Value::backReference(int levels) {
+    Value v;
+    v.m_type = Type::BackReference;
+    v.m_number = qMax(1, levels);
+    return v;
+}
+
 bool Value::isMap() const {
     return m_type == Type::Object || m_type == Type::EcmaArray ||
            (m_type == Type::Array && !m_body->members.isEmpty());
@@ -189,6 +197,10 @@ QDateTime Value::toDateTime() const {
 
 QByteArray Value::toByteArray() const {
     return m_type == Type::ByteArray ? m_body->bytes : QByteArray();
+}
+
+int Value::backReferenceLevels() const {
+    return m_type == Type::BackReference ? int(m_number) : 0;
 }
 
 QString Value::className() const {
@@ -543,6 +555,8 @@ bool equal(const Value& a, const Value& b, EqualMemo& memo) {
         return sameNumber(ValueAccess::number(a), ValueAccess::number(b));
     case T::String:
         return ValueAccess::string(a) == ValueAccess::string(b);
+    case T::BackReference:
+        return a.backReferenceLevels() == b.backReferenceLevels();
     default:
         break;
     }

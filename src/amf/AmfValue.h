@@ -48,6 +48,10 @@ public:
         VectorObject,
         Dictionary,  ///< AMF3 dictionary: ordered key/value pairs of any values
         Unsupported, ///< AMF0 "unsupported" marker (0x0D)
+        /// A member that is one of the complex values around it (both encodings allow it: a
+        /// value enters the reference table before its members). Kept as the number of levels
+        /// up, 1 being the value that holds it, so that no body ever holds itself.
+        BackReference,
     };
 
     Value(); ///< undefined
@@ -66,6 +70,8 @@ public:
     static Value array(const ValueList& dense = {}, const MemberList& associative = {});
     static Value byteArray(const QByteArray& bytes);
     static Value unsupported();
+    /// The enclosing complex value `levels` up (at least 1).
+    static Value backReference(int levels);
 
     Type type() const { return m_type; }
     bool isUndefined() const { return m_type == Type::Undefined; }
@@ -84,6 +90,7 @@ public:
     qint16 dateTimeZone() const;
     QDateTime toDateTime() const; ///< UTC, millisecond precision
     QByteArray toByteArray() const;
+    int backReferenceLevels() const; ///< 0 unless a BackReference
 
     // Objects, ECMA arrays, the associative part of arrays.
     QString className() const; ///< empty for anonymous objects
@@ -136,7 +143,8 @@ public:
     /// to QVariantList (an associative part turns an array into a map with the indexes as keys),
     /// dates to UTC QDateTime, whole numbers that fit to int/qint64, null and undefined to an
     /// invalid QVariant, ByteArray to QByteArray, XML to QString, externalizable wrappers to their
-    /// inner value.
+    /// inner value, a back-reference to the BackReference marker (never the value itself, so
+    /// that nothing walking the tree can loop).
     QVariant toVariant() const;
     /// From the client's tree: QVariantMap to an anonymous object, lists to arrays, QDateTime to a
     /// date, integral types to integers (numbers when out of range), invalid to null.
@@ -171,6 +179,13 @@ struct Value::Body : QSharedData {
     bool weakKeys = false; ///< Dictionary
 };
 
+/// What Value::toVariant() puts where a member refers back to a value around it, and what
+/// Value::fromVariant() turns back into a back-reference.
+struct BackReference {
+    int levels = 1; ///< 1: the map or list that holds the marker
+    bool operator==(const BackReference& o) const { return levels == o.levels; }
+};
+
 /// Where and why a decode stopped. Offsets count from the start of the reader's input.
 struct DecodeError {
     qsizetype offset = 0;
@@ -186,3 +201,4 @@ struct DecodeLimits {
 } // namespace brivo::amf
 
 Q_DECLARE_METATYPE(brivo::amf::Value)
+Q_DECLARE_METATYPE(brivo::amf::BackReference)

@@ -59,6 +59,8 @@ private:
         case T::Null:
         case T::Unsupported:
             return {};
+        case T::BackReference:
+            return QVariant::fromValue(BackReference{v.backReferenceLevels()});
         case T::Boolean:
             return QVariant(ValueAccess::boolean(v));
         case T::Integer:
@@ -163,6 +165,8 @@ Value Value::fromVariant(const QVariant& v) {
     const int id = v.metaType().id();
     if (v.metaType() == QMetaType::fromType<Value>())
         return v.value<Value>();
+    if (v.metaType() == QMetaType::fromType<BackReference>())
+        return backReference(v.value<BackReference>().levels);
     switch (id) {
     case QMetaType::Bool:
         return boolean(v.toBool());

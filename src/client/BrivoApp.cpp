@@ -163,9 +163,10 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
                 m_home->addMessage(QStringLiteral("No room can be entered now: every room is full."));
             return;
         }
+        // After a reconnection the password of a room entered with one goes again.
         ChatRoomsRed5Service(this, [this](const QVariant& reply) {
             firstRoomReply(reply);
-        }).switchRoom(roomId);
+        }).switchRoom(roomId, RoomsManager::getInstance()->roomKey(roomId));
     }).registerChatClient();
     if (room)
         ModelAccess::setCurrentRoom(room);

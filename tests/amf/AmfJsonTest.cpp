@@ -127,7 +127,7 @@ TEST(AmfJson, BadInputGivesOffsetAndReason) {
         {"\"abc", 4, "truncated JSON string"},
         {"tru", 0, "invalid JSON literal"},
         {R"({"$ref":0})", 8, "a reference to an earlier value expected"},
-        {R"([{"$ref":0}])", 1, "still being read"},
+        {R"([{"a":{"$ref":0}},{"$ref":1}])", 18, "whose members refer to values around it"},
         {R"({"$foo":1})", 8, "unknown tag \"$foo\""},
         {R"({"$date":"x"})", 9, "a number expected"},
         {R"({"$date":1,"tz":40000})", 16, "a time zone expected"},

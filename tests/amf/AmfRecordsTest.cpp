@@ -95,6 +95,12 @@ TEST(AmfRecords, DirectPathEqualsTheValuePathOnOddReplies) {
                 Value::object({{"id", Value::integer(2)}, {"profile", sharedProfile}})}),
          2},
         {"sealed traits, the second by reference", reply({sealed(4), sealed(5)}), 2},
+        {"a field that holds itself",
+         reply({Value::object(
+             {{"id", Value::integer(1)}, {"profile", Value::object({{"me", Value::backReference(1)}})}})}),
+         1},
+        {"a record that holds itself",
+         reply({Value::object({{"id", Value::integer(1)}, {"self", Value::backReference(1)}})}), 0},
         {"a typed record", reply({Value::object({{"id", Value::integer(5)}}, "Client")}), 1},
         {"an externalizable record",
          reply({Value::externalizable("flex.messaging.io.ObjectProxy",

@@ -347,7 +347,7 @@ TEST_F(ChatViewTest, CurrentRoomIsNamedAndMarkedAndRefusalsAreSaid) {
     rooms.setSelectedIndex(rowOf(2));
     EXPECT_TRUE(rooms.refusal().isEmpty());
     EXPECT_EQ(rooms.selectedIndex(), rowOf(kRoomId)) << "the mark moves only when the server accepts";
-    emit RoomsManager::getInstance()->switchRefused(2);
+    emit RoomsManager::getInstance()->switchRefused(2, {});
     EXPECT_EQ(rooms.refusal(), "You may not enter Music now.");
 
     // Accepted (or moved there by a moderator or an invitation): title, count and mark follow.

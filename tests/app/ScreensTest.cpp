@@ -19,6 +19,7 @@
 #include "views/main/PrivateChatView.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/ProfileView.h"
 #include "views/support/GlobalMessageView.h"
 
 #include "ClientTestSupport.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -485,6 +487,81 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
                      .arg(QString::fromLatin1(o.screen).toLower(), QLatin1String(skin)));
         }
     }
+
+    // The profile's upload button opens the file chooser; the file chosen there is uploaded.
+    ASSERT_TRUE(tab->open("ProfileView"));
+    const QString picture = m_store.path() + "/me.png";
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(picture));
+    auto* chooser = item("selectFileButton")->property("dialog").value<QObject*>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setProperty("currentFolder", QUrl::fromLocalFile(m_store.path()));
+    chooser->setProperty("selectedFile", QUrl::fromLocalFile(picture));
+    tap("selectFileButton");
+    ASSERT_TRUE(test::waitFor([chooser] { return chooser->property("visible").toBool(); }));
+    EXPECT_EQ(chooser->property("nameFilters").toStringList(),
+              QStringList{"Supported files (*.jpg *.jpeg *.png *.gif *.flv)"});
+    save("settings-profile-file-chooser-dark");
+    ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "accept"));
+    ProfileView* profile = tab->profileView();
+    EXPECT_EQ(profile->uploadProgress(), 0) << "the chosen file is being sent";
+    expectShown({"uploadProgress"});
+    // No web server here: the upload fails and the avatar stays as it was.
+    ASSERT_TRUE(test::waitFor([profile] { return profile->uploadProgress() < 0; }));
+    EXPECT_EQ(profile->status(), "The upload was not accepted.");
+    expectHidden({"errorBox"});
+}
+
+// The main screens dress themselves from the appearance template and follow a new one at once.
+TEST_F(Screens, MainScreensFollowTheTemplateLive) {
+    auto* skin = SkinPreferences::getInstance();
+    auto* app = BrivoApp::getInstance();
+    const auto colour = [this](const char* name) {
+        return item(name)->property("color").value<QColor>().name(QColor::HexArgb);
+    };
+    expectShown({"loginPanel"});
+    EXPECT_EQ(item("loginPanel")->property("color1").value<QColor>(), QColor(0x93B5DB));
+    ASSERT_TRUE(skin->setSkinInstance(SkinPreferences::darkTemplate()));
+    EXPECT_EQ(item("loginPanel")->property("color1").value<QColor>(), QColor(0x2B3448));
+    save("login-home-dark");
+
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
+    ModelAccess::setChatClients(
+        ModelAccess::currentRoom(),
+        {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
+    ChatView* chat = app->home()->chat();
+    chat->addMessage("Welcome to the Lobby, alice!");
+    chat->receiveMessage("bob",
+                         R"(<HTML><P><FONT COLOR="#f6ad55" SIZE="14"><B>hi everyone</B></FONT></P></HTML>)");
+    EXPECT_EQ(colour("chatInputPanel"), "#ff2b3448");
+    EXPECT_EQ(item("roomTitle")->property("color").value<QColor>().lightness() > 160, true)
+        << "light text on the dark template";
+    save("home-chat-dark");
+    auto* tabs = item("chatAndListsTabs");
+    tabs->setProperty("currentIndex", 1);
+    save("home-users-online-dark");
+    tabs->setProperty("currentIndex", 4);
+    save("home-avatars-dark");
+    tabs->setProperty("currentIndex", 0);
+    m_window->resize(1000, 640);
+    save("room-wide-1000x640-dark");
+
+    // A private conversation on the dark template.
+    ServerEvent message(ServerEvent::MESSAGE_PRIVATE, 0, R"(<HTML><P>are you there?</P></HTML>)", 8, 7);
+    ServerEventsManager::getInstance()->dispatch(message);
+    ASSERT_EQ(app->home()->currentState(), "privateChat");
+    ASSERT_TRUE(test::waitFor(
+        [this] { return item("privateInputPanel") && item("privateInputPanel")->isVisible(); }));
+    EXPECT_EQ(colour("privateInputPanel"), "#ff252b38");
+    save("private-chat-dark");
+
+    // Back to the built-in look without a restart: the screens follow.
+    skin->reset();
+    EXPECT_EQ(colour("privateInputPanel"), "#ffffffff");
+    app->home()->privateNavigator()->close();
+    EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
+    save("room-wide-1000x640-demo");
 }
 
 // The room screen's webcam area and device settings panel, with the synthetic devices listed.

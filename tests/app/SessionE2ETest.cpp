@@ -294,3 +294,40 @@ TEST_F(SessionE2E, LostConnectionLogsInAgainIntoTheSameRoom) {
     EXPECT_EQ(m_app->currentState(), "home");
     EXPECT_TRUE(shownContains("Hello visitor")) << plainShown().join('\n').toStdString();
 }
+
+TEST_F(SessionE2E, PasswordRoomAsksForItsPasswordAndTheReloginSendsItAgain) {
+    loginAsMember("alice");
+    const qint32 first = ModelAccess::currentRoom()->id();
+    RoomsView* rooms = m_app->home()->roomsView();
+    const auto list = RoomsManager::getInstance()->roomList();
+    int row = -1;
+    for (int i = 0; i < list.size(); ++i)
+        row = list[i]->hasPassword() ? i : row;
+    ASSERT_GE(row, 0);
+    const auto lounge = list[row];
+
+    // The tap asks first; nothing goes to the server yet.
+    rooms->setSelectedIndex(row);
+    EXPECT_EQ(rooms->passwordRoomName(), lounge->name());
+    EXPECT_TRUE(rooms->passwordError().isEmpty());
+    rooms->enterPassword("");
+    EXPECT_EQ(rooms->passwordError(), "Type the room's password.");
+
+    // A wrong password: the server's words in the prompt, still in the first room.
+    rooms->enterPassword("guess");
+    ASSERT_TRUE(test::waitFor([&] { return rooms->passwordError() == "Wrong password."; }))
+        << rooms->passwordError().toStdString();
+    EXPECT_EQ(ModelAccess::currentRoom()->id(), first);
+    EXPECT_EQ(rooms->passwordRoomName(), lounge->name());
+
+    rooms->enterPassword(QString::fromLatin1(kPassword));
+    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->id() == lounge->id(); }));
+    EXPECT_TRUE(rooms->passwordRoomName().isEmpty()) << "the prompt closes once inside";
+
+    // The silent login after a lost connection enters the room again without asking.
+    QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+    ASSERT_TRUE(m_server.dropConnection(Options::getInstance()->userId()));
+    ASSERT_TRUE(entered.wait(10000)) << "not let into the password room again";
+    EXPECT_EQ(ModelAccess::currentRoom()->id(), lounge->id());
+    EXPECT_TRUE(rooms->passwordRoomName().isEmpty());
+}

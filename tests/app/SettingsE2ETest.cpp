@@ -32,6 +32,8 @@
 #include "views/settings/SettingsView.h"
 #include "views/settings/TemplateView.h"
 #include "views/settings/UsersView.h"
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -358,6 +360,17 @@ TEST_F(SettingsE2E, SmiliesAddedFromAnUploadedPictureRenamedAndRemoved) {
     const QString png = m_dir.path() + "/party.png";
     QImage(16, 16, QImage::Format_RGB32).save(png);
     view->setCode(":party:");
+    // Storage that cannot take the picture (a file where its folder should be): the server's
+    // reason is shown and no smiley is added.
+    const QString images = m_server.store().dataDir() + "/images";
+    ASSERT_TRUE(QDir(images).removeRecursively());
+    ASSERT_TRUE(QFile(images).open(QIODevice::WriteOnly));
+    view->addFromFile(png);
+    ASSERT_TRUE(waitFor([&] {
+        return view->status() == "The server could not save the file. Try again later.";
+    })) << view->status().toStdString();
+    EXPECT_EQ(view->records().size(), before);
+    ASSERT_TRUE(QFile::remove(images) && QDir().mkpath(images));
     view->addFromFile(png);
     ASSERT_TRUE(waitFor([&] { return view->records().size() == before + 1; }))
         << view->status().toStdString();

@@ -40,6 +40,11 @@ TEST(CallArgs, ShapesCheckCountAndTypes) {
         {"number text", {Value::string("-2.5")}, "n", true},
         {"anything", {Value::undefined()}, "*", true},
         {"empty", {}, "", true},
+        {"optional left out", {Value::string("t")}, "s|S", true},
+        {"optional given", {Value::string("t"), Value::string("p")}, "s|S", true},
+        {"optional checked", {Value::string("t"), Value::number(1)}, "s|S", false},
+        {"beyond the optional", {Value::string("t"), Value::null(), Value::null()}, "s|S", false},
+        {"required before optional", {}, "s|S", false},
     };
     for (const Case& c : cases) {
         CallArgs a = argsOf(c.values);

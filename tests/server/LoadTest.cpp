@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -17,6 +18,7 @@ using brivo::server::PasswordHash;
 using brivo::server::ServerLimits;
 namespace C = brivo::protocol::ChatClientService;
 namespace R = brivo::protocol::ChatRoomService;
+namespace D = brivo::protocol::DataService;
 
 namespace {
 
@@ -97,9 +99,56 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
     EXPECT_TRUE(flooder->isConnected());
     // Going on one at a time, the address soon has to wait.
     QString last;
-    for (int i = 0; i < 8 && !last.startsWith("Too many failed logins"); ++i)
+    for (int i = 0; i < 8 && !last.startsWith("Too many failed logins"); ++i) {
         last = flooder->call(C::LOGIN_BRIVO, wrongLogin()).map().value("message").toString();
+        answers << last;
+    }
     EXPECT_EQ(last, "Too many failed logins. Try again in 1 seconds.");
+
+    // Every refusal is counted in the moderation log, in a few entries (the counts held back
+    // are written when their interval ends, or here when the server stops).
+    restartWith(limits);
+    qsizetype counted = 0;
+    const QVariantList entries = server().store().moderationLog().recent(100);
+    for (const QVariant& e : entries) {
+        const QString detail = e.toMap().value("detail").toString();
+        EXPECT_EQ(e.toMap().value("action"), "login_refused");
+        EXPECT_TRUE(detail.startsWith("alice from 127.0.0.1: ")) << detail.toStdString();
+        const auto times = QRegularExpression("\\((\\d+) times\\)$").match(detail);
+        counted += times.hasMatch() ? times.captured(1).toLongLong() : 1;
+    }
+    EXPECT_EQ(counted, answers.size());
+    EXPECT_LE(entries.size(), 6);
+}
+
+TEST_F(LoadTest, PasswordChangesAreHashedOffTheThreadThatAnswersOthers) {
+    ServerLimits limits;
+    limits.loginsInFlight = 0; // all at once, as a client that does not wait for answers sends them
+    restartWith(limits);
+    TestChatClient* alice = member("alice");
+    TestChatClient* other = guest("Pinger");
+    // Each change checks the old password and hashes the new one: seconds of work on one thread.
+    constexpr int kChanges = 24;
+    const Value digest = Value::string(PasswordHash::clientDigest(kPassword));
+    int changed = 0;
+    for (int i = 0; i < kChanges; ++i)
+        alice->connection()->call(D::CHANGE_PASSWORD,
+                                  {Value::array({alice->tokenValue(), alice->idValue(), digest, digest})},
+                                  [&changed](const Value& v) { changed += v.toBool() ? 1 : 0; });
+    qint64 worst = 0;
+    QElapsedTimer whole;
+    whole.start();
+    while (changed < kChanges && whole.elapsed() < 30000) {
+        QElapsedTimer ping;
+        ping.start();
+        ASSERT_TRUE(other->call(brivo::protocol::PING).answered);
+        worst = std::max(worst, ping.elapsed());
+    }
+    EXPECT_EQ(changed, kChanges);
+    std::printf("slowest ping while %d password changes ran: %lld ms\n", kChanges,
+                static_cast<long long>(worst));
+    EXPECT_LT(worst, 1000); // hashed on the socket thread, the first ping waited seconds
+    EXPECT_TRUE(connectClient()->loginMember("alice", kPassword));
 }
 
 TEST_F(LoadTest, ConnectionsPerAddressAndInTotalAreRefusedWithAReason) {

@@ -24,17 +24,23 @@ struct GateFixture {
         limits.loginsInFlight = 2;
         limits.loginFreeFailures = freeFailures;
         limits.loginAddressMaxDelaySeconds = 60;
-        limits.loginAccountMaxDelayMs = 20; // short: the delays are real time
+        limits.loginAccountMaxDelayMs = 5000;
         gate = std::make_unique<LoginGate>(limits, [this] { return clock; });
     }
-    /// Runs one check to its end; the outcome.
+    /// Runs one check to its end, moving the clock past the account's delay; the outcome.
     bool checkOnce(const QString& secret, quint64 connection = 1, const QString& address = "10.0.0.1",
                    const QString& account = "alice") {
         std::optional<bool> outcome;
+        const int delay = gate->accountDelayMs(account);
         gate->check(connection, address, account, stored, PasswordHash::clientDigest(secret),
                     [&](bool ok) { outcome = ok; });
+        advance(delay);
         EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
         return outcome.value_or(false);
+    }
+    void advance(qint64 ms) {
+        clock = clock.addMSecs(ms);
+        gate->clockAdvanced();
     }
 };
 
@@ -89,14 +95,14 @@ TEST(LoginGate, FailuresSlowTheAddressDownAndDelayTheAccountWithoutLockingIt) {
     const auto refused = f.gate->admit(1, "10.0.0.1");
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, "Too many failed logins. Try again in 1 seconds.");
-    EXPECT_FALSE(f.gate->admit(1, "10.0.0.9"));     // other addresses are not refused
-    EXPECT_EQ(f.gate->accountDelayMs("alice"), 20); // 250 ms, capped
+    EXPECT_FALSE(f.gate->admit(1, "10.0.0.9")); // other addresses are not refused
+    EXPECT_EQ(f.gate->accountDelayMs("alice"), 250);
 
     // Each further failure doubles the wait, up to its cap.
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(f.checkOnce("wrong"));
     EXPECT_EQ(f.gate->addressWaitSeconds("10.0.0.1"), 60);
-    EXPECT_EQ(f.gate->accountDelayMs("alice"), 20);
+    EXPECT_EQ(f.gate->accountDelayMs("alice"), 5000);
     f.clock = f.clock.addSecs(61);
     EXPECT_FALSE(f.gate->admit(1, "10.0.0.1"));
 
@@ -112,6 +118,24 @@ TEST(LoginGate, FailuresSlowTheAddressDownAndDelayTheAccountWithoutLockingIt) {
     EXPECT_EQ(f.gate->accountDelayMs("bob"), 0);
     EXPECT_FALSE(f.checkOnce("wrong", 1, "10.0.0.5", "bob"));
     EXPECT_EQ(f.gate->accountDelayMs("bob"), 0);
+}
+
+TEST(LoginGate, AnAccountsDelayRunsOnTheClockAndEndsWithItsConnection) {
+    GateFixture f(0);
+    EXPECT_FALSE(f.checkOnce("wrong"));
+    EXPECT_FALSE(f.checkOnce("wrong"));
+    ASSERT_EQ(f.gate->accountDelayMs("alice"), 500);
+    std::optional<bool> outcome;
+    f.gate->check(2, "10.0.0.9", "alice", f.stored, f.digest, [&](bool ok) { outcome = ok; });
+    f.gate->check(3, "10.0.0.9", "alice", f.stored, f.digest, [&](bool) { ADD_FAILURE() << "closed"; });
+    f.gate->connectionClosed(3);
+    EXPECT_EQ(f.gate->waitingChecks(), 2);
+    f.advance(499);
+    EXPECT_EQ(f.gate->waitingChecks(), 2); // not yet started, however long the test takes
+    f.advance(1);
+    EXPECT_EQ(f.gate->waitingChecks(), 0);
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(*outcome);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "ChatServerFixture.h"
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
+#include "server/storage/PasswordHash.h"
+
+#include <optional>
 
 using namespace brivo::test;
 using brivo::amf::Value;
@@ -50,12 +53,50 @@ TEST_F(RoomsTest, SwitchSendsEnterToEveryoneAndLeaveOfTheOldRoom) {
     }));
 }
 
-TEST_F(RoomsTest, PasswordRoomAdmitsMembersAndFullRoomNobodyMore) {
-    TestChatClient* g = guest("Outsider");
-    EXPECT_FALSE(g->enter(passwordRoom()).isValid());
-    TestChatClient* m = member("alice");
-    EXPECT_TRUE(m->enter(passwordRoom()).isValid());
+TEST_F(RoomsTest, PasswordRoomAsksEveryoneButRoomAdministrators) {
+    namespace Rs = brivo::protocol::ChatRoomsService;
+    const QString right = brivo::server::PasswordHash::clientDigest(kPassword);
+    const QString wrong = brivo::server::PasswordHash::clientDigest("guess");
+    struct Case {
+        const char* name;
+        bool guest;
+        const char* login;
+        std::optional<QString> password; ///< the sixth value; none: an older client's five
+        const char* refusal;             ///< nullptr: let in
+    };
+    const Case cases[] = {
+        {"member without password", false, "alice", std::nullopt, "This room has a password."},
+        {"member with a wrong one", false, "bob", wrong, "Wrong password."},
+        {"member with the right one", false, "alice", right, nullptr},
+        {"digest in capitals", false, "bob", right.toUpper(), nullptr},
+        {"guest with the right one", true, "Visitor", right, nullptr},
+        {"guest without", true, "Outsider", std::nullopt, "This room has a password."},
+        {"moderator without", false, "mod", QString(), "This room has a password."},
+        {"room administrator without", false, "admin", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestChatClient* u = c.guest ? guest(c.login) : member(c.login);
+        brivo::amf::ValueList values{u->tokenValue(), u->idValue(), Value::null(),
+                                     Value::number(passwordRoom()),
+                                     Value::date(QDateTime::currentDateTimeUtc())};
+        if (c.password)
+            values.append(Value::string(*c.password));
+        const CallOutcome r = u->call(Rs::SWITCH_ROOM, values);
+        ASSERT_TRUE(r.answered);
+        if (c.refusal) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, c.refusal);
+            EXPECT_EQ(server().core().visibleCount(passwordRoom(), nullptr), 0) << "nobody let in yet";
+        } else {
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_TRUE(r.map().contains("clientsOnline"));
+        }
+        u->call(C::LOGOUT, {u->tokenValue()});
+    }
+}
 
+TEST_F(RoomsTest, FullRoomAdmitsNobodyMore) {
     const int max = server().store().rooms().maxUsers(smallRoom());
     ASSERT_GT(max, 0);
     for (int i = 0; i < max; ++i)

@@ -210,3 +210,32 @@ TEST_F(WebFixture, MailTheRelayDoesNotTakeLandsInTheSpool) {
     EXPECT_FALSE(refusing.commands.contains("DATA"));
     EXPECT_TRUE(spool(dataDir()).first().contains("\r\nTo: alice@example.org\r\n"));
 }
+
+TEST_F(WebFixture, MailLinksTheStoreCannotSaveStayValidForAnotherTry) {
+    ASSERT_EQ(get("/email_verification.php?email=alice%40example.org").status, 200);
+    ASSERT_EQ(get("/send_recovery_mail.php?email=alice%40example.org").status, 200);
+    const QStringList mails = spool(dataDir());
+    ASSERT_EQ(mails.size(), 2);
+    const QString base = m_web->baseUrl();
+    const QString verify = linkIn(mails.filter("email_verification").value(0), base);
+    const QString reset = linkIn(mails.filter("reset_password").value(0), base);
+    const QByteArray resetForm = "token=" + reset.mid(QString("/reset_password.php?token=").size()).toUtf8() +
+                                 "&password=new&confirm=new";
+    const QByteArray formType = "application/x-www-form-urlencoded";
+
+    ASSERT_TRUE(m_store.database().exec("PRAGMA query_only = 1")); // as a full disk would
+    const HttpReply verifyFailed = get(verify);
+    const HttpReply resetFailed = post("/reset_password.php", resetForm, formType);
+    ASSERT_TRUE(m_store.database().exec("PRAGMA query_only = 0"));
+    for (const HttpReply& r : {verifyFailed, resetFailed}) {
+        EXPECT_EQ(r.status, 503);
+        EXPECT_TRUE(r.body.contains("could not save this right now")) << r.body.toStdString();
+    }
+    EXPECT_FALSE(m_store.users().byId(m_alice)->value("verified").toBool());
+    EXPECT_TRUE(m_store.users().checkPassword("alice", PasswordHash::clientDigest("old")));
+
+    EXPECT_EQ(get(verify).status, 200);
+    EXPECT_EQ(post("/reset_password.php", resetForm, formType).status, 200);
+    EXPECT_TRUE(m_store.users().byId(m_alice)->value("verified").toBool());
+    EXPECT_TRUE(m_store.users().checkPassword("alice", PasswordHash::clientDigest("new")));
+}

@@ -135,3 +135,46 @@ TEST_F(WebFixture, RefusedUploadsAnswerAnErrorAndStoreNothing) {
         QDir(dataDir() + "/images").entryList(QDir::Files) + QDir(dataDir() + "/swf").entryList(QDir::Files);
     EXPECT_TRUE(stored.isEmpty()) << stored.join(", ").toStdString();
 }
+
+TEST_F(WebFixture, AnUploadTheDiskCannotTakeIsRefusedAsSuchAndLeavesNothing) {
+    // The store fails at the nth file it writes, as a disk filling up in the middle would.
+    int failAt = 0, writes = 0;
+    m_web->setFileWriter([&](const QString& path, const QByteArray& bytes, QString* error) {
+        if (++writes == failAt) {
+            *error = "No space left on device";
+            return false;
+        }
+        return brivo::server::UploadStore::writeWhole(path, bytes, error);
+    });
+    struct Case {
+        const char* what;
+        const char* path;
+        QByteArray file;
+        int failAt;
+    };
+    const QByteArray flv = QByteArray("FLV\x01\x05\x00\x00\x00\x09", 9) + QByteArray(4, '\0');
+    const Case cases[] = {
+        {"picture", "/upload_image.php", png(300, 300), 1},
+        {"small variant", "/upload_image.php", png(300, 300), 2},
+        {"medium variant", "/upload_image.php", png(300, 300), 3},
+        {"video", "/upload_swf.php", flv, 1},
+    };
+    for (const Case& c : cases) {
+        writes = 0;
+        failAt = c.failAt;
+        const HttpReply r =
+            post(c.path, form(field("token", "tok-alice") + filePart("a.png", c.file)), kMultipart);
+        EXPECT_EQ(r.status, 507) << c.what;
+        EXPECT_EQ(json(r).value("status").toString(), "error") << c.what;
+        EXPECT_EQ(json(r).value("message").toString(), "The server could not save the file. Try again later.")
+            << c.what;
+        const QStringList left = QDir(dataDir() + "/images").entryList(QDir::Files) +
+                                 QDir(dataDir() + "/swf").entryList(QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << c.what << ": " << left.join(", ").toStdString();
+    }
+    failAt = 0; // the disk has room again
+    EXPECT_EQ(post("/upload_image.php", form(field("token", "tok-alice") + filePart("a.png", png(300, 300))),
+                   kMultipart)
+                  .status,
+              200);
+}

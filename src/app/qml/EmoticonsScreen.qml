@@ -40,10 +40,13 @@ ColumnLayout {
         text: root.view ? root.view.TIemoticonText : ""
         onTextEdited: root.view.TIemoticonText = text
     }
-    RowLayout {
+    FileChooserButton {
+        objectName: "btnAddEmoticon"
         Layout.margins: Theme.spacing
-        TextField { id: picture; Layout.fillWidth: true; placeholderText: qsTr("Picture file") }
-        Button { text: qsTr("Add"); onClicked: root.view.addFromFile(picture.text) }
+        text: qsTr("Add with a picture…")
+        filterName: qsTr("Pictures")
+        patterns: "*.png *.gif *.jpg *.jpeg"
+        onChosen: file => root.view.addFromFile(file.toString())
     }
     RowLayout {
         Layout.margins: Theme.spacing

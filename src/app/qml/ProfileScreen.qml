@@ -90,9 +90,11 @@ ScrollView {
                     RadioButton { objectName: "radioButtonRecordVideo"; text: qsTr("Recorded video"); enabled: root.view && root.view.recordingEnabled; checked: root.view && root.view.avatarKind === 4; onClicked: root.view.avatarKind = 4 }
                 }
             }
-            RowLayout {
-                TextField { id: filePath; objectName: "uploadFilePath"; Layout.fillWidth: true; placeholderText: qsTr("Picture or video file (.jpg .png .gif .flv)") }
-                Button { objectName: "selectFileButton"; text: qsTr("Upload"); onClicked: root.view.uploadFile(filePath.text) }
+            FileChooserButton {
+                objectName: "selectFileButton"
+                text: qsTr("Upload a picture or video…")
+                patterns: "*.jpg *.jpeg *.png *.gif *.flv"
+                onChosen: file => root.view.uploadFile(file.toString())
             }
             ProgressBar {
                 objectName: "uploadProgress"

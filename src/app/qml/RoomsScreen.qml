@@ -4,13 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brivo
 
-// The rooms list ("rooms") and the new-room form ("create").
+// The rooms list ("rooms") and the new-room form ("create"); a room with a password asks for it.
 Pane {
     id: root
     property RoomsView view
     // A row was tapped (the drawer closes on it).
     signal roomChosen()
     padding: 0
+    background: SkinGradient { fill: Theme.roomListFill }
 
     ColumnLayout {
         anchors.fill: parent
@@ -53,7 +54,7 @@ Pane {
                     elide: Text.ElideRight
                 }
                 background: Rectangle {
-                    color: row.current ? Theme.selectedRow : (row.down ? Theme.button : Theme.surface)
+                    color: row.current ? Theme.roomListSelection : (row.down || row.hovered ? Theme.roomListHover : "transparent")
                     Rectangle {
                         visible: row.current
                         width: Theme.spacingSmall
@@ -107,5 +108,72 @@ Pane {
             Button { objectName: "btnCancelCreate"; text: qsTr("Cancel"); Accessible.name: text; flat: true; Layout.preferredHeight: Theme.touchTarget; onClicked: root.view.cancel() }
         }
         Item { Layout.fillHeight: true }
+    }
+
+    Dialog {
+        id: passwordPrompt
+        objectName: "roomPasswordPrompt"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 2 * Theme.margin : 360, 400)
+        modal: true
+        focus: true
+        title: root.view ? qsTr("%1 has a password").arg(root.view.passwordRoomName) : ""
+        onClosed: if (root.view && root.view.passwordRoomName !== "") root.view.cancelPassword()
+        ColumnLayout {
+            width: parent.width
+            spacing: Theme.spacing
+            TextField {
+                id: roomPassword
+                objectName: "TIroomPassword"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Theme.touchTarget
+                echoMode: TextInput.Password
+                placeholderText: qsTr("Room password")
+                Accessible.name: placeholderText
+                onAccepted: root.view.enterPassword(text)
+            }
+            Label {
+                objectName: "roomPasswordError"
+                visible: text !== ""
+                Layout.fillWidth: true
+                text: root.view ? root.view.passwordError : ""
+                wrapMode: Text.Wrap
+                color: Theme.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button {
+                    objectName: "btnCancelPassword"
+                    text: qsTr("Cancel")
+                    Accessible.name: text
+                    flat: true
+                    Layout.preferredHeight: Theme.touchTarget
+                    onClicked: root.view.cancelPassword()
+                }
+                Button {
+                    objectName: "btnEnterPassword"
+                    text: qsTr("Enter")
+                    Accessible.name: text
+                    highlighted: true
+                    Layout.preferredHeight: Theme.touchTarget
+                    onClicked: root.view.enterPassword(roomPassword.text)
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.view
+        function onPasswordPromptChanged() {
+            if (root.view.passwordRoomName === "") {
+                passwordPrompt.close()
+            } else if (!passwordPrompt.opened) {
+                roomPassword.text = ""
+                passwordPrompt.open()
+                roomPassword.forceActiveFocus()
+            }
+        }
     }
 }

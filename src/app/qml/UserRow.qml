@@ -11,12 +11,42 @@ ItemDelegate {
     width: ListView.view ? ListView.view.width : 300
     height: Math.max(renderer.rowHeight, Theme.rowHeight)
     padding: 4
+    // Rows lie on the user list's gradient; a touch or a hover takes the list's rollover colour.
+    background: Rectangle { color: root.down || root.hovered ? Theme.userListHover : "transparent" }
     onClicked: renderer.select()
+    // A finger held on the row (or a long mouse press) opens the user's menu.
+    onPressAndHold: if (renderer.volumeAdjustable) userMenu.open()
     // Set by the avatar image: contentItem is deferred, so nothing inside it carries an id.
     property bool avatarReady: false
 
     UsersOnlineRenderer { id: renderer }
     OnlineUserMicrophone { id: mic; chatClient: renderer.chatClient }
+
+    Menu {
+        id: userMenu
+        objectName: "userMenu"
+        y: root.height / 2
+        Label {
+            objectName: "labelUserVolume"
+            padding: 8
+            text: qsTr("Volume of %1: %2 %").arg(renderer.nickname).arg(renderer.volume)
+        }
+        Slider {
+            objectName: "sliderUserVolume"
+            width: 240
+            implicitHeight: Theme.touchTarget
+            from: 0; to: 200; stepSize: 10; snapMode: Slider.SnapAlways
+            value: renderer.volume
+            Accessible.name: qsTr("Volume of %1").arg(renderer.nickname)
+            onMoved: renderer.volume = Math.round(value)
+        }
+        MenuItem {
+            objectName: "menuUserVolumeReset"
+            text: qsTr("Normal volume")
+            enabled: renderer.volume !== 100
+            onTriggered: renderer.volume = 100
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 6

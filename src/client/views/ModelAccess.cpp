@@ -59,6 +59,14 @@ bool localGroupAllows(int permissionBit) {
     return g && g->permissions()->has(Permissions::Bit(permissionBit));
 }
 
+bool localGroupHasTab(int tabBit) {
+    const auto local = localClient();
+    if (!local)
+        return false;
+    const auto g = group(*local);
+    return g && g->tabsPermissions()->has(TabsPermissions::Bit(tabBit));
+}
+
 QString welcomeMessage(const ChatRoom& room) {
     return room.welcomeMessage();
 }
@@ -125,9 +133,13 @@ qint32 roomIdAt(int row) {
     return row >= 0 && row < rooms.size() ? rooms[row]->id() : 0;
 }
 
-void switchRoom(const QSharedPointer<ChatRoom>& room) {
+void switchRoom(const QSharedPointer<ChatRoom>& room, const QString& password) {
     if (room)
-        RoomsManager::getInstance()->switchRoom(room);
+        RoomsManager::getInstance()->switchRoom(room, password);
+}
+
+bool hasRoomKey(qint32 roomId) {
+    return !RoomsManager::getInstance()->roomKey(roomId).isEmpty();
 }
 
 } // namespace brivo::ModelAccess

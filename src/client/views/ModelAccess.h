@@ -30,6 +30,8 @@ QSharedPointer<ChatGroup> group(const ChatClient& client);
 ClientSettings* settings(const ChatClient& client);
 /// Whether the local user's group has the permission bit (false without a local user or group).
 bool localGroupAllows(int permissionBit);
+/// Whether the local user's group has the administration tab bit (TabsPermissions).
+bool localGroupHasTab(int tabBit);
 QString welcomeMessage(const ChatRoom& room);
 /// The room's member count (the shown members for the current room) and maximum.
 int memberCount(const ChatRoom& room);
@@ -52,8 +54,10 @@ QAbstractItemModel* blockedModel();
 QAbstractItemModel* roomsModel();
 /// The id of the room in the given row of the rooms list, 0 when none.
 qint32 roomIdAt(int row);
-/// switchRoom of the rooms manager.
-void switchRoom(const QSharedPointer<ChatRoom>& room);
+/// switchRoom of the rooms manager, with the password the user typed (or none).
+void switchRoom(const QSharedPointer<ChatRoom>& room, const QString& password = {});
+/// Whether a password that let the user into the room this session is kept.
+bool hasRoomKey(qint32 roomId);
 } // namespace ModelAccess
 
 } // namespace brivo

@@ -304,6 +304,26 @@ TEST_F(ChatRoomTest, EntriesAndLeavesOfTheCurrentRoomAreHeardKicksAreNot) {
     EXPECT_EQ(names, (QStringList{"userenterroom.mp3", "userleaveroom.mp3"}));
 }
 
+TEST_F(ChatRoomTest, TheRoomAnnouncesAndOnlyItsManagerActs) {
+    QSignalSpy entered(room.data(), &ChatRoom::memberEntered);
+    QSignalSpy left(room.data(), &ChatRoom::memberLeft);
+    QSignalSpy wanted(room.data(), &ChatRoom::clientsCountWanted);
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 4, 10, clientRecord(4, "bea", "members"));
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.at(0).at(1).value<QSharedPointer<ChatClient>>()->nickName(), "bea");
+    EXPECT_EQ(wanted.count(), 1);
+    answerLastCount(4);
+    // Nobody acting on it: the room itself calls the server for nothing and plays nothing.
+    room->disconnect(RoomsManager::getInstance());
+    QSignalSpy sounds(SoundsManager::getInstance(), &SoundsManager::playRequested);
+    const int before = countRequests();
+    push(1, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 4, 10);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(wanted.count(), 2);
+    EXPECT_EQ(countRequests(), before);
+    EXPECT_EQ(sounds.count(), 0);
+}
+
 TEST_F(ChatRoomTest, DeletedRoomIgnoresEvents) {
     RoomsManager::getInstance()->rooms()->remove(room.data());
     const int before = countRequests();

@@ -10,7 +10,10 @@
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatRoom.h"
+#include "media/AudioMixer.h"
+#include "media/RemoteMediaPlayer.h"
 #include "mediastream/managers/MediaRemoteStreamsManager.h"
 #include "mediastream/managers/MediaStreamManager.h"
 #include "mediastream/streams/IncomingStream.h"
@@ -37,7 +40,9 @@ public:
     void close() override { closed = true; }
     double time() const override { return mediaTime; }
     void status(const QString& code) { emit netStatus(code); }
+    media::RemoteMediaPlayer* player() const override { return decoder.get(); }
 
+    std::unique_ptr<media::RemoteMediaPlayer> decoder;
     QStringList played;
     QList<bool> pauses;
     bool closed = false;
@@ -74,6 +79,8 @@ protected:
             if (!c)
                 return nullptr;
             auto* s = new FakeIncomingStream(parent);
+            if (mixer)
+                s->decoder = std::make_unique<media::RemoteMediaPlayer>(mixer.get());
             streams.append(s);
             return s;
         });
@@ -99,6 +106,7 @@ protected:
         room.reset();
         IncomingStream::setFactory({});
         test::tearDownModel();
+        mixer.reset();
     }
 
     void push(int scope, const QString& type, int sender, int receiver, const QVariant& body = {}) {
@@ -131,6 +139,8 @@ protected:
     }
 
     ManualTimeSource clock;
+    /// Set by a test whose streams need players.
+    std::unique_ptr<media::AudioMixer> mixer;
     QSharedPointer<ChatRoom> room;
     std::unique_ptr<MediaRemoteStreamsManager> manager;
     std::unique_ptr<ManagerControl> control;
@@ -354,6 +364,56 @@ TEST_F(RemoteStreamsTest, WatchingAWebcamOpensOneView) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->hasSource());
     EXPECT_EQ(view->chatClient(), client(2));
+}
+
+// A user's own volume reaches his streams, public and private, before and while they play, and
+// comes back from the disk in a later session; the row offers it for remote users only.
+TEST_F(RemoteStreamsTest, UserVolumeIsStoredAndAppliedToThatUsersStreams) {
+    mixer = std::make_unique<media::AudioMixer>(media::AudioMixer::Output::Manual);
+    auto* volumes = UserVolumes::getInstance();
+    volumes->setPercent(2, 150);
+    manager->playChatClients(room->chatClients());
+    ASSERT_TRUE(underlying(2) && underlying(2)->player());
+    EXPECT_DOUBLE_EQ(underlying(2)->player()->volume(), 1.5);
+    RemoteMediaNetStream* call = manager->createPrivateRemoteMediaStream(client(2));
+    call->play();
+    auto* callStream = static_cast<FakeIncomingStream*>(call->netStream());
+
+    UsersOnlineRenderer row;
+    row.setData(client(2).data());
+    EXPECT_TRUE(row.volumeAdjustable());
+    EXPECT_EQ(row.volume(), 150);
+    QSignalSpy rowChanged(&row, &UsersOnlineRenderer::volumeChanged);
+    row.setVolume(40);
+    EXPECT_EQ(rowChanged.count(), 1);
+    EXPECT_DOUBLE_EQ(underlying(2)->player()->volume(), 0.4);
+    EXPECT_DOUBLE_EQ(callStream->player()->volume(), 0.4);
+    // A restart keeps it.
+    stream(2)->play();
+    EXPECT_DOUBLE_EQ(underlying(2)->player()->volume(), 0.4);
+
+    // Out of range values are clamped; another user is untouched.
+    volumes->setPercent(2, 250);
+    EXPECT_EQ(row.volume(), 200);
+    volumes->setPercent(2, -5);
+    EXPECT_EQ(row.volume(), 0);
+    EXPECT_EQ(volumes->percent(3), 100);
+
+    // The local user's own row offers nothing and changes nothing.
+    UsersOnlineRenderer own;
+    own.setData(client(1).data());
+    EXPECT_FALSE(own.volumeAdjustable());
+    own.setVolume(50);
+    EXPECT_EQ(volumes->percent(1), 100);
+
+    // Written through: a new session reads it back; a damaged value counts as 100 %.
+    LocalPreferenceStore::resetAll();
+    EXPECT_EQ(volumes->percent(2), 0);
+    auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::TESK_CHAT);
+    store->setValue(UserVolumes::key(3), QStringLiteral("loud"));
+    EXPECT_EQ(volumes->percent(3), 100);
+    volumes->setPercent(2, 100);
+    EXPECT_FALSE(store->contains(UserVolumes::key(2)));
 }
 
 // The room screen's media controls and what each one calls.

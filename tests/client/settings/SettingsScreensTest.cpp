@@ -1,5 +1,6 @@
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
+#include "views/settings/FileUpload.h"
 #include "views/settings/ProfileView.h"
 
 #include <QDate>
@@ -86,7 +87,11 @@ TEST(ProfileViewTest, UploadPathCountdownAndLimitRules) {
         {"a.png", "/upload_image.php"},      {"flv", "/upload_image.php"},
     };
     for (const auto& u : uploads)
-        EXPECT_EQ(ProfileView::uploadPath(u.file), u.path) << u.file;
+        EXPECT_EQ(FileUpload::uploadPath(u.file), u.path) << u.file;
+    // File choosers answer addresses; typed paths stay as they are.
+    EXPECT_EQ(FileUpload::localPath("file:///tmp/my%20photo.jpg"), "/tmp/my photo.jpg");
+    EXPECT_EQ(FileUpload::localPath("/tmp/clip.flv"), "/tmp/clip.flv");
+    EXPECT_EQ(FileUpload::localPath("C:/pictures/a.png"), "C:/pictures/a.png");
     EXPECT_EQ(ProfileView::countdownText(10), "0:10");
     EXPECT_EQ(ProfileView::countdownText(65), "1:5");
     EXPECT_EQ(ProfileView::countdownText(0), "0:0");

@@ -100,8 +100,8 @@ TEST_F(Seeding, DemoSiteHasTheGroupsRoomsContentAndAccounts) {
     ASSERT_TRUE(lounge.hasMatch());
     for (const QVariant& r : rooms) {
         if (!r.toMap().value("password").toString().isEmpty()) {
-            EXPECT_TRUE(
-                m_store.rooms().checkPassword(r.toMap().value("id").toLongLong(), lounge.captured(1)));
+            EXPECT_TRUE(m_store.rooms().checkPassword(r.toMap().value("id").toLongLong(),
+                                                      PasswordHash::clientDigest(lounge.captured(1))));
         }
     }
     EXPECT_TRUE(QFile::exists(m_store.dataDir() + "/images-avatar/avatar-cat.png"));

@@ -171,13 +171,15 @@ TEST_F(Stores, RoomPasswordsAreHashedAndMaskedInRecords) {
     EXPECT_EQ(m_store.rooms().byId(*lobby, "http://h/server")->value("full_room_icon_image_path").toString(),
               "http://h/server/images/lobby.png");
     EXPECT_EQ(rec->value("full_room_icon_image_path").toString(), "");
-    EXPECT_TRUE(m_store.rooms().checkPassword(*secret, "open sesame"));
-    EXPECT_FALSE(m_store.rooms().checkPassword(*secret, "open sesame "));
+    // Clients send the digest; the password itself does not open the room.
+    EXPECT_TRUE(m_store.rooms().checkPassword(*secret, PasswordHash::clientDigest("open sesame")));
+    EXPECT_FALSE(m_store.rooms().checkPassword(*secret, PasswordHash::clientDigest("open sesame ")));
+    EXPECT_FALSE(m_store.rooms().checkPassword(*secret, "open sesame"));
     EXPECT_TRUE(m_store.rooms().checkPassword(*lobby, "anything"));
 
     // Saving the record back with its mask keeps the password; "" removes it.
     ASSERT_TRUE(m_store.rooms().update(*secret, *rec));
-    EXPECT_TRUE(m_store.rooms().checkPassword(*secret, "open sesame"));
+    EXPECT_TRUE(m_store.rooms().checkPassword(*secret, PasswordHash::clientDigest("open sesame")));
     ASSERT_TRUE(m_store.rooms().update(*secret, {{"password", ""}, {"room_index", "7"}}));
     EXPECT_FALSE(m_store.rooms().hasPassword(*secret));
     const QVariantList all = m_store.rooms().all({});

@@ -5,7 +5,9 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/CommandConnection.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatClient.h"
+#include "media/RemoteMediaPlayer.h"
 #include "util/TimeSource.h"
 
 namespace brivo {
@@ -23,6 +25,10 @@ RemoteMediaNetStream::RemoteMediaNetStream(const QSharedPointer<ChatClient>& cli
     connect(owner, &Red5CommandNetConnectionManager::disconnected, this, [this] { m_connection = nullptr; });
     m_stallTimer->setInterval(1000);
     connect(m_stallTimer, &Timer::timeout, this, &RemoteMediaNetStream::onStallTick);
+    connect(UserVolumes::getInstance(), &UserVolumes::volumeChanged, this, [this](qint32 clientId) {
+        if (m_client && m_client->id() == clientId)
+            applyVolume();
+    });
 }
 
 RemoteMediaNetStream::~RemoteMediaNetStream() = default;
@@ -69,6 +75,7 @@ void RemoteMediaNetStream::play() {
     if (!m_stream)
         return;
     connect(m_stream, &IncomingStream::netStatus, this, &RemoteMediaNetStream::onStatus);
+    applyVolume();
     emit netStreamChanged();
     m_stream->play(streamName());
     startStallCheck();
@@ -93,6 +100,11 @@ void RemoteMediaNetStream::dispose() {
     m_connection = nullptr;
     m_stallTimer->disconnect(this);
     m_disposed = true;
+}
+
+void RemoteMediaNetStream::applyVolume() {
+    if (m_stream && m_stream->player() && m_client)
+        m_stream->player()->setVolume(UserVolumes::getInstance()->gain(m_client->id()));
 }
 
 void RemoteMediaNetStream::onStatus(const QString& code) {

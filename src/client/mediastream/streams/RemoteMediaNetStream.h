@@ -46,6 +46,8 @@ signals:
 
 private:
     void onStatus(const QString& code);
+    /// The user's own volume onto the current stream's player.
+    void applyVolume();
     void onStallTick();
     void startStallCheck();
     void stopStallCheck();

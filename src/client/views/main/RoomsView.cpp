@@ -1,7 +1,7 @@
 #include "views/main/RoomsView.h"
 
 #include "chat/client/Permissions.h"
-#include "chat/client/managers/LoginManager.h"
+#include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
@@ -17,12 +17,11 @@ RoomsView::RoomsView(QObject* parent)
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &RoomsView::canCreateRoomChanged);
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, [this] {
         setRefusal({});
+        if (m_passwordRoom != 0)
+            askPassword(0, {}); // entered, or the session ended
         followCurrentRoom();
     });
-    connect(rooms, &RoomsManager::switchRefused, this, [this](qint32 roomId) {
-        const auto room = ModelAccess::room(roomId);
-        setRefusal(tr("You may not enter %1 now.").arg(room ? room->name() : tr("this room")));
-    });
+    connect(rooms, &RoomsManager::switchRefused, this, &RoomsView::onSwitchRefused);
     if (m_model) {
         // Rows come and go (rooms created, deleted, reordered): the current one keeps its mark.
         connect(m_model, &QAbstractItemModel::modelReset, this, &RoomsView::followCurrentRoom);
@@ -56,6 +55,47 @@ void RoomsView::setRefusal(const QString& why) {
     emit refusalChanged();
 }
 
+void RoomsView::onSwitchRefused(qint32 roomId, const QString& why) {
+    const auto room = ModelAccess::room(roomId);
+    // A password room refused in words (no password, a wrong or an outdated one): ask for it,
+    // whoever asked for the switch (a tap, an invitation).
+    if (room && room->hasPassword() && !why.isEmpty()) {
+        setRefusal({});
+        askPassword(roomId, m_passwordRoom == roomId ? why : QString());
+        return;
+    }
+    const QString name = room ? room->name() : tr("this room");
+    setRefusal(why.isEmpty() ? tr("You may not enter %1 now.").arg(name) : tr("%1: %2").arg(name, why));
+}
+
+void RoomsView::askPassword(qint32 roomId, const QString& error) {
+    if (roomId == m_passwordRoom && error == m_passwordError)
+        return;
+    m_passwordRoom = roomId;
+    m_passwordError = error;
+    emit passwordPromptChanged();
+}
+
+QString RoomsView::passwordRoomName() const {
+    const auto room = m_passwordRoom != 0 ? ModelAccess::room(m_passwordRoom) : nullptr;
+    return room ? room->name() : QString();
+}
+
+void RoomsView::enterPassword(const QString& password) {
+    const auto room = m_passwordRoom != 0 ? ModelAccess::room(m_passwordRoom) : nullptr;
+    if (!room)
+        return;
+    if (password.isEmpty()) {
+        askPassword(m_passwordRoom, tr("Type the room's password."));
+        return;
+    }
+    ModelAccess::switchRoom(room, password);
+}
+
+void RoomsView::cancelPassword() {
+    askPassword(0, {});
+}
+
 void RoomsView::setSelectedIndex(int index) {
     // The list's own selection moved with the tap: put it back on the current room.
     emit selectedIndexChanged();
@@ -65,16 +105,18 @@ void RoomsView::setSelectedIndex(int index) {
     if (!room)
         return;
     // Refusals the client can tell in advance, in words; the server still decides.
-    if (room->hasPassword() && LoginManager::getInstance()->loginType() == LoginManager::GUEST) {
-        setRefusal(tr("%1 is for members: guests cannot enter a room with a password.").arg(room->name()));
-        return;
-    }
     if (room->maxUsers() > 0 && room->clientsCount() >= room->maxUsers()) {
         setRefusal(
             tr("%1 is full (%2 of %3).").arg(room->name()).arg(room->clientsCount()).arg(room->maxUsers()));
         return;
     }
     setRefusal({});
+    // Room administrators enter without one; a password typed this session is sent again.
+    if (room->hasPassword() && !ModelAccess::localGroupHasTab(TabsPermissions::TAB_ROOMS) &&
+        !ModelAccess::hasRoomKey(room->id())) {
+        askPassword(room->id(), {});
+        return;
+    }
     ModelAccess::switchRoom(room);
 }
 

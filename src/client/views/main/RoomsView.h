@@ -18,6 +18,8 @@ class RoomsView : public QObject {
     Q_PROPERTY(QString TImaxUsers READ maxUsers WRITE setMaxUsers NOTIFY formChanged)
     Q_PROPERTY(bool canCreateRoom READ canCreateRoom NOTIFY canCreateRoomChanged)
     Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
+    Q_PROPERTY(QString passwordRoomName READ passwordRoomName NOTIFY passwordPromptChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY passwordPromptChanged)
 public:
     explicit RoomsView(QObject* parent = nullptr);
 
@@ -36,6 +38,13 @@ public:
     void setMaxUsers(const QString& max);
     /// Offered to users whose group may create rooms.
     bool canCreateRoom() const;
+    /// The room whose password is asked for, by name; empty while no password is asked.
+    QString passwordRoomName() const;
+    /// Why the password typed last did not open the room, in words.
+    QString passwordError() const { return m_passwordError; }
+    /// The password prompt's "Enter": asks the server with the typed password.
+    Q_INVOKABLE void enterPassword(const QString& password);
+    Q_INVOKABLE void cancelPassword();
 
     Q_INVOKABLE void createRoomButton();
     Q_INVOKABLE void create();
@@ -48,6 +57,7 @@ signals:
     void formChanged();
     void canCreateRoomChanged();
     void refusalChanged();
+    void passwordPromptChanged();
     /// The current room changed (the home screen shows its first settings tab again).
     void roomSwitched();
 
@@ -55,12 +65,16 @@ private:
     void resetForm();
     void followCurrentRoom();
     void setRefusal(const QString& why);
+    void onSwitchRefused(qint32 roomId, const QString& why);
+    void askPassword(qint32 roomId, const QString& error);
     void setState(const QString& state);
 
     QString m_state = QStringLiteral("rooms");
     QPointer<QAbstractItemModel> m_model;
     int m_selected = -1;
     QString m_refusal;
+    qint32 m_passwordRoom = 0; ///< the room whose password is asked; 0: none
+    QString m_passwordError;
     QString m_name;
     QString m_max = QStringLiteral("100");
 };

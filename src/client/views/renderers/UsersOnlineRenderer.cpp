@@ -12,6 +12,7 @@
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
@@ -34,6 +35,19 @@ UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
     events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, this,
                       [this](ServerEvent& e) { onCamera(e, false); });
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, this, &UsersOnlineRenderer::onBannedVideo);
+    connect(UserVolumes::getInstance(), &UserVolumes::volumeChanged, this, [this](qint32 clientId) {
+        if (m_client && m_client->id() == clientId)
+            emit volumeChanged();
+    });
+}
+
+int UsersOnlineRenderer::volume() const {
+    return m_client ? UserVolumes::getInstance()->percent(m_client->id()) : UserVolumes::kDefaultPercent;
+}
+
+void UsersOnlineRenderer::setVolume(int percent) {
+    if (volumeAdjustable())
+        UserVolumes::getInstance()->setPercent(m_client->id(), percent);
 }
 
 QObject* UsersOnlineRenderer::chatClient() const {
@@ -84,6 +98,7 @@ void UsersOnlineRenderer::setData(QObject* client) {
     update();
     emit isLocalClientChanged();
     emit dataChanged();
+    emit volumeChanged();
 }
 
 void UsersOnlineRenderer::onClientChanged() {

@@ -28,6 +28,9 @@ class UsersOnlineRenderer : public QObject {
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
     Q_PROPERTY(int avatarSize READ avatarSize NOTIFY dataChanged)
     Q_PROPERTY(int rowHeight READ rowHeight NOTIFY dataChanged)
+    /// The user's own playback volume in percent (0..200), stored across sessions.
+    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(bool volumeAdjustable READ volumeAdjustable NOTIFY dataChanged)
 public:
     explicit UsersOnlineRenderer(QObject* parent = nullptr);
 
@@ -48,6 +51,10 @@ public:
     QString avatarUrl() const;
     int avatarSize() const;
     int rowHeight() const { return m_rowHeight; }
+    int volume() const;
+    void setVolume(int percent);
+    /// A remote user (the local user is never played).
+    bool volumeAdjustable() const { return m_client && !isLocalClient(); }
 
     /// A tap on the row's body, avatar, nickname, status or eye: a private conversation.
     Q_INVOKABLE void select();
@@ -62,6 +69,7 @@ signals:
     void typeChanged();
     void isLocalClientChanged();
     void marksChanged();
+    void volumeChanged();
     /// The local user tapped the webcam icon of his own row.
     void showRemoteCamera();
     /// The local user may watch this user's webcam and the watch notice went out.

@@ -1,17 +1,11 @@
 #include "views/settings/EmoticonsView.h"
 
-#include "chat/client/Options.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/Smiley.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/VariantUtil.h"
-#include "views/settings/ProfileView.h"
+#include "views/settings/FileUpload.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -36,34 +30,19 @@ void EmoticonsView::load() {
     setRecords(rows);
 }
 
-void EmoticonsView::addFromFile(const QString& localPath) {
+void EmoticonsView::addFromFile(const QString& pathOrUrl) {
     if (m_code.trimmed().isEmpty())
         return setStatus(tr("Type the smiley's code first."));
-    auto* file = new QFile(localPath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    QNetworkReply* reply = FileUpload::post(*m_http, pathOrUrl);
+    if (!reply)
         return setStatus(tr("The file cannot be read."));
-    }
-    const QString name = QFileInfo(localPath).fileName();
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(
-        QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"Filedata\"; filename=\"%1\"").arg(QString(name).remove(u'"')));
-    part.setBodyDevice(file);
-    file->setParent(form);
-    form->append(part);
-    QNetworkRequest request(QUrl(Options::getInstance()->serverAddress() + ProfileView::uploadPath(name)));
-    request.setRawHeader("X-Access-Token", Options::getInstance()->accessToken().toUtf8());
-    QNetworkReply* reply = m_http->post(request, form);
-    form->setParent(reply);
     setStatus(tr("Uploading…"));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
-        if (o.value(QStringLiteral("status")).toString() != QLatin1String("ok"))
-            return setStatus(tr("The upload was not accepted."));
-        add(o.value(QStringLiteral("filename")).toString());
+        const FileUpload::Answer answer = FileUpload::answer(*reply);
+        if (answer.fileName.isEmpty())
+            return setStatus(answer.refusal);
+        add(answer.fileName);
     });
 }
 

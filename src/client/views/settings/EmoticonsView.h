@@ -19,7 +19,7 @@ public:
     /// The smilies the session knows (the smiley manager's list).
     Q_INVOKABLE void load();
     /// Uploads the picture, then adds it under the code in TIemoticonText.
-    Q_INVOKABLE void addFromFile(const QString& localPath);
+    Q_INVOKABLE void addFromFile(const QString& pathOrUrl);
     /// Adds a smiley whose picture is already on the web server.
     Q_INVOKABLE void add(const QString& imageFileName);
     /// The selected smiley takes the code in TIemoticonText.

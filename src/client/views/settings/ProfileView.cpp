@@ -13,12 +13,10 @@
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 #include "views/settings/CountryList.h"
+#include "views/settings/FileUpload.h"
 #include "views/support/GlobalMessageHolder.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,13 +36,6 @@ QString server() {
 QString ProfileView::countdownText(int seconds) {
     seconds = qMax(0, seconds);
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60);
-}
-
-QString ProfileView::uploadPath(const QString& fileName) {
-    const QString tail = fileName.right(4);
-    return tail == QLatin1String(".gif") || tail == QLatin1String(".flv")
-               ? QStringLiteral("/upload_swf.php")
-               : QStringLiteral("/upload_image.php");
 }
 
 int ProfileView::recordingLimit(const QVariant& maxLen) {
@@ -177,26 +168,10 @@ void ProfileView::setAvatarKind(int kind) {
     emit formChanged();
 }
 
-void ProfileView::uploadFile(const QString& localPath) {
-    auto* file = new QFile(localPath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+void ProfileView::uploadFile(const QString& pathOrUrl) {
+    QNetworkReply* reply = FileUpload::post(*m_http, pathOrUrl);
+    if (!reply)
         return showError(tr("The file cannot be read."));
-    }
-    const QString name = QFileInfo(localPath).fileName();
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(
-        QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"Filedata\"; filename=\"%1\"").arg(QString(name).remove(u'"')));
-    part.setBodyDevice(file);
-    file->setParent(form);
-    form->append(part);
-    QNetworkRequest request(QUrl(server() + uploadPath(name)));
-    // The upload belongs to the logged-in user: the access token travels in a header, not the address.
-    request.setRawHeader("X-Access-Token", Options::getInstance()->accessToken().toUtf8());
-    QNetworkReply* reply = m_http->post(request, form);
-    form->setParent(reply);
     m_uploadProgress = 0;
     emit uploadProgressChanged();
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
@@ -207,11 +182,11 @@ void ProfileView::uploadFile(const QString& localPath) {
         reply->deleteLater();
         m_uploadProgress = -1;
         emit uploadProgressChanged();
-        const QJsonObject o = QJsonDocument::fromJson(reply->readAll()).object();
-        if (o.value(QStringLiteral("status")).toString() != QLatin1String("ok"))
-            return setStatus(tr("The upload was not accepted."));
+        const FileUpload::Answer answer = FileUpload::answer(*reply);
+        if (answer.fileName.isEmpty())
+            return setStatus(answer.refusal);
         m_avatarKind = 2;
-        m_avatarFile = o.value(QStringLiteral("filename")).toString();
+        m_avatarFile = answer.fileName;
         m_preview = ImageUtils::getMediumImageUrl(m_avatarFile);
         emit formChanged();
         setStatus(QString());

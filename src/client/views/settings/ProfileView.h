@@ -48,8 +48,6 @@ class ProfileView : public QObject {
 public:
     /// Whole minutes, a colon and the remaining seconds, without leading zeros (65 reads 1:5).
     static QString countdownText(int seconds);
-    /// "/upload_swf.php" for names ending in exactly ".gif" or ".flv", else "/upload_image.php".
-    static QString uploadPath(const QString& fileName);
     /// Recording limit from the option: its integer value, 10 when that is 0 or not a number.
     static int recordingLimit(const QVariant& maxLen);
     /// The option keys read when the editor is first created.
@@ -83,7 +81,7 @@ public:
     Q_INVOKABLE void show();
     Q_INVOKABLE void loadProfile();
     /// Uploads a picture or video file to the path its name calls for.
-    Q_INVOKABLE void uploadFile(const QString& localPath);
+    Q_INVOKABLE void uploadFile(const QString& pathOrUrl);
     Q_INVOKABLE void choosePredefined(int index);
     Q_INVOKABLE void startRecording();
     Q_INVOKABLE void stopRecording();

@@ -1,8 +1,11 @@
 #include "chat/client/managers/RoomsManager.h"
 
 #include "chat/client/LocalCache.h"
+#include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SoundsManager.h"
+#include "chat/client/service/red5/ChatRoomRed5Service.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
@@ -27,12 +30,43 @@ void RoomsManager::setRooms(const QVariantList& records) {
     for (const QVariant& r : records)
         if (r.typeId() == QMetaType::QVariantMap)
             rooms.append(ChatRoom::createFromObject(r.toMap()));
+    watch(rooms);
     m_rooms.setRooms(rooms);
 }
 
 void RoomsManager::setRooms(const QList<QSharedPointer<ChatRoom>>& rooms) {
     LocalCache::getInstance()->addChatRooms(rooms);
+    watch(rooms);
     m_rooms.setRooms(rooms);
+}
+
+void RoomsManager::watch(const QList<QSharedPointer<ChatRoom>>& rooms) {
+    for (const auto& room : rooms) {
+        if (!room)
+            continue;
+        connect(room.data(), &ChatRoom::clientsCountWanted, this, &RoomsManager::askClientsCount,
+                Qt::UniqueConnection);
+        connect(room.data(), &ChatRoom::memberEntered, this, &RoomsManager::onMemberEntered,
+                Qt::UniqueConnection);
+        connect(room.data(), &ChatRoom::memberLeft, this, &RoomsManager::onMemberLeft, Qt::UniqueConnection);
+    }
+}
+
+void RoomsManager::askClientsCount(ChatRoom* room) {
+    ChatRoomRed5Service(room, [room](const QVariant& answer) {
+        room->takeCountAnswer(answer);
+    }).requestClientsCount(room->id());
+}
+
+// Only the room on screen is heard.
+void RoomsManager::onMemberEntered(ChatRoom* room) {
+    if (room->isCurrent())
+        SoundsManager::getInstance()->playSound(SoundType::USER_ENTER_ROOM);
+}
+
+void RoomsManager::onMemberLeft(ChatRoom* room) {
+    if (room->isCurrent())
+        SoundsManager::getInstance()->playSound(SoundType::USER_LEAVE_ROOM);
 }
 
 qint32 RoomsManager::currentRoomId() const {
@@ -40,6 +74,8 @@ qint32 RoomsManager::currentRoomId() const {
 }
 
 void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
+    if (!room)
+        m_roomKeys.clear(); // the session ended: the next user types his own
     if (m_currentRoom == room)
         return;
     m_currentRoom = room;
@@ -60,19 +96,31 @@ void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
     emit roomsManagerCurrentRoomChanged();
 }
 
-void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room) {
+void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room, const QString& password) {
     if (!room)
         return;
-    ChatRoomsRed5Service(this, [this, room](const QVariant& reply) {
-        if (reply.typeId() != QMetaType::QVariantMap) {
-            emit switchRefused(room->id());
-            return;
-        }
-        const QVariantMap r = reply.toMap();
-        setCurrentRoom(room);
-        room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
-        emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
-    }).switchRoom(room->id());
+    const QString key =
+        password.isEmpty() ? m_roomKeys.value(room->id()) : ChatRoomsRed5Service::passwordHash(password);
+    ChatRoomsRed5Service(
+        this,
+        [this, room, key](const QVariant& reply) {
+            if (reply.typeId() != QMetaType::QVariantMap) {
+                emit switchRefused(room->id(), {});
+                return;
+            }
+            const QVariantMap r = reply.toMap();
+            if (!key.isEmpty())
+                m_roomKeys.insert(room->id(), key);
+            setCurrentRoom(room);
+            room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
+            emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
+        },
+        [this, room](const QVariant& fault) {
+            // A kept digest the server refused (the password changed) is no use any more.
+            m_roomKeys.remove(room->id());
+            emit switchRefused(room->id(), fault.toString());
+        })
+        .switchRoom(room->id(), key);
 }
 
 void RoomsManager::switchRoomById(qint32 roomId) {
@@ -86,7 +134,9 @@ void RoomsManager::raiseFirstRoom() {
 void RoomsManager::onRoomCreated(ServerEvent& e) {
     if (e.body().typeId() != QMetaType::QVariantMap)
         return;
-    m_rooms.add(ChatRoom::createFromObject(e.body().toMap()));
+    const auto room = ChatRoom::createFromObject(e.body().toMap());
+    watch({room});
+    m_rooms.add(room);
 }
 
 void RoomsManager::onRoomUpdated(ServerEvent& e) {

@@ -5,6 +5,7 @@
 #include "chat/client/models/RoomsListModel.h"
 #include "util/Singleton.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -37,16 +38,22 @@ public:
     void setCurrentRoom(const QSharedPointer<ChatRoom>& room);
     /// "ChatRoomsService.switchRoom"; on a non-null reply the room becomes current, takes the
     /// reply's members and "roomSwitched" is raised. Until then the old room stays current.
-    Q_INVOKABLE void switchRoom(const QSharedPointer<brivo::ChatRoom>& room);
+    /// A password given here (typed by the user) is sent as its digest and, once the server let
+    /// the user in, kept in memory for this session's later entries into the room (after a
+    /// reconnection); without one the kept digest, if any, goes.
+    Q_INVOKABLE void switchRoom(const QSharedPointer<brivo::ChatRoom>& room, const QString& password = {});
     Q_INVOKABLE void switchRoomById(qint32 roomId);
+    /// The password digest that let the user into the room this session; empty when none.
+    QString roomKey(qint32 roomId) const { return m_roomKeys.value(roomId); }
     /// Raises "firstRoom" (the shell, after the first switch of a login).
     void raiseFirstRoom();
 
 signals:
     void roomsManagerCurrentRoomChanged();
     void roomSwitched(const brivo::RoomEvent& event);
-    /// The server did not let the user into the room (the old room stays current).
-    void switchRefused(qint32 roomId);
+    /// The server did not let the user into the room (the old room stays current); why is the
+    /// server's text when it gave one ("Wrong password."), else empty.
+    void switchRefused(qint32 roomId, const QString& why);
     /// FIRST_ROOM: nothing set.
     void firstRoom();
 
@@ -56,10 +63,16 @@ private:
     void onRoomCreated(ServerEvent& e);
     void onRoomUpdated(ServerEvent& e);
     void onRoomDeleted(ServerEvent& e);
+    /// Acts on what a listed room announces: count questions and the sounds of its members.
+    void watch(const QList<QSharedPointer<ChatRoom>>& rooms);
+    void askClientsCount(ChatRoom* room);
+    void onMemberEntered(ChatRoom* room);
+    void onMemberLeft(ChatRoom* room);
 
     RoomsListModel m_rooms;
     QSharedPointer<ChatRoom> m_currentRoom;
     Timer* m_minuteTimer = nullptr;
+    QHash<qint32, QString> m_roomKeys; ///< room id -> password digest the server accepted
 };
 
 } // namespace brivo

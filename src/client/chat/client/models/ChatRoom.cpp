@@ -4,8 +4,6 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
-#include "chat/client/managers/SoundsManager.h"
-#include "chat/client/service/red5/ChatRoomRed5Service.h"
 #include "util/DateUtil.h"
 #include "util/DateUtils.h"
 #include "util/TimeSource.h"
@@ -226,14 +224,16 @@ void ChatRoom::refreshCount() {
     }
     m_countAskedAtMs = now;
     m_countAgain = false;
-    ChatRoomRed5Service(this, [this](const QVariant& result) {
-        m_countAskedAtMs = 0;
-        m_count = VariantUtil::toInt(result, m_count);
-        emit chatRoomCaptionChanged();
-        emit chatRoomClientsOnlineChanged();
-        if (m_countAgain)
-            refreshCount();
-    }).requestClientsCount(id());
+    emit clientsCountWanted(this);
+}
+
+void ChatRoom::takeCountAnswer(const QVariant& answer) {
+    m_countAskedAtMs = 0;
+    m_count = VariantUtil::toInt(answer, m_count);
+    emit chatRoomCaptionChanged();
+    emit chatRoomClientsOnlineChanged();
+    if (m_countAgain)
+        refreshCount();
 }
 
 void ChatRoom::advanceLocalTimes() {
@@ -280,8 +280,7 @@ void ChatRoom::onEnterRoom(ServerEvent& e) {
     const auto listed = m_members.findByIdOrNick(sender->id(), sender->nickName());
     if (listed && m_members.rowOf(listed.data()) >= 0)
         return;
-    if (isCurrent())
-        SoundsManager::getInstance()->playSound(QStringLiteral("userenterroom.mp3"));
+    emit memberEntered(this, sender);
     if (!m_members.add(sender)) {
         if (m_members.isBusy()) {
             retryLater([this, sender] {
@@ -342,9 +341,9 @@ void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge
     refreshClients();
     emit chatRoomCaptionChanged();
     emit chatRoomClientsOnlineChanged();
-    // Leaving is heard, unless nobody saw him; a kick or a ban has its own sound from the room view.
-    if (purge && shown && isCurrent())
-        SoundsManager::getInstance()->playSound(QStringLiteral("userleaveroom.mp3"));
+    // Nobody saw an invisible one leave; a kick or a ban has its own notice.
+    if (purge && shown)
+        emit memberLeft(this, client);
 }
 
 } // namespace brivo

@@ -101,8 +101,11 @@ public:
     /// A minute passed: members' local times move on by one, and the rows redraw.
     void advanceLocalTimes();
     void notifyClientsOnlineChanged() { emit chatRoomClientsOnlineChanged(); }
-    /// "ChatRoomService.requestClientsCount"; the answer becomes the stored count.
+    /// Asks for the server's member count ("clientsCountWanted"): one question at a time, and
+    /// once more after it when asked again meanwhile.
     void refreshCount();
+    /// The server's answer to the count question becomes the stored count.
+    void takeCountAnswer(const QVariant& answer);
 
 signals:
     void roomNameChanged();
@@ -116,6 +119,13 @@ signals:
     void roomIndexChanged();
     void chatRoomCaptionChanged();
     void chatRoomClientsOnlineChanged();
+    /// The room wants the server's member count; whoever owns the connection asks and hands
+    /// the answer to takeCountAnswer().
+    void clientsCountWanted(brivo::ChatRoom* room);
+    /// Another user entered this room and is about to be listed.
+    void memberEntered(brivo::ChatRoom* room, const QSharedPointer<brivo::ChatClient>& client);
+    /// A listed user who was shown left the room, logged out or timed out (not a kick or ban).
+    void memberLeft(brivo::ChatRoom* room, const QSharedPointer<brivo::ChatClient>& client);
 
 private:
     void subscribe();

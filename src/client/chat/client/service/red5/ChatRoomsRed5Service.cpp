@@ -8,11 +8,12 @@ namespace brivo {
 
 namespace M = protocol::ChatRoomsService;
 
-void ChatRoomsRed5Service::switchRoom(qint32 roomId) {
+void ChatRoomsRed5Service::switchRoom(qint32 roomId, const QString& passwordDigest) {
     const qint32 current = RoomsManager::getInstance()->currentRoomId();
-    callForClientRecords(QLatin1String(M::SWITCH_ROOM),
-                         {token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()},
-                         ClientRecord::kClientsOnline);
+    QVariantList values{token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()};
+    if (!passwordDigest.isEmpty())
+        values.append(passwordDigest);
+    callForClientRecords(QLatin1String(M::SWITCH_ROOM), values, ClientRecord::kClientsOnline);
 }
 
 void ChatRoomsRed5Service::createRoom(const QString& name, const QString& maxUsers) {

@@ -23,7 +23,9 @@ public:
     using BaseRed5Service::BaseRed5Service;
 
     /// The room left is the current room at the moment of the call, null when there is none.
-    void switchRoom(qint32 roomId);
+    /// A room's password goes last, as its digest (passwordHash); without one the call carries
+    /// the five values older servers know.
+    void switchRoom(qint32 roomId, const QString& passwordDigest = {});
     /// `maxUsers` as the text the user typed.
     void createRoom(const QString& name, const QString& maxUsers);
     void setDefaultRoom(qint32 roomId);
