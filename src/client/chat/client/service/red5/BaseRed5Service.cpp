@@ -2,6 +2,7 @@
 
 #include "chat/client/Options.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/ReloginCallHold.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ClientRecord.h"
 #include "util/TimeSource.h"
@@ -31,47 +32,56 @@ qint32 BaseRed5Service::timezoneOffset() {
     return -local.offsetFromUtc() / 60;
 }
 
+namespace {
+void send(const ReloginCallHold::Call& c) {
+    CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->netConnection();
+    if (!nc)
+        return;
+    QVariantList args;
+    args.append(QVariant(c.values));
+    if (!c.recordList.isEmpty())
+        nc->callForRecords(c.method, args, {c.recordList, &ClientRecord::schema()}, c.onResult, c.onFault);
+    else if (!c.onFault)
+        nc->call(c.method, args, c.onResult);
+    else
+        nc->callWithFault(c.method, args, c.onResult, c.onFault);
+}
+} // namespace
+
 void BaseRed5Service::call(const QString& method, const QVariantList& values) {
-    send(method, values, nullptr);
+    dispatch(method, values, QString());
 }
 
 void BaseRed5Service::callForClientRecords(const QString& method, const QVariantList& values,
                                            const QString& listName) {
-    send(method, values, &listName);
+    dispatch(method, values, listName);
 }
 
-void BaseRed5Service::send(const QString& method, const QVariantList& values, const QString* recordList) {
-    CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->netConnection();
-    if (!nc)
-        return;
-    CommandConnection::ResultCallback onResult;
+void BaseRed5Service::dispatch(const QString& method, const QVariantList& values, const QString& recordList) {
+    ReloginCallHold::Call c{method, values, {}, {}, recordList};
     if (m_result) {
         if (m_hasContext) {
-            onResult = [cb = m_result, ctx = m_context](const QVariant& r) {
+            c.onResult = [cb = m_result, ctx = m_context](const QVariant& r) {
                 if (ctx)
                     cb(r);
             };
         } else {
-            onResult = m_result;
+            c.onResult = m_result;
         }
     }
-    QVariantList args;
-    args.append(QVariant(values));
-    if (!m_fault && !recordList) {
-        nc->call(method, args, std::move(onResult));
-        return;
-    }
-    CommandConnection::FaultCallback onFault;
-    if (m_fault)
-        onFault = [cb = m_fault, hasContext = m_hasContext, ctx = m_context](const QString& description) {
+    if (m_fault) {
+        c.onFault = [cb = m_fault, hasContext = m_hasContext, ctx = m_context](const QString& description) {
             if (!hasContext || ctx)
                 cb(QVariant(description));
         };
-    if (recordList)
-        nc->callForRecords(method, args, {*recordList, &ClientRecord::schema()}, std::move(onResult),
-                           std::move(onFault));
-    else
-        nc->callWithFault(method, args, std::move(onResult), std::move(onFault));
+    }
+    ReloginCallHold* hold = ReloginCallHold::getInstance();
+    if (hold->holds(method)) {
+        hold->setSender(&send);
+        hold->hold(std::move(c));
+        return;
+    }
+    send(c);
 }
 
 QVariant BaseRed5Service::token() {

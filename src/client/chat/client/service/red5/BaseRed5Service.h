@@ -46,7 +46,7 @@ protected:
     static QVariant now();
 
 private:
-    void send(const QString& method, const QVariantList& values, const QString* recordList);
+    void dispatch(const QString& method, const QVariantList& values, const QString& recordList);
 
     ResultCallback m_result;
     FaultCallback m_fault;
