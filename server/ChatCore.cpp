@@ -446,6 +446,7 @@ void ChatCore::connectionClosed(quint64 connectionId) {
     m_lastActivity.remove(connectionId);
     m_awaitingLogin.remove(connectionId);
     m_logins.connectionClosed(connectionId);
+    m_memory.connectionClosed();
     for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
         it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
     if (Session* s = m_sessions.byConnection(connectionId))

@@ -3,6 +3,7 @@
 #include "server/CallArgs.h"
 #include "server/EventRouter.h"
 #include "server/LoginGate.h"
+#include "server/MemoryReturn.h"
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
@@ -192,6 +193,7 @@ private:
     QHash<QString, Method> m_methods;
     ServerLimits m_limits;
     LoginGate m_logins;
+    MemoryReturn m_memory;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
     QHash<int, int> m_forcedMoves;

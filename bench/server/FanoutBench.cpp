@@ -4,6 +4,7 @@
 // spread over a few processes so that their own decoding does not queue behind one thread; the
 // sender runs here. Prints the time from sending until the last client has the event (p50, p99)
 // and the server's CPU time per message.
+#include "ServerBenchSupport.h"
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
 #include "rtmp/NetConnection.h"
@@ -31,6 +32,8 @@
 #include <vector>
 
 using brivo::amf::Value;
+using brivo::bench::rssKiB;
+using brivo::bench::waitUntil;
 namespace C = brivo::protocol::ChatClientService;
 namespace Ev = brivo::protocol::ServerEventTypes;
 
@@ -48,21 +51,6 @@ void raiseFileLimit(rlim_t want) {
         r.rlim_cur = std::min(want, r.rlim_max);
         setrlimit(RLIMIT_NOFILE, &r);
     }
-}
-
-/// Handles events until pred() holds; checks it after every batch of events (a 100 ms tick
-/// makes sure the time-out is seen even when nothing arrives).
-bool waitUntil(const std::function<bool()>& pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(100);
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 /// Child: the server on a free port and a room without limit, both written to the pipe.
@@ -99,17 +87,6 @@ double cpuSeconds(pid_t pid) {
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     // utime and stime are fields 14 and 15 of the line: 12 and 13 after the name.
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-/// Resident memory of a process in KiB (VmRSS), or -1.
-qint64 rssKiB(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 struct Client {

@@ -511,6 +511,59 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     expectHidden({"errorBox"});
 }
 
+// The main screens dress themselves from the appearance template and follow a new one at once.
+TEST_F(Screens, MainScreensFollowTheTemplateLive) {
+    auto* skin = SkinPreferences::getInstance();
+    auto* app = BrivoApp::getInstance();
+    const auto colour = [this](const char* name) {
+        return item(name)->property("color").value<QColor>().name(QColor::HexArgb);
+    };
+    expectShown({"loginPanel"});
+    EXPECT_EQ(item("loginPanel")->property("color1").value<QColor>(), QColor(0x93B5DB));
+    ASSERT_TRUE(skin->setSkinInstance(SkinPreferences::darkTemplate()));
+    EXPECT_EQ(item("loginPanel")->property("color1").value<QColor>(), QColor(0x2B3448));
+    save("login-home-dark");
+
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
+    ModelAccess::setChatClients(
+        ModelAccess::currentRoom(),
+        {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
+    ChatView* chat = app->home()->chat();
+    chat->addMessage("Welcome to the Lobby, alice!");
+    chat->receiveMessage("bob",
+                         R"(<HTML><P><FONT COLOR="#f6ad55" SIZE="14"><B>hi everyone</B></FONT></P></HTML>)");
+    EXPECT_EQ(colour("chatInputPanel"), "#ff2b3448");
+    EXPECT_EQ(item("roomTitle")->property("color").value<QColor>().lightness() > 160, true)
+        << "light text on the dark template";
+    save("home-chat-dark");
+    auto* tabs = item("chatAndListsTabs");
+    tabs->setProperty("currentIndex", 1);
+    save("home-users-online-dark");
+    tabs->setProperty("currentIndex", 4);
+    save("home-avatars-dark");
+    tabs->setProperty("currentIndex", 0);
+    m_window->resize(1000, 640);
+    save("room-wide-1000x640-dark");
+
+    // A private conversation on the dark template.
+    ServerEvent message(ServerEvent::MESSAGE_PRIVATE, 0, R"(<HTML><P>are you there?</P></HTML>)", 8, 7);
+    ServerEventsManager::getInstance()->dispatch(message);
+    ASSERT_EQ(app->home()->currentState(), "privateChat");
+    ASSERT_TRUE(test::waitFor(
+        [this] { return item("privateInputPanel") && item("privateInputPanel")->isVisible(); }));
+    EXPECT_EQ(colour("privateInputPanel"), "#ff252b38");
+    save("private-chat-dark");
+
+    // Back to the built-in look without a restart: the screens follow.
+    skin->reset();
+    EXPECT_EQ(colour("privateInputPanel"), "#ffffffff");
+    app->home()->privateNavigator()->close();
+    EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
+    save("room-wide-1000x640-demo");
+}
+
 // The room screen's webcam area and device settings panel, with the synthetic devices listed.
 TEST_F(Screens, RoomMediaControlsAndDevicePanel) {
     qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");

@@ -302,6 +302,31 @@ TEST_F(ConnectionManagerTest, ReconnectionRepeatsTheLoginSilentlyOnlyWhileLogged
     }
 }
 
+TEST_F(ConnectionManagerTest, TheOwnerAnnouncesAndNeedsNeitherLoginNorEventManager) {
+    QSignalSpy established(manager(), &Red5CommandNetConnectionManager::established);
+    QSignalSpy events(manager(), &Red5CommandNetConnectionManager::eventReceived);
+    manager()->initialize();
+    last()->succeed();
+    last()->pushEvent({{"type", "x"}});
+    EXPECT_EQ(established.count(), 1);
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.at(0).at(0).toMap().value("type"), "x");
+    EXPECT_FALSE(LoginManager::hasInstance());
+    EXPECT_FALSE(ServerEventsManager::hasInstance());
+
+    // The login manager restores the session before anything hears "connected".
+    LoginManager::getInstance()->loginGuest("bob");
+    LoginManager::getInstance()->setLogged(true);
+    last()->drop();
+    clock.advance(1000);
+    QObject listener;
+    qsizetype reloginsSeen = -1;
+    QObject::connect(manager(), &Red5CommandNetConnectionManager::connected, &listener,
+                     [&] { reloginsSeen = last()->sent("ChatClientService.loginGuest").size(); });
+    last()->succeed();
+    EXPECT_EQ(reloginsSeen, 1);
+}
+
 TEST_F(ConnectionManagerTest, EventChannelDeliversReceiveEventToTheEventManager) {
     Options::getInstance()->setUserId(1);
     ChatClient::updateOrCreate(QVariantMap{{"id", 1}, {"login", "me"}});

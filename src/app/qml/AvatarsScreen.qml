@@ -9,6 +9,7 @@ Pane {
     id: root
     property AvatarsView view
     padding: 0
+    background: SkinGradient { fill: Theme.userListFill }
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -17,6 +18,7 @@ Pane {
             text: root.view ? root.view.title : ""
             font.pixelSize: Theme.fontLabel
             font.bold: true
+            color: Theme.text
         }
         GridView {
             objectName: "users"
@@ -33,6 +35,8 @@ Pane {
                 width: 92
                 height: 104
                 onClicked: root.view.selectedIndex = cell.index
+                // Each tile is a small user information panel.
+                background: SkinGradient { fill: Theme.userInfoFill }
                 AvatarUserListItemRenderer { id: tile; chatClient: cell.model.chatClient }
                 Column {
                     anchors.centerIn: parent
@@ -65,6 +69,7 @@ Pane {
                         width: 88
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
+                        color: Theme.text
                         text: tile.labelNickname
                     }
                 }

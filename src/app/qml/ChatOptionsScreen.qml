@@ -52,7 +52,7 @@ ScrollView {
             label: "Notice when a user times out"; Layout.fillWidth: true
         }
 
-        Label { text: "Bad words"; font.bold: true; color: SkinPreferences.textColor; Layout.topMargin: 6 }
+        Label { text: "Bad words"; font.bold: true; color: Theme.text; Layout.topMargin: 6 }
         ListView {
             objectName: "listWords"
             Layout.fillWidth: true
@@ -99,7 +99,7 @@ ScrollView {
             Layout.topMargin: 8
             Layout.bottomMargin: 12
             Button { objectName: "btnSaveChatOptions"; text: "Save"; highlighted: true; onClicked: root.view.save() }
-            Label { objectName: "chatOptionsStatus"; text: root.view ? root.view.status : ""; color: SkinPreferences.textColor }
+            Label { objectName: "chatOptionsStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
         }
     }
 }

@@ -12,6 +12,7 @@ Pane {
     property bool active: false
     readonly property ChatInputGroup group: chatView ? chatView.inputGroup : null
     padding: 0
+    background: Rectangle { color: Theme.chatPanel }
 
     onActiveChanged: if (active && chatView) chatView.rebuildDisplay()
 
@@ -37,7 +38,7 @@ Pane {
             objectName: "roomHeader"
             Layout.fillWidth: true
             Layout.preferredHeight: Theme.touchTarget - Theme.spacing
-            color: Theme.surface
+            color: Theme.chatTitle
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: Theme.margin
@@ -156,9 +157,15 @@ Pane {
             Accessible.name: text
         }
 
-        RowLayout {
+        Rectangle {
+            objectName: "chatInputPanel"
             Layout.fillWidth: true
-            Layout.margins: Theme.spacingSmall
+            Layout.preferredHeight: inputRow.implicitHeight + 2 * Theme.spacingSmall
+            color: Theme.chatInputPanel
+        RowLayout {
+            id: inputRow
+            anchors.fill: parent
+            anchors.margins: Theme.spacingSmall
             spacing: Theme.spacingSmall
             ToolButton {
                 objectName: "fontButton"
@@ -180,9 +187,11 @@ Pane {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Theme.inputHeight
+                background: Rectangle { color: Theme.chatInput; radius: Theme.radius }
                 TextArea {
                     id: input
                     objectName: "TIchatInput"
+                    background: null
                     placeholderText: qsTr("Type a message")
                     Accessible.name: qsTr("Message")
                     wrapMode: TextEdit.Wrap
@@ -211,6 +220,7 @@ Pane {
                 enabled: root.group ? root.group.sendEnabled : false
                 onClicked: root.group.send()
             }
+        }
         }
     }
 
@@ -317,6 +327,7 @@ Pane {
         width: root.width
         y: Theme.touchTarget
         padding: Theme.spacing
+        background: SkinGradient { fill: Theme.webcamFill }
         contentItem: MediaControls { media: root.chatView ? root.chatView.media : null }
     }
     Connections {

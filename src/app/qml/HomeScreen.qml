@@ -110,6 +110,7 @@ Item {
                     id: topTabs
                     objectName: "chatAndListsTabs"
                     Layout.fillWidth: true
+                    background: SkinGradient { fill: Theme.tabPanelFill }
                     AppTabButton { objectName: "tabChat"; text: qsTr("Chat") }
                     AppTabButton { objectName: "tabUsersOnline"; text: qsTr("Users") }
                     AppTabButton { objectName: "tabBuddies"; text: qsTr("Buddies") }
@@ -188,6 +189,7 @@ Item {
             id: bottomTabs
             objectName: "settingsSelector"
             Layout.fillWidth: true
+            background: SkinGradient { fill: Theme.tabPanelFill }
             currentIndex: root.home ? root.home.settingsSelectorIndex : 0
             onCurrentIndexChanged: if (root.home) root.home.settingsSelectorIndex = currentIndex
             AppTabButton { objectName: "tabRooms"; text: qsTr("Rooms") }

@@ -14,6 +14,16 @@ Item {
         contentHeight: column.implicitHeight + 2 * Theme.marginLarge
         clip: true
 
+        // The forms lie on a window of the template's window gradient.
+        SkinGradient {
+            objectName: "loginPanel"
+            x: column.x - Theme.margin
+            y: column.y - Theme.margin
+            width: column.width + 2 * Theme.margin
+            height: column.implicitHeight + 2 * Theme.margin
+            fill: Theme.windowFill
+        }
+
         ColumnLayout {
             id: column
             x: Theme.marginLarge

@@ -21,6 +21,7 @@ ApplicationWindow {
     palette.text: Theme.text
     palette.windowText: Theme.text
     palette.mid: Theme.placeholder
+    palette.placeholderText: Theme.placeholder
     palette.dark: Theme.accentDark
     palette.light: Theme.surface
 
@@ -31,15 +32,17 @@ ApplicationWindow {
         return input["visible"] ? input["keyboardRectangle"].height : 0;
     }
 
-    Rectangle {
+    SkinGradient {
+        objectName: "background"
         anchors.fill: parent
-        color: Theme.window
+        fill: Theme.backgroundFill
     }
     Image {
         objectName: "backgroundImage"
         anchors.fill: parent
         source: BrivoApp.startup.backgroundImageSource
         fillMode: Image.PreserveAspectCrop
+        opacity: Theme.backgroundImageOpacity
         visible: source != ""
     }
 
@@ -82,6 +85,7 @@ ApplicationWindow {
             padding: 1
             modal: false
             closePolicy: Popup.NoAutoClose
+            background: SkinGradient { fill: Theme.windowFill }
             PrivateChatScreen { anchors.fill: parent; view: popup.view }
         }
     }

@@ -12,7 +12,7 @@ ColumnLayout {
     property alias field: input
     property bool numeric: false
     spacing: 2
-    Label { id: caption; color: SkinPreferences.textColor; font.pixelSize: 12 }
+    Label { id: caption; color: Theme.text; font.pixelSize: 12 }
     TextField {
         id: input
         objectName: root.objectName + "Input"

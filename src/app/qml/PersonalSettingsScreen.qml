@@ -38,7 +38,7 @@ ScrollView {
             checked: root.view ? root.view.inviteToRoom : true
             onToggled: root.view.inviteToRoom = checked
         }
-        Label { Layout.leftMargin: 12; text: "Who may send me private messages"; color: SkinPreferences.textColor }
+        Label { Layout.leftMargin: 12; text: "Who may send me private messages"; color: Theme.text }
         ComboBox {
             objectName: "DDLwhoCanMessage"
             Layout.fillWidth: true
@@ -49,7 +49,7 @@ ScrollView {
             currentIndex: root.indexOf(root.view ? root.view.whoCanSendPrivateMessage : -1)
             onActivated: index => root.view.whoCanSendPrivateMessage = model[index].value
         }
-        Label { Layout.leftMargin: 12; text: "Who may view my webcam"; color: SkinPreferences.textColor }
+        Label { Layout.leftMargin: 12; text: "Who may view my webcam"; color: Theme.text }
         ComboBox {
             objectName: "DDLwhoCanViewWebcam"
             Layout.fillWidth: true
@@ -63,7 +63,7 @@ ScrollView {
         RowLayout {
             Layout.margins: 12
             Button { objectName: "btnSaveSettings"; text: "Save"; highlighted: true; onClicked: root.view.save() }
-            Label { objectName: "settingsStatus"; text: root.view ? root.view.status : ""; color: SkinPreferences.textColor }
+            Label { objectName: "settingsStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
         }
     }
 }

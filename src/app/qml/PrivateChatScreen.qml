@@ -12,6 +12,8 @@ Pane {
     readonly property ChatInputGroup group: view ? view.chatInputGroup : null
     readonly property string viewState: view ? view.currentState : "private"
     padding: 0
+    // The private chat window's gradient, with its output, input and input panel on it.
+    background: SkinGradient { fill: Theme.privateChatFill }
 
     Connections {
         target: root.view
@@ -31,6 +33,7 @@ Pane {
                 text: root.view ? root.view.title : ""
                 font.pixelSize: Theme.fontTitle
                 font.bold: true
+                color: Theme.text
                 elide: Text.ElideRight
             }
             Button { objectName: "btnClosePrivate"; text: "Close"; flat: true; onClicked: root.view.close() }
@@ -87,6 +90,7 @@ Pane {
                 Layout.fillHeight: true
                 visible: root.view ? root.view.chatActive : true
                 clip: true
+                Rectangle { parent: messages; z: -1; anchors.fill: parent; color: Theme.privateOutput }
                 model: root.view ? root.view.textAreaChat : null
                 spacing: 2
                 topMargin: 6
@@ -123,14 +127,22 @@ Pane {
                 text: root.view ? root.view.labelTyping : ""
             }
 
-            RowLayout {
+            Rectangle {
+                objectName: "privateInputPanel"
                 Layout.fillWidth: true
-                Layout.margins: Theme.spacingSmall
+                Layout.preferredHeight: privateInputRow.implicitHeight + 2 * Theme.spacingSmall
+                color: Theme.privateInputPanel
+            RowLayout {
+                id: privateInputRow
+                anchors.fill: parent
+                anchors.margins: Theme.spacingSmall
                 spacing: Theme.spacingSmall
                 TextField {
                     id: input
                     objectName: "TIchatInput"
                     Layout.fillWidth: true
+                    color: Theme.text
+                    background: Rectangle { color: Theme.privateInput; radius: Theme.radius; border.color: Theme.border }
                     placeholderText: "Type a private message"
                     text: root.group ? root.group.TIchatInput.text : ""
                     onTextChanged: {
@@ -148,6 +160,7 @@ Pane {
                     enabled: root.group ? root.group.sendEnabled : false
                     onClicked: root.group.send()
                 }
+            }
             }
         }
 

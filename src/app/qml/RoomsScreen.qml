@@ -11,6 +11,7 @@ Pane {
     // A row was tapped (the drawer closes on it).
     signal roomChosen()
     padding: 0
+    background: SkinGradient { fill: Theme.roomListFill }
 
     ColumnLayout {
         anchors.fill: parent
@@ -53,7 +54,7 @@ Pane {
                     elide: Text.ElideRight
                 }
                 background: Rectangle {
-                    color: row.current ? Theme.selectedRow : (row.down ? Theme.button : Theme.surface)
+                    color: row.current ? Theme.roomListSelection : (row.down || row.hovered ? Theme.roomListHover : "transparent")
                     Rectangle {
                         visible: row.current
                         width: Theme.spacingSmall

@@ -10,9 +10,9 @@ Pane {
     id: root
     property SettingsTab tab
     padding: 0
-    background: Rectangle { color: SkinPreferences.colors["tabPanelBodyColor"] }
+    background: Rectangle { color: Theme.surface }
     // Labels of check boxes and flat buttons read on the template's panels, light or dark.
-    palette.windowText: SkinPreferences.textColor
+    palette.windowText: Theme.text
 
     onVisibleChanged: if (visible && tab) tab.refresh()
 
@@ -30,17 +30,17 @@ Pane {
             height: 48
             contentItem: Label {
                 text: entry.modelData.title
-                color: SkinPreferences.textColor
+                color: Theme.text
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
-                color: entry.down ? SkinPreferences.colors["listSelectionColor"]
-                                  : entry.hovered ? SkinPreferences.colors["listHoverColor"] : "transparent"
+                color: entry.down ? Theme.selectedRow
+                                  : entry.hovered ? Theme.listHover : "transparent"
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: SkinPreferences.colors["tabPanelBorderColor"]
+                    color: Theme.border
                 }
             }
             onClicked: root.tab.open(entry.modelData.name)
@@ -57,11 +57,7 @@ Pane {
         SkinGradient {
             Layout.fillWidth: true
             Layout.preferredHeight: 48
-            rotation: SkinPreferences.values["windowRotation"]
-            ratio: SkinPreferences.values["windowRatio"]
-            color1: SkinPreferences.colors["windowColor1"]
-            color2: SkinPreferences.colors["windowColor2"]
-            color3: SkinPreferences.colors["windowColor3"]
+            fill: Theme.windowFill
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 4
@@ -79,7 +75,7 @@ Pane {
                     text: root.tab ? root.tab.currentTitle : ""
                     font.bold: true
                     font.pixelSize: 16
-                    color: SkinPreferences.textColor
+                    color: Theme.text
                     elide: Text.ElideRight
                 }
             }

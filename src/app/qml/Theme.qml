@@ -75,21 +75,96 @@ QtObject {
     // Below this height left for the screens, the header is hidden.
     property int compactHeight: 300
 
-    // The site's appearance template (SkinPreferences) dresses the surfaces, text, borders and
-    // selections; the accents stay the built-in ones.
+    // The panels the appearance template dresses, each a gradient (see SkinGradient): the
+    // application's background, tab bars, windows (pop-ups, video windows, the login form), the
+    // webcam area, the user and room lists, the private chat and the user information tiles.
+    property var backgroundFill: fill(90, 1, "#ffffff", "#ffffff", "#ffffff")
+    property var tabPanelFill: fill(90, 0.7, "#93b5db", "#bbd0e8", "#93b5db")
+    property var windowFill: tabPanelFill
+    property var webcamFill: tabPanelFill
+    property var userListFill: tabPanelFill
+    property var roomListFill: tabPanelFill
+    property var privateChatFill: tabPanelFill
+    property var userInfoFill: tabPanelFill
+    // Template colours of single elements.
+    property color chatPanel: surface
+    property color chatInput: surface
+    property color chatInputPanel: surface
+    property color chatTitle: surfaceAlt
+    property color privateOutput: surface
+    property color privateInput: surface
+    property color privateInputPanel: surface
+    property color minimizedButton: button
+    property color listHover: "#cedbef"
+    property color userListSelection: selectedRow
+    property color userListHover: listHover
+    property color roomListSelection: selectedRow
+    property color roomListHover: listHover
+    property color moodInput: text
+    property real backgroundImageOpacity: 1
+
+    function fill(rotation, ratio, color1, color2, color3) {
+        return { rotation: rotation, ratio: ratio, color1: color1, color2: color2, color3: color3 }
+    }
+    // `amount` of colour b laid over colour a.
+    function mix(a, b, amount) {
+        return Qt.tint(a, Qt.rgba(b.r, b.g, b.b, amount))
+    }
+
+    // The site's appearance template (SkinPreferences) dresses the surfaces, text, borders,
+    // selections and panels; the accents stay the built-in ones. Muted texts and buttons are
+    // blends of the template's text and surface, so they read on dark templates as on light ones.
     function applySkin() {
         const c = SkinPreferences.colors
+        const v = SkinPreferences.values
+        // A private chat has two colours and no ratio: the second one ends the gradient.
+        const grad = (prefix, ratio) => theme.fill(v[prefix + "Rotation"], ratio === undefined ? v[prefix + "Ratio"] : ratio,
+                                                   c[prefix + "Color1"], c[prefix + "Color2"],
+                                                   c[prefix + "Color3"] === undefined ? c[prefix + "Color2"] : c[prefix + "Color3"])
+        const text = Qt.color(SkinPreferences.textColor)
+        const body = Qt.color(c["tabPanelBodyColor"])
         theme.apply({
             window: c["backgroundColor1"],
             surface: c["tabPanelBodyColor"],
             surfaceAlt: c["commonChatPanelColor"],
-            text: SkinPreferences.textColor,
-            textStrong: SkinPreferences.textColor,
+            text: text,
+            textStrong: text,
+            textMuted: theme.mix(body, text, 0.8),
+            textFaint: theme.mix(body, text, 0.62),
+            placeholder: theme.mix(body, text, 0.45),
+            notice: theme.mix(body, text, 0.8),
+            history: theme.mix(body, text, 0.62),
+            button: theme.mix(body, text, 0.1),
             border: c["tabPanelBorderColor"],
             selectedRow: c["listSelectionColor"],
-            selectedRowText: SkinPreferences.textColor,
-            tabIdle: c["tabPanelBodyColor"],
-            tabIdleText: SkinPreferences.textColor
+            selectedRowText: text,
+            tabIdle: "transparent",
+            tabIdleText: text,
+            // The brand's dark blue does not read on a dark template.
+            brand: text.hslLightness > 0.5 ? Qt.lighter(theme.accent, 1.5) : "#1f4e79",
+            backgroundFill: theme.fill(v["backgroundRotation"], 1, c["backgroundColor1"], c["backgroundColor2"], c["backgroundColor2"]),
+            tabPanelFill: grad("tabPanel"),
+            windowFill: grad("window"),
+            webcamFill: grad("webcam"),
+            userListFill: grad("userlist"),
+            roomListFill: grad("roomslist"),
+            privateChatFill: grad("privateChat", 1),
+            userInfoFill: grad("userInfo"),
+            chatPanel: c["commonChatPanelColor"],
+            chatInput: c["commonChatInputBGColor"],
+            chatInputPanel: SkinPreferences.colorOf("chatPanelColor1", "commonChatInputPanelTransparency"),
+            chatTitle: c["chatPanelColor1"],
+            privateOutput: c["privateChatOutputBGColor"],
+            privateInput: c["privateChatInputBGColor"],
+            privateInputPanel: c["privateChatInputPanelBGColor"],
+            minimizedButton: c["privateChatColorMinimizedButton"],
+            listHover: c["listHoverColor"],
+            userListSelection: c["userlistSelectionColor"],
+            userListHover: c["userlistRolloverColor"],
+            roomListSelection: c["roomslistSelectionColor"],
+            roomListHover: c["roomslistRolloverColor"],
+            moodInput: c["moodTextInputColor"],
+            backgroundImageOpacity: Math.max(0, Math.min(255, Number(v["backgroundImageTransparency"]))) / 255
         })
     }
     property Connections skinWatch: Connections {

@@ -9,6 +9,7 @@ Pane {
     id: root
     property UserListScreen screen
     padding: 0
+    background: SkinGradient { fill: Theme.userListFill }
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -17,6 +18,7 @@ Pane {
             text: root.screen ? root.screen.title : ""
             font.pixelSize: Theme.fontLabel
             font.bold: true
+            color: Theme.text
         }
         ListView {
             objectName: "users"

@@ -11,6 +11,8 @@ ItemDelegate {
     width: ListView.view ? ListView.view.width : 300
     height: Math.max(renderer.rowHeight, Theme.rowHeight)
     padding: 4
+    // Rows lie on the user list's gradient; a touch or a hover takes the list's rollover colour.
+    background: Rectangle { color: root.down || root.hovered ? Theme.userListHover : "transparent" }
     onClicked: renderer.select()
     // A finger held on the row (or a long mouse press) opens the user's menu.
     onPressAndHold: if (renderer.volumeAdjustable) userMenu.open()

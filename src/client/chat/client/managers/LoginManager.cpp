@@ -2,6 +2,7 @@
 
 #include "chat/client/Globals.h"
 #include "chat/client/Options.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "util/VariantUtil.h"
@@ -9,6 +10,21 @@
 #include <memory>
 
 namespace brivo {
+
+LoginManager::LoginManager() {
+    auto* connections = Red5CommandNetConnectionManager::getInstance();
+    connect(connections, &Red5CommandNetConnectionManager::established, this,
+            &LoginManager::onConnectionEstablished);
+    connect(connections, &Red5CommandNetConnectionManager::disconnected, this,
+            &LoginManager::showReloginWindow);
+}
+
+void LoginManager::onConnectionEstablished() {
+    if (isLogged())
+        relogin();
+    else
+        hideReloginWindow();
+}
 
 void LoginManager::setLogged(bool logged) {
     if (m_logged == logged)

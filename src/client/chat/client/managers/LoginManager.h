@@ -39,8 +39,8 @@ public:
     /// The initial data of the last successful login (as its LoginEvent carried it).
     QVariant initialData() const { return m_initialData; }
 
-    /// Called by the connection owner on a loss and on a connection without a logged-in user;
-    /// they show and hide nothing.
+    /// On a loss of the connection and on a connection without a logged-in user; they show
+    /// and hide nothing.
     void showReloginWindow() {}
     void hideReloginWindow() {}
 
@@ -55,7 +55,9 @@ signals:
 
 private:
     friend class Singleton<LoginManager>;
-    LoginManager() = default;
+    LoginManager();
+    /// A new connection: the logged-in session is repeated on it.
+    void onConnectionEstablished();
     void send(bool silent);
     void onLoginReply(const QVariant& reply);
     void onInitialData(const QVariant& data);

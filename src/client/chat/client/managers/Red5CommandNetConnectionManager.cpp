@@ -2,8 +2,6 @@
 
 #include "ClientLog.h"
 #include "chat/client/Options.h"
-#include "chat/client/managers/LoginManager.h"
-#include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "protocol/RemoteMethods.h"
 #include "util/TimeSource.h"
@@ -115,16 +113,12 @@ void Red5CommandNetConnectionManager::onConnectSuccess() {
     m_pingAnswered = false;
     if (m_nc) {
         m_nc->openEventChannel(QLatin1String(protocol::SHARED_OBJECT_NAME), true,
-                               [](const QString& method, const QVariantList& args) {
+                               [this](const QString& method, const QVariantList& args) {
                                    if (method == QLatin1String(protocol::RECEIVE_EVENT) && !args.isEmpty())
-                                       ServerEventsManager::getInstance()->receiveEvent(args.first());
+                                       emit eventReceived(args.first());
                                });
     }
-    LoginManager* login = LoginManager::getInstance();
-    if (login->isLogged())
-        login->relogin();
-    else
-        login->hideReloginWindow();
+    emit established();
     m_pingTimer->start();
     emit connected();
 }
@@ -138,7 +132,6 @@ void Red5CommandNetConnectionManager::onConnectionLost() {
         m_nc = nullptr;
         nc->deleteLater();
     }
-    LoginManager::getInstance()->showReloginWindow();
     const qint32 wait = m_connectionDelay - QRandomGenerator::global()->bounded(m_connectionDelay / 5 + 1);
     m_reconnectAt = TimeSource::instance()->now().addMSecs(wait);
     m_reconnectTimer->start(wait);

@@ -48,6 +48,11 @@ public:
     static constexpr qint32 PING_TIMEOUT = 10000;
 
 signals:
+    /// One record of the event channel ("receiveEvent"), for the event manager.
+    void eventReceived(const QVariant& record);
+    /// The connection is established and its event channel open. Comes before connected(), so
+    /// that the login manager restores the session before anything else uses the connection.
+    void established();
     /// The connection is established and the event channel opened.
     void connected();
     /// The connection was lost (or failed); a reconnection is scheduled.

@@ -6,12 +6,18 @@
 #include "chat/client/events/SpyServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "util/VariantUtil.h"
 
 namespace brivo {
+
+ServerEventsManager::ServerEventsManager() {
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::eventReceived,
+            this, &ServerEventsManager::receiveEvent);
+}
 
 void ServerEventsManager::subscribe(const QString& type, QObject* subscriber, Handler handler, int priority) {
     if (!subscriber || !handler)

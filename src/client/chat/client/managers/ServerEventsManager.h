@@ -12,7 +12,8 @@
 
 namespace brivo {
 
-/// Receives the server's event records ("receiveEvent" of the event channel), drops them while
+/// Receives the server's event records ("receiveEvent" of the event channel, as the connection
+/// owner announces them), drops them while
 /// nobody is logged in, turns events not addressed to the local user or the current room into
 /// "spy.message" events, takes users entering a room into the registry, applies the leave-room
 /// and private-message guards and delivers each event by type name to its subscribers.
@@ -43,7 +44,7 @@ public:
 
 private:
     friend class Singleton<ServerEventsManager>;
-    ServerEventsManager() = default;
+    ServerEventsManager();
 
     struct Subscription {
         QPointer<QObject> subscriber;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace brivo::server {
+
+/// Gives the heap's free memory back to the system a moment after connections close: the queue
+/// of a dropped client is freed in pieces that the allocator would otherwise keep for good.
+class MemoryReturn : public QObject {
+    Q_OBJECT
+public:
+    explicit MemoryReturn(QObject* parent = nullptr);
+
+    /// A connection closed: trims once its buffers are gone (closes in a burst trim once).
+    void connectionClosed();
+    /// Bytes the allocator holds free (0 where it cannot tell).
+    static qint64 freeHeapBytes();
+    /// Returns the free memory to the system when there is enough of it to matter.
+    static void trim();
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace brivo::server
