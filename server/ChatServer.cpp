@@ -57,6 +57,7 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     config.maxConnections = o.limits.maxConnections;
     config.maxConnectionsPerAddress = o.limits.connectionsPerAddress;
     config.session.maxQueuedBytes = o.limits.outgoingQueueBytes;
+    config.ioThreads = qMin(o.limits.ioThreads, 64);
     m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
     m_app->attach(m_rtmp.get());
     if (!m_rtmp->listen(o.rtmpAddress, o.rtmpPort))

@@ -1,6 +1,7 @@
 #include "server/ServerLimits.h"
 
 #include <QStringList>
+#include <QThread>
 #include <variant>
 
 namespace brivo::server {
@@ -25,6 +26,7 @@ const Named kFields[] = {
     {"webConnectionsPerAddress", &ServerLimits::webConnectionsPerAddress},
     {"webHeaderTimeoutSeconds", &ServerLimits::webHeaderTimeoutSeconds},
     {"webIdleTimeoutSeconds", &ServerLimits::webIdleTimeoutSeconds},
+    {"ioThreads", &ServerLimits::ioThreads},
 };
 } // namespace
 
@@ -46,6 +48,10 @@ bool ServerLimits::set(const QString& name, const QString& value) {
         return true;
     }
     return false;
+}
+
+int ServerLimits::defaultIoThreads() {
+    return qMax(1, QThread::idealThreadCount());
 }
 
 QString ServerLimits::names() {

@@ -21,6 +21,11 @@ struct ServerLimits {
     int webConnectionsPerAddress = 50;    ///< open HTTP connections of one address
     int webHeaderTimeoutSeconds = 15;     ///< time to send a request's headers
     int webIdleTimeoutSeconds = 30;       ///< a kept-alive HTTP connection without a request
+    /// Threads that own the RTMP sockets (the chat logic keeps its own); 0: the chat thread does it.
+    int ioThreads = defaultIoThreads();
+
+    /// One per core.
+    static int defaultIoThreads();
 
     /// Sets the limit called name ("connectionsPerAddress"); false for an unknown name or a bad value.
     bool set(const QString& name, const QString& value);

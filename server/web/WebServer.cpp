@@ -20,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 namespace brivo::server {
@@ -66,6 +68,17 @@ void uploadError(QHttpServerResponder& responder, Status status, const QString& 
     writeJson(responder,
               {{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}},
               status);
+}
+
+// An answer written after the handler returned: a responder is good only while its request is.
+void writeJsonLater(QTcpSocket* socket, Status status, const QJsonObject& object) {
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray reason = status == Status::Ok                    ? "OK"
+                              : status == Status::InsufficientStorage ? "Insufficient Storage"
+                                                                      : "Unsupported Media Type";
+    socket->write("HTTP/1.1 " + QByteArray::number(int(status)) + ' ' + reason +
+                  "\r\nContent-Type: application/json\r\nCache-Control: no-store\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
 }
 
 void writeText(QHttpServerResponder& responder, const QByteArray& text, Status status = Status::Ok) {
@@ -122,9 +135,14 @@ WebServer::WebServer(ChatStore& store, WebAuth& auth, const QString& assetsDir, 
     , m_auth(auth)
     , m_assetsDir(assetsDir)
     , m_http(std::make_unique<HttpFrontend>(*this))
-    , m_mail(std::make_unique<MailSpool>(QDir(store.dataDir()).filePath(QStringLiteral("mail")))) {}
+    , m_mail(std::make_unique<MailSpool>(QDir(store.dataDir()).filePath(QStringLiteral("mail")))) {
+    // Uploads are occasional: a couple of threads keep a burst of them from taking every core.
+    m_uploads.setMaxThreadCount(2);
+}
 
-WebServer::~WebServer() = default;
+WebServer::~WebServer() {
+    m_uploads.waitForDone(); // their answers are dropped with this object
+}
 
 void WebServer::setBasePath(const QString& path) {
     m_basePath = path;
@@ -285,16 +303,33 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
     if (!UploadStore::sniff(file->data))
         return uploadError(responder, Status::UnsupportedMediaType,
                            QStringLiteral("Only PNG, JPEG, GIF and FLV files are accepted."));
-    const UploadStore::Result stored = UploadStore::store(m_store.dataDir(), file->data, m_writeFile);
-    if (stored.storageFailed) {
-        qCWarning(lcWebServer) << "upload by user" << *userId << "not stored:" << stored.reason;
-        return uploadError(responder, Status::InsufficientStorage, stored.error);
-    }
-    if (stored.fileName.isEmpty())
-        return uploadError(responder, Status::UnsupportedMediaType, stored.error);
-    qCInfo(lcWebServer) << "upload by user" << *userId << "stored as" << stored.fileName;
-    writeJson(responder, {{QStringLiteral("status"), QStringLiteral("ok")},
-                          {QStringLiteral("filename"), stored.fileName}});
+    // Decoding, scaling and writing happen on the upload pool; the answer is written on this
+    // thread when they are done, unless the uploader went meanwhile.
+    QPointer<QTcpSocket> socket = responder.socket();
+    m_uploads.start(
+        [this, socket, user = *userId, dataDir = m_store.dataDir(), bytes = file->data, write = m_writeFile] {
+            const UploadStore::Result stored = UploadStore::store(dataDir, bytes, write);
+            QMetaObject::invokeMethod(
+                this,
+                [socket, user, stored] {
+                    if (stored.storageFailed)
+                        qCWarning(lcWebServer) << "upload by user" << user << "not stored:" << stored.reason;
+                    else if (!stored.fileName.isEmpty())
+                        qCInfo(lcWebServer) << "upload by user" << user << "stored as" << stored.fileName;
+                    if (!socket)
+                        return;
+                    if (stored.fileName.isEmpty())
+                        return writeJsonLater(socket,
+                                              stored.storageFailed ? Status::InsufficientStorage
+                                                                   : Status::UnsupportedMediaType,
+                                              {{QStringLiteral("status"), QStringLiteral("error")},
+                                               {QStringLiteral("message"), stored.error}});
+                    writeJsonLater(socket, Status::Ok,
+                                   {{QStringLiteral("status"), QStringLiteral("ok")},
+                                    {QStringLiteral("filename"), stored.fileName}});
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 bool WebServer::mailCooldownPassed(const QString& key) {

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 
 #include "server/web/MailSpool.h"
@@ -38,7 +39,8 @@ class RequestGuard;
 /// query "token". The file is the first part with a filename; it must be PNG, JPEG, GIF or FLV by its
 /// first bytes and at most the option upload_max_bytes (5 MiB by default). The answer is JSON
 /// {"status":"ok","filename":NAME} or {"status":"error","message":TEXT}; a file the server could not
-/// write (full disk) is answered 507 and nothing of it is kept. Everything else is a bare
+/// write (full disk) is answered 507 and nothing of it is kept. Pictures are decoded, scaled and
+/// written on a worker pool, never on the thread that serves the chat. Everything else is a bare
 /// status code. No request can read outside DATA_DIR's served folders and the assets folder.
 class WebServer : public QObject {
     Q_OBJECT
@@ -91,6 +93,7 @@ private:
     RequestGuard* m_guard = nullptr; // owned by m_http once bound
     std::unique_ptr<MailSpool> m_mail;
     UploadStore::Writer m_writeFile = UploadStore::writeWhole;
+    QThreadPool m_uploads;
     QHash<QString, qint64> m_lastMailAt; // address -> ms since epoch, against mail floods
 };
 

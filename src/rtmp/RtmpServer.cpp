@@ -1,12 +1,47 @@
 #include "RtmpServer.h"
 
+#include "IoThread.h"
 #include "LogThrottle.h"
 #include "RtmpLog.h"
 #include "ServerConnection.h"
 #include "SharedObjectHost.h"
 #include "StreamRelay.h"
 
+#include <functional>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace brivo::rtmp {
+
+namespace {
+/// Hands out accepted descriptors instead of sockets, which belong to the thread that will own them.
+class DescriptorServer : public QTcpServer {
+public:
+    explicit DescriptorServer(std::function<void(qintptr)> onAccepted)
+        : m_onAccepted(std::move(onAccepted)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_onAccepted(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_onAccepted;
+};
+
+bool peerOf(qintptr descriptor, QHostAddress* address, quint16* port) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof(peer);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return false;
+    address->setAddress(reinterpret_cast<const sockaddr*>(&peer));
+    if (peer.ss_family == AF_INET)
+        *port = ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+    else if (peer.ss_family == AF_INET6)
+        *port = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+    return true;
+}
+} // namespace
 
 RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& config, QObject* parent)
     : QObject(parent)
@@ -20,37 +55,43 @@ RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& confi
         else
             qCWarning(lcRtmpServer).noquote() << line << QStringLiteral("(%1 times)").arg(count);
     })) {
-    QObject::connect(&m_tcp, &QTcpServer::newConnection, this, &RtmpServer::onNewConnection);
-    QObject::connect(&m_tcp, &QTcpServer::acceptError, this, &RtmpServer::onAcceptError);
+    m_tcp = std::make_unique<DescriptorServer>([this](qintptr d) { onNewConnection(d); });
+    QObject::connect(m_tcp.get(), &QTcpServer::acceptError, this, &RtmpServer::onAcceptError);
+    for (int i = 0; i < m_config.ioThreads; ++i)
+        m_io.push_back(std::make_unique<IoThread>(i));
 }
 
 RtmpServer::~RtmpServer() {
     close();
+    // The connections (closed ones waiting for deletion too) talk to the I/O threads until they
+    // are gone; the threads go last.
+    qDeleteAll(findChildren<ServerConnection*>(QString(), Qt::FindDirectChildrenOnly));
+    m_io.clear();
 }
 
 bool RtmpServer::listen(const QHostAddress& address, quint16 port) {
-    if (!m_tcp.listen(address, port)) {
-        qCWarning(lcRtmpServer) << "cannot listen on" << address << port << m_tcp.errorString();
+    if (!m_tcp->listen(address, port)) {
+        qCWarning(lcRtmpServer) << "cannot listen on" << address << port << m_tcp->errorString();
         return false;
     }
-    qCInfo(lcRtmpServer) << "listening on" << m_tcp.serverAddress() << m_tcp.serverPort();
+    qCInfo(lcRtmpServer) << "listening on" << m_tcp->serverAddress() << m_tcp->serverPort();
     return true;
 }
 
 quint16 RtmpServer::serverPort() const {
-    return m_tcp.serverPort();
+    return m_tcp->serverPort();
 }
 
 QHostAddress RtmpServer::serverAddress() const {
-    return m_tcp.serverAddress();
+    return m_tcp->serverAddress();
 }
 
 QString RtmpServer::errorString() const {
-    return m_tcp.errorString();
+    return m_tcp->errorString();
 }
 
 void RtmpServer::close() {
-    m_tcp.close();
+    m_tcp->close();
     const auto all = m_connections;
     for (const QPointer<ServerConnection>& c : all) {
         if (c)
@@ -80,35 +121,40 @@ QString RtmpServer::refusalFor(const QHostAddress& address) const {
     return {};
 }
 
-void RtmpServer::onNewConnection() {
+void RtmpServer::onNewConnection(qintptr descriptor) {
     // Refused peers are told why in the connect reply; only past this margin are they dropped
     // unanswered, so a flood cannot make the refusals themselves exhaust the server.
     const int hardCap = m_config.maxConnections + qMax(16, m_config.maxConnections / 10);
-    while (m_tcp.hasPendingConnections()) {
-        QTcpSocket* socket = m_tcp.nextPendingConnection();
-        if (!socket)
-            break;
-        const QString address = socket->peerAddress().toString();
-        if (m_connections.size() >= hardCap) {
-            m_log->note(QStringLiteral("hard cap"),
-                        QStringLiteral("%1 connections open: dropping new ones (last from %2)")
-                            .arg(m_connections.size())
-                            .arg(address));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        const QString refusal = refusalFor(socket->peerAddress());
-        auto* c = new ServerConnection(this, m_nextId++, socket, m_config.session);
-        c->m_refusal = refusal;
-        if (!refusal.isEmpty())
-            m_log->note(QStringLiteral("refused ") + refusal,
-                        QStringLiteral("refusing a connection from %1: %2").arg(address, refusal));
-        m_connections.insert(c->id(), c);
-        ++m_perAddress[address];
-        emit newConnection(c);
-        c->start();
+    QHostAddress peer;
+    quint16 port = 0;
+    if (!peerOf(descriptor, &peer, &port)) {
+        ::close(int(descriptor)); // gone before we saw it
+        return;
     }
+    const QString address = peer.toString();
+    if (m_connections.size() >= hardCap) {
+        m_log->note(QStringLiteral("hard cap"),
+                    QStringLiteral("%1 connections open: dropping new ones (last from %2)")
+                        .arg(m_connections.size())
+                        .arg(address));
+        ::close(int(descriptor));
+        return;
+    }
+    // The thread with the fewest connections takes the new one.
+    IoThread* io = nullptr;
+    for (const auto& t : m_io)
+        if (!io || t->connectionCount() < io->connectionCount())
+            io = t.get();
+    const QString refusal = refusalFor(peer);
+    auto* c = new ServerConnection(this, m_nextId++, descriptor, peer, port, io, m_config.session);
+    c->m_refusal = refusal;
+    if (!refusal.isEmpty())
+        m_log->note(QStringLiteral("refused ") + refusal,
+                    QStringLiteral("refusing a connection from %1: %2").arg(address, refusal));
+    m_connections.insert(c->id(), c);
+    ++m_perAddress[address];
+    emit newConnection(c);
+    c->start();
 }
 
 void RtmpServer::onAcceptError(QAbstractSocket::SocketError error) {
@@ -116,11 +162,11 @@ void RtmpServer::onAcceptError(QAbstractSocket::SocketError error) {
     // connections go on, and accepting starts again once the system has room.
     m_log->note(QStringLiteral("accept error"), QStringLiteral("cannot accept connections (%1: %2); retrying")
                                                     .arg(int(error))
-                                                    .arg(m_tcp.errorString()));
-    m_tcp.pauseAccepting();
+                                                    .arg(m_tcp->errorString()));
+    m_tcp->pauseAccepting();
     QTimer::singleShot(m_config.acceptRetryMs, this, [this] {
-        if (m_tcp.isListening())
-            m_tcp.resumeAccepting();
+        if (m_tcp->isListening())
+            m_tcp->resumeAccepting();
     });
 }
 

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <memory>
+#include <vector>
 
 namespace brivo::rtmp {
 
+class IoThread;
 class LogThrottle;
 class SharedObjectHost;
 class StreamRelay;
@@ -30,6 +32,9 @@ struct ServerConfig {
     int maxSharedObjectsPerConnection = 64;
     /// Ping Request interval; a peer that sends nothing for two intervals is dropped. 0: off.
     int pingIntervalMs = 60000;
+    /// Threads that own the connections' sockets (handshake, chunks, writing); the application
+    /// still runs on the server's thread. 0: the server's thread does it all.
+    int ioThreads = 0;
 };
 
 /// The server role: accepts connections, runs the handshake and hands connect and calls to the
@@ -67,7 +72,7 @@ signals:
 
 private:
     friend class ServerConnection;
-    void onNewConnection();
+    void onNewConnection(qintptr descriptor);
     void onAcceptError(QAbstractSocket::SocketError error);
     void onConnectionClosed(ServerConnection* c);
     /// Why a new connection from address is refused ("" when it is not).
@@ -76,13 +81,14 @@ private:
     ServerApplication* m_app;
     ServerApplication m_defaultApp;
     ServerConfig m_config;
-    QTcpServer m_tcp;
+    std::unique_ptr<QTcpServer> m_tcp;
     QMap<quint64, QPointer<ServerConnection>> m_connections;
     quint64 m_nextId = 1;
     QHash<QString, int> m_perAddress; ///< live connections by peer address
     SharedObjectHost* m_sharedObjects;
     StreamRelay* m_relay;
     std::unique_ptr<LogThrottle> m_log;
+    std::vector<std::unique_ptr<IoThread>> m_io;
 };
 
 } // namespace brivo::rtmp

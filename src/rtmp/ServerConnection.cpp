@@ -20,36 +20,36 @@ bool is(const QString& a, const char* b) {
 }
 } // namespace
 
-ServerConnection::ServerConnection(RtmpServer* server, quint64 id, QTcpSocket* socket,
+ServerConnection::ServerConnection(RtmpServer* server, quint64 id, qintptr descriptor,
+                                   const QHostAddress& address, quint16 port, IoThread* io,
                                    const SessionConfig& config)
     : QObject(server)
     , m_server(server)
     , m_id(id)
-    , m_peerAddress(socket->peerAddress())
-    , m_peerPort(socket->peerPort()) {
-    m_session = new Session(Role::Server, socket, config, this);
-    QObject::connect(m_session, &Session::established, this, [this] {
+    , m_session(new SessionLink(id, descriptor, io, config, this))
+    , m_peerAddress(address)
+    , m_peerPort(port) {
+    QObject::connect(m_session, &SessionLink::established, this, [this] {
         if (m_state == State::Handshaking)
             m_state = State::AwaitingConnect;
     });
-    QObject::connect(m_session, &Session::messageReceived, this, &ServerConnection::onMessage);
-    QObject::connect(m_session, &Session::dataReceived, this, [this] {
+    QObject::connect(m_session, &SessionLink::messageReceived, this, &ServerConnection::onMessage);
+    QObject::connect(m_session, &SessionLink::dataReceived, this, [this] {
         if (m_state == State::Connected)
             m_server->application()->onDataReceived(this);
     });
-    QObject::connect(m_session, &Session::closed, this, &ServerConnection::onSessionClosed);
+    QObject::connect(m_session, &SessionLink::closed, this, &ServerConnection::onSessionClosed);
 }
 
 ServerConnection::~ServerConnection() {
-    if (m_session)
-        m_session->disconnect(this);
+    m_session->disconnect(this);
 }
 
 void ServerConnection::start() {
     m_session->start();
     // A peer that completes the handshake but never sends connect is not kept forever.
     QTimer::singleShot(2 * m_server->config().session.handshakeTimeoutMs, this, [this] {
-        if ((m_state == State::Handshaking || m_state == State::AwaitingConnect) && m_session)
+        if (m_state == State::Handshaking || m_state == State::AwaitingConnect)
             m_session->abort(QStringLiteral("no connect command"));
     });
 }
@@ -324,8 +324,6 @@ void ServerConnection::onStreamCommand(const Message& m, const Command& c) {
 }
 
 void ServerConnection::onKeepAlive() {
-    if (!m_session)
-        return;
     const quint64 seen = m_session->bytesReceived();
     if (seen != m_lastSeen) {
         m_lastSeen = seen;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ServerApplication.h"
-#include "Session.h"
+#include "SessionLink.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -12,6 +12,7 @@
 
 namespace brivo::rtmp {
 
+class IoThread;
 class RtmpServer;
 
 /// One peer of the server role.
@@ -53,7 +54,8 @@ private:
     friend class ConnectResponder;
     friend class CallResponder;
 
-    ServerConnection(RtmpServer* server, quint64 id, QTcpSocket* socket, const SessionConfig& config);
+    ServerConnection(RtmpServer* server, quint64 id, qintptr descriptor, const QHostAddress& address,
+                     quint16 port, IoThread* io, const SessionConfig& config);
     void start();
     void onMessage(const Message& m);
     void onCommand(const Message& m, const Command& c);
@@ -67,7 +69,7 @@ private:
 
     RtmpServer* m_server;
     quint64 m_id;
-    QPointer<Session> m_session;
+    SessionLink* m_session;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     State m_state = State::Handshaking;

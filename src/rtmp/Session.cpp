@@ -132,7 +132,7 @@ void Session::onReadyRead() {
     }
     // While handled messages wait for their turn, the rest stays in the socket (and the kernel),
     // so a flooding peer is held back by TCP instead of by our memory.
-    while (self && !m_closed && !m_backlog && m_socket && m_socket->bytesAvailable() > 0) {
+    while (self && !m_closed && !m_backlog && !m_paused && m_socket && m_socket->bytesAvailable() > 0) {
         const QByteArray data = m_socket->read(ReadBufferSize);
         if (data.isEmpty())
             break;
@@ -183,7 +183,7 @@ void Session::processChunks() {
         return; // a handler re-entered through the event loop; the outer loop goes on
     m_processing = true;
     QPointer<Session> self(this);
-    for (int handled = 0;; ++handled) {
+    for (int handled = 0; !m_paused; ++handled) {
         if (m_config.messagesPerTurn > 0 && handled >= m_config.messagesPerTurn) {
             // Others get their turn; the rest of what this peer sent waits for the next one.
             m_backlog = true;
@@ -215,11 +215,32 @@ void Session::drain() {
     QPointer<Session> self(this);
     const int perTurn = std::exchange(m_config.messagesPerTurn, 0);
     m_backlog = false;
+    m_paused = false;
+    m_draining = true;
     processChunks();
     if (self && !m_closed)
         onReadyRead();
-    if (self)
+    if (self) {
         m_config.messagesPerTurn = perTurn;
+        m_draining = false;
+    }
+}
+
+void Session::pause() {
+    if (!m_draining)
+        m_paused = true;
+}
+
+void Session::resume() {
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (m_backlog || m_closed)
+        return; // resumeProcessing() is on its way
+    QPointer<Session> self(this);
+    processChunks();
+    if (self && !m_paused && !m_backlog && !m_closed)
+        onReadyRead();
 }
 
 void Session::resumeProcessing() {
@@ -228,7 +249,7 @@ void Session::resumeProcessing() {
     m_backlog = false;
     QPointer<Session> self(this);
     processChunks();
-    if (self && !m_backlog && !m_closed)
+    if (self && !m_backlog && !m_paused && !m_closed)
         onReadyRead();
 }
 
@@ -367,7 +388,7 @@ void Session::close(const QString& reason) {
         // Let queued bytes (a rejection, a last status) reach the peer after we are gone.
         QTcpSocket* s = m_socket;
         s->disconnect(this);
-        s->setParent(nullptr);
+        s->setParent(m_lingerParent);
         m_socket = nullptr;
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         QTimer::singleShot(LingerMs, s, [s] {

@@ -66,6 +66,13 @@ public:
     void close(const QString& reason = QStringLiteral("closed locally"));
     /// Drops the connection at once because the peer broke the rules; the reason is logged.
     void abort(const QString& reason);
+    /// Stops handing out messages and reading until resume(); what the peer sent before it
+    /// closed is handed out all the same. For a consumer on another thread that is behind.
+    void pause();
+    void resume();
+    /// Where a closed session's socket waits for its last bytes to leave (default: nowhere, so it
+    /// lives on its own until done); for sessions of a thread that ends before them.
+    void setLingerParent(QObject* parent) { m_lingerParent = parent; }
 
 signals:
     void established();
@@ -103,6 +110,9 @@ private:
     bool m_processing = false;
     bool m_overflowed = false; ///< over maxQueuedBytes: dropped on the next turn
     bool m_backlog = false;    ///< messages wait for the next turn; reading pauses meanwhile
+    bool m_paused = false;     ///< pause(): nothing handed out until resume()
+    bool m_draining = false;
+    QPointer<QObject> m_lingerParent;
     quint64 m_bytesReceived = 0;
     quint64 m_lastAck = 0;
     quint32 m_peerWindow = 0; ///< acknowledge after this many bytes (0: never)

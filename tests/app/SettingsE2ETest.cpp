@@ -226,6 +226,25 @@ TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
     ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_GROUPS_CHANGED));
 }
 
+TEST_F(SettingsE2E, ScreensSayWhyTheServerRefusedAMemberTheirCalls) {
+    loginAsMember("alice");
+    tab()->refresh();
+    TemplateView* templ = tab()->templateView();
+    templ->save();
+    ASSERT_TRUE(waitFor([&] { return templ->status() == "Refused: Not allowed."; }))
+        << templ->status().toStdString();
+    ChatOptionsView* options = tab()->chatOptionsView();
+    options->setValue("globalChatMessagesLimit", "5");
+    options->save();
+    ASSERT_TRUE(waitFor([&] { return options->status() == "Refused: Not allowed."; }))
+        << options->status().toStdString();
+    UsersView* users = tab()->usersView();
+    users->setProperty("TIuser", "bob");
+    users->search();
+    ASSERT_TRUE(waitFor([&] { return users->status() == "Refused: Not allowed."; }))
+        << users->status().toStdString();
+}
+
 TEST_F(SettingsE2E, MemberChangesHisPassword) {
     loginAsMember("alice");
     tab()->refresh();
@@ -234,6 +253,11 @@ TEST_F(SettingsE2E, MemberChangesHisPassword) {
     view->setFields(kPassword, "brand-new-1", "brand-new-2");
     view->save();
     EXPECT_EQ(view->status(), "The new passwords do not match.");
+    // The server's refusal is said where "Sending…" stood.
+    view->setFields("not-my-password", "brand-new-1", "brand-new-1");
+    view->save();
+    ASSERT_TRUE(waitFor([&] { return view->status() == "Refused: Wrong password."; }))
+        << view->status().toStdString();
     view->setFields(kPassword, "brand-new-1", "brand-new-1");
     view->save();
     ASSERT_TRUE(waitFor([&] { return view->status() == "Your password has been changed."; }));

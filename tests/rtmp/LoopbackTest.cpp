@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 using namespace brivo::rtmp;
@@ -42,7 +43,10 @@ public:
             responder.result(args.value(0));
         else if (method == QLatin1String("count"))
             responder.result(Value::number(double(args.size())));
-        else if (method == QLatin1String("hang"))
+        else if (method == QLatin1String("stall")) {
+            QThread::msleep(ulong(args.value(0).toNumber())); // the server's thread is busy elsewhere
+            responder.result();
+        } else if (method == QLatin1String("hang"))
             held.append(responder); // answered never (or after the client is gone)
         else if (method == QLatin1String("later"))
             QTimer::singleShot(
@@ -76,10 +80,13 @@ struct StatusLog {
     NetStatus last;
 };
 
-class Loopback : public ::testing::Test {
+/// Each case runs with the sockets on the server's thread and on I/O threads of their own.
+class Loopback : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        server = std::make_unique<RtmpServer>(&app);
+        ServerConfig config;
+        config.ioThreads = GetParam();
+        server = std::make_unique<RtmpServer>(&app, config);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
     }
     void TearDown() override {
@@ -108,7 +115,7 @@ protected:
 
 } // namespace
 
-TEST_F(Loopback, CallsReturnResultsInBothEncodings) {
+TEST_P(Loopback, CallsReturnResultsInBothEncodings) {
     for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
         SCOPED_TRACE(int(enc));
         auto nc = connected(enc);
@@ -152,7 +159,26 @@ TEST_F(Loopback, CallsReturnResultsInBothEncodings) {
     }
 }
 
-TEST_F(Loopback, ErrorReplyReportsCallFailedAndCallsNothing) {
+// A peer that sends faster than the server's thread handles is held back, never dropped or
+// reordered, and carries on once the thread has caught up.
+TEST_P(Loopback, CallsPipelinedWhileTheServerIsBusyAreAllAnsweredInOrder) {
+    auto nc = connected();
+    nc->call(QStringLiteral("stall"), {Value::number(300)});
+    QList<int> answers;
+    constexpr int Calls = 600;
+    for (int i = 0; i < Calls; ++i)
+        nc->call(QStringLiteral("echo"), {Value::number(i)},
+                 [&answers](const Value& v) { answers.append(int(v.toNumber())); });
+    ASSERT_TRUE(waitFor([&] { return answers.size() == Calls; }, 10000)) << answers.size();
+    for (int i = 0; i < Calls; ++i)
+        ASSERT_EQ(answers[i], i);
+    EXPECT_TRUE(nc->isConnected());
+    bool called = false;
+    nc->call(QStringLiteral("echo"), {Value::number(-1)}, [&](const Value&) { called = true; });
+    EXPECT_TRUE(waitFor([&] { return called; }));
+}
+
+TEST_P(Loopback, ErrorReplyReportsCallFailedAndCallsNothing) {
     auto nc = connected();
     StatusLog log(nc.get());
     bool called = false;
@@ -164,7 +190,7 @@ TEST_F(Loopback, ErrorReplyReportsCallFailedAndCallsNothing) {
     EXPECT_EQ(nc->pendingCallCount(), 0);
 }
 
-TEST_F(Loopback, CallsMadeWhileConnectingAreSentOnceConnected) {
+TEST_P(Loopback, CallsMadeWhileConnectingAreSentOnceConnected) {
     NetConnection nc;
     StatusLog log(&nc);
     nc.connectTo(url(), {Value::string(QStringLiteral("slow"))});
@@ -179,7 +205,7 @@ TEST_F(Loopback, CallsMadeWhileConnectingAreSentOnceConnected) {
     EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Success")});
 }
 
-TEST_F(Loopback, ServerInvokesClientMethods) {
+TEST_P(Loopback, ServerInvokesClientMethods) {
     auto nc = connected();
     QList<ValueList> seen;
     nc->registerMethod(QStringLiteral("greet"), [&](const ValueList& args) {
@@ -211,7 +237,7 @@ TEST_F(Loopback, ServerInvokesClientMethods) {
     EXPECT_TRUE(nc->isConnected());
 }
 
-TEST_F(Loopback, StatusCodesForFailureRejectionAndClose) {
+TEST_P(Loopback, StatusCodesForFailureRejectionAndClose) {
     // A port nobody listens on.
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -283,7 +309,7 @@ TEST_F(Loopback, StatusCodesForFailureRejectionAndClose) {
     }
 }
 
-TEST_F(Loopback, DigestHandshakeClientConnects) {
+TEST_P(Loopback, DigestHandshakeClientConnects) {
     NetConnection nc;
     SessionConfig cfg;
     cfg.clientHandshake = Handshake::ClientMode::Digest;
@@ -292,7 +318,7 @@ TEST_F(Loopback, DigestHandshakeClientConnects) {
     ASSERT_TRUE(waitFor([&] { return nc.isConnected(); }));
 }
 
-TEST_F(Loopback, SharedObjectSyncsAndDeliversMessages) {
+TEST_P(Loopback, SharedObjectSyncsAndDeliversMessages) {
     for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
         SCOPED_TRACE(int(enc));
         server->sharedObjects()->setProperty(QStringLiteral("brivo"), QStringLiteral("motd"),
@@ -307,8 +333,9 @@ TEST_F(Loopback, SharedObjectSyncsAndDeliversMessages) {
         int syncsA = 0;
         QObject::connect(&soA, &SharedObject::synced, &soA, [&] { ++syncsA; });
         soA.connect();
+        ASSERT_TRUE(waitFor([&] { return soA.isSynced(); })); // B subscribes second on every thread
         soB.connect();
-        ASSERT_TRUE(waitFor([&] { return soA.isSynced() && soB.isSynced(); }));
+        ASSERT_TRUE(waitFor([&] { return soB.isSynced(); }));
         EXPECT_EQ(syncsA, 1);
         EXPECT_EQ(soA.data().value(QStringLiteral("motd")).toString(), QStringLiteral("hi"));
         ASSERT_EQ(server->sharedObjects()->subscribers(QStringLiteral("brivo")).size(), 2);
@@ -354,7 +381,7 @@ TEST_F(Loopback, SharedObjectSyncsAndDeliversMessages) {
     }
 }
 
-TEST_F(Loopback, SharedObjectUseIsHeldUntilConnected) {
+TEST_P(Loopback, SharedObjectUseIsHeldUntilConnected) {
     NetConnection nc;
     SharedObject so(QStringLiteral("brivo"), true, &nc);
     so.connect(); // before connectTo, as the owner does on the same turn
@@ -366,7 +393,7 @@ TEST_F(Loopback, SharedObjectUseIsHeldUntilConnected) {
 }
 
 // Owners drop their connection from inside its own reports; that must never touch freed memory.
-TEST_F(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
+TEST_P(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
     {
         auto* nc = new NetConnection;
         bool gone = false;
@@ -408,3 +435,5 @@ TEST_F(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
     }
     waitFor([] { return false; }, 50); // let the server notice the drops
 }
+
+INSTANTIATE_TEST_SUITE_P(IoThreads, Loopback, ::testing::Values(0, 2));

@@ -59,10 +59,13 @@ public:
     QList<quint8> types;
 };
 
-class Streams : public ::testing::Test {
+/// Each case runs with the sockets on the server's thread and on I/O threads of their own.
+class Streams : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        server = std::make_unique<RtmpServer>();
+        ServerConfig config;
+        config.ioThreads = GetParam();
+        server = std::make_unique<RtmpServer>(nullptr, config);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
     }
     void TearDown() override {
@@ -87,7 +90,7 @@ const QByteArray setDataFrame = fromHex("02 000D 40736574446174614672616D65 02 0
 
 } // namespace
 
-TEST_F(Streams, PublishAndPlayRelayBetweenTwoClients) {
+TEST_P(Streams, PublishAndPlayRelayBetweenTwoClients) {
     auto pubNc = client(Encoding::Amf0);
     auto playNc = client(Encoding::Amf3);
     Watched publisher(pubNc.get());
@@ -128,6 +131,10 @@ TEST_F(Streams, PublishAndPlayRelayBetweenTwoClients) {
     player.stream.pause(true);
     ASSERT_TRUE(waitFor([&] { return player.has("NetStream.Pause.Notify"); }));
     publisher.stream.sendAudio(1040, speex);
+    // The server has handled the frame once it has answered a call sent after it (the two peers'
+    // sockets may be read on different threads).
+    pubNc->call(QStringLiteral("sync"), {}, [](const Value&) {});
+    ASSERT_TRUE(waitFor([&] { return pubNc->pendingCallCount() == 0; }));
     player.stream.pause(false);
     ASSERT_TRUE(waitFor([&] { return player.has("NetStream.Unpause.Notify"); }));
     const qsizetype before = player.media.size();
@@ -142,7 +149,7 @@ TEST_F(Streams, PublishAndPlayRelayBetweenTwoClients) {
     EXPECT_FALSE(server->streams()->isPublished(QStringLiteral("brivo-abc")));
 }
 
-TEST_F(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
+TEST_P(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
     auto pubNc = client();
     Watched publisher(pubNc.get());
     publisher.stream.publish(QStringLiteral("cam"));
@@ -169,7 +176,7 @@ TEST_F(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
     EXPECT_DOUBLE_EQ(late.stream.time(), 0.132);
 }
 
-TEST_F(Streams, PublisherDisconnectEndsTheStreamAndTapSeesIt) {
+TEST_P(Streams, PublisherDisconnectEndsTheStreamAndTapSeesIt) {
     auto tap = std::make_shared<RecordingTap>();
     server->streams()->setTapProvider(
         [tap](ServerConnection*, const QString& name) -> std::shared_ptr<StreamTap> {
@@ -197,7 +204,7 @@ TEST_F(Streams, PublisherDisconnectEndsTheStreamAndTapSeesIt) {
     ASSERT_TRUE(waitFor([&] { return server->streams()->playerCount(QStringLiteral("videoavatar7")) == 0; }));
 }
 
-TEST_F(Streams, PlayerCanRefuseVideoAndResumesAtAKeyFrame) {
+TEST_P(Streams, PlayerCanRefuseVideoAndResumesAtAKeyFrame) {
     auto pubNc = client();
     auto playNc = client();
     Watched publisher(pubNc.get());
@@ -232,3 +239,5 @@ TEST_F(Streams, PlayerCanRefuseVideoAndResumesAtAKeyFrame) {
     EXPECT_EQ(player.media.size(), 3);
     EXPECT_EQ(player.media.last().payload, keyFrame);
 }
+
+INSTANTIATE_TEST_SUITE_P(IoThreads, Streams, ::testing::Values(0, 2));

@@ -1,10 +1,16 @@
 #include "WebTestFixture.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QThread>
+#include <atomic>
 
 using namespace brivo::test;
 
@@ -177,4 +183,30 @@ TEST_F(WebFixture, AnUploadTheDiskCannotTakeIsRefusedAsSuchAndLeavesNothing) {
                    kMultipart)
                   .status,
               200);
+}
+
+TEST_F(WebFixture, AnUploadBeingWrittenHoldsNoOtherRequestUp) {
+    // A disk that takes its time: the write waits until the test lets it go (or 10 s pass).
+    std::atomic<bool> release = false, writing = false;
+    m_web->setFileWriter([&](const QString& path, const QByteArray& bytes, QString* error) {
+        writing = true;
+        for (int i = 0; i < 1000 && !release; ++i)
+            QThread::msleep(10);
+        return brivo::server::UploadStore::writeWhole(path, bytes, error);
+    });
+    QNetworkRequest request{QUrl(url("/upload_image.php"))};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kMultipart);
+    QNetworkReply* upload =
+        m_net.post(request, form(field("token", "tok-alice") + filePart("a.png", png(64, 64))));
+    ASSERT_TRUE(waitFor([&] { return writing.load(); }));
+    QElapsedTimer answered;
+    answered.start();
+    EXPECT_EQ(get("/predefined_avatars.php").status, 200);
+    EXPECT_LT(answered.elapsed(), 5000); // not after the write
+    EXPECT_FALSE(upload->isFinished());
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return upload->isFinished(); }));
+    EXPECT_EQ(upload->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(QJsonDocument::fromJson(upload->readAll()).object().value("status").toString(), "ok");
+    upload->deleteLater();
 }

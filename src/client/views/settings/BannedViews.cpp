@@ -8,16 +8,20 @@
 namespace brivo {
 
 void BannedViews::load() {
-    ChatRoomRed5Service(this, [this](const QVariant& result) {
-        QVariantList rows;
-        for (const QVariant& r : VariantUtil::toList(result)) {
-            QVariantMap ban = VariantUtil::toMap(r);
-            ban.insert(QStringLiteral("text"), describe(ban));
-            rows.append(ban);
-        }
-        setRecords(rows);
-        setStatus(rows.isEmpty() ? tr("Nobody is banned.") : QString());
-    }).bannedIPs();
+    ChatRoomRed5Service(
+        this,
+        [this](const QVariant& result) {
+            QVariantList rows;
+            for (const QVariant& r : VariantUtil::toList(result)) {
+                QVariantMap ban = VariantUtil::toMap(r);
+                ban.insert(QStringLiteral("text"), describe(ban));
+                rows.append(ban);
+            }
+            setRecords(rows);
+            setStatus(rows.isEmpty() ? tr("Nobody is banned.") : QString());
+        },
+        refused())
+        .bannedIPs();
 }
 
 void BannedViews::unbanSelected() {
@@ -29,9 +33,9 @@ void BannedViews::unbanSelected() {
         load();
     };
     if (userId > 0)
-        ChatRoomRed5Service(this, reload).unbanClient(userId);
+        ChatRoomRed5Service(this, reload, refused()).unbanClient(userId);
     else
-        ChatRoomRed5Service(this, reload)
+        ChatRoomRed5Service(this, reload, refused())
             .unbanIP(VariantUtil::toString(ban.value(QStringLiteral("address"))));
 }
 

@@ -19,19 +19,15 @@ void ChangePasswordView::save() {
         return setStatus(tr("The new passwords do not match."));
     if (m_new.size() < 6)
         return setStatus(tr("The new password needs at least 6 characters."));
-    // A wrong current password is refused without an answer, so the text says what to expect.
-    setStatus(tr("Sending… (no change when the current password is wrong)"));
-    DataRed5Service(this, [this](const QVariant&) {
-        setFields({}, {}, {});
-        setStatus(tr("Your password has been changed."));
-    }).changePassword(m_current, m_new);
-}
-
-void ChangePasswordView::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
-    }
+    setStatus(tr("Sending…"));
+    DataRed5Service(
+        this,
+        [this](const QVariant&) {
+            setFields({}, {}, {});
+            setStatus(tr("Your password has been changed."));
+        },
+        refused())
+        .changePassword(m_current, m_new);
 }
 
 } // namespace brivo

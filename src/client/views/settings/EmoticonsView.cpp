@@ -47,30 +47,42 @@ void EmoticonsView::addFromFile(const QString& pathOrUrl) {
 }
 
 void EmoticonsView::add(const QString& imageFileName) {
-    DataRed5Service(this, [this](const QVariant& smilies) {
-        SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
-        afterChange(tr("Smiley added."));
-    }).addSmiley(m_code.trimmed(), imageFileName);
+    DataRed5Service(
+        this,
+        [this](const QVariant& smilies) {
+            SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
+            afterChange(tr("Smiley added."));
+        },
+        refused())
+        .addSmiley(m_code.trimmed(), imageFileName);
 }
 
 void EmoticonsView::changeSelected() {
     const QString code = selected().value("code").toString();
     if (code.isEmpty() || m_code.trimmed().isEmpty())
         return setStatus(tr("Choose a smiley and type its new code."));
-    DataRed5Service(this, [this](const QVariant& smilies) {
-        SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
-        afterChange(tr("Code changed."));
-    }).changeSmiley(code, m_code.trimmed());
+    DataRed5Service(
+        this,
+        [this](const QVariant& smilies) {
+            SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
+            afterChange(tr("Code changed."));
+        },
+        refused())
+        .changeSmiley(code, m_code.trimmed());
 }
 
 void EmoticonsView::removeSelected() {
     const QString code = selected().value("code").toString();
     if (code.isEmpty())
         return;
-    DataRed5Service(this, [this](const QVariant& smilies) {
-        SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
-        afterChange(tr("Smiley removed."));
-    }).removeSmiley(code);
+    DataRed5Service(
+        this,
+        [this](const QVariant& smilies) {
+            SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(smilies));
+            afterChange(tr("Smiley removed."));
+        },
+        refused())
+        .removeSmiley(code);
 }
 
 void EmoticonsView::afterChange(const QString& status) {

@@ -15,7 +15,7 @@ QList<QSharedPointer<ChatGroup>> allGroups() {
 } // namespace
 
 GroupsViews::GroupsViews(QObject* parent)
-    : QObject(parent) {
+    : SettingsScreen(parent) {
     // The list is refilled after every change (the server announces it); keep the same group.
     connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, [this] {
         emit groupsChanged();
@@ -47,14 +47,18 @@ void GroupsViews::setSelectedIndex(int index) {
     emit selectedChanged();
     emit formChanged();
     const qint32 id = g->id();
-    GroupsRed5Service(this, [this, id](const QVariant& result) {
-        if (selectedId() != id)
-            return;
-        m_ruled.clear();
-        for (const QVariant& v : VariantUtil::toList(result))
-            m_ruled.append(VariantUtil::toInt(v));
-        emit formChanged();
-    }).getRuledGroupsIds(id);
+    GroupsRed5Service(
+        this,
+        [this, id](const QVariant& result) {
+            if (selectedId() != id)
+                return;
+            m_ruled.clear();
+            for (const QVariant& v : VariantUtil::toList(result))
+                m_ruled.append(VariantUtil::toInt(v));
+            emit formChanged();
+        },
+        refused())
+        .getRuledGroupsIds(id);
 }
 
 QVariantList GroupsViews::ruled() const {
@@ -87,34 +91,28 @@ void GroupsViews::save() {
     if (!id)
         return setStatus(tr("Choose a group."));
     setStatus(tr("Saving…"));
-    GroupsRed5Service().setGroupPermissions(id, m_bits);
-    GroupsRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Saved."));
-    }).setRuledGroupsIds(id, m_ruled);
+    GroupsRed5Service(this, {}, refused()).setGroupPermissions(id, m_bits);
+    GroupsRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
+        .setRuledGroupsIds(id, m_ruled);
 }
 
 void GroupsViews::createGroup(const QString& name) {
     if (name.trimmed().isEmpty())
         return setStatus(tr("Name the new group."));
-    GroupsRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Group created."));
-    }).createGroup(name.trimmed());
+    GroupsRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Group created.")); }, refused())
+        .createGroup(name.trimmed());
 }
 
 void GroupsViews::deleteSelected() {
     const qint32 id = selectedId();
     if (!id)
         return;
-    GroupsRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Group deleted; its users are members now."));
-    }).deleteGroup(id);
-}
-
-void GroupsViews::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
-    }
+    GroupsRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Group deleted; its users are members now.")); },
+        refused())
+        .deleteGroup(id);
 }
 
 } // namespace brivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QVariantList>
 
@@ -7,7 +9,7 @@ namespace brivo {
 
 /// Groups ("Groups"): the site's groups, the five ruling permissions of the selected one and the
 /// groups it rules. Saving sends the permission bits (its other bits kept) and the ruled ids.
-class GroupsViews : public QObject {
+class GroupsViews : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     /// [{id, name}] of every group.
     Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
@@ -19,7 +21,6 @@ class GroupsViews : public QObject {
     Q_PROPERTY(bool CBswitchRoom READ switchRoom WRITE setSwitchRoom NOTIFY formChanged)
     /// [{id, name, ruled}] of every group, for the selected one.
     Q_PROPERTY(QVariantList ruled READ ruled NOTIFY formChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     static constexpr qint32 KICK = 1, BAN = 2, MUTE_TEXT = 4, MUTE_MIC = 8, SWITCH_ROOM = 8192;
     static constexpr qint32 RULING = KICK | BAN | MUTE_TEXT | MUTE_MIC | SWITCH_ROOM;
@@ -42,7 +43,6 @@ public:
     void setSwitchRoom(bool on) { setBit(SWITCH_ROOM, on); }
     QVariantList ruled() const;
     Q_INVOKABLE void setRuled(int groupId, bool on);
-    QString status() const { return m_status; }
     qint32 permissionBits() const { return m_bits; }
     QList<qint32> ruledIds() const { return m_ruled; }
 
@@ -54,17 +54,14 @@ signals:
     void groupsChanged();
     void selectedChanged();
     void formChanged();
-    void statusChanged();
 
 private:
     void setBit(qint32 bit, bool on);
-    void setStatus(const QString& status);
     qint32 selectedId() const;
 
     int m_selected = -1;
     qint32 m_bits = 0;
     QList<qint32> m_ruled;
-    QString m_status;
 };
 
 } // namespace brivo

@@ -8,21 +8,25 @@
 namespace brivo {
 
 void LogsView::load(int page) {
-    DataRed5Service(this, [this, page](const QVariant& result) {
-        const QVariantList entries = VariantUtil::toList(result);
-        if (entries.isEmpty() && page > 0)
-            return setStatus(tr("No older entries."));
-        QVariantList rows;
-        for (const QVariant& e : entries) {
-            QVariantMap entry = VariantUtil::toMap(e);
-            entry.insert(QStringLiteral("text"), describe(entry));
-            rows.append(entry);
-        }
-        m_page = page;
-        emit pageChanged();
-        setRecords(rows);
-        setStatus(rows.isEmpty() ? tr("Nothing logged yet.") : QString());
-    }).getModerationLog(page);
+    DataRed5Service(
+        this,
+        [this, page](const QVariant& result) {
+            const QVariantList entries = VariantUtil::toList(result);
+            if (entries.isEmpty() && page > 0)
+                return setStatus(tr("No older entries."));
+            QVariantList rows;
+            for (const QVariant& e : entries) {
+                QVariantMap entry = VariantUtil::toMap(e);
+                entry.insert(QStringLiteral("text"), describe(entry));
+                rows.append(entry);
+            }
+            m_page = page;
+            emit pageChanged();
+            setRecords(rows);
+            setStatus(rows.isEmpty() ? tr("Nothing logged yet.") : QString());
+        },
+        refused())
+        .getModerationLog(page);
 }
 
 QString LogsView::describe(const QVariantMap& entry) {

@@ -6,11 +6,11 @@
 namespace brivo {
 
 OptionsForm::OptionsForm(QStringList keys, QObject* parent)
-    : QObject(parent)
+    : SettingsScreen(parent)
     , m_keys(std::move(keys)) {}
 
 OptionsForm::OptionsForm(const QList<Field>& fields, QObject* parent)
-    : QObject(parent) {
+    : SettingsScreen(parent) {
     for (const Field& f : fields) {
         m_keys.append(QLatin1String(f.key));
         m_fields.append(QVariantMap{{QStringLiteral("key"), QLatin1String(f.key)},
@@ -40,31 +40,32 @@ void OptionsForm::setFlag(const QString& key, bool on) {
 
 void OptionsForm::load() {
     setStatus(tr("Loading…"));
-    DataRed5Service(this, [this](const QVariant& result) {
-        const QVariantMap got = VariantUtil::toMap(result);
-        for (const QString& key : m_keys)
-            if (got.contains(key))
-                m_values.insert(key, got.value(key));
-        m_loaded = true;
-        loadedValues();
-        emit valuesChanged();
-        setStatus(QString());
-    }).getMultipleOptionValues(m_keys);
+    DataRed5Service(
+        this,
+        [this](const QVariant& result) {
+            const QVariantMap got = VariantUtil::toMap(result);
+            for (const QString& key : m_keys)
+                if (got.contains(key))
+                    m_values.insert(key, got.value(key));
+            m_loaded = true;
+            loadedValues();
+            emit valuesChanged();
+            setStatus(QString());
+        },
+        refused())
+        .getMultipleOptionValues(m_keys);
 }
 
 void OptionsForm::save() {
     setStatus(tr("Saving…"));
-    DataRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Saved."));
-        emit saved();
-    }).setMultipleOptionValues(valuesToStore());
-}
-
-void OptionsForm::setStatus(const QString& status) {
-    if (status == m_status)
-        return;
-    m_status = status;
-    emit statusChanged();
+    DataRed5Service(
+        this,
+        [this](const QVariant&) {
+            setStatus(tr("Saved."));
+            emit saved();
+        },
+        refused())
+        .setMultipleOptionValues(valuesToStore());
 }
 
 } // namespace brivo

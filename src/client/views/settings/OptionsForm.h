@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,10 +11,9 @@ namespace brivo {
 /// A settings form over named site options: loads its keys with
 /// "DataService.getMultipleOptionValues", keeps the edited values and stores them all with
 /// "DataService.setMultipleOptionValues". The server answers only what the user's tabs allow.
-class OptionsForm : public QObject {
+class OptionsForm : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY valuesChanged)
     /// The controls a generic screen draws: [{key, label, kind}], kind "flag", "number", "text",
     /// "longText" or "secret".
@@ -29,7 +30,6 @@ public:
 
     QStringList keys() const { return m_keys; }
     QVariantMap values() const { return m_values; }
-    QString status() const { return m_status; }
     bool isLoaded() const { return m_loaded; }
 
     /// Text of one value ("" when not loaded); a flag is on when it reads "1".
@@ -43,7 +43,6 @@ public:
 
 signals:
     void valuesChanged();
-    void statusChanged();
     /// The server stored the values.
     void saved();
 
@@ -53,13 +52,11 @@ protected:
     virtual QVariantMap valuesToStore() const { return m_values; }
     /// Called after the values arrived.
     virtual void loadedValues() {}
-    void setStatus(const QString& status);
 
 private:
     QStringList m_keys;
     QVariantList m_fields;
     QVariantMap m_values;
-    QString m_status;
     bool m_loaded = false;
 };
 

@@ -51,7 +51,7 @@ QStringList ProfileView::optionKeys() {
 }
 
 ProfileView::ProfileView(QObject* parent)
-    : QObject(parent)
+    : SettingsScreen(parent)
     , m_http(new QNetworkAccessManager(this)) {}
 
 ProfileView::~ProfileView() = default;
@@ -289,9 +289,9 @@ void ProfileView::save() {
     const auto local = ChatClient::getLocalChatClient();
     p.setMood = local ? Profile(local->profile()).setMood : QString();
     setStatus(tr("Saving…"));
-    ProfileRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Saved."));
-    }).saveProfile(Options::getInstance()->userId(), p.toJson());
+    ProfileRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
+        .saveProfile(Options::getInstance()->userId(), p.toJson());
 }
 
 void ProfileView::chooseStatus(const QString& status) {
@@ -322,13 +322,6 @@ void ProfileView::setCountdown(const QString& text) {
     if (text != m_countdown) {
         m_countdown = text;
         emit countdownTextChanged();
-    }
-}
-
-void ProfileView::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
     }
 }
 

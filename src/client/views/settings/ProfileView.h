@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,7 +17,7 @@ class Timer;
 /// The profile editor ("ProfileView"): the local user's gender, country, city, marital status,
 /// about-me text, year of birth and avatar (none, an uploaded picture, a predefined one or a
 /// video recorded from the camera), his status and a predefined chat phrase.
-class ProfileView : public QObject {
+class ProfileView : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     /// 1 male, -1 female, 0 not given.
@@ -44,7 +46,6 @@ class ProfileView : public QObject {
     /// Upload progress from 0 to 1; -1 when no upload runs.
     Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY uploadProgressChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY currentStateChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     /// Whole minutes, a colon and the remaining seconds, without leading zeros (65 reads 1:5).
     static QString countdownText(int seconds);
@@ -74,7 +75,6 @@ public:
     QString countdownText() const { return m_countdown; }
     double uploadProgress() const { return m_uploadProgress; }
     QString errorMessage() const { return m_error; }
-    QString status() const { return m_status; }
     int limitSeconds() const { return m_limit; }
 
     /// First showing reads the options, then every showing loads the profile.
@@ -99,13 +99,11 @@ signals:
     void recordingChanged();
     void countdownTextChanged();
     void uploadProgressChanged();
-    void statusChanged();
 
 private:
     void applyOptions(const QVariantMap& options);
     void applyProfile(const QVariant& result);
     void setCountdown(const QString& text);
-    void setStatus(const QString& status);
     void finishRecording();
     QString videoAvatarAddress() const;
 
@@ -127,7 +125,7 @@ private:
     int m_ticks = 0;
     QString m_countdown = QStringLiteral("00:00");
     double m_uploadProgress = -1;
-    QString m_error, m_status;
+    QString m_error;
     Timer* m_timer = nullptr;
     QPointer<OutgoingStream> m_stream;
     QNetworkAccessManager* m_http;

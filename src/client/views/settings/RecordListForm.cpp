@@ -18,11 +18,4 @@ void RecordListForm::setRecords(const QVariantList& records) {
     }
 }
 
-void RecordListForm::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
-    }
-}
-
 } // namespace brivo

@@ -14,7 +14,7 @@ QList<QSharedPointer<ChatRoom>> allRooms() {
 } // namespace
 
 SettingsRoomsView::SettingsRoomsView(QObject* parent)
-    : QObject(parent) {
+    : SettingsScreen(parent) {
     auto* list = RoomsManager::getInstance()->rooms();
     connect(list, &QAbstractItemModel::rowsInserted, this, &SettingsRoomsView::roomsChanged);
     connect(list, &QAbstractItemModel::rowsRemoved, this, &SettingsRoomsView::roomsChanged);
@@ -65,9 +65,9 @@ void SettingsRoomsView::createRoom() {
         return;
     if (m_newName.trimmed().isEmpty())
         return setStatus(tr("Name the new room."));
-    ChatRoomsRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Room created."));
-    }).createRoom(m_newName.trimmed(), m_newMaxUsers);
+    ChatRoomsRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Room created.")); }, refused())
+        .createRoom(m_newName.trimmed(), m_newMaxUsers);
     setState(QStringLiteral("normal"));
 }
 
@@ -94,36 +94,29 @@ void SettingsRoomsView::save() {
     c.fullRoomIconImagePath = room->fullRoomIconImagePath().section(u'/', -1);
     c.nameTextColor = room->nameTextColor();
     setStatus(tr("Saving…"));
-    ChatRoomsRed5Service(this, [this](const QVariant&) {
-        setStatus(tr("Saved."));
-    }).changeRoom(room->id(), c);
+    ChatRoomsRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
+        .changeRoom(room->id(), c);
 }
 
 void SettingsRoomsView::deleteSelected() {
     if (const qint32 id = selectedId())
-        ChatRoomsRed5Service(this, [this](const QVariant&) {
-            setStatus(tr("Room deleted."));
-        }).deleteRoom(id);
+        ChatRoomsRed5Service(
+            this, [this](const QVariant&) { setStatus(tr("Room deleted.")); }, refused())
+            .deleteRoom(id);
 }
 
 void SettingsRoomsView::makeDefault() {
     if (const qint32 id = selectedId())
-        ChatRoomsRed5Service(this, [this](const QVariant&) {
-            setStatus(tr("Default room set."));
-        }).setDefaultRoom(id);
+        ChatRoomsRed5Service(
+            this, [this](const QVariant&) { setStatus(tr("Default room set.")); }, refused())
+            .setDefaultRoom(id);
 }
 
 void SettingsRoomsView::setState(const QString& state) {
     if (state != m_state) {
         m_state = state;
         emit currentStateChanged();
-    }
-}
-
-void SettingsRoomsView::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
     }
 }
 

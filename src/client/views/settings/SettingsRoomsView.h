@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QVariantList>
 
@@ -7,7 +9,7 @@ namespace brivo {
 
 /// The settings rooms screen ("Rooms"): the site's rooms, the edit form of the selected one
 /// ("normal") and the new-room form in its place ("newRoom"); deleting and the default room.
-class SettingsRoomsView : public QObject {
+class SettingsRoomsView : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
     /// [{id, name}] in list order.
@@ -21,7 +23,6 @@ class SettingsRoomsView : public QObject {
     Q_PROPERTY(QString TAwelcome MEMBER m_welcome NOTIFY formChanged)
     Q_PROPERTY(QString TIroomName MEMBER m_newName NOTIFY newRoomChanged)
     Q_PROPERTY(QString TImaxUsersNew MEMBER m_newMaxUsers NOTIFY newRoomChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     /// Shown in the password field of a room that has one; sent back, it keeps the password.
     static constexpr const char* PASSWORD_MASK = "********";
@@ -33,7 +34,6 @@ public:
     int selectedIndex() const { return m_selected; }
     /// Fills the edit form from that room.
     void setSelectedIndex(int index);
-    QString status() const { return m_status; }
 
     /// "normal" to "newRoom"; the edit form keeps its fields.
     Q_INVOKABLE void newRoomButton();
@@ -54,18 +54,15 @@ signals:
     void roomsChanged();
     void formChanged();
     void newRoomChanged();
-    void statusChanged();
 
 private:
     void setState(const QString& state);
-    void setStatus(const QString& status);
     qint32 selectedId() const;
 
     QString m_state = QStringLiteral("normal");
     int m_selected = -1;
     QString m_name, m_maxUsers, m_order, m_password, m_description, m_welcome;
     QString m_newName, m_newMaxUsers = QStringLiteral("50");
-    QString m_status;
 };
 
 } // namespace brivo

@@ -10,7 +10,7 @@
 namespace brivo {
 
 SettingsView::SettingsView(QObject* parent)
-    : QObject(parent) {
+    : SettingsScreen(parent) {
     connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this,
             &SettingsView::whoCanChoicesChanged);
 }
@@ -77,14 +77,9 @@ void SettingsView::save() {
     s->setWhoCanSendPrivateMessage(m_whoCanMessage);
     s->setWhoCanViewWebcam(m_whoCanWebcam);
     setStatus(tr("Saving…"));
-    ProfileRed5Service(this, [this](const QVariant&) { setStatus(tr("Saved.")); }).saveSettings(*s);
-}
-
-void SettingsView::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
-    }
+    ProfileRed5Service(
+        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
+        .saveSettings(*s);
 }
 
 } // namespace brivo

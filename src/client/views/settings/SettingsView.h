@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QVariantList>
 
@@ -7,7 +9,7 @@ namespace brivo {
 
 /// The personal settings screen ("Settings"): the local user's own choices of his client
 /// settings, stored with "ProfileService.saveSettings".
-class SettingsView : public QObject {
+class SettingsView : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     Q_PROPERTY(bool inviteToWebcam READ inviteToWebcam WRITE setInviteToWebcam NOTIFY changed)
     Q_PROPERTY(bool inviteToRoom READ inviteToRoom WRITE setInviteToRoom NOTIFY changed)
@@ -16,7 +18,6 @@ class SettingsView : public QObject {
     Q_PROPERTY(int whoCanViewWebcam READ whoCanViewWebcam WRITE setWhoCanViewWebcam NOTIFY changed)
     /// [{value, text}]: everyone, buddies only, nobody, then one entry per group.
     Q_PROPERTY(QVariantList whoCanChoices READ whoCanChoices NOTIFY whoCanChoicesChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     explicit SettingsView(QObject* parent = nullptr);
 
@@ -30,7 +31,6 @@ public:
     int whoCanViewWebcam() const { return m_whoCanWebcam; }
     void setWhoCanViewWebcam(int who);
     QVariantList whoCanChoices() const;
-    QString status() const { return m_status; }
 
     /// Takes the local user's current settings into the controls.
     Q_INVOKABLE void load();
@@ -40,16 +40,12 @@ public:
 signals:
     void changed();
     void whoCanChoicesChanged();
-    void statusChanged();
 
 private:
-    void setStatus(const QString& status);
-
     bool m_inviteToWebcam = true;
     bool m_inviteToRoom = true;
     int m_whoCanMessage = -1;
     int m_whoCanWebcam = -1;
-    QString m_status;
 };
 
 } // namespace brivo

@@ -22,7 +22,7 @@ const char* kindName(SkinKind kind) {
 } // namespace
 
 TemplateView::TemplateView(QObject* parent)
-    : QObject(parent) {
+    : SettingsScreen(parent) {
     connect(SkinPreferences::getInstance(), &SkinPreferences::skinChanged, this,
             &TemplateView::entriesChanged);
 }
@@ -82,18 +82,15 @@ void TemplateView::revert() {
 void TemplateView::save() {
     const QString text = SkinPreferences::getInstance()->getJSONSkin();
     setStatus(tr("Saving…"));
-    DataRed5Service(this, [this, text](const QVariant&) {
-        m_original = text;
-        emit entriesChanged();
-        setStatus(tr("Saved: new visitors get this look."));
-    }).saveTemplate(text);
-}
-
-void TemplateView::setStatus(const QString& status) {
-    if (status != m_status) {
-        m_status = status;
-        emit statusChanged();
-    }
+    DataRed5Service(
+        this,
+        [this, text](const QVariant&) {
+            m_original = text;
+            emit entriesChanged();
+            setStatus(tr("Saved: new visitors get this look."));
+        },
+        refused())
+        .saveTemplate(text);
 }
 
 } // namespace brivo

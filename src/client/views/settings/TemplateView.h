@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/settings/SettingsScreen.h"
+
 #include <QObject>
 #include <QVariantList>
 
@@ -8,19 +10,17 @@ namespace brivo {
 /// The appearance template editor ("Template"): every value of the site's template, edited in
 /// place so the screens preview the change at once; saved as the site's template with
 /// "DataService.saveTemplate", or reverted to the template it started from.
-class TemplateView : public QObject {
+class TemplateView : public brivo::SettingsScreen { // qualified for the QML type registrar
     Q_OBJECT
     /// [{key, kind, value, hex}] in template order; kind "text", "opacity", "colour" or "real";
     /// hex is "#rrggbb" for colours.
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(bool modified READ isModified NOTIFY entriesChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     explicit TemplateView(QObject* parent = nullptr);
 
     QVariantList entries() const;
     bool isModified() const;
-    QString status() const { return m_status; }
 
     /// Remembers the current values as the ones to revert to.
     Q_INVOKABLE void load();
@@ -33,12 +33,9 @@ public:
 
 signals:
     void entriesChanged();
-    void statusChanged();
 
 private:
-    void setStatus(const QString& status);
     QString m_original;
-    QString m_status;
 };
 
 } // namespace brivo

@@ -32,18 +32,23 @@ void UsersView::search() {
     if (m_search.trimmed().isEmpty())
         return setStatus(tr("Type part of a name."));
     setStatus(tr("Searching…"));
-    DataRed5Service(this, [this](const QVariant& result) {
-        QVariantList rows;
-        for (const QVariant& r : VariantUtil::toList(result)) {
-            QVariantMap user = VariantUtil::toMap(r);
-            user.insert(QStringLiteral("text"),
-                        VariantUtil::toString(user.value(QStringLiteral("login"))) + QStringLiteral(" · ") +
-                            VariantUtil::toString(user.value(QStringLiteral("group_name"))));
-            rows.append(user);
-        }
-        setRecords(rows);
-        setStatus(rows.isEmpty() ? tr("Nobody found.") : QString());
-    }).searchClients(m_search.trimmed());
+    DataRed5Service(
+        this,
+        [this](const QVariant& result) {
+            QVariantList rows;
+            for (const QVariant& r : VariantUtil::toList(result)) {
+                QVariantMap user = VariantUtil::toMap(r);
+                user.insert(QStringLiteral("text"),
+                            VariantUtil::toString(user.value(QStringLiteral("login"))) +
+                                QStringLiteral(" · ") +
+                                VariantUtil::toString(user.value(QStringLiteral("group_name"))));
+                rows.append(user);
+            }
+            setRecords(rows);
+            setStatus(rows.isEmpty() ? tr("Nobody found.") : QString());
+        },
+        refused())
+        .searchClients(m_search.trimmed());
 }
 
 void UsersView::moveSelectedTo(const QString& groupName) {
@@ -52,7 +57,8 @@ void UsersView::moveSelectedTo(const QString& groupName) {
     if (user.isEmpty() || !group)
         return;
     const auto local = ChatClient::getLocalChatClient();
-    DataRed5Service(this, [this](const QVariant&) { search(); })
+    DataRed5Service(
+        this, [this](const QVariant&) { search(); }, refused())
         .setChatClientGroup(VariantUtil::toInt(user.value(QStringLiteral("id"))), group->id(), group->name(),
                             VariantUtil::toString(user.value(QStringLiteral("login"))),
                             VariantUtil::toString(user.value(QStringLiteral("group_name"))),
@@ -63,9 +69,9 @@ void UsersView::deleteSelected() {
     const QVariantMap user = selected();
     if (user.isEmpty())
         return;
-    DataRed5Service(this, [this](const QVariant&) {
-        search();
-    }).deleteChatClient(VariantUtil::toInt(user.value(QStringLiteral("id"))));
+    DataRed5Service(
+        this, [this](const QVariant&) { search(); }, refused())
+        .deleteChatClient(VariantUtil::toInt(user.value(QStringLiteral("id"))));
 }
 
 } // namespace brivo

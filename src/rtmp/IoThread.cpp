@@ -1,0 +1,184 @@
+#include "IoThread.h"
+
+#include "RtmpLog.h"
+#include "SessionLink.h"
+
+#include <QTcpSocket>
+
+#include <unistd.h>
+
+namespace brivo::rtmp {
+
+class IoThread::Worker : public QObject {
+public:
+    explicit Worker(IoThread* front)
+        : m_front(front) {}
+
+    void adopt(quint64 id, qintptr descriptor, const SessionConfig& config, std::shared_ptr<LinkState> state);
+    void apply(const std::vector<Op>& ops);
+
+private:
+    struct Entry {
+        Session* session;
+        std::shared_ptr<LinkState> state;
+    };
+    /// Runs f with the link on the server's thread, if it is still there then.
+    template <typename F>
+    void post(quint64 id, F&& f) {
+        IoThread* front = m_front;
+        QMetaObject::invokeMethod(
+            front,
+            [front, id, f = std::forward<F>(f)] {
+                if (SessionLink* l = front->link(id))
+                    f(l);
+            },
+            Qt::QueuedConnection);
+    }
+    void onMessage(quint64 id, Session* s, LinkState* state, const Message& m);
+
+    IoThread* m_front; ///< only posted to: it outlives this thread
+    QHash<quint64, Entry> m_sessions;
+};
+
+void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig& config,
+                             std::shared_ptr<LinkState> state) {
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        const QString why = socket->errorString();
+        delete socket;
+        ::close(int(descriptor));
+        post(id, [why](SessionLink* l) { l->onRemoteClosed(why); });
+        return;
+    }
+    auto* s = new Session(Role::Server, socket, config, this);
+    s->setLingerParent(this);
+    LinkState* st = state.get();
+    m_sessions.insert(id, Entry{s, std::move(state)});
+    QObject::connect(s, &Session::established, this, [this, id] {
+        post(id, [](SessionLink* l) {
+            if (!l->m_closed)
+                emit l->established();
+        });
+    });
+    QObject::connect(s, &Session::dataReceived, this, [this, id, s, st] {
+        if (QTcpSocket* sock = s->socket())
+            st->bytesReceived.store(s->bytesReceived() + quint64(sock->bytesAvailable()));
+        post(id, [](SessionLink* l) {
+            if (!l->m_closed)
+                emit l->dataReceived();
+        });
+    });
+    QObject::connect(s, &Session::messageReceived, this,
+                     [this, id, s, st](const Message& m) { onMessage(id, s, st, m); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, this,
+                     [s, st] { st->pendingWrite.store(s->pendingWriteBytes()); });
+    QObject::connect(s, &Session::closed, this, [this, id, s](const QString& reason) {
+        m_sessions.remove(id);
+        s->deleteLater();
+        post(id, [reason](SessionLink* l) { l->onRemoteClosed(reason); });
+    });
+    s->start();
+}
+
+void IoThread::Worker::onMessage(quint64 id, Session* s, LinkState* state, const Message& m) {
+    const int inFlight = ++state->inFlight;
+    post(id, [m](SessionLink* l) { l->onRemoteMessage(m); });
+    if (inFlight < MaxInFlight)
+        return;
+    // The server's thread is behind with this peer: read nothing more from it until it catches
+    // up, as a session that handles its own messages waits for its next turn. The link may have
+    // caught up in between; then whichever side clears the flag first decides.
+    state->paused.store(true);
+    if (state->inFlight.load() > MaxInFlight / 2 || !state->paused.exchange(false))
+        s->pause();
+}
+
+void IoThread::Worker::apply(const std::vector<Op>& ops) {
+    std::vector<Entry> touched;
+    for (const Op& op : ops) {
+        const auto it = m_sessions.constFind(op.id);
+        if (it == m_sessions.constEnd())
+            continue;
+        const Entry e = it.value();
+        Session* s = e.session;
+        switch (op.kind) {
+        case Op::Send:
+            s->send(op.message);
+            break;
+        case Op::WindowAck:
+            s->sendWindowAckSize(op.value);
+            break;
+        case Op::PeerBandwidth:
+            s->sendPeerBandwidth(op.value, quint8(op.extra));
+            break;
+        case Op::UserControl:
+            s->sendUserControl(op.extra, op.value);
+            break;
+        case Op::Close:
+        case Op::Forget:
+            s->close(op.reason);
+            continue;
+        case Op::Abort:
+            s->abort(op.reason);
+            continue;
+        case Op::Resume:
+            s->resume();
+            continue;
+        }
+        if (touched.empty() || touched.back().session != s)
+            touched.push_back(e);
+    }
+    // What this batch sent leaves now, not a turn later.
+    for (const Entry& e : touched) {
+        e.session->flush();
+        e.state->pendingWrite.store(e.session->pendingWriteBytes());
+    }
+}
+
+IoThread::IoThread(int index, QObject* parent)
+    : QObject(parent)
+    , m_worker(new Worker(this)) {
+    m_thread.setObjectName(QStringLiteral("rtmp-io-%1").arg(index));
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+IoThread::~IoThread() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void IoThread::add(SessionLink* link, qintptr descriptor, const SessionConfig& config) {
+    const quint64 id = link->id();
+    m_links.insert(id, link);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w = m_worker, id, descriptor, config, state = link->m_state] {
+            w->adopt(id, descriptor, config, state);
+        },
+        Qt::QueuedConnection);
+}
+
+void IoThread::remove(quint64 id) {
+    if (m_links.remove(id) > 0)
+        submit(Op{Op::Forget, id, {}, QStringLiteral("connection gone")});
+}
+
+void IoThread::submit(Op op) {
+    m_outbox.push_back(std::move(op));
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &IoThread::flushOutbox, Qt::QueuedConnection);
+    }
+}
+
+void IoThread::flushOutbox() {
+    m_flushPosted = false;
+    if (m_outbox.empty())
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, ops = std::exchange(m_outbox, {})] { w->apply(ops); }, Qt::QueuedConnection);
+}
+
+} // namespace brivo::rtmp
