@@ -9,6 +9,7 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "preloader/Config.h"
 #include "protocol/RemoteMethods.h"
@@ -17,7 +18,6 @@
 #include "server/storage/RoomStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 
 #include "TestChatClient.h"
@@ -127,9 +127,8 @@ int main(int argc, char** argv) {
         shell->home()->logout();
         loggedOut.wait(5000);
     }
-    const auto room = ModelAccess::currentRoom();
-    std::printf("room members: %d (shown by the model: %d)\n", members,
-                room ? ModelAccess::memberCount(*room) : 0);
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    std::printf("room members: %d (shown by the model: %d)\n", members, room ? room->clientsCount() : 0);
     std::printf("login button to room drawn: p50 %.1f ms (5 logins)\n", median(loginMs));
 
     // One incoming message to drawn.

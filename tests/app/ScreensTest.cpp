@@ -11,10 +11,10 @@
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/SettingsTab.h"
@@ -204,8 +204,7 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->sessionStart(initialData());
     ASSERT_EQ(app->currentState(), "home");
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(
-        ModelAccess::currentRoom(),
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
         {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
     InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM,
                                                    "%username% has entered the room");
@@ -399,7 +398,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->home()->logout();
     ASSERT_EQ(app->currentState(), "login");
     EXPECT_EQ(chat->textAreaChat()->count(), 0);
-    EXPECT_EQ(ModelAccess::currentRoom(), nullptr) << "the next login is not put into this room";
+    EXPECT_EQ(RoomsManager::getInstance()->currentRoom(), nullptr)
+        << "the next login is not put into this room";
     EXPECT_TRUE(login->password().isEmpty());
     expectShown({"loginForm", "TIpasswd"});
     EXPECT_TRUE(item("TIpasswd")->property("text").toString().isEmpty());
@@ -415,8 +415,8 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     app->login()->setUsername("alice");
     app->sessionStart(data);
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(ModelAccess::currentRoom(),
-                                {clientRecord(7, "alice"), clientRecord(8, "bob")});
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob")});
     SettingsTab* tab = app->home()->settingsTab();
     // A phone-sized window holds the rooms and settings in the drawer.
     ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
@@ -527,8 +527,7 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->login()->setUsername("alice");
     app->sessionStart(initialData());
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(
-        ModelAccess::currentRoom(),
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
         {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
     ChatView* chat = app->home()->chat();
     chat->addMessage("Welcome to the Lobby, alice!");

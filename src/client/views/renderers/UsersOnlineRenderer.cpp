@@ -18,7 +18,6 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
-#include "views/ModelAccess.h"
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
@@ -137,7 +136,7 @@ void UsersOnlineRenderer::update() {
 }
 
 QString UsersOnlineRenderer::nickname() const {
-    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+    return m_client ? m_client->nicknameCensored() : QString();
 }
 
 QString UsersOnlineRenderer::status() const {
@@ -155,7 +154,7 @@ QString UsersOnlineRenderer::mood() const {
 QString UsersOnlineRenderer::groupIconUrl() const {
     if (!m_client)
         return {};
-    const auto group = ModelAccess::group(*m_client);
+    const auto group = m_client->group();
     return group ? group->smallAvatarUrl() : QString();
 }
 
@@ -185,8 +184,8 @@ void UsersOnlineRenderer::webcamTapped() {
         emit showRemoteCamera();
         return;
     }
-    const auto remote = ModelAccess::client(m_client->id());
-    const auto local = ModelAccess::localClient();
+    const auto remote = ChatClient::getById(m_client->id());
+    const auto local = ChatClient::getLocalChatClient();
     if (!remote || !local)
         return;
     const ClientSettings* settings = remote->settings();
