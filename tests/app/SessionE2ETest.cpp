@@ -339,7 +339,7 @@ TEST_F(SessionE2E, RoomsListFollowsCountsOfRoomsTheUserIsNotIn) {
     for (const auto& r : RoomsManager::getInstance()->roomList())
         music = r->name() == "Music" ? r : music;
     ASSERT_TRUE(music);
-    ASSERT_NE(ModelAccess::currentRoom()->id(), music->id());
+    ASSERT_NE(RoomsManager::getInstance()->currentRoom()->id(), music->id());
     ASSERT_EQ(music->clientsCount(), 0);
 
     auto* listener = peerGuest("listener");
