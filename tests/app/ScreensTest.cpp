@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -561,6 +562,26 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->home()->privateNavigator()->close();
     EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
     save("room-wide-1000x640-demo");
+}
+
+// Without a site template the screens follow the system's dark mode as it changes.
+TEST_F(Screens, SystemDarkModeFollowedWithoutASiteTemplate) {
+    auto* skin = SkinPreferences::getInstance();
+    skin->followSystemLook();
+    const auto panel = [this] {
+        return item("loginPanel")->property("color1").value<QColor>();
+    };
+    EXPECT_EQ(panel(), QColor(0x93B5DB));
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x202020));
+    QGuiApplication::setPalette(dark);
+    ASSERT_TRUE(test::waitFor([&] { return skin->isDark(); }));
+    EXPECT_EQ(panel(), QColor(0x2B3448));
+    save("login-home-system-dark");
+    QGuiApplication::setPalette(light);
+    ASSERT_TRUE(test::waitFor([&] { return !skin->isDark(); }));
+    EXPECT_EQ(panel(), QColor(0x93B5DB));
 }
 
 // The room screen's webcam area and device settings panel, with the synthetic devices listed.
