@@ -171,11 +171,7 @@ int main(int argc, char** argv) {
     const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const int procs = argc > 3 ? std::clamp(atoi(argv[3]), 1, clients) : std::min(4, clients);
     raiseFileLimit(rlim_t(clients) * 2 + 256);
-    // The server's choice of event dispatcher (see server/main.cpp), for every process.
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
+    brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
     // Every receiving client comes from this machine, and one sender sends all the messages.

@@ -115,10 +115,7 @@ Round runRound(pid_t server, const QString& url, int room, int round, int messag
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int messages = argc > 2 ? std::max(50, atoi(argv[2])) : 3000;
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.debug=false;brivo.*.info=false");
+    brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
     brivo::server::ServerLimits limits;

@@ -45,6 +45,15 @@ inline qint64 rssKiB(pid_t pid) {
     return -1;
 }
 
+/// The server's choice of event dispatcher (see server/main.cpp) and quiet logs, for every process
+/// the benchmark starts after this.
+inline void useServerEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "brivo.*.debug=false;brivo.*.info=false");
+}
+
 struct ChildServer {
     pid_t pid = 0;
     QString url;  ///< "rtmp://127.0.0.1:PORT/brivo"
