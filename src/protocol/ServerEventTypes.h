@@ -31,6 +31,8 @@
     X(NOTIFICATION_USER_BANNED_VIDEO, "notification.user.banned_video")                                      \
     X(NOTIFICATION_USER_BANNED_TEXT, "notification.user.banned_text")                                        \
     X(NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, "notification.user.banned_audio.expired")                      \
+    /* A gag is over (personal, to the gagged user). */                                                      \
+    X(NOTIFICATION_USER_BANNED_TEXT_EXPIRED, "notification.user.banned_text.expired")                        \
     /* Profile and presence */                                                                               \
     X(NOTIFICATION_USER_PROFILE_CHANGED, "notification.user.profilechanged")                                 \
     X(NOTIFICATION_USER_SETTINGS_CHANGED, "notification.user.settingschanged")                               \
