@@ -38,6 +38,9 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     })) {
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
+    m_guestHoldTimer.setInterval(10'000);
+    connect(&m_guestHoldTimer, &QTimer::timeout, this, &ChatCore::expireGuestHolds);
+    connect(this, &ChatCore::clockAdvanced, this, &ChatCore::expireGuestHolds);
     if (m_limits.loginTimeoutSeconds > 0)
         m_idleTimer.start();
     registerClientMethods(*this);
@@ -355,6 +358,10 @@ void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {
 }
 
 void ChatCore::endSession(Session* s, const char* type) {
+    endSession(s, type, false);
+}
+
+void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     if (!s)
         return;
     qCInfo(lcSessions) << "session of user" << s->userId << "ends" << (type ? type : "");
@@ -365,10 +372,60 @@ void ChatCore::endSession(Session* s, const char* type) {
     m_forcedMoves.remove(s->userId);
     const qint64 userId = s->userId;
     const bool guest = s->row.value("guest").toBool();
+    const QString loginKey = UserStore::loginKey(s->login);
+    const QString address = s->address;
     m_sessions.remove(s);
-    // A guest account lives as long as its session; its bans stay.
-    if (guest && !m_store.users().removeGuest(userId))
+    if (!guest || accountContinues)
+        return;
+    // A guest account lives as long as its session (its bans stay), or, when the connection was
+    // lost, until the guest's client has had time to come back.
+    if (type && qstrcmp(type, Ev::NOTIFICATION_USER_TIMED_OUT) == 0) {
+        if (const auto earlier = m_guestHolds.release(loginKey))
+            removeGuestAccount(*earlier);
+        m_guestHolds.hold(loginKey, userId, address, now().toMSecsSinceEpoch());
+        m_guestHoldTimer.start();
+        return;
+    }
+    removeGuestAccount(userId);
+}
+
+void ChatCore::removeGuestAccount(qint64 userId) {
+    if (!m_store.users().removeGuest(userId))
         qCWarning(lcSessions) << "cannot remove the account of guest" << userId;
+}
+
+void ChatCore::expireGuestHolds() {
+    for (qint64 id : m_guestHolds.expire(now().toMSecsSinceEpoch()))
+        removeGuestAccount(id);
+    if (m_guestHolds.isEmpty())
+        m_guestHoldTimer.stop();
+}
+
+std::optional<qint64> ChatCore::returningGuest(const QString& nickname, const QString& address) {
+    // A live client pings every 3 s: a session whose connection is quiet for longer is lost to
+    // its client, though the server has not seen it go.
+    constexpr qint64 QUIET_MS = 6000;
+    const QString key = UserStore::loginKey(nickname);
+    const qint64 t = now().toMSecsSinceEpoch();
+    for (const Session* s : m_sessions.all()) {
+        if (!s->row.value("guest").toBool() || UserStore::loginKey(s->login) != key)
+            continue;
+        const auto active = m_lastActivity.constFind(s->connectionId);
+        const bool quiet = active == m_lastActivity.cend() || *active < t - QUIET_MS;
+        if (s->address == address && quiet)
+            return s->userId;
+        return std::nullopt;
+    }
+    return m_guestHolds.take(key, address, t);
+}
+
+bool ChatCore::guestNameHeld(const QString& nickname, const QString& address) const {
+    return m_guestHolds.heldElsewhere(UserStore::loginKey(nickname), address, now().toMSecsSinceEpoch());
+}
+
+void ChatCore::releaseGuestName(const QString& nickname) {
+    if (const auto held = m_guestHolds.release(UserStore::loginKey(nickname)))
+        removeGuestAccount(*held);
 }
 
 void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target,
@@ -538,7 +595,7 @@ Session* ChatCore::startSession(const CallContext& context, qint64 userId, doubl
     // connection that is still there learns that it has been logged out.
     if (Session* earlier = m_sessions.byUser(static_cast<int>(userId))) {
         const Session old = *earlier;
-        endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM);
+        endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM, true); // the same account goes on
         m_events.toSession(old, EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_LOGGED_OUT,
                                                     Value::number(static_cast<double>(userId)), userId,
                                                     old.roomId));

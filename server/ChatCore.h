@@ -2,6 +2,7 @@
 
 #include "server/CallArgs.h"
 #include "server/EventRouter.h"
+#include "server/GuestHolds.h"
 #include "server/LoginGate.h"
 #include "server/MemoryReturn.h"
 #include "server/ServerLimits.h"
@@ -143,8 +144,17 @@ public:
 
     /// Moves the session out of its room, telling everyone with type (leave, time-out, log-out).
     void leaveRoom(Session* session, const char* type, const amf::Value& body);
-    /// Ends the session: leaves the room with type (none when null) and forgets the token.
+    /// Ends the session: leaves the room with type (none when null) and forgets the token. A
+    /// guest's account ends with it, unless the session was lost with its connection (type
+    /// "notification.user.timedout"): then it is kept a while for the guest's silent re-login.
     void endSession(Session* session, const char* type);
+    /// The account a guest's silent re-login from address returns to: the one of his session that
+    /// is still known but whose connection has gone quiet, or the one kept since he was lost.
+    std::optional<qint64> returningGuest(const QString& nickname, const QString& address);
+    /// True while the nickname is kept for a lost guest who was on another address.
+    bool guestNameHeld(const QString& nickname, const QString& address) const;
+    /// A fresh guest login takes the name: the account kept for it, if any, goes.
+    void releaseGuestName(const QString& nickname);
     /// Sends a moderation event about target to his room's members, the moderator and the target;
     /// targetBody (when given) replaces body in the target's own copy.
     void sendModeration(const char* type, const Session& moderator, const Session& target,
@@ -175,6 +185,9 @@ signals:
 private:
     void checkIdle();
     void accountNamed(qint64 userId, const QString& login);
+    void endSession(Session* session, const char* type, bool accountContinues);
+    void removeGuestAccount(qint64 userId);
+    void expireGuestHolds();
 
     ChatStore& m_store;
     SessionRegistry m_sessions;
@@ -204,6 +217,8 @@ private:
     bool m_nameSkeletonsBuilt = false;
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
+    GuestHolds m_guestHolds;
+    QTimer m_guestHoldTimer;
     int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;
     QString m_webBase;

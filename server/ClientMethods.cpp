@@ -110,7 +110,10 @@ void registerClientMethods(ChatCore& core) {
         if (!ChatCore::isValidNickname(nick))
             return loginRefused(
                 QStringLiteral("A nickname has 1 to 20 visible characters, without < > & and \"."));
-        if (c->sessions().nicknameInUse(nick))
+        // A silent login repeats the last one after a lost connection: the guest comes back to
+        // his account (and id) while the server still knows it.
+        const auto returning = a.flag(2) ? c->returningGuest(nick, ctx.address) : std::nullopt;
+        if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, ctx.address)))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
@@ -122,7 +125,10 @@ void registerClientMethods(ChatCore& core) {
             return loginRefused(bannedMessage(*ban));
         if (auto ban = c->store().bans().activeForFormerLogin(nick, BanKind::Login, c->now()))
             return loginRefused(bannedMessage(*ban));
-        // Guests get a fresh account each time; the earlier one of that name goes.
+        if (returning && existing && existing->value("id").toLongLong() == *returning)
+            return loginAccepted(*c->startSession(ctx, *returning, a.number(1)));
+        // Otherwise guests get a fresh account each time; the earlier one of that name goes.
+        c->releaseGuestName(nick);
         if (existing)
             users.removeGuest(existing->value("id").toLongLong());
         const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);

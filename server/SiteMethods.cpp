@@ -1,6 +1,7 @@
 // Site administration that the older method families have no form for: the moderation log
 // ("logs" tab) and the smilies ("emoticons" tab).
 #include "protocol/RemoteMethods.h"
+#include "protocol/ServerEventTypes.h"
 #include "server/ChatCore.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
@@ -10,6 +11,7 @@
 namespace brivo::server {
 
 namespace Data = protocol::DataService;
+namespace Ev = protocol::ServerEventTypes;
 using amf::Value;
 
 namespace {
@@ -37,9 +39,13 @@ bool isSmileyCode(const QString& code) {
     return !t.isEmpty() && t.size() <= kMaxSmileyCodeChars;
 }
 
-/// A smiley change answers the site's smilies as they are now.
-CallResult smiliesNow(ChatCore& c) {
-    return CallResult::of(Value::fromVariant(c.store().content().smilies()));
+/// A smiley change answers the site's smilies as they are now, and tells every client so that
+/// their palettes and messages follow without a new login.
+CallResult smiliesNow(ChatCore& c, const CallContext& ctx) {
+    const Value smilies = Value::fromVariant(c.store().content().smilies());
+    const Session* s = c.sessionOf(ctx);
+    c.events().toAll(Ev::NOTIFICATION_SMILIES_CHANGED, smilies, s ? s->userId : 0, 0);
+    return CallResult::of(smilies);
 }
 
 } // namespace
@@ -63,7 +69,7 @@ void registerSiteMethods(ChatCore& core) {
         if (!c->store().content().addSmiley(a.text(0), a.text(1)))
             return CallResult::refuse(QStringLiteral("The code is taken."));
         qCInfo(lcChatCalls) << "user" << s->userId << "added a smiley";
-        return smiliesNow(*c);
+        return smiliesNow(*c, ctx);
     });
 
     core.addMethod(Data::CHANGE_SMILEY, "ss", [c](const CallContext& ctx, CallArgs& a) {
@@ -71,7 +77,7 @@ void registerSiteMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().content().changeSmiley(a.text(0), a.text(1)))
             return CallResult::refuse(QStringLiteral("No such smiley, or the new code is taken."));
-        return smiliesNow(*c);
+        return smiliesNow(*c, ctx);
     });
 
     core.addMethod(Data::REMOVE_SMILEY, "s", [c](const CallContext& ctx, CallArgs& a) {
@@ -79,7 +85,7 @@ void registerSiteMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().content().removeSmiley(a.text(0)))
             return CallResult::refuse(QStringLiteral("No such smiley."));
-        return smiliesNow(*c);
+        return smiliesNow(*c, ctx);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "preloader/Config.h"
 #include "protocol/RemoteMethods.h"
@@ -21,7 +22,6 @@
 #include "server/storage/RoomStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 
 #include "TestChatClient.h"
@@ -233,13 +233,12 @@ int main(int argc, char** argv) {
         shell->home()->logout();
         loggedOut.wait(5000);
     }
-    const auto room = ModelAccess::currentRoom();
-    std::printf("room members: %d (shown by the model: %d)\n", members,
-                room ? ModelAccess::memberCount(*room) : 0);
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    std::printf("room members: %d (shown by the model: %d)\n", members, room ? room->clientsCount() : 0);
     const QObject* pane = window->findChild<QObject*>(QStringLiteral("userListView"));
-    const QObject* list = pane ? pane->findChild<QObject*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    const QObject* list = nullptr;
     for (QObject* o : pane ? pane->findChildren<QObject*>() : QList<QObject*>())
-        if (o->property("count").isValid() && o->inherits("QQuickListView"))
+        if (o->inherits("QQuickListView"))
             list = o;
     std::printf("member list on screen: %d rows (visible: %s)\n", list ? list->property("count").toInt() : -1,
                 pane && pane->property("visible").toBool() ? "yes" : "no");

@@ -1,13 +1,13 @@
 #include "AppSetup.h"
 
-#include "chat/client/SkinPreferences.h"
+#include "SystemLookWatcher.h"
+
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "media/AudioMixer.h"
 #include "media/SoundClips.h"
 
 #include <QGuiApplication>
-#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
@@ -19,8 +19,9 @@ namespace brivo::app {
 
 void setup(QGuiApplication& app) {
     qml_register_types_Brivo();
-    // Qt 6.4 has no colour scheme query: a dark window colour is the system's dark mode.
-    SkinPreferences::getInstance()->setSystemDark(app.palette().color(QPalette::Window).lightness() < 128);
+    // Once per application: the watcher is the application's child.
+    if (!app.findChild<SystemLookWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+        new SystemLookWatcher(app);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     auto* mixer = media::AudioMixer::instance();

@@ -5,6 +5,9 @@
 #include "chat/client/Options.h"
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/BuddiesManager.h"
+#include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
@@ -20,7 +23,6 @@
 #include "util/VariantUtil.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/ViewsLog.h"
 #include "views/main/ChatView.h"
 #include "views/renderers/OnlineUserMicrophone.h"
@@ -98,21 +100,21 @@ void BrivoApp::endSession() {
     // conversation, the lists, the room (a next login would be put back into it), the password.
     if (m_home)
         m_home->chat()->endSession();
-    if (const auto room = ModelAccess::currentRoom())
-        ModelAccess::setChatClients(room, {});
-    ModelAccess::setCurrentRoom({});
-    ModelAccess::setBuddies({});
-    ModelAccess::setBlocked({});
+    if (const auto room = RoomsManager::getInstance()->currentRoom())
+        room->setChatClients({});
+    RoomsManager::getInstance()->setCurrentRoom({});
+    BuddiesManager::getInstance()->setBuddies({});
+    BlockedManager::getInstance()->setBlocked({});
     m_login->clearForNextLogin();
 }
 
 // Session start ---------------------------------------------------------------------------------
 
 qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
-    const auto requested = ModelAccess::room(startupRoomId);
+    const auto requested = ChatRoom::getById(startupRoomId);
     // A maximum of 0 is no limit (as the server and the room caption read it), never full.
     auto exactlyFull = [](const ChatRoom& r) {
-        return ModelAccess::maxUsers(r) > 0 && ModelAccess::memberCount(r) == ModelAccess::maxUsers(r);
+        return r.maxUsers() > 0 && r.clientsCount() == r.maxUsers();
     };
     // A room the list does not hold cannot be entered; it is passed over like a full one.
     if (requested && !exactlyFull(*requested))
@@ -142,10 +144,10 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
     mics->setMicCloseImagePath(VariantUtil::toString(data.value("micCloseIconFilePath")));
     mics->setMicSpeakImagePath(VariantUtil::toString(data.value("micSpeakIconFilePath")));
     SmiliesManager::getInstance()->setSmileys(VariantUtil::toList(data.value("smilies")));
-    ModelAccess::setRooms(VariantUtil::toList(data.value("rooms")));
-    ModelAccess::setGroups(VariantUtil::toList(data.value("groups")));
-    ModelAccess::setBlocked(VariantUtil::toList(data.value("blocked")));
-    ModelAccess::setBuddies(VariantUtil::toList(data.value("buddies")));
+    RoomsManager::getInstance()->setRooms(VariantUtil::toList(data.value("rooms")));
+    GroupsManager::getInstance()->setGroups(VariantUtil::toList(data.value("groups")));
+    BlockedManager::getInstance()->setBlocked(VariantUtil::toList(data.value("blocked")));
+    BuddiesManager::getInstance()->setBuddies(VariantUtil::toList(data.value("buddies")));
     QMap<qint32, qint32> permissions = options->activePermissions();
     for (const QVariant& entry : VariantUtil::toList(data.value("activePermissions"))) {
         const QVariantMap e = VariantUtil::toMap(entry);
@@ -154,7 +156,7 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
     options->setActivePermissions(permissions);
 
     const qint32 roomId = chooseStartupRoom(VariantUtil::toInt(data.value("startupRoomId")));
-    const auto room = ModelAccess::room(roomId);
+    const auto room = ChatRoom::getById(roomId);
     ChatClientRed5Service(this, [this, roomId](const QVariant&) {
         Options::getInstance()->setRelogin(false);
         MediaManager::getInstance()->closeAudioPublic();
@@ -169,17 +171,17 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
         }).switchRoom(roomId, RoomsManager::getInstance()->roomKey(roomId));
     }).registerChatClient();
     if (room)
-        ModelAccess::setCurrentRoom(room);
+        RoomsManager::getInstance()->setCurrentRoom(room);
 }
 
 void BrivoApp::firstRoomReply(const QVariant& reply) {
     const QVariantMap map = VariantUtil::toMap(reply);
     if (VariantUtil::isNone(reply) || map.isEmpty())
         return;
-    const auto room = ModelAccess::currentRoom();
-    ModelAccess::setChatClients(room, VariantUtil::toList(map.value("clientsOnline")));
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    room->setChatClients(VariantUtil::toList(map.value("clientsOnline")));
     if (m_home) {
-        QString welcome = room ? ModelAccess::welcomeMessage(*room) : QString();
+        QString welcome = room ? room->welcomeMessage() : QString();
         const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
         if (at >= 0)
             welcome.replace(at, 10, m_login->username());
@@ -190,7 +192,7 @@ void BrivoApp::firstRoomReply(const QVariant& reply) {
     }
     if (room)
         MediaStreamManager::getInstance()->setChatClients(room->chatClients());
-    ModelAccess::raiseFirstRoom();
+    RoomsManager::getInstance()->raiseFirstRoom();
     emit firstRoomEntered();
 }
 

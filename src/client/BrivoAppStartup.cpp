@@ -138,12 +138,12 @@ void BrivoAppStartup::processLoadedTemplate(const QVariant& templateText) {
     auto* skin = SkinPreferences::getInstance();
     if (templateText.typeId() != QMetaType::QString || templateText.toString().isEmpty()) {
         // A site without a look of its own follows the system's dark mode.
-        if (skin->systemDark())
-            skin->applyDarkTemplate();
+        skin->followSystemLook();
         return;
     }
     if (!skin->setSkinInstance(templateText.toString())) {
-        qCWarning(lcBrivoAppStartup) << "appearance template is not valid JSON; defaults stay";
+        qCWarning(lcBrivoAppStartup) << "appearance template is not valid JSON; the system's look stays";
+        skin->followSystemLook();
         return;
     }
     const QString base = Options::getInstance()->serverAddress() + QStringLiteral("/images/");

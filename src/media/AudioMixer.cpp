@@ -1,7 +1,9 @@
 #include "media/AudioMixer.h"
 #include "media/MediaLog.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -54,8 +56,18 @@ AudioMixer::~AudioMixer() {
 }
 
 AudioMixer* AudioMixer::instance() {
-    static AudioMixer* mixer = new AudioMixer(Output::Device, nullptr); // lives to the end of the process
-    return mixer;
+    // The sound device belongs to the application's thread. A thread of its own (a headless session
+    // of the load bot) gets a mixer of its own that nothing plays: its owner pulls it, and no mixer
+    // is ever touched from two threads.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        static AudioMixer* mixer = new AudioMixer(Output::Device, nullptr); // lives to the end of the process
+        return mixer;
+    }
+    static thread_local std::unique_ptr<AudioMixer> own;
+    if (!own)
+        own = std::make_unique<AudioMixer>(Output::Manual);
+    return own.get();
 }
 
 bool AudioMixer::hasDevice() const {

@@ -31,7 +31,8 @@ public:
     explicit AudioMixer(Output output = Output::Device, QObject* parent = nullptr);
     ~AudioMixer() override;
 
-    /// The process-wide mixer that feeds the device.
+    /// The mixer that feeds the device, on the application's thread; on any other thread that
+    /// thread's own manual mixer, which its owner pulls.
     static AudioMixer* instance();
 
     /// Starts a clip from its beginning; overlapping clips and repeats each get their own voice.

@@ -50,9 +50,11 @@
     X(NOTIFICATION_ROOM_CREATED, "notification.room.created")                                                \
     X(NOTIFICATION_ROOM_UPDATED, "notification.room.updated")                                                \
     X(NOTIFICATION_ROOM_DELETED, "notification.room.deleted")                                                \
-    /* Site administration changed the groups (body null) or public options (body: the new values). */       \
+    /* Site administration changed the groups (body null), public options (body: the new values) or */       \
+    /* the smilies (body: all of them now). */                                                               \
     X(NOTIFICATION_GROUPS_CHANGED, "notification.groups.changed")                                            \
     X(NOTIFICATION_OPTIONS_CHANGED, "notification.options.changed")                                          \
+    X(NOTIFICATION_SMILIES_CHANGED, "notification.smilies.changed")                                          \
     /* Messages */                                                                                           \
     X(MESSAGE_ROOM, "message.room")                                                                          \
     X(MESSAGE_PRIVATE, "message.private")                                                                    \

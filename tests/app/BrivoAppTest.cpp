@@ -74,7 +74,7 @@ TEST_F(BrivoAppTest, StartupRoomChoice) {
     };
     for (const auto& c : cases) {
         RoomsManager::resetInstance();
-        ModelAccess::setRooms(c.rooms);
+        RoomsManager::getInstance()->setRooms(c.rooms);
         EXPECT_EQ(BrivoApp::chooseStartupRoom(c.requested), c.chosen) << c.name;
     }
 }
@@ -123,9 +123,9 @@ TEST_F(BrivoAppTest, GlobalMessagesAndBack) {
 
 TEST_F(BrivoAppTest, WelcomeMessageGetsTheLoginNameOnce) {
     app->login()->setUsername("alice");
-    ModelAccess::setRooms(
+    RoomsManager::getInstance()->setRooms(
         {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"welcome_message", "Hi %username% %username%"}}});
-    ModelAccess::setCurrentRoom(ModelAccess::room(kRoomId));
+    RoomsManager::getInstance()->setCurrentRoom(ChatRoom::getById(kRoomId));
     QSignalSpy entered(app, &BrivoApp::firstRoomEntered);
     app->firstRoomReply(QVariant()); // refused: nothing shown, no first room
     EXPECT_EQ(entered.count(), 0);

@@ -68,7 +68,7 @@ TEST_F(ChatInputGroupTest, SendChecks) {
          "You are gagged: your messages are not sent for now."},
         {"group may not send", [] { ChatClient::updateOrCreate(client(kLocalId, "alice", "mutes")); },
          "Your group may not send messages."},
-        {"no current room", [] { ModelAccess::setCurrentRoom({}); },
+        {"no current room", [] { RoomsManager::getInstance()->setCurrentRoom({}); },
          "You are not in a room: choose one to send messages."},
     };
     for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(ChatInputGroupTest, SmileyCodeIsAppended) {
 }
 
 TEST_F(ChatInputGroupTest, FontColourWithOrWithoutPrefixIsTheSame) {
-    ClientSettings* settings = ModelAccess::localClient()->settings();
+    ClientSettings* settings = ChatClient::getLocalChatClient()->settings();
     ASSERT_NE(settings, nullptr);
     settings->setFontBold(false);
     settings->setFontItalic(true);

@@ -69,7 +69,7 @@ TEST_F(ChatViewTest, WebcamInvitationRingsAndAsks) {
     EXPECT_EQ(asked.at(0).at(0).toString(), "bob invite you to view webcam. Do you want?");
     EXPECT_EQ(asked.at(0).at(2).toInt(), 8);
 
-    BlockedManager::getInstance()->addBlocked(ModelAccess::client(8));
+    BlockedManager::getInstance()->addBlocked(ChatClient::getById(8));
     deliver(ServerEvent::NOTIFICATION_INVITE_WEBCAM, {}, 8, kLocalId, 0);
     EXPECT_EQ(asked.count(), 1) << "a blocked user's invitation is ignored";
 }
@@ -188,9 +188,9 @@ TEST_F(ChatViewTest, NoticeLimitKeepsTheLastParagraphs) {
 
 TEST_F(ChatViewTest, RoomSwitchReplaysWelcomeAndLastMessages) {
     view->addMessage("old");
-    ModelAccess::setRooms(
+    RoomsManager::getInstance()->setRooms(
         {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"welcome_message", "Hi %username%, %username%!"}}});
-    ModelAccess::setCurrentRoom(ModelAccess::room(kRoomId));
+    RoomsManager::getInstance()->setCurrentRoom(ChatRoom::getById(kRoomId));
     QVariantList last;
     for (int i = 0; i < 5; ++i)
         last << QVariantMap{{"login", "bob"}, {"body", QString("<HTML><P><B>m%1</B></P></HTML>").arg(i)}};
@@ -324,13 +324,13 @@ TEST_F(ChatViewTest, ConversationModelKeepsItsContract) {
 TEST_F(ChatViewTest, CurrentRoomIsNamedAndMarkedAndRefusalsAreSaid) {
     RoomsView rooms;
     const auto rowOf = [](qint32 id) {
-        for (int i = 0; i < ModelAccess::roomsModel()->rowCount(); ++i) {
-            if (ModelAccess::roomIdAt(i) == id)
+        for (int i = 0; i < RoomsManager::getInstance()->rooms()->rowCount(); ++i) {
+            if (RoomsManager::getInstance()->rooms()->idAt(i) == id)
                 return i;
         }
         return -1;
     };
-    const auto music = ModelAccess::room(2);
+    const auto music = ChatRoom::getById(2);
     ASSERT_TRUE(music);
     EXPECT_EQ(view->roomTitle(), "Lobby");
     EXPECT_EQ(view->roomMembers(), "3 in the room");
@@ -352,11 +352,11 @@ TEST_F(ChatViewTest, CurrentRoomIsNamedAndMarkedAndRefusalsAreSaid) {
 
     // Accepted (or moved there by a moderator or an invitation): title, count and mark follow.
     QSignalSpy roomChanged(view.get(), &ChatView::roomChanged);
-    ModelAccess::setCurrentRoom(music);
+    RoomsManager::getInstance()->setCurrentRoom(music);
     EXPECT_EQ(rooms.selectedIndex(), rowOf(2));
     EXPECT_TRUE(rooms.refusal().isEmpty());
     EXPECT_EQ(view->roomTitle(), "Music");
-    ModelAccess::setChatClients(music, {client(kLocalId, "alice"), client(8, "bob")});
+    music->setChatClients({client(kLocalId, "alice"), client(8, "bob")});
     EXPECT_EQ(view->roomMembers(), "2 in the room");
     EXPECT_GE(roomChanged.count(), 2);
 }

@@ -44,13 +44,13 @@ TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
     EXPECT_FALSE(row.showDelete());
 
     QSignalSpy localChanged(&row, &UsersOnlineRenderer::isLocalClientChanged);
-    row.setData(ModelAccess::client(8).data());
+    row.setData(ChatClient::getById(8).data());
     EXPECT_EQ(row.nickname(), "bob");
     EXPECT_EQ(row.rowHeight(), 44);
     EXPECT_EQ(row.avatarSize(), 27);
     row.setData(nullptr); // a missing value keeps the client
     EXPECT_EQ(row.nickname(), "bob");
-    row.setData(ModelAccess::client(8).data()); // the same client: nothing announced
+    row.setData(ChatClient::getById(8).data()); // the same client: nothing announced
     EXPECT_EQ(localChanged.count(), 1);
 
     deliver(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, {}, 9, kLocalId, 0); // another user
@@ -65,14 +65,14 @@ TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
     EXPECT_FALSE(row.webcamVisible());
 
     // A recycled row reacts only to events about the client it shows now.
-    row.setData(ModelAccess::client(9).data());
+    row.setData(ChatClient::getById(9).data());
     deliver(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, {}, 8, kLocalId, 0);
     EXPECT_TRUE(row.watcher()) << "the mark belongs to the row, switched only by its client's events";
 }
 
 TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {
     UsersOnlineRenderer row;
-    const auto bob = ModelAccess::client(8);
+    const auto bob = ChatClient::getById(8);
     row.setData(bob.data());
     QSignalSpy redrawn(&row, &UsersOnlineRenderer::dataChanged);
 
@@ -93,7 +93,7 @@ TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {
     }
 
     // A recycled row no longer hears its old client.
-    row.setData(ModelAccess::client(9).data());
+    row.setData(ChatClient::getById(9).data());
     redrawn.clear();
     bob->setStatus("Away");
     EXPECT_EQ(redrawn.count(), 0);
@@ -101,7 +101,7 @@ TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {
 
 TEST_F(ListsTest, WebcamTap) {
     UsersOnlineRenderer own;
-    own.setData(ModelAccess::localClient().data());
+    own.setData(ChatClient::getLocalChatClient().data());
     QSignalSpy showOwn(&own, &UsersOnlineRenderer::showRemoteCamera);
     QSignalSpy watchOwn(&own, &UsersOnlineRenderer::watchWebcam);
     own.webcamTapped();
@@ -124,7 +124,7 @@ TEST_F(ListsTest, WebcamTap) {
                         {"group_name", "mutes"},
                         {"settings", QString("{\"whoCanViewWebcam\":%1}").arg(c.who)}});
         UsersOnlineRenderer row;
-        row.setData(ModelAccess::client(8).data());
+        row.setData(ChatClient::getById(8).data());
         QSignalSpy watch(&row, &UsersOnlineRenderer::watchWebcam);
         row.webcamTapped();
         EXPECT_EQ(watch.count(), c.allowed ? 1 : 0) << c.name;
@@ -176,8 +176,8 @@ TEST_F(ListRemovalTest, RowRemovesItsUserAfterHeLeftOrCameBack) {
                  {"blocked", "ChatClientService.removeBlocked", true}};
     for (const auto& c : cases) {
         const QString type = c.type;
-        ModelAccess::setChatClients(room, {client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
-        const auto bob = ModelAccess::client(8);
+        room->setChatClients({client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
+        const auto bob = ChatClient::getById(8);
         ASSERT_TRUE(bob);
         auto* buddies = BuddiesManager::getInstance();
         auto* blocked = BlockedManager::getInstance();
@@ -192,10 +192,10 @@ TEST_F(ListRemovalTest, RowRemovesItsUserAfterHeLeftOrCameBack) {
         row.setType(type);
         row.setData(list()->findByIdOrNick(8, {}).data());
         deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 8, kRoomId);
-        ASSERT_FALSE(ModelAccess::client(8)) << "the registry dropped him";
+        ASSERT_FALSE(ChatClient::getById(8)) << "the registry dropped him";
         if (c.cameBack) {
             ChatClient::updateOrCreate(client(8, "bob"));
-            ASSERT_NE(ModelAccess::client(8).data(), row.chatClient());
+            ASSERT_NE(ChatClient::getById(8).data(), row.chatClient());
         }
 
         clearSent();

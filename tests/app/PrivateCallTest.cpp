@@ -15,7 +15,7 @@ class PrivateCallTest : public test::PrivateChatFixture {
 protected:
     void SetUp() override {
         PrivateChatFixture::SetUp();
-        PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ModelAccess::client(8));
+        PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ChatClient::getById(8));
         view = std::make_unique<PrivateChatView>();
         view->create();
         clearSent();
@@ -106,7 +106,7 @@ TEST_F(PrivateCallTest, CalleeSideRingsAnswersAndIsStoppedByThePartner) {
 
 TEST_F(PrivateCallTest, RefusalsAndIgnoredSignals) {
     // A blocked caller changes nothing.
-    BlockedManager::getInstance()->addBlocked(ModelAccess::client(8));
+    BlockedManager::getInstance()->addBlocked(ChatClient::getById(8));
     signal(ServerEvent::INVITE_PRIVATEVOICE);
     EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
     BlockedManager::getInstance()->removeBlocked(8);

@@ -39,8 +39,8 @@ protected:
     // A member who enters the local user's room, so that the application knows him.
     TestChatClient* peerInRoom(const QString& login) {
         auto* peer = peerMember(login);
-        peer->enter(ModelAccess::currentRoom()->id());
-        if (!test::waitFor([&] { return bool(ModelAccess::client(peer->id())); }))
+        peer->enter(RoomsManager::getInstance()->currentRoom()->id());
+        if (!test::waitFor([&] { return bool(ChatClient::getById(peer->id())); }))
             return nullptr;
         return peer;
     }
@@ -135,7 +135,7 @@ TEST_F(PrivateChatE2E, ThePartnersSettingDecidesWhatIsSent) {
     ASSERT_TRUE(privateMessage(alice, "hi"));
     ASSERT_TRUE(test::waitFor([&] { return view() != nullptr; }));
     auto who = [&] {
-        return ModelAccess::client(alice->id())->settings()->whoCanSendPrivateMessage();
+        return ChatClient::getById(alice->id())->settings()->whoCanSendPrivateMessage();
     };
 
     ASSERT_TRUE(saveWho(alice, -3));
@@ -156,7 +156,7 @@ TEST_F(PrivateChatE2E, ThePartnersSettingDecidesWhatIsSent) {
     ASSERT_TRUE(gotMessage(alice, "now as a buddy"));
 
     // A group id: the visitor's own group lets him through.
-    const qint32 guests = ModelAccess::localClient()->group()->id();
+    const qint32 guests = ChatClient::getLocalChatClient()->group()->id();
     ASSERT_TRUE(saveWho(alice, guests));
     ASSERT_TRUE(test::waitFor([&] { return who() == guests; }));
     send("as a guest");
@@ -175,7 +175,7 @@ TEST_F(PrivateChatE2E, AModeratorMessagesANobodyUserMovesAndBansHim) {
     ASSERT_TRUE(alice);
     ASSERT_TRUE(saveWho(alice, -3));
     ASSERT_TRUE(test::waitFor(
-        [&] { return ModelAccess::client(alice->id())->settings()->whoCanSendPrivateMessage() == -3; }));
+        [&] { return ChatClient::getById(alice->id())->settings()->whoCanSendPrivateMessage() == -3; }));
     UserSelectedEvent::raise(alice->id());
     ASSERT_TRUE(view());
     send("a word from the moderator");
@@ -184,7 +184,7 @@ TEST_F(PrivateChatE2E, AModeratorMessagesANobodyUserMovesAndBansHim) {
     ASSERT_TRUE(test::waitFor([&] { return view()->buttonManageVisible(); }));
     view()->buttonManage();
     ASSERT_TRUE(view()->canSwitchRoom());
-    const qint32 target = ModelAccess::roomIdAt(1);
+    const qint32 target = RoomsManager::getInstance()->rooms()->idAt(1);
     view()->setSelectedRoomId(target);
     view()->buttonSwitchRoom();
     ASSERT_TRUE(alice->waitEvent("control.user.change_room"));
@@ -203,10 +203,10 @@ TEST_F(PrivateChatE2E, BuddyBlockAndRoomInvitation) {
     ASSERT_TRUE(view());
     view()->addBuddyIcon();
     ASSERT_TRUE(test::waitFor([&] { return view()->isBuddy(); }));
-    EXPECT_TRUE(BuddiesManager::getInstance()->isBuddy(ModelAccess::client(alice->id())));
+    EXPECT_TRUE(BuddiesManager::getInstance()->isBuddy(ChatClient::getById(alice->id())));
     view()->blockIcon();
     ASSERT_TRUE(test::waitFor([&] { return view()->isBlocked(); }));
-    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ModelAccess::client(alice->id())));
+    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ChatClient::getById(alice->id())));
 
     // The blocked user's message, typing and call do not arrive; the server tells him nothing.
     alice->clearEvents();
@@ -225,7 +225,7 @@ TEST_F(PrivateChatE2E, BuddyBlockAndRoomInvitation) {
     ASSERT_TRUE(alice->waitEvent("notification.invite.room"));
     const QString roomText =
         alice->eventsOf("notification.invite.room").value(0).toMap().value("body").toString();
-    EXPECT_EQ(roomText, QString::number(ModelAccess::currentRoom()->id()));
+    EXPECT_EQ(roomText, QString::number(RoomsManager::getInstance()->currentRoom()->id()));
     EXPECT_TRUE(alice->enter(roomText.toInt()).isValid()) << "the invitation is taken up";
 }
 

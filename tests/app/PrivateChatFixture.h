@@ -85,7 +85,7 @@ protected:
     }
     static void clearSent() { nc()->m_sent.clear(); }
     static void setWho(qint32 id, qint32 who) {
-        ModelAccess::client(id)->settings()->setWhoCanSendPrivateMessage(who);
+        ChatClient::getById(id)->settings()->setWhoCanSendPrivateMessage(who);
     }
 
     FakePrivateStreams streams;

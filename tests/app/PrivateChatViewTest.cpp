@@ -15,7 +15,7 @@ class PrivateChatViewTest : public test::PrivateChatFixture {
 protected:
     void SetUp() override {
         PrivateChatFixture::SetUp();
-        PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ModelAccess::client(8));
+        PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ChatClient::getById(8));
         view = std::make_unique<PrivateChatView>();
         view->create();
     }
@@ -81,8 +81,7 @@ TEST_F(PrivateChatViewTest, FriendsOnlyWaitsForTheServersBuddyAnswer) {
 }
 
 TEST_F(PrivateChatViewTest, AModeratorWhoMayKickMessagesANobodyUser) {
-    ModelAccess::setChatClients(room,
-                                {client(kLocalId, "alice"), client(8, "bob", "mutes"), client(9, "carol")});
+    room->setChatClients({client(kLocalId, "alice"), client(8, "bob", "mutes"), client(9, "carol")});
     Options::getInstance()->setActivePermissions({{2, 1}}); // kick over "mutes"
     setWho(8, -3);
     send("move along");
@@ -161,7 +160,7 @@ TEST_F(PrivateChatViewTest, InvitationsFollowThePartnersSettings) {
     EXPECT_EQ(posted(), (QStringList{"notification.invite.room->8", "notification.invite.webcam->8"}));
     EXPECT_EQ(sent("DataService.postEvent")[0].value(3), QVariant(QString::number(kRoomId)));
     clearSent();
-    auto* settings = ModelAccess::client(8)->settings();
+    auto* settings = ChatClient::getById(8)->settings();
     settings->setAllowOthersInviteToRoom(false);
     settings->setAllowOthersInviteToWebcam(false);
     view->buttonInviteUser();
@@ -179,7 +178,7 @@ TEST_F(PrivateChatViewTest, BuddyAndBlockChangesWaitForTheServer) {
     view->blockIcon();
     reply("ChatClientService.addBlocked", true);
     EXPECT_TRUE(view->isBlocked());
-    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ModelAccess::client(8)));
+    EXPECT_TRUE(BlockedManager::getInstance()->isBlocked(ChatClient::getById(8)));
     view->unblockIcon();
     reply("ChatClientService.removeBlocked", true);
     view->removeBuddyIcon();
@@ -226,27 +225,27 @@ TEST_F(PrivateChatViewTest, WindowsOneAPartnerPlacedOnTheScreen) {
     windows->setMainScreenSize({800, 600});
     windows->setWindowSize({300, 200});
     windows->setRandom([] { return 0.5; });
-    PrivateChatView* w = windows->startConversation(ModelAccess::client(9));
+    PrivateChatView* w = windows->startConversation(ChatClient::getById(9));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->title(), "Private chat with carol");
     EXPECT_EQ(w->clientTo()->id(), 9);
     EXPECT_EQ(windows->windowPosition(w), QPointF(250, 200));
-    EXPECT_FALSE(windows->startConversation(ModelAccess::client(9)));
+    EXPECT_FALSE(windows->startConversation(ChatClient::getById(9)));
     EXPECT_FALSE(windows->startConversation(QSharedPointer<ChatClient>()));
     EXPECT_EQ(soundNames(), QStringList{SoundType::PRIVATE_WINDOW_OPEN});
 
     windows->setWindowSize({1000, 700}); // wider and taller than the screen
-    PrivateChatView* wide = windows->startConversation(ModelAccess::client(8));
+    PrivateChatView* wide = windows->startConversation(ChatClient::getById(8));
     ASSERT_TRUE(wide);
     EXPECT_EQ(windows->windowPosition(wide), QPointF(0, 0));
     // The window keeps its partner when the hosted view changes partner.
-    PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ModelAccess::client(9));
+    PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ChatClient::getById(9));
     EXPECT_EQ(wide->clientTo()->id(), 8);
 
     w->close();
     EXPECT_EQ(windows->windowCount(), 1);
     EXPECT_FALSE(windows->window(9));
-    EXPECT_TRUE(windows->startConversation(ModelAccess::client(9)));
+    EXPECT_TRUE(windows->startConversation(ChatClient::getById(9)));
 }
 
 // Home ------------------------------------------------------------------------------------------
@@ -277,7 +276,7 @@ TEST_F(HomePrivateChatTest, AFirstMessageBeforeThePrivateChatExistsIsShown) {
 
     // Closing a separate window leaves the home screen where it is; closing its own view does not.
     PrivateChatView* window =
-        PrivateChatWindowsManager::getInstance()->startConversation(ModelAccess::client(8));
+        PrivateChatWindowsManager::getInstance()->startConversation(ChatClient::getById(8));
     ASSERT_TRUE(window);
     window->close();
     EXPECT_EQ(home.currentState(), "privateChat");

@@ -13,7 +13,6 @@
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "util/TimeSource.h"
-#include "views/ModelAccess.h"
 
 #include "TestSupport.h"
 
@@ -40,12 +39,12 @@ protected:
         Options::getInstance()->setUserId(kLocalId);
         Options::getInstance()->setDefaultFontSize(12);
         Globals::getInstance()->setUser("alice");
-        ModelAccess::setRooms(
+        RoomsManager::getInstance()->setRooms(
             {QVariantMap{{"id", kRoomId}, {"name", "Lobby"}, {"max_users", 20}, {"room_index", 1}},
              QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 20}, {"room_index", 2}}});
-        room = ModelAccess::room(kRoomId);
-        ModelAccess::setCurrentRoom(room);
-        ModelAccess::setChatClients(room, {client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
+        room = ChatRoom::getById(kRoomId);
+        RoomsManager::getInstance()->setCurrentRoom(room);
+        room->setChatClients({client(kLocalId, "alice"), client(8, "bob"), client(9, "carol")});
         sounds = std::make_unique<QSignalSpy>(SoundsManager::getInstance(), &SoundsManager::playRequested);
         SoundsManager::getInstance()->setEnabledCheck([] { return true; });
     }

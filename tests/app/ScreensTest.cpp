@@ -11,10 +11,10 @@
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/SettingsTab.h"
@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -204,8 +205,7 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->sessionStart(initialData());
     ASSERT_EQ(app->currentState(), "home");
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(
-        ModelAccess::currentRoom(),
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
         {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
     InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM,
                                                    "%username% has entered the room");
@@ -399,7 +399,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     app->home()->logout();
     ASSERT_EQ(app->currentState(), "login");
     EXPECT_EQ(chat->textAreaChat()->count(), 0);
-    EXPECT_EQ(ModelAccess::currentRoom(), nullptr) << "the next login is not put into this room";
+    EXPECT_EQ(RoomsManager::getInstance()->currentRoom(), nullptr)
+        << "the next login is not put into this room";
     EXPECT_TRUE(login->password().isEmpty());
     expectShown({"loginForm", "TIpasswd"});
     EXPECT_TRUE(item("TIpasswd")->property("text").toString().isEmpty());
@@ -415,8 +416,8 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     app->login()->setUsername("alice");
     app->sessionStart(data);
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(ModelAccess::currentRoom(),
-                                {clientRecord(7, "alice"), clientRecord(8, "bob")});
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob")});
     SettingsTab* tab = app->home()->settingsTab();
     // A phone-sized window holds the rooms and settings in the drawer.
     ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
@@ -527,8 +528,7 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->login()->setUsername("alice");
     app->sessionStart(initialData());
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    ModelAccess::setChatClients(
-        ModelAccess::currentRoom(),
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
         {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), clientRecord(9, "carol")});
     ChatView* chat = app->home()->chat();
     chat->addMessage("Welcome to the Lobby, alice!");
@@ -562,6 +562,26 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->home()->privateNavigator()->close();
     EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
     save("room-wide-1000x640-demo");
+}
+
+// Without a site template the screens follow the system's dark mode as it changes.
+TEST_F(Screens, SystemDarkModeFollowedWithoutASiteTemplate) {
+    auto* skin = SkinPreferences::getInstance();
+    skin->followSystemLook();
+    const auto panel = [this] {
+        return item("loginPanel")->property("color1").value<QColor>();
+    };
+    EXPECT_EQ(panel(), QColor(0x93B5DB));
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x202020));
+    QGuiApplication::setPalette(dark);
+    ASSERT_TRUE(test::waitFor([&] { return skin->isDark(); }));
+    EXPECT_EQ(panel(), QColor(0x2B3448));
+    save("login-home-system-dark");
+    QGuiApplication::setPalette(light);
+    ASSERT_TRUE(test::waitFor([&] { return !skin->isDark(); }));
+    EXPECT_EQ(panel(), QColor(0x93B5DB));
 }
 
 // The room screen's webcam area and device settings panel, with the synthetic devices listed.

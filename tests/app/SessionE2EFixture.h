@@ -24,7 +24,6 @@
 #include "server/storage/OptionStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/support/GlobalMessageHolder.h"
@@ -94,7 +93,7 @@ protected:
         ASSERT_EQ(login->currentState(), "stateLoggingIn");
         ASSERT_TRUE(entered.wait(5000)) << "no first room";
         ASSERT_EQ(m_app->currentState(), "home");
-        ASSERT_TRUE(ModelAccess::currentRoom());
+        ASSERT_TRUE(RoomsManager::getInstance()->currentRoom());
     }
 
     // A member logs in through the login screen and reaches his first room.

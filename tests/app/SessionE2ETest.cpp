@@ -22,7 +22,6 @@
 #include "server/storage/OptionStore.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/support/ConversationModel.h"
@@ -48,7 +47,7 @@ using test::SessionE2E;
 
 TEST_F(SessionE2E, GuestAndMemberChatSeeEachOtherAndHearSounds) {
     loginAsGuest("visitor");
-    const qint32 roomId = ModelAccess::currentRoom()->id();
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
     EXPECT_TRUE(shownContains("visitor")) << plainShown().join('\n').toStdString(); // the welcome line
     ASSERT_TRUE(test::waitFor([&] { return m_mixer.startedLog().contains(SoundType::WELCOME_MESSAGE); }));
 
@@ -91,7 +90,7 @@ TEST_F(SessionE2E, AMessageTheServerCouldNotStoreIsKeptWithTheReasonAndSentAgain
     chat()->inputGroup()->enterPressed();
     ASSERT_TRUE(test::waitFor([&] { return !chat()->inputGroup()->refusal().isEmpty(); }));
     EXPECT_EQ(chat()->inputGroup()->refusal(), "Not sent: The message could not be saved. Try again later.");
-    const qint32 roomId = ModelAccess::currentRoom()->id();
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
     EXPECT_TRUE(m_server.store().messages().last(roomId, 10).isEmpty());
     // The text is kept at its row, which says why and sends it again on a tap.
     auto* model = chat()->textAreaChat();
@@ -114,7 +113,7 @@ TEST_F(SessionE2E, AMessageTheServerCouldNotStoreIsKeptWithTheReasonAndSentAgain
 
 TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
     loginAsGuest("visitor");
-    const qint32 roomId = ModelAccess::currentRoom()->id();
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
     auto* admin = adminEnters(roomId);
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::KICK_CLIENT, roomId));
@@ -128,7 +127,7 @@ TEST_F(SessionE2E, KickedGuestSeesTheNoticeThenTheLoginScreen) {
 
 TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
     loginAsGuest("visitor");
-    const qint32 roomId = ModelAccess::currentRoom()->id();
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
     auto* admin = adminEnters(roomId);
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_TEXT, roomId, {Value::number(5)}));
@@ -148,7 +147,7 @@ TEST_F(SessionE2E, TextBanSetsTheGagAndGlobalMessageTakesOverTheScreen) {
 
 TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
     loginAsGuest("visitor");
-    const auto lobby = ModelAccess::currentRoom();
+    const auto lobby = RoomsManager::getInstance()->currentRoom();
     auto* admin = peerMember("admin");
     const QVariantMap reply = admin->enter(lobby->id()).toMap();
     const qint32 me = Options::getInstance()->userId();
@@ -178,7 +177,7 @@ TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
         music = rooms[i]->name() == "Music" ? i : music;
     ASSERT_GE(music, 0);
     m_app->home()->roomsView()->setSelectedIndex(music);
-    ASSERT_TRUE(test::waitFor([] { return ModelAccess::currentRoom()->name() == "Music"; }));
+    ASSERT_TRUE(test::waitFor([] { return RoomsManager::getInstance()->currentRoom()->name() == "Music"; }));
     EXPECT_EQ(plainShown().value(0), "Hello visitor, tell us what is playing.");
     EXPECT_EQ(m_app->home()->settingsSelectorIndex(), 0);
     EXPECT_TRUE(test::waitFor([&] { return m_mixer.startedLog().count(SoundType::WELCOME_MESSAGE) == 2; }));
@@ -189,7 +188,8 @@ TEST_F(SessionE2E, UsersSeeEachOtherSwitchRoomsAndAreMovedByAModerator) {
             ->call(protocol::DataService::CHANGE_CLIENT_ROOM,
                    {admin->tokenValue(), admin->idValue(), Value::number(me), Value::number(lobby->id())})
             .ok);
-    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->id() == lobby->id(); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return RoomsManager::getInstance()->currentRoom()->id() == lobby->id(); }));
     EXPECT_TRUE(shownContains("Welcome to the Lobby, visitor!"));
 
     // Another user's time-out is announced in the room.
@@ -250,7 +250,7 @@ TEST_F(SessionE2E, RegistrationWithVerificationAsksTheWebServerForTheMail) {
 
 TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     loginAsGuest("visitor");
-    const qint32 roomId = ModelAccess::currentRoom()->id();
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
     auto* admin = adminEnters(roomId);
     ASSERT_TRUE(admin);
     ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_CLIENT, roomId, {Value::number(30)}));
@@ -283,21 +283,21 @@ TEST_F(SessionE2E, LostConnectionLogsInAgainIntoTheSameRoom) {
         music = r->name() == "Music" ? r : music;
     ASSERT_TRUE(music);
     QSignalSpy switched(RoomsManager::getInstance(), &RoomsManager::roomSwitched);
-    ModelAccess::switchRoom(music);
+    RoomsManager::getInstance()->switchRoom(music);
     ASSERT_TRUE(switched.wait(5000));
-    ASSERT_EQ(ModelAccess::currentRoom()->id(), music->id());
+    ASSERT_EQ(RoomsManager::getInstance()->currentRoom()->id(), music->id());
 
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     ASSERT_TRUE(m_server.dropConnection(Options::getInstance()->userId()));
     ASSERT_TRUE(entered.wait(10000)) << "no silent login after the reconnection";
-    EXPECT_EQ(ModelAccess::currentRoom()->id(), music->id());
+    EXPECT_EQ(RoomsManager::getInstance()->currentRoom()->id(), music->id());
     EXPECT_EQ(m_app->currentState(), "home");
     EXPECT_TRUE(shownContains("Hello visitor")) << plainShown().join('\n').toStdString();
 }
 
 TEST_F(SessionE2E, PasswordRoomAsksForItsPasswordAndTheReloginSendsItAgain) {
     loginAsMember("alice");
-    const qint32 first = ModelAccess::currentRoom()->id();
+    const qint32 first = RoomsManager::getInstance()->currentRoom()->id();
     RoomsView* rooms = m_app->home()->roomsView();
     const auto list = RoomsManager::getInstance()->roomList();
     int row = -1;
@@ -317,17 +317,18 @@ TEST_F(SessionE2E, PasswordRoomAsksForItsPasswordAndTheReloginSendsItAgain) {
     rooms->enterPassword("guess");
     ASSERT_TRUE(test::waitFor([&] { return rooms->passwordError() == "Wrong password."; }))
         << rooms->passwordError().toStdString();
-    EXPECT_EQ(ModelAccess::currentRoom()->id(), first);
+    EXPECT_EQ(RoomsManager::getInstance()->currentRoom()->id(), first);
     EXPECT_EQ(rooms->passwordRoomName(), lounge->name());
 
     rooms->enterPassword(QString::fromLatin1(kPassword));
-    ASSERT_TRUE(test::waitFor([&] { return ModelAccess::currentRoom()->id() == lounge->id(); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return RoomsManager::getInstance()->currentRoom()->id() == lounge->id(); }));
     EXPECT_TRUE(rooms->passwordRoomName().isEmpty()) << "the prompt closes once inside";
 
     // The silent login after a lost connection enters the room again without asking.
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     ASSERT_TRUE(m_server.dropConnection(Options::getInstance()->userId()));
     ASSERT_TRUE(entered.wait(10000)) << "not let into the password room again";
-    EXPECT_EQ(ModelAccess::currentRoom()->id(), lounge->id());
+    EXPECT_EQ(RoomsManager::getInstance()->currentRoom()->id(), lounge->id());
     EXPECT_TRUE(rooms->passwordRoomName().isEmpty());
 }

@@ -13,6 +13,7 @@
 #include "media/DecodedVideoFrame.h"
 #include "media/TestPattern.h"
 #include "media/VideoDecoder.h"
+#include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
 #include "server/ChatCore.h"
 
@@ -412,6 +413,30 @@ TEST_F(SettingsE2E, SmiliesAddedFromAnUploadedPictureRenamedAndRemoved) {
     for (const QVariant& s : m_server.store().content().smilies())
         codes << s.toMap().value("text").toString();
     EXPECT_FALSE(codes.contains(":fiesta:"));
+}
+
+// A member's palette follows the administrator's smiley changes while he stays logged in.
+TEST_F(SettingsE2E, OthersPalettesFollowSmileyChangesWithoutANewLogin) {
+    loginAsMember("alice");
+    auto* palette = SmiliesManager::getInstance();
+    const auto codes = [palette] {
+        QStringList out;
+        for (const Smiley& s : palette->smilies())
+            out << s.text();
+        return out;
+    };
+    const int before = palette->smilies().size();
+    auto* admin = peerMember("admin");
+    namespace D = protocol::DataService;
+    ASSERT_TRUE(admin->call(D::ADD_SMILEY, {Value::string(":party:"), Value::string("party.gif")}).ok);
+    ASSERT_TRUE(waitFor([&] { return codes().contains(":party:"); }));
+    EXPECT_EQ(palette->smilies().size(), before + 1);
+    EXPECT_TRUE(palette->smilies().last().imageUrl().endsWith("party.gif"));
+    ASSERT_TRUE(admin->call(D::CHANGE_SMILEY, {Value::string(":party:"), Value::string(":fiesta:")}).ok);
+    ASSERT_TRUE(waitFor([&] { return codes().contains(":fiesta:") && !codes().contains(":party:"); }));
+    ASSERT_TRUE(admin->call(D::REMOVE_SMILEY, {Value::string(":fiesta:")}).ok);
+    ASSERT_TRUE(waitFor([&] { return !codes().contains(":fiesta:"); }));
+    EXPECT_EQ(palette->smilies().size(), before);
 }
 
 TEST_F(SettingsE2E, AdvertsFormKeepsTheCommonSettingsAndStoresTheList) {

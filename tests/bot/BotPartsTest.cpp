@@ -65,6 +65,9 @@ TEST(BotCommandLine, ParsesTheScenarioFormsAndRefusesBadLines) {
          {}},
         {{"reconnect", "--url", url, "--sessions", "20", "--cuts", "100"}, true, {}},
         {{"churn", "--url", url, "--sessions", "3", "--seconds", "4"}, true, {}},
+        {{"media", "--url", url, "--publishers", "2", "--players", "4", "--seconds", "10"}, true, {}},
+        {{"media", "--url", url, "--publishers", "0"}, false, "at least 1"},
+        {{"media", "--url", url, "--sessions", "4"}, false, "sessions"}, // publishers and players
         {{"dance", "--url", url}, false, "unknown scenario"},
         {{"chat", "--sessions", "3"}, false, "--url"},
         {{"chat", "--url", "http://x/brivo"}, false, "--url"},
@@ -90,6 +93,11 @@ TEST(BotCommandLine, ParsesTheScenarioFormsAndRefusesBadLines) {
                                   &error));
     EXPECT_EQ(o.cuts, 100);
     EXPECT_GE(o.seconds, 20);
+    ASSERT_TRUE(
+        BotOptions::parse({"media", "--url", url, "--publishers", "2", "--players", "4"}, &o, &help, &error));
+    EXPECT_EQ(o.scenario, BotOptions::Scenario::Media);
+    EXPECT_EQ(o.sessions, 6);
+    EXPECT_EQ(o.publishers, 2);
     ASSERT_TRUE(BotOptions::parse({"reconnect", "--help"}, &o, &help, &error));
     EXPECT_TRUE(help.contains("--cuts")) << help.toStdString();
 }

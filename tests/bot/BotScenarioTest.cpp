@@ -101,6 +101,8 @@ TEST_F(BotScenarioRun, ReconnectAfterAHundredCutsLosesNothing) {
     // A link cut again before its session was back counts one return for two cuts.
     EXPECT_GE(r.reconnections, 50u) << r.toText().toStdString();
     EXPECT_GT(r.backInRoom.count, 0u);
+    // The guests come back to their own accounts.
+    EXPECT_EQ(r.idChanges, 0u);
 }
 
 TEST_F(BotScenarioRun, ChurnEndsWithEverySessionInItsRoom) {
@@ -114,4 +116,28 @@ TEST_F(BotScenarioRun, ChurnEndsWithEverySessionInItsRoom) {
     expectClean(r);
     EXPECT_GT(r.logouts, 10u) << r.toText().toStdString();
     EXPECT_GT(r.roomSwitches, 10u);
+}
+
+TEST_F(BotScenarioRun, MediaPlayersSeeEveryPublisherAdvanceAndHearTheTone) {
+    BotOptions o;
+    o.scenario = BotOptions::Scenario::Media;
+    o.publishers = 2;
+    o.players = 4;
+    o.sessions = 6;
+    o.rate = 2;
+    o.seconds = 10;
+    const BotReport r = run(o);
+    expectClean(r);
+    ASSERT_TRUE(r.hasMedia);
+    const MediaFigures& m = r.media;
+    // Four players and the two publishers each play the other publisher(s).
+    EXPECT_EQ(m.pairs, 4 * 2 + 2);
+    EXPECT_EQ(m.pairsAdvancing, m.pairs) << m.firstStuck.toStdString();
+    EXPECT_EQ(m.framesBackwards, 0u);
+    // About 30 pictures a second per pair for most of the run, each read back from its stamp.
+    EXPECT_GT(m.framesShown, quint64(m.pairs) * 30 * o.seconds / 2) << r.toText().toStdString();
+    EXPECT_LE(m.framesMissed, m.framesShown / 20);
+    EXPECT_GT(m.captureToDisplay.count, 0u);
+    EXPECT_GT(m.toneSecondsJudged, quint64(o.sessions) * o.seconds / 2);
+    EXPECT_GE(m.toneSecondsHeard * 10, m.toneSecondsJudged * 9);
 }

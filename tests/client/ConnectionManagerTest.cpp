@@ -3,6 +3,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/ReloginCallHold.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
@@ -300,6 +301,56 @@ TEST_F(ConnectionManagerTest, ReconnectionRepeatsTheLoginSilentlyOnlyWhileLogged
         values.removeAt(values.size() - 2);
         EXPECT_EQ(values, c.expected);
     }
+}
+
+TEST_F(ConnectionManagerTest, CallsWaitForTheSilentReloginToReturnToTheRoom) {
+    const QString move = QStringLiteral("DataService.changeClientRoom");
+    auto lose = [this] {
+        last()->drop();
+        clock.advance(1000);
+        last()->succeed();
+    };
+    manager()->initialize();
+    LoginManager::getInstance()->loginGuest("bob");
+    last()->succeed();
+    Options::getInstance()->setAccessToken("old-token");
+    Options::getInstance()->setUserId(5);
+    LoginManager::getInstance()->setLogged(true);
+    RoomsManager::getInstance();
+
+    // Made while away and while the re-login is out: held, while the session start's calls go.
+    last()->drop();
+    DataRed5Service().changeClientRoom(9, 3);
+    clock.advance(1000);
+    last()->succeed();
+    DataRed5Service().changeClientRoom(9, 4);
+    EXPECT_TRUE(last()->sent(move).isEmpty());
+    EXPECT_EQ(last()->sent("ChatClientService.loginGuest").size(), 1);
+    // Back in the room: sent in order, with the new session's token.
+    Options::getInstance()->setAccessToken("new-token");
+    emit RoomsManager::getInstance()->firstRoom();
+    const auto sent = last()->sent(move);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].args[0].toList(), (QVariantList{"new-token", 5, 9, 3}));
+    EXPECT_EQ(sent[1].args[0].toList().last(), 4);
+    DataRed5Service().changeClientRoom(9, 5);
+    EXPECT_EQ(last()->sent(move).size(), 3) << "nothing held once back";
+
+    // No first room after the re-login's reply: sent after a while all the same.
+    lose();
+    DataRed5Service().changeClientRoom(9, 6);
+    emit LoginManager::getInstance()->loginEventLoginSuccess(LoginEvent{});
+    EXPECT_TRUE(last()->sent(move).isEmpty());
+    clock.advance(ReloginCallHold::RETURN_WAIT_MS);
+    EXPECT_EQ(last()->sent(move).size(), 1);
+
+    // A refused re-login drops them: that session is over.
+    lose();
+    DataRed5Service().changeClientRoom(9, 7);
+    emit LoginManager::getInstance()->loginEventLoginFailed("refused");
+    emit RoomsManager::getInstance()->firstRoom();
+    EXPECT_TRUE(last()->sent(move).isEmpty());
+    EXPECT_EQ(ReloginCallHold::getInstance()->heldCount(), 0);
 }
 
 TEST_F(ConnectionManagerTest, TheOwnerAnnouncesAndNeedsNeitherLoginNorEventManager) {

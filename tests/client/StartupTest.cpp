@@ -176,9 +176,19 @@ TEST_F(StartupTest, UnbannedReplyFillsOptionsTemplatesAndAppearance) {
     startup.processLoadedTemplate(QVariant(""));
     EXPECT_FALSE(skin->isDark());
     skin->setSystemDark(true);
-    startup.processLoadedTemplate(QVariant(""));
-    EXPECT_TRUE(skin->isDark());
+    EXPECT_TRUE(skin->isDark()) << "the look follows the system while the site has no template";
     EXPECT_EQ(skin->textColor(), "#e6eaf2");
+    skin->setSystemDark(false);
+    EXPECT_FALSE(skin->isDark());
+    EXPECT_EQ(skin->value("webcamColor1"), 0x93B5DBu);
+    // A site's template is kept whatever the system does.
+    skin->setSystemDark(true);
+    startup.processLoadedTemplate(R"({"webcamColor1":255})");
+    EXPECT_FALSE(skin->isDark());
+    skin->setSystemDark(false);
+    skin->setSystemDark(true);
+    EXPECT_EQ(skin->value("webcamColor1"), 255u);
+    EXPECT_FALSE(skin->isDark());
 }
 
 TEST_F(StartupTest, StoredSpeakerLevelIsAppliedFirst) {

@@ -178,6 +178,39 @@ TEST_F(LoadTest, ConnectionsPerAddressAndInTotalAreRefusedWithAReason) {
     EXPECT_EQ(full->description, "The server is full. Try again later.");
 }
 
+TEST_F(LoadTest, APeersHugeTextsAreCutInTheLogAndItsRepeatedRefusalsCounted) {
+    ServerLimits limits;
+    limits.connectionsPerAddress = 0;
+    restartWith(limits);
+    brivo::test::LogCapture log;
+    const QString app(64 * 1024, QLatin1Char('a'));
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server().rtmpPort()).arg(app);
+    for (int i = 0; i < 20; ++i) {
+        brivo::rtmp::NetConnection nc;
+        QString code;
+        QObject::connect(&nc, &brivo::rtmp::NetConnection::netStatus, &nc,
+                         [&code](const brivo::rtmp::NetStatus& s) {
+                             if (code.isEmpty())
+                                 code = s.code;
+                         });
+        nc.connectTo(url);
+        ASSERT_TRUE(waitFor([&] { return code == "NetConnection.Connect.Rejected"; }, 10000))
+            << code.toStdString();
+    }
+    TestChatClient* c = connectClient();
+    for (int i = 0; i < 20; ++i)
+        c->call(QString(64 * 1024, QLatin1Char('m')));
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        if (!line.startsWith("brivo.rtmp.connection:")) { // the client's own address, not the server's
+            EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(log.matching("unknown application").size(), 1); // the other 19 are a count, later
+    EXPECT_EQ(log.matching("unknown method").size(), 1);
+}
+
 TEST_F(LoadTest, AConnectionThatDoesNotLogInIsClosedWhateverItSends) {
     TestChatClient* idle = connectClient();
     TestChatClient* user = guest("Stays");

@@ -6,6 +6,7 @@
 
 using namespace brivo::test;
 using brivo::amf::Value;
+using brivo::server::GuestHolds;
 namespace C = brivo::protocol::ChatClientService;
 namespace D = brivo::protocol::DataService;
 
@@ -104,14 +105,89 @@ TEST_F(LoginTest, GuestAccountsLastAsLongAsTheirSessions) {
     TestChatClient* g = guest("Passing");
     const int id = g->id();
     ASSERT_TRUE(server().store().users().byId(id));
-    g->close();
-    EXPECT_TRUE(waitFor([&] { return !server().store().users().byId(id); }));
+    ASSERT_TRUE(g->call(C::LOGOUT, {g->tokenValue()}).ok);
+    EXPECT_FALSE(server().store().users().byId(id));
+    // A lost connection keeps the account for the guest's return, for a while.
+    TestChatClient* lost = guest("Dropped");
+    const int lostId = lost->id();
+    lost->close();
+    ASSERT_TRUE(waitFor([&] { return !server().core().sessions().byUser(lostId); }));
+    EXPECT_TRUE(server().store().users().byId(lostId));
+    server().advanceClock(GuestHolds::HOLD_MS + 1);
+    EXPECT_FALSE(server().store().users().byId(lostId));
     // Those a crash left behind go at the next start.
     const auto left = server().store().users().create("Leftover", QString(), QString(), 4, true);
     ASSERT_TRUE(left);
     restartWith({});
     EXPECT_FALSE(server().store().users().byId(*left));
     EXPECT_TRUE(server().store().users().byLogin("alice"));
+}
+
+TEST_F(LoginTest, SilentGuestReloginReturnsToTheSameAccount) {
+    struct Case {
+        const char* why;
+        bool closeFirst; // the server saw the connection go (else it is still open, but quiet)
+        qint64 waitMs;   // server time before the login again
+        const char* silent;
+        bool sameId;
+    };
+    const Case cases[] = {
+        {"lost, back silently", true, 1000, "true", true},
+        {"lost, back silently near the end of the hold", true, GuestHolds::HOLD_MS - 1000, "true", true},
+        {"lost, back after the hold", true, GuestHolds::HOLD_MS + 1000, "true", false},
+        {"lost, a fresh login of the name", true, 1000, "false", false},
+        {"still known, its connection quiet", false, 7000, "true", true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const QString nick = QStringLiteral("Comer%1").arg(++n);
+        TestChatClient* before = guestIn(nick, lobby());
+        ASSERT_TRUE(before) << k.why;
+        const int id = before->id();
+        ASSERT_TRUE(guest(QStringLiteral("Later%1").arg(n))); // a fresh account cannot reuse the old id
+        if (k.closeFirst) {
+            before->close();
+            ASSERT_TRUE(waitFor([&] { return !server().core().sessions().byUser(id); })) << k.why;
+        }
+        server().advanceClock(k.waitMs);
+        const int usersBefore = int(server().store().users().allLogins().size());
+        TestChatClient* again = connectClient();
+        const CallOutcome r =
+            again->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0), Value::string(k.silent)});
+        ASSERT_EQ(r.map().value("status"), "ok")
+            << k.why << " " << r.map().value("message").toString().toStdString();
+        EXPECT_EQ(r.map().value("clientId").toInt() == id, k.sameId) << k.why;
+        // No account piles up: the old one is reused or has gone.
+        EXPECT_LE(int(server().store().users().allLogins().size()), usersBefore + (k.sameId ? 0 : 1))
+            << k.why;
+        EXPECT_EQ(bool(server().store().users().byId(id)), k.sameId) << k.why;
+        if (!k.closeFirst) {
+            EXPECT_TRUE(before->waitEvent("notification.user.loggedout")) << k.why;
+        }
+    }
+    // A guest whose client still pings keeps his name.
+    TestChatClient* live = guest("Pinging");
+    TestChatClient* other = connectClient();
+    const CallOutcome r =
+        other->call(C::LOGIN_GUEST, {Value::string("Pinging"), Value::number(0), Value::string("true")});
+    EXPECT_EQ(r.map().value("message"), "This nickname is already in use.");
+    EXPECT_TRUE(server().core().sessions().byUser(live->id()));
+}
+
+TEST(GuestHolds, OnlyTheLostGuestsAddressTakesTheAccountBackInTime) {
+    GuestHolds holds;
+    holds.hold("kim", 7, "10.0.0.1", 0);
+    EXPECT_TRUE(holds.heldElsewhere("kim", "10.0.0.2", 1000));
+    EXPECT_FALSE(holds.heldElsewhere("kim", "10.0.0.1", 1000));
+    EXPECT_EQ(holds.take("kim", "10.0.0.2", 1000), std::nullopt);
+    EXPECT_EQ(holds.take("kim", "10.0.0.1", GuestHolds::HOLD_MS), std::nullopt); // ran out
+    EXPECT_EQ(holds.take("kim", "10.0.0.1", 1000), 7);
+    EXPECT_EQ(holds.take("kim", "10.0.0.1", 1000), std::nullopt); // taken once
+    holds.hold("lee", 8, "10.0.0.1", 0);
+    holds.hold("max", 9, "10.0.0.1", 5000);
+    EXPECT_EQ(holds.expire(GuestHolds::HOLD_MS), QList<qint64>{8});
+    EXPECT_EQ(holds.release("max"), 9);
+    EXPECT_TRUE(holds.isEmpty());
 }
 
 TEST_F(LoginTest, SocialLoginIsRefusedWithAMessage) {

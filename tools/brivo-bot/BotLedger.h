@@ -36,10 +36,21 @@ public:
     /// Received live but not added to the room conversation by the chat view.
     std::atomic<quint64> notShown{0};
     std::atomic<quint64> reconnections{0};
+    /// Returns after which the session's user id was not the one it had before.
+    std::atomic<quint64> idChanges{0};
     std::atomic<quint64> logouts{0};
     std::atomic<quint64> roomSwitches{0};
     LatencyHistogram delivery;
     LatencyHistogram backInRoom;
+    // Media: the test pattern's pictures and the test tone, as the players saw and heard them.
+    std::atomic<quint64> framesDecoded{0};
+    std::atomic<quint64> framesShown{0};
+    std::atomic<quint64> framesMissed{0};
+    std::atomic<quint64> framesDropped{0};
+    std::atomic<quint64> framesBackwards{0};
+    std::atomic<quint64> toneSecondsJudged{0};
+    std::atomic<quint64> toneSecondsHeard{0};
+    LatencyHistogram captureToDisplay;
 
 private:
     mutable QMutex m_mutex;

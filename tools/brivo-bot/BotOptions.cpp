@@ -16,7 +16,6 @@ struct Flag {
 QList<Flag> flagsOf(BotOptions::Scenario s) {
     QList<Flag> f{
         {"url", "URL", "The chat server, rtmp://HOST:PORT/brivo."},
-        {"sessions", "N", "Simulated users in this process."},
         {"seconds", "S", "How long the scenario runs."},
         {"rate", "MSGS_PER_S", "Room messages per second, all sessions together."},
         {"rooms", "K", "Spread the sessions over the first K rooms in list order."},
@@ -30,6 +29,14 @@ QList<Flag> flagsOf(BotOptions::Scenario s) {
         {"server-pid", "PID", "The server process to measure (default: the one on the url's port)."},
         {"progress", "S", "Seconds between progress lines (default 10)."},
     };
+    if (s == BotOptions::Scenario::Media) {
+        f.append({"publishers", "P", "Sessions publishing \"Test pattern\" and \"Test tone\" (default 1)."});
+        f.append({"players", "N", "Sessions that only play them (default 2)."});
+        f.append({"max-gap-ms", "MS",
+                  "Longest stretch of a publisher's pictures a player may miss (default 1000)."});
+    } else {
+        f.insert(1, {"sessions", "N", "Simulated users in this process."});
+    }
     if (s == BotOptions::Scenario::Reconnect) {
         f.append({"cuts", "K", "Connections cut by the fault proxy, in all."});
         f.append({"holds", "N", "Times a connection's data is held back."});
@@ -50,6 +57,10 @@ QString describe(BotOptions::Scenario s) {
         return QStringLiteral("The sessions connect through a fault proxy that cuts connections (and "
                               "holds data back); they must reconnect, log in again silently, return to "
                               "their room and lose nothing.");
+    case BotOptions::Scenario::Media:
+        return QStringLiteral("P sessions publish the test pattern and the test tone, the others play them "
+                              "through the client's own streams; every picture's frame counter and "
+                              "capture time are read, and the tone is listened for.");
     }
     return {};
 }
@@ -64,6 +75,8 @@ QString BotOptions::scenarioName(Scenario s) {
         return QStringLiteral("churn");
     case Scenario::Reconnect:
         return QStringLiteral("reconnect");
+    case Scenario::Media:
+        return QStringLiteral("media");
     }
     return {};
 }
@@ -75,9 +88,11 @@ QString BotOptions::usage() {
         "  chat       --url rtmp://HOST:PORT/brivo --sessions N --rate MSGS_PER_S --seconds S [--rooms K] "
         "[--json FILE]\n"
         "  churn      --url ... --sessions N --seconds S\n"
-        "  reconnect  --url ... --sessions N --cuts K [--seconds S]\n\n"
+        "  reconnect  --url ... --sessions N --cuts K [--seconds S]\n"
+        "  media      --url ... --publishers P --players N --seconds S\n\n"
         "brivo-bot SCENARIO --help lists every option. The exit status is 1 when a message was lost or "
-        "duplicated, a session did not end in its room or a member list was wrong.\n");
+        "duplicated, a session did not end in its room or a member list was wrong, or (media) a player "
+        "did not see every publisher's pictures advance or did not hear the tone.\n");
 }
 
 bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, QString* error) {
@@ -89,6 +104,8 @@ bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, 
         s = Scenario::Churn;
     else if (name == QLatin1String("reconnect"))
         s = Scenario::Reconnect;
+    else if (name == QLatin1String("media"))
+        s = Scenario::Media;
     else {
         *error = name.isEmpty() ? QStringLiteral("no scenario given")
                                 : QStringLiteral("unknown scenario \"%1\"").arg(name);
@@ -133,7 +150,8 @@ bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, 
     };
     o.url = p.value(QStringLiteral("url"));
     o.webUrl = p.value(QStringLiteral("web"));
-    o.sessions = number("sessions", o.sessions, 1);
+    if (s != Scenario::Media)
+        o.sessions = number("sessions", o.sessions, 1);
     o.seconds = number("seconds", o.seconds, 1);
     o.rate = number("rate", o.rate, 0);
     o.rooms = number("rooms", o.rooms, 1);
@@ -146,6 +164,12 @@ bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, 
         o.holdMs = number("hold-ms", o.holdMs, 1);
         if (!p.isSet(QStringLiteral("seconds")))
             o.seconds = std::max(20, o.cuts * 3 / std::max(1, o.sessions) * 2);
+    }
+    if (s == Scenario::Media) {
+        o.publishers = number("publishers", o.publishers, 1);
+        o.players = number("players", o.players, 0);
+        o.maxGapMs = number("max-gap-ms", o.maxGapMs, 1);
+        o.sessions = o.publishers + o.players;
     }
     if (!allOk)
         return false;

@@ -7,7 +7,7 @@ namespace brivo::bot {
 
 /// One run's command line.
 struct BotOptions {
-    enum class Scenario { Chat, Churn, Reconnect };
+    enum class Scenario { Chat, Churn, Reconnect, Media };
 
     Scenario scenario = Scenario::Chat;
     QString url;    ///< rtmp://HOST:PORT/brivo
@@ -19,6 +19,9 @@ struct BotOptions {
     int cuts = 0;  ///< reconnect: connections cut in all
     int holds = 0; ///< reconnect: times a connection's data is held back
     int holdMs = 2000;
+    int publishers = 1;     ///< media: sessions publishing the test pattern and tone (the first ones)
+    int players = 2;        ///< media: sessions only playing them
+    int maxGapMs = 1000;    ///< media: the longest stretch of a publisher's pictures a player may miss
     double loginRate = 200; ///< sessions started per second
     QString accountPrefix;  ///< member accounts PREFIX<i> in place of guests
     QString password;

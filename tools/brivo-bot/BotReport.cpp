@@ -20,8 +20,21 @@ QString ms(const DelayFigures& d) {
 
 } // namespace
 
+// Seconds of sound lost to a jitter buffer refilling or a stream starting are tolerated; a tone
+// missing in more than a tenth of them is not.
+constexpr double TONE_HEARD_AT_LEAST = 0.9;
+
+bool MediaFigures::ok() const {
+    const bool toneHeard =
+        publishers == 0 || (toneSecondsJudged > 0 &&
+                            double(toneSecondsHeard) >= TONE_HEARD_AT_LEAST * double(toneSecondsJudged));
+    return pairsAdvancing == pairs && framesBackwards == 0 && maxGapMs <= maxGapAllowedMs &&
+           (pairs == 0 || toneHeard);
+}
+
 bool BotReport::ok() const {
-    return lost == 0 && duplicated == 0 && memberMismatches == 0 && sessionsInRoom == sessions;
+    return lost == 0 && duplicated == 0 && memberMismatches == 0 && sessionsInRoom == sessions &&
+           (!hasMedia || media.ok());
 }
 
 QJsonObject BotReport::toJson() const {
@@ -30,7 +43,7 @@ QJsonObject BotReport::toJson() const {
         s.append(QJsonObject{{"t_s", u.atSeconds},
                              {"server_rss_kb", double(u.serverRssKb)},
                              {"bot_rss_kb", double(u.botRssKb)}});
-    return {
+    QJsonObject json{
         {"scenario", scenario},
         {"ok", ok()},
         {"sessions", sessions},
@@ -51,6 +64,7 @@ QJsonObject BotReport::toJson() const {
         {"cuts", double(cuts)},
         {"holds", double(holds)},
         {"reconnections", double(reconnections)},
+        {"id_changes", double(idChanges)},
         {"logouts", double(logouts)},
         {"room_switches", double(roomSwitches)},
         {"member_mismatches", memberMismatches},
@@ -64,6 +78,25 @@ QJsonObject BotReport::toJson() const {
         {"server_rss_growth_percent", serverRssGrowthPercent},
         {"samples", s},
     };
+    if (hasMedia)
+        json.insert("media", QJsonObject{
+                                 {"publishers", media.publishers},
+                                 {"players", media.players},
+                                 {"pairs", media.pairs},
+                                 {"pairs_advancing", media.pairsAdvancing},
+                                 {"first_stuck", media.firstStuck},
+                                 {"frames_decoded", double(media.framesDecoded)},
+                                 {"frames_shown", double(media.framesShown)},
+                                 {"frames_missed", double(media.framesMissed)},
+                                 {"frames_dropped", double(media.framesDropped)},
+                                 {"frames_unreadable", double(media.framesUnreadable)},
+                                 {"frames_backwards", double(media.framesBackwards)},
+                                 {"max_gap_ms", media.maxGapMs},
+                                 {"capture_to_display", delays(media.captureToDisplay)},
+                                 {"tone_seconds_judged", double(media.toneSecondsJudged)},
+                                 {"tone_seconds_heard", double(media.toneSecondsHeard)},
+                             });
+    return json;
 }
 
 QString BotReport::toText() const {
@@ -88,15 +121,41 @@ QString BotReport::toText() const {
              .arg(recovered);
     t += QStringLiteral("delivery: %1\n").arg(ms(delivery));
     if (cuts || holds || reconnections)
-        t += QStringLiteral("faults: %1 cuts, %2 holds; %3 reconnections, back in the room: %4\n")
+        t += QStringLiteral("faults: %1 cuts, %2 holds; %3 reconnections (%5 under another user id), back in "
+                            "the room: %4\n")
                  .arg(cuts)
                  .arg(holds)
                  .arg(reconnections)
-                 .arg(ms(backInRoom));
+                 .arg(ms(backInRoom))
+                 .arg(idChanges);
     if (logouts || roomSwitches)
         t += QStringLiteral("churn: %1 logouts and logins again, %2 room switches\n")
                  .arg(logouts)
                  .arg(roomSwitches);
+    if (hasMedia) {
+        const MediaFigures& m = media;
+        t += QStringLiteral("media: %1 publishers, %2 players; %3 of %4 pairs advancing%5\n")
+                 .arg(m.publishers)
+                 .arg(m.players)
+                 .arg(m.pairsAdvancing)
+                 .arg(m.pairs)
+                 .arg(m.firstStuck.isEmpty() ? QString() : QStringLiteral(" (") + m.firstStuck + ')');
+        t += QStringLiteral(
+                 "frames: %1 decoded, %2 shown, %3 missed, %4 dropped by the players, %5 unreadable, "
+                 "%6 backwards; longest gap %7 ms (allowed %8)\n")
+                 .arg(m.framesDecoded)
+                 .arg(m.framesShown)
+                 .arg(m.framesMissed)
+                 .arg(m.framesDropped)
+                 .arg(m.framesUnreadable)
+                 .arg(m.framesBackwards)
+                 .arg(m.maxGapMs, 0, 'f', 0)
+                 .arg(m.maxGapAllowedMs);
+        t += QStringLiteral("capture to display: %1\n").arg(ms(m.captureToDisplay));
+        t += QStringLiteral("tone: heard in %1 of %2 seconds judged\n")
+                 .arg(m.toneSecondsHeard)
+                 .arg(m.toneSecondsJudged);
+    }
     t += QStringLiteral("member lists: %1 wrong%2; logins refused: %3\n")
              .arg(memberMismatches)
              .arg(firstMismatch.isEmpty() ? QString() : QStringLiteral(" (") + firstMismatch + ')')

@@ -21,6 +21,28 @@ struct DelayFigures {
     quint64 count = 0;
 };
 
+/// The media scenario's findings, over every pair of a player and a publisher it plays.
+struct MediaFigures {
+    int publishers = 0;
+    int players = 0;
+    int pairs = 0;          ///< (session, publisher) pairs that should play, publishers among themselves too
+    int pairsAdvancing = 0; ///< of these, pictures still advancing at the end of the run
+    QString firstStuck;     ///< the first pair that did not advance
+    quint64 framesDecoded = 0;
+    quint64 framesShown = 0;
+    quint64 framesMissed = 0; ///< publisher's frames never shown between two shown ones
+    quint64 framesDropped = 0;
+    quint64 framesUnreadable = 0;
+    quint64 framesBackwards = 0;
+    double maxGapMs = 0;
+    int maxGapAllowedMs = 0;
+    DelayFigures captureToDisplay;
+    quint64 toneSecondsJudged = 0;
+    quint64 toneSecondsHeard = 0;
+
+    bool ok() const;
+};
+
 /// The outcome of a run: what the final line and --json show.
 struct BotReport {
     QString scenario;
@@ -42,6 +64,7 @@ struct BotReport {
     quint64 cuts = 0;
     quint64 holds = 0;
     quint64 reconnections = 0;
+    quint64 idChanges = 0; ///< returns under another user id than before
     quint64 logouts = 0;
     quint64 roomSwitches = 0;
     int memberMismatches = 0;
@@ -56,8 +79,11 @@ struct BotReport {
     /// Server memory growth from a sixth of the run to its end, in percent.
     double serverRssGrowthPercent = 0;
     QVector<UsageSample> samples;
+    bool hasMedia = false;
+    MediaFigures media;
 
-    /// Nothing lost or duplicated, every session in its room with the right members.
+    /// Nothing lost or duplicated, every session in its room with the right members; with media,
+    /// every publisher's pictures advancing everywhere and the tone heard.
     bool ok() const;
     QJsonObject toJson() const;
     QString toText() const;

@@ -3,6 +3,7 @@
 #include "BotLog.h"
 #include "BotSession.h"
 #include "FaultProxy.h"
+#include "MediaWatch.h"
 #include "ProcessUsage.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ constexpr int START_TICK_MS = 50;
 constexpr qint64 GRACE_US = 1'000'000;
 constexpr qint64 DRAIN_MS = 2000;
 constexpr int MEMBER_TRIES = 15;
+// A publisher's pictures count as advancing at a player that showed one this close to the end.
+constexpr qint64 ADVANCING_US = 2'000'000;
 
 void raiseDescriptorLimit() {
     rlimit l{};
@@ -84,7 +87,9 @@ BotScenario::BotScenario(const BotOptions& options, QObject* parent)
             m_owedMessages += m_o.rate * dt;
             tickSend();
             if (m_proxy) {
-                m_owedFaults += double(m_o.cuts + m_o.holds) / m_o.seconds * dt;
+                // Spread over the first nine tenths, so that the last one is not lost to rounding
+                // or to a moment without a live link at the very end.
+                m_owedFaults += double(m_o.cuts + m_o.holds) / (0.9 * m_o.seconds) * dt;
                 tickFaults();
             }
             if (m_o.scenario == BotOptions::Scenario::Churn) {
@@ -147,6 +152,8 @@ void BotScenario::start() {
         setup.password = m_o.password;
         setup.prefsDir = m_prefs.filePath(QString::number(i));
         setup.runTag = m_o.runTag;
+        setup.watchMedia = m_o.scenario == BotOptions::Scenario::Media;
+        setup.publisher = setup.watchMedia && i < m_o.publishers;
         Slot& s = m_slots[size_t(i)];
         s.roomOrdinal = roomOrdinalFor(i);
         s.thread = std::make_unique<QThread>();
@@ -249,6 +256,7 @@ void BotScenario::tickChurn() {
 
 void BotScenario::beginSettling() {
     m_phase = Phase::Settling;
+    m_runEndUs = BotLedger::nowUs();
     m_phaseStartMs = m_clock.elapsed();
     for (Slot& s : m_slots) {
         if (!s.loggedIn) {
@@ -288,10 +296,21 @@ void BotScenario::progressLine() {
             .arg(m_ledger.reconnections.load())
             .arg(double(u.serverRssKb) / 1024, 0, 'f', 1)
             .arg(double(u.botRssKb) / 1024, 0, 'f', 1);
+    QString media;
+    if (m_o.scenario == BotOptions::Scenario::Media)
+        media = QStringLiteral(", frames shown %1 missed %2 dropped %3, capture to display p50 %4 ms p99 "
+                               "%5 ms, tone %6/%7 s")
+                    .arg(m_ledger.framesShown.load())
+                    .arg(m_ledger.framesMissed.load())
+                    .arg(m_ledger.framesDropped.load())
+                    .arg(double(m_ledger.captureToDisplay.quantileUs(0.5)) / 1000, 0, 'f', 1)
+                    .arg(double(m_ledger.captureToDisplay.quantileUs(0.99)) / 1000, 0, 'f', 1)
+                    .arg(m_ledger.toneSecondsHeard.load())
+                    .arg(m_ledger.toneSecondsJudged.load());
     if (m_progress)
-        m_progress(line);
+        m_progress(line + media);
     else
-        qCInfo(lcBotScenario).noquote() << line;
+        qCInfo(lcBotScenario).noquote() << line + media;
 }
 
 void BotScenario::checkMembers() {
@@ -387,6 +406,7 @@ void BotScenario::finish() {
     r.notShown = m_ledger.notShown.load();
     r.loginsFailed = quint64(m_ledger.loginsFailed.load());
     r.reconnections = m_ledger.reconnections.load();
+    r.idChanges = m_ledger.idChanges.load();
     r.logouts = m_ledger.logouts.load();
     r.roomSwitches = m_ledger.roomSwitches.load();
     r.delivery = figures(m_ledger.delivery);
@@ -421,11 +441,50 @@ void BotScenario::finish() {
             }
         }
     }
+    if (m_o.scenario == BotOptions::Scenario::Media)
+        collectMedia();
     for (Slot& s : m_slots) {
         delete s.session; // its thread has ended
         s.session = nullptr;
     }
     emit finished(r);
+}
+
+void BotScenario::collectMedia() {
+    MediaFigures& m = m_report.media;
+    m_report.hasMedia = true;
+    m.publishers = m_o.publishers;
+    m.players = m_o.players;
+    m.maxGapAllowedMs = m_o.maxGapMs;
+    m.framesDecoded = m_ledger.framesDecoded.load();
+    m.framesShown = m_ledger.framesShown.load();
+    m.framesMissed = m_ledger.framesMissed.load();
+    m.framesDropped = m_ledger.framesDropped.load();
+    m.framesBackwards = m_ledger.framesBackwards.load();
+    m.toneSecondsJudged = m_ledger.toneSecondsJudged.load();
+    m.toneSecondsHeard = m_ledger.toneSecondsHeard.load();
+    m.captureToDisplay = figures(m_ledger.captureToDisplay);
+    // Every session plays every publisher but itself.
+    for (const Slot& watcher : m_slots) {
+        const MediaWatch* watch = watcher.session->media();
+        for (int p = 0; p < m_o.publishers && p < int(m_slots.size()); ++p) {
+            const BotSession& publisher = *m_slots[size_t(p)].session;
+            if (&publisher == watcher.session || !watch)
+                continue;
+            ++m.pairs;
+            const StreamTally t = watch->tallies().value(publisher.nickname());
+            m.framesUnreadable += t.unreadable;
+            m.maxGapMs = std::max(m.maxGapMs, double(t.maxGapMs));
+            if (t.shown > 0 && t.lastShownUs >= m_runEndUs - ADVANCING_US)
+                ++m.pairsAdvancing;
+            else if (m.firstStuck.isEmpty())
+                m.firstStuck = QStringLiteral("%1 saw %2 frames of %3, the last %4 s before the end")
+                                   .arg(watcher.session->nickname())
+                                   .arg(t.shown)
+                                   .arg(publisher.nickname())
+                                   .arg(t.shown ? double(m_runEndUs - t.lastShownUs) / 1e6 : 0, 0, 'f', 1);
+        }
+    }
 }
 
 } // namespace brivo::bot

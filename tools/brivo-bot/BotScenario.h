@@ -58,6 +58,7 @@ private:
     void finish();
     void sample();
     int roomOrdinalFor(int index) const;
+    void collectMedia();
 
     BotOptions m_o;
     BotLedger m_ledger;
@@ -68,6 +69,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_runStartMs = 0;
     qint64 m_phaseStartMs = 0;
+    qint64 m_runEndUs = 0;
     int m_started = 0;
     int m_nextSender = 0;
     double m_owedMessages = 0;

@@ -2,10 +2,12 @@
 
 #include "BotLedger.h"
 #include "BotLog.h"
+#include "MediaWatch.h"
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
 #include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/Options.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
@@ -13,6 +15,7 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
+#include "media/MediaDevices.h"
 #include "preloader/Config.h"
 #include "util/Singleton.h"
 #include "views/Home.h"
@@ -68,6 +71,8 @@ void BotSession::start() {
         BEFORE_VIEW);
     events->subscribe(ServerEvent::MESSAGE_ROOM, this, &BotSession::onMessage, AFTER_VIEW);
     m_app->start();
+    if (m_setup.watchMedia)
+        m_media = new MediaWatch(m_ledger, this);
 }
 
 void BotSession::login() {
@@ -125,11 +130,16 @@ void BotSession::takeHistory() {
 void BotSession::onFirstRoom() {
     // The room's last messages have just been shown: what the session missed while away.
     takeHistory();
+    const qint32 id = Options::getInstance()->userId();
     if (m_lostAtUs != 0) {
         m_ledger->backInRoom.add(BotLedger::nowUs() - m_lostAtUs);
         m_ledger->reconnections.fetch_add(1, std::memory_order_relaxed);
         m_lostAtUs = 0;
+        // A silent re-login returns to the same account.
+        if (id != m_userId)
+            m_ledger->idChanges.fetch_add(1, std::memory_order_relaxed);
     }
+    m_userId = id;
     auto* rooms = RoomsManager::getInstance();
     const qint32 target = targetRoomId();
     if (target != rooms->currentRoomId()) {
@@ -158,6 +168,30 @@ void BotSession::enter(qint32 room) {
     m_stays.append({room, BotLedger::nowUs()});
     m_ledger->sessionsInRoom.fetch_add(1, std::memory_order_relaxed);
     emit inRoomChanged(m_index, true);
+    if (m_setup.publisher && !m_publishing)
+        startPublishing();
+}
+
+void BotSession::startPublishing() {
+    // As a user would: the synthetic devices in the settings panel, then webcam, microphone and
+    // hands-free speaking on. The client republishes by itself after a reconnection.
+    if (!m_app->home())
+        return;
+    m_publishing = true;
+    ChatViewMediaControls* controls = m_app->home()->chat()->media();
+    controls->createWebcamArea();
+    controls->selectCamera(int(controls->availableCameras().indexOf(media::MediaDevices::kTestPattern)));
+    controls->selectMicrophone(int(controls->availableMics().indexOf(media::MediaDevices::kTestTone)));
+    // One publish request at a time: a second one before the server confirmed the first would
+    // leave the camera's waiting callback unrun.
+    connect(
+        controls, &ChatViewMediaControls::videoEnabledChanged, this,
+        [controls] {
+            controls->toggleVoice(true);
+            controls->toggleHandsfree(true);
+        },
+        Qt::SingleShotConnection);
+    controls->toggleCamera(true);
 }
 
 void BotSession::leave() {
@@ -233,6 +267,8 @@ RoomSnapshot BotSession::snapshot() const {
 
 void BotSession::teardown() {
     leave();
+    if (m_media)
+        m_media->finish();
     ServerEventsManager::getInstance()->unsubscribe({}, this);
     Singletons::resetAll();
     LocalPreferenceStore::resetAll();

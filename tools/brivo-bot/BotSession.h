@@ -17,15 +17,18 @@ class ServerEvent;
 namespace brivo::bot {
 
 class BotLedger;
+class MediaWatch;
 
 /// Where a session is told to connect and how it logs in.
 struct SessionSetup {
     QString rtmpUrl;
     QString webUrl;
     QString nickname;
-    QString password; ///< empty: a guest login under the nickname
-    QString prefsDir; ///< the session's own preference stores
-    QString runTag;   ///< marks this run's messages
+    QString password;        ///< empty: a guest login under the nickname
+    QString prefsDir;        ///< the session's own preference stores
+    QString runTag;          ///< marks this run's messages
+    bool watchMedia = false; ///< reads the pictures and sound the client plays
+    bool publisher = false;  ///< publishes "Test pattern" and "Test tone" once in its room
 };
 
 /// A stretch of time a session spent in one room, as its own client saw it.
@@ -60,6 +63,8 @@ public:
     const QSet<int>& echoed() const { return m_echoed; }
     /// Messages shown from the room's stored history on a return, per sender nickname.
     const QHash<QString, QSet<int>>& recovered() const { return m_recovered; }
+    /// What the session saw and heard of the publishers (null unless it watches media).
+    const MediaWatch* media() const { return m_media; }
 
 public slots:
     /// Opens the connection and logs in once the start-up settings are in.
@@ -87,6 +92,7 @@ private:
     void enter(qint32 room);
     qint32 targetRoomId() const;
     void leave();
+    void startPublishing();
 
     const int m_index;
     const SessionSetup m_setup;
@@ -104,6 +110,9 @@ private:
     QSet<int> m_echoed;
     QHash<QString, QSet<int>> m_recovered;
     int m_rowsAtLoss = -1;
+    qint32 m_userId = 0;
+    MediaWatch* m_media = nullptr;
+    bool m_publishing = false;
 };
 
 } // namespace brivo::bot

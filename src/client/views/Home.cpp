@@ -8,7 +8,6 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "util/VariantUtil.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
@@ -104,7 +103,7 @@ void Home::openPrivateChat(const QSharedPointer<ChatClient>& client) {
 }
 
 void Home::onUserSelected(qint32 userID) {
-    const auto client = ModelAccess::client(userID);
+    const auto client = ChatClient::getById(userID);
     // The own row opens no conversation with oneself.
     if (!client || client->isLocal())
         return;

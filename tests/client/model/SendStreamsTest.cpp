@@ -152,6 +152,10 @@ TEST_F(SendStreamsTest, ReconnectionRepublishesUnderANewNameAndAnnouncesTheChang
     EXPECT_EQ(underlying(publicStream())->log,
               (QStringList{"microphone Test tone", "publish brivo-" + second + " live"}));
     underlying(publicStream())->status("NetStream.Publish.Start");
+    // The new id is told once the silent re-login has brought the user back into the room.
+    EXPECT_EQ(sent("ChatClientService.setFarId").size(), 1);
+    EXPECT_TRUE(sent("DataService.postEvent").isEmpty());
+    emit RoomsManager::getInstance()->firstRoom();
     EXPECT_EQ(sent("ChatClientService.setFarId").size(), 2);
     const auto posts = sent("DataService.postEvent");
     ASSERT_EQ(posts.size(), 1);

@@ -70,6 +70,7 @@ bool SkinPreferences::setSkinInstance(const QString& templateText) {
             next.setValue(i, k.rule == SkinRule::Defaulted ? k.resetValue : skinAbsentValue(k.kind));
     }
     m_dark = false;
+    m_followSystem = false;
     commit(next);
     return true;
 }
@@ -99,6 +100,7 @@ bool SkinPreferences::setValue(const QString& key, const QVariant& v) {
         return false;
     SkinInstance next = m_values;
     next.setValue(i, v);
+    m_followSystem = false;
     commit(next);
     return true;
 }
@@ -148,10 +150,30 @@ QString SkinPreferences::darkTemplate() {
 
 void SkinPreferences::applyDarkTemplate() {
     const QString text = darkTemplate();
+    const bool following = m_followSystem;
     if (!text.isEmpty() && setSkinInstance(text)) {
         m_dark = true;
+        m_followSystem = following;
         emit skinChanged();
     }
+}
+
+void SkinPreferences::followSystemLook() {
+    m_followSystem = true;
+    if (m_systemDark) {
+        applyDarkTemplate();
+    } else if (m_dark) {
+        reset();
+        emit skinChanged();
+    }
+}
+
+void SkinPreferences::setSystemDark(bool dark) {
+    if (dark == m_systemDark)
+        return;
+    m_systemDark = dark;
+    if (m_followSystem)
+        followSystemLook();
 }
 
 void SkinPreferences::commit(const SkinInstance& next) {

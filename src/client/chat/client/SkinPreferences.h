@@ -56,9 +56,15 @@ public:
     QString textColor() const;
     /// Applies the built-in dark template (when the site has none and the system is dark).
     void applyDarkTemplate();
-    /// Whether the system shows dark colours (set by the application from its palette).
+    /// For a site without a template: the look follows the system's dark mode from now on, the
+    /// built-in dark template while it is dark, the reset values while it is light. A template
+    /// applied or a value set afterwards ends this.
+    void followSystemLook();
+    bool followsSystemLook() const { return m_followSystem; }
+    /// Whether the system shows dark colours (set by the application from its palette, again
+    /// whenever the palette changes).
     bool systemDark() const { return m_systemDark; }
-    void setSystemDark(bool dark) { m_systemDark = dark; }
+    void setSystemDark(bool dark);
     /// The built-in dark template text.
     static QString darkTemplate();
 
@@ -78,6 +84,7 @@ private:
     int m_resetCount = 0;
     bool m_dark = false;
     bool m_systemDark = false;
+    bool m_followSystem = false;
 };
 
 } // namespace brivo

@@ -19,7 +19,6 @@
 #include "util/MessageMarkup.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
-#include "views/ModelAccess.h"
 #include "views/support/GlobalMessageHolder.h"
 
 #include <QLocale>
@@ -63,7 +62,7 @@ ChatView::ChatView(QObject* parent)
     watchCurrentRoom();
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
             this, &ChatView::onConnectionLost);
-    if (ModelAccess::localClient())
+    if (ChatClient::getLocalChatClient())
         m_input->applyFontSettings();
 }
 
@@ -148,7 +147,7 @@ void ChatView::watchCurrentRoom() {
     disconnect(m_roomCaption);
     disconnect(m_roomName);
     disconnect(m_roomMembers);
-    if (const auto room = ModelAccess::currentRoom()) {
+    if (const auto room = RoomsManager::getInstance()->currentRoom()) {
         m_roomCaption = connect(room.data(), &ChatRoom::chatRoomCaptionChanged, this, &ChatView::roomChanged);
         m_roomName = connect(room.data(), &ChatRoom::roomNameChanged, this, &ChatView::roomChanged);
         m_roomMembers =
@@ -158,12 +157,12 @@ void ChatView::watchCurrentRoom() {
 }
 
 QString ChatView::roomTitle() const {
-    const auto room = ModelAccess::currentRoom();
+    const auto room = RoomsManager::getInstance()->currentRoom();
     return room ? room->name() : tr("No room");
 }
 
 QString ChatView::roomMembers() const {
-    const auto room = ModelAccess::currentRoom();
+    const auto room = RoomsManager::getInstance()->currentRoom();
     return room ? tr("%n in the room", nullptr, room->clientsCount()) : QString();
 }
 
@@ -203,7 +202,7 @@ void ChatView::onMessageRoom(ServerEvent& e) {
     if (!e.isReceiverChatRoomExists() || !e.isSenderChatClientExists() || !e.isReceiverRoomCurrent() ||
         e.isSenderChatClientLocal())
         return;
-    receiveMessage(ModelAccess::nicknameCensored(*e.senderChatClient()), VariantUtil::toString(e.body()));
+    receiveMessage(e.senderChatClient()->nicknameCensored(), VariantUtil::toString(e.body()));
 }
 
 void ChatView::onClearText(ServerEvent& e) {
@@ -216,16 +215,16 @@ void ChatView::onClearText(ServerEvent& e) {
 }
 
 void ChatView::onEnterRoom(ServerEvent& e) {
-    if (!userNoticeTest(e) || !ModelAccess::isVisible(*e.senderChatClient()))
+    if (!userNoticeTest(e) || !e.senderChatClient()->visible())
         return;
     const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::ENTER_ROOM);
     if (VariantUtil::isNone(tmpl))
         return;
     const auto sender = e.senderChatClient();
     const QString country =
-        ModelAccess::localGroupAllows(Permissions::USE_IP2C) ? ModelAccess::country(*sender) : QString();
+        ChatClient::localGroupAllows(Permissions::USE_IP2C) ? sender->country() : QString();
     appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
-        ModelAccess::nicknameCensored(*sender), VariantUtil::toString(tmpl), m_input->input(), country));
+        sender->nicknameCensored(), VariantUtil::toString(tmpl), m_input->input(), country));
 }
 
 void ChatView::onTimedOut(ServerEvent& e) {
@@ -235,30 +234,29 @@ void ChatView::onTimedOut(ServerEvent& e) {
     if (VariantUtil::isNone(tmpl))
         return;
     appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
-        ModelAccess::nicknameCensored(*e.senderChatClient()), VariantUtil::toString(tmpl), m_input->input()));
+        e.senderChatClient()->nicknameCensored(), VariantUtil::toString(tmpl), m_input->input()));
 }
 
 void ChatView::onLeaveRoom(ServerEvent& e) {
     // Shown only when the site configured a leave template.
-    if (!userNoticeTest(e) || !ModelAccess::isVisible(*e.senderChatClient()))
+    if (!userNoticeTest(e) || !e.senderChatClient()->visible())
         return;
     const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::LEAVE_ROOM);
     const QString text = VariantUtil::toString(tmpl);
     if (text.isEmpty())
         return;
-    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
-        ModelAccess::nicknameCensored(*e.senderChatClient()), text, m_input->input()));
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(e.senderChatClient()->nicknameCensored(),
+                                                                 text, m_input->input()));
 }
 
 void ChatView::moderationNotice(ServerEvent& e, qint32 subjectId, const QString& text, const QString& sound) {
     if (!moderationNoticeTest(e))
         return;
-    const auto subject = ModelAccess::client(subjectId);
+    const auto subject = ChatClient::getById(subjectId);
     if (!subject)
         return;
     appendNotice(ParagraphBuilder::getServiceMessageWithTwoNicknames(
-        ModelAccess::nicknameCensored(*subject), ModelAccess::nicknameCensored(*e.senderChatClient()), text,
-        m_input->input()));
+        subject->nicknameCensored(), e.senderChatClient()->nicknameCensored(), text, m_input->input()));
     if (!sound.isEmpty())
         playSound(sound);
 }
@@ -281,7 +279,7 @@ void ChatView::onBannedText(ServerEvent& e) {
     if (!moderationNoticeTest(e) || !e.isBodyChatClientExists())
         return;
     moderationNotice(e, e.bodyAsId(), QStringLiteral(" has been gagged by "), {});
-    if (ModelAccess::nicknameCensored(*e.bodyChatClient()) == Globals::getInstance()->user())
+    if (e.bodyChatClient()->nicknameCensored() == Globals::getInstance()->user())
         Globals::getInstance()->setBGagged(true);
 }
 
@@ -297,8 +295,7 @@ void ChatView::onInviteWebcam(ServerEvent& e) {
     if (!sender->publicStream())
         return;
     playSound(SoundType::INVITE_RECEIVED);
-    emit invitation(ModelAccess::nicknameCensored(*sender) +
-                        QStringLiteral(" invite you to view webcam. Do you want?"),
+    emit invitation(sender->nicknameCensored() + QStringLiteral(" invite you to view webcam. Do you want?"),
                     QStringLiteral("webcam"), sender->id());
 }
 
@@ -307,25 +304,25 @@ void ChatView::onInviteRoom(ServerEvent& e) {
     if (!sender || BlockedManager::getInstance()->isBlocked(sender))
         return;
     const qint32 roomId = e.bodyAsId();
-    const auto room = ModelAccess::room(roomId);
+    const auto room = ChatRoom::getById(roomId);
     if (!room)
         return;
-    emit invitation(ModelAccess::nicknameCensored(*sender) + QStringLiteral(" invite you to the '") +
+    emit invitation(sender->nicknameCensored() + QStringLiteral(" invite you to the '") +
                         VariantUtil::toString(room->record().value("name")) +
                         QStringLiteral("' room. Do you want?"),
                     QStringLiteral("room"), roomId);
 }
 
 void ChatView::acceptRoomInvitation(int roomId) {
-    if (const auto room = ModelAccess::room(roomId))
-        ModelAccess::switchRoom(room);
+    if (const auto room = ChatRoom::getById(roomId))
+        RoomsManager::getInstance()->switchRoom(room);
 }
 
 void ChatView::onChangeRoom(ServerEvent& e) {
     if (e.receiverId() != Options::getInstance()->userId())
         return;
-    if (const auto room = ModelAccess::room(e.bodyAsId()))
-        ModelAccess::switchRoom(room);
+    if (const auto room = ChatRoom::getById(e.bodyAsId()))
+        RoomsManager::getInstance()->switchRoom(room);
 }
 
 // Own messages and room switches -------------------------------------------------------------
@@ -425,13 +422,13 @@ void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVaria
 
 void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
     QString welcome;
-    const auto room = ModelAccess::currentRoom();
+    const auto room = RoomsManager::getInstance()->currentRoom();
     if (room) {
-        welcome = ModelAccess::welcomeMessage(*room);
-        const auto local = ModelAccess::localClient();
+        welcome = room->welcomeMessage();
+        const auto local = ChatClient::getLocalChatClient();
         const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
         if (at >= 0)
-            welcome.replace(at, 10, local ? ModelAccess::nicknameCensored(*local) : QString());
+            welcome.replace(at, 10, local ? local->nicknameCensored() : QString());
     }
     // A switch always starts the conversation anew, even into the room shown.
     m_roomShown = 0;
@@ -469,8 +466,8 @@ void ChatView::fontBack() {
 
 namespace {
 ClientSettings* localSettings() {
-    const auto local = ModelAccess::localClient();
-    return local ? ModelAccess::settings(*local) : nullptr;
+    const auto local = ChatClient::getLocalChatClient();
+    return local ? local->settings() : nullptr;
 }
 } // namespace
 

@@ -20,7 +20,6 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/PrivateMessageSendCheck.h"
 #include "util/VariantUtil.h"
-#include "views/ModelAccess.h"
 #include "views/main/ChatView.h"
 
 #include <cmath>
@@ -49,7 +48,7 @@ PrivateChatView::PrivateChatView(QObject* parent)
             &PrivateChatView::buddyStateChanged);
     connect(BlockedManager::getInstance(), &BlockedManager::blockedUsersCollectionChanged, this,
             &PrivateChatView::blockedStateChanged);
-    QAbstractItemModel* rooms = ModelAccess::roomsModel();
+    QAbstractItemModel* rooms = RoomsManager::getInstance()->rooms();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rooms, signal, this, &PrivateChatView::availableRoomsChanged);
     connect(rooms, &QAbstractItemModel::modelReset, this, &PrivateChatView::availableRoomsChanged);
@@ -161,7 +160,7 @@ void PrivateChatView::addMessage(const QString& text) {
 }
 
 void PrivateChatView::receiveMessage(ChatClient* clientFrom, const QString& text) {
-    receiveMessage(clientFrom ? ModelAccess::client(clientFrom->id()) : QSharedPointer<ChatClient>(), text);
+    receiveMessage(clientFrom ? ChatClient::getById(clientFrom->id()) : QSharedPointer<ChatClient>(), text);
 }
 
 void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFrom, const QString& text) {
@@ -274,7 +273,7 @@ bool PrivateChatView::buttonManageVisible() const {
 }
 
 bool PrivateChatView::buttonGlobalMessageVisible() const {
-    return ModelAccess::localGroupAllows(Permissions::GLOBAL_MESSAGES);
+    return ChatClient::localGroupAllows(Permissions::GLOBAL_MESSAGES);
 }
 
 // Buddies, blocking, invitations ----------------------------------------------------------------
@@ -332,7 +331,7 @@ bool PrivateChatView::inviteToWebcamAllowed() const {
 }
 
 void PrivateChatView::buttonInviteUser() {
-    if (const auto room = ModelAccess::currentRoom(); room && inviteToRoomAllowed())
+    if (const auto room = RoomsManager::getInstance()->currentRoom(); room && inviteToRoomAllowed())
         post(ServerEvent::NOTIFICATION_INVITE_ROOM, QString::number(room->id()), m_clientTo);
 }
 
@@ -393,8 +392,7 @@ void PrivateChatView::buttonGag() {
 QVariantList PrivateChatView::availableRooms() const {
     QVariantList rooms;
     for (const auto& room : RoomsManager::getInstance()->roomList())
-        rooms.append(QVariantMap{{QStringLiteral("id"), room->id()},
-                                 {QStringLiteral("name"), ModelAccess::roomName(*room)}});
+        rooms.append(QVariantMap{{QStringLiteral("id"), room->id()}, {QStringLiteral("name"), room->name()}});
     return rooms;
 }
 
@@ -407,12 +405,12 @@ void PrivateChatView::setSelectedRoomId(int id) {
 
 void PrivateChatView::buttonSwitchRoom() {
     // With no room chosen (or one that has gone) there is nowhere to move the partner.
-    if (m_clientTo && m_selectedRoomId && ModelAccess::room(m_selectedRoomId))
+    if (m_clientTo && m_selectedRoomId && ChatRoom::getById(m_selectedRoomId))
         DataRed5Service().changeClientRoom(m_clientTo->id(), m_selectedRoomId);
 }
 
 void PrivateChatView::buttonSendGlobalMessage() {
-    const auto local = ModelAccess::localClient();
+    const auto local = ChatClient::getLocalChatClient();
     if (!local || m_globalMessage.trimmed().isEmpty())
         return;
     DataRed5Service().sendGlobalPrivateMessage(local->nicknameCensored(), m_globalMessage);

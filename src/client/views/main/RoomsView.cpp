@@ -3,15 +3,15 @@
 #include "chat/client/Permissions.h"
 #include "chat/client/TabsPermissions.h"
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
-#include "views/ModelAccess.h"
 
 namespace brivo {
 
 RoomsView::RoomsView(QObject* parent)
     : QObject(parent)
-    , m_model(ModelAccess::roomsModel()) {
+    , m_model(RoomsManager::getInstance()->rooms()) {
     auto* rooms = RoomsManager::getInstance();
     connect(rooms, &RoomsManager::roomSwitched, this, &RoomsView::roomSwitched);
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &RoomsView::canCreateRoomChanged);
@@ -37,7 +37,7 @@ void RoomsView::followCurrentRoom() {
     int row = -1;
     const int rows = m_model ? m_model->rowCount() : 0;
     for (int i = 0; i < rows && current != 0; ++i) {
-        if (ModelAccess::roomIdAt(i) == current) {
+        if (RoomsManager::getInstance()->rooms()->idAt(i) == current) {
             row = i;
             break;
         }
@@ -56,7 +56,7 @@ void RoomsView::setRefusal(const QString& why) {
 }
 
 void RoomsView::onSwitchRefused(qint32 roomId, const QString& why) {
-    const auto room = ModelAccess::room(roomId);
+    const auto room = ChatRoom::getById(roomId);
     // A password room refused in words (no password, a wrong or an outdated one): ask for it,
     // whoever asked for the switch (a tap, an invitation).
     if (room && room->hasPassword() && !why.isEmpty()) {
@@ -77,19 +77,19 @@ void RoomsView::askPassword(qint32 roomId, const QString& error) {
 }
 
 QString RoomsView::passwordRoomName() const {
-    const auto room = m_passwordRoom != 0 ? ModelAccess::room(m_passwordRoom) : nullptr;
+    const auto room = m_passwordRoom != 0 ? ChatRoom::getById(m_passwordRoom) : nullptr;
     return room ? room->name() : QString();
 }
 
 void RoomsView::enterPassword(const QString& password) {
-    const auto room = m_passwordRoom != 0 ? ModelAccess::room(m_passwordRoom) : nullptr;
+    const auto room = m_passwordRoom != 0 ? ChatRoom::getById(m_passwordRoom) : nullptr;
     if (!room)
         return;
     if (password.isEmpty()) {
         askPassword(m_passwordRoom, tr("Type the room's password."));
         return;
     }
-    ModelAccess::switchRoom(room, password);
+    RoomsManager::getInstance()->switchRoom(room, password);
 }
 
 void RoomsView::cancelPassword() {
@@ -101,7 +101,7 @@ void RoomsView::setSelectedIndex(int index) {
     emit selectedIndexChanged();
     if (index == m_selected || index < 0 || index >= RoomsManager::getInstance()->roomList().size())
         return;
-    const auto room = ModelAccess::room(ModelAccess::roomIdAt(index));
+    const auto room = ChatRoom::getById(RoomsManager::getInstance()->rooms()->idAt(index));
     if (!room)
         return;
     // Refusals the client can tell in advance, in words; the server still decides.
@@ -112,12 +112,12 @@ void RoomsView::setSelectedIndex(int index) {
     }
     setRefusal({});
     // Room administrators enter without one; a password typed this session is sent again.
-    if (room->hasPassword() && !ModelAccess::localGroupHasTab(TabsPermissions::TAB_ROOMS) &&
-        !ModelAccess::hasRoomKey(room->id())) {
+    if (room->hasPassword() && !ChatClient::localGroupHasTab(TabsPermissions::TAB_ROOMS) &&
+        RoomsManager::getInstance()->roomKey(room->id()).isEmpty()) {
         askPassword(room->id(), {});
         return;
     }
-    ModelAccess::switchRoom(room);
+    RoomsManager::getInstance()->switchRoom(room);
 }
 
 void RoomsView::setRoomName(const QString& name) {
@@ -135,7 +135,7 @@ void RoomsView::setMaxUsers(const QString& max) {
 }
 
 bool RoomsView::canCreateRoom() const {
-    return ModelAccess::localGroupAllows(Permissions::CREATE_ROOM);
+    return ChatClient::localGroupAllows(Permissions::CREATE_ROOM);
 }
 
 void RoomsView::setState(const QString& state) {

@@ -3,7 +3,6 @@
 #include "chat/client/ChatGroup.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/models/ChatClient.h"
-#include "views/ModelAccess.h"
 
 namespace brivo {
 
@@ -20,7 +19,7 @@ void AvatarUserListItemRenderer::setChatClient(QObject* client) {
 }
 
 QString AvatarUserListItemRenderer::nickname() const {
-    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+    return m_client ? m_client->nicknameCensored() : QString();
 }
 
 QString AvatarUserListItemRenderer::avatarUrl() const {
@@ -30,7 +29,7 @@ QString AvatarUserListItemRenderer::avatarUrl() const {
 QString AvatarUserListItemRenderer::groupIconUrl() const {
     if (!m_client)
         return {};
-    const auto group = ModelAccess::group(*m_client);
+    const auto group = m_client->group();
     return group ? group->smallAvatarUrl() : QString();
 }
 
@@ -41,7 +40,7 @@ bool AvatarUserListItemRenderer::webcam() const {
 void AvatarUserListItemRenderer::open() {
     // A separate conversation window, unlike a row, which opens the home screen's private chat.
     if (m_client)
-        PrivateChatWindowsManager::getInstance()->startConversation(ModelAccess::client(m_client->id()));
+        PrivateChatWindowsManager::getInstance()->startConversation(ChatClient::getById(m_client->id()));
 }
 
 } // namespace brivo

@@ -18,13 +18,14 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
-#include "views/ModelAccess.h"
+#include "views/SuperImage.h"
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
 
 UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_avatar(new SuperImage(this)) {
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this,
                       [this](ServerEvent& e) { onWatch(e, true); });
@@ -128,6 +129,10 @@ void UsersOnlineRenderer::update() {
         return;
     const int size = avatarSize();
     m_client->setSmallGroupAvatarLoaderSize(size, size);
+    m_avatar->setSize(size, size);
+    // A recycled row or a new recording (its address carries a new token) replaces the content.
+    if (const QString url = m_client->smallAvatarUrl(); url != m_avatar->address())
+        m_avatar->setSource(url);
     m_rowHeight = 44;
     m_localTime.clear();
     if (Options::getInstance()->showMoodStatusTime()) {
@@ -137,7 +142,7 @@ void UsersOnlineRenderer::update() {
 }
 
 QString UsersOnlineRenderer::nickname() const {
-    return m_client ? ModelAccess::nicknameCensored(*m_client) : QString();
+    return m_client ? m_client->nicknameCensored() : QString();
 }
 
 QString UsersOnlineRenderer::status() const {
@@ -155,7 +160,7 @@ QString UsersOnlineRenderer::mood() const {
 QString UsersOnlineRenderer::groupIconUrl() const {
     if (!m_client)
         return {};
-    const auto group = ModelAccess::group(*m_client);
+    const auto group = m_client->group();
     return group ? group->smallAvatarUrl() : QString();
 }
 
@@ -185,8 +190,8 @@ void UsersOnlineRenderer::webcamTapped() {
         emit showRemoteCamera();
         return;
     }
-    const auto remote = ModelAccess::client(m_client->id());
-    const auto local = ModelAccess::localClient();
+    const auto remote = ChatClient::getById(m_client->id());
+    const auto local = ChatClient::getLocalChatClient();
     if (!remote || !local)
         return;
     const ClientSettings* settings = remote->settings();

@@ -2,10 +2,10 @@
 
 #include "chat/client/Globals.h"
 #include "chat/client/Permissions.h"
+#include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "util/TimeSource.h"
-#include "views/ModelAccess.h"
 
 namespace brivo {
 
@@ -35,8 +35,8 @@ void ChatInputGroup::send() {
 void ChatInputGroup::sendMessage() {
     if (!sendChecksPass())
         return;
-    const auto local = ModelAccess::localClient();
-    emit messageSent(m_input->getHTMLMessage(), local ? ModelAccess::nicknameCensored(*local) : QString());
+    const auto local = ChatClient::getLocalChatClient();
+    emit messageSent(m_input->getHTMLMessage(), local ? local->nicknameCensored() : QString());
 }
 
 void ChatInputGroup::enterPressed() {
@@ -74,9 +74,9 @@ bool ChatInputGroup::sendChecksPass() {
         why = tr("Too many messages: sending is paused for a moment.");
     } else {
         floodStep();
-        if (!ModelAccess::currentRoom())
+        if (!RoomsManager::getInstance()->currentRoom())
             why = tr("You are not in a room: choose one to send messages.");
-        else if (!ModelAccess::localGroupAllows(Permissions::SEND_MESSAGE))
+        else if (!ChatClient::localGroupAllows(Permissions::SEND_MESSAGE))
             why = tr("Your group may not send messages.");
     }
     setRefusal(why);

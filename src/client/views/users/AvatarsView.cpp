@@ -3,7 +3,6 @@
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ClientListModel.h"
-#include "views/ModelAccess.h"
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
@@ -11,7 +10,8 @@ namespace brivo {
 AvatarsView::AvatarsView(QObject* parent)
     : UserListScreen(parent) {
     auto follow = [this] {
-        setModel(ModelAccess::membersModel(ModelAccess::currentRoom()));
+        const auto room = RoomsManager::getInstance()->currentRoom();
+        setModel(room ? room->clients() : nullptr);
     };
     connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
     follow();

@@ -1,12 +1,12 @@
 #include "views/users/BlockListView.h"
 
-#include "views/ModelAccess.h"
+#include "chat/client/managers/BlockedManager.h"
 
 namespace brivo {
 
 BlockListView::BlockListView(QObject* parent)
     : UserListScreen(parent) {
-    setModel(ModelAccess::blockedModel());
+    setModel(BlockedManager::getInstance()->users());
 }
 
 } // namespace brivo

@@ -1,12 +1,12 @@
 #include "views/users/BuddyListView.h"
 
-#include "views/ModelAccess.h"
+#include "chat/client/managers/BuddiesManager.h"
 
 namespace brivo {
 
 BuddyListView::BuddyListView(QObject* parent)
     : UserListScreen(parent) {
-    setModel(ModelAccess::buddiesModel());
+    setModel(BuddiesManager::getInstance()->users());
 }
 
 } // namespace brivo

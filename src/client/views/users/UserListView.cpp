@@ -1,14 +1,14 @@
 #include "views/users/UserListView.h"
 
 #include "chat/client/managers/RoomsManager.h"
-#include "views/ModelAccess.h"
 
 namespace brivo {
 
 UserListView::UserListView(QObject* parent)
     : UserListScreen(parent) {
     auto follow = [this] {
-        setModel(ModelAccess::membersModel(ModelAccess::currentRoom()));
+        const auto room = RoomsManager::getInstance()->currentRoom();
+        setModel(room ? room->clients() : nullptr);
     };
     connect(RoomsManager::getInstance(), &RoomsManager::roomsManagerCurrentRoomChanged, this, follow);
     follow();

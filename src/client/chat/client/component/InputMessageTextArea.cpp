@@ -3,7 +3,6 @@
 #include "chat/client/ClientSettings.h"
 #include "chat/client/Options.h"
 #include "chat/client/models/ChatClient.h"
-#include "views/ModelAccess.h"
 
 namespace brivo {
 
@@ -22,8 +21,8 @@ MessageFont InputMessageTextArea::localFont() {
     MessageFont font;
     font.color = QStringLiteral("000000");
     font.size = Options::getInstance()->defaultFontSize();
-    if (const auto local = ModelAccess::localClient()) {
-        if (const ClientSettings* s = ModelAccess::settings(*local)) {
+    if (const auto local = ChatClient::getLocalChatClient()) {
+        if (const ClientSettings* s = local->settings()) {
             font.color = s->fontColor();
             if (s->fontSize() > 0)
                 font.size = s->fontSize();

@@ -3,7 +3,6 @@
 #include "chat/client/SoundType.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/models/ChatClient.h"
-#include "views/ModelAccess.h"
 #include "views/main/PrivateChatView.h"
 
 #include <QRandomGenerator>
@@ -11,7 +10,7 @@
 namespace brivo {
 
 PrivateChatView* PrivateChatWindowsManager::startConversation(qint32 clientId) {
-    return startConversation(ModelAccess::client(clientId));
+    return startConversation(ChatClient::getById(clientId));
 }
 
 PrivateChatView* PrivateChatWindowsManager::startConversation(const QSharedPointer<ChatClient>& client) {

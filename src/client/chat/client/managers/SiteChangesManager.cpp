@@ -5,6 +5,7 @@
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "protocol/ServerEventTypes.h"
 #include "util/VariantUtil.h"
 
@@ -16,6 +17,17 @@ SiteChangesManager::SiteChangesManager() {
                       &SiteChangesManager::onGroupsChanged);
     events->subscribe(QLatin1String(protocol::ServerEventTypes::NOTIFICATION_OPTIONS_CHANGED), this,
                       &SiteChangesManager::onOptionsChanged);
+    events->subscribe(QLatin1String(protocol::ServerEventTypes::NOTIFICATION_SMILIES_CHANGED), this,
+                      &SiteChangesManager::onSmiliesChanged);
+}
+
+void SiteChangesManager::onSmiliesChanged(ServerEvent& e) {
+    // A body that is no list is no smiley list: the palette stays as it is.
+    if (e.body().typeId() != QMetaType::QVariantList)
+        return;
+    auto* smilies = SmiliesManager::getInstance();
+    smilies->setSmileys(e.body().toList());
+    smilies->registerImages();
 }
 
 void SiteChangesManager::onGroupsChanged(ServerEvent&) {

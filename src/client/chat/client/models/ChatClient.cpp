@@ -85,6 +85,18 @@ QSharedPointer<ChatClient> ChatClient::getLocalChatClient() {
     return LocalCache::getInstance()->getLocalChatClient();
 }
 
+bool ChatClient::localGroupAllows(int permissionBit) {
+    const auto local = getLocalChatClient();
+    const auto g = local ? local->group() : nullptr;
+    return g && g->permissions()->has(Permissions::Bit(permissionBit));
+}
+
+bool ChatClient::localGroupHasTab(int tabBit) {
+    const auto local = getLocalChatClient();
+    const auto g = local ? local->group() : nullptr;
+    return g && g->tabsPermissions()->has(TabsPermissions::Bit(tabBit));
+}
+
 // --- taking in a record -------------------------------------------------------------------------
 
 void ChatClient::cacheFields() {

@@ -95,6 +95,11 @@ public:
     static QSharedPointer<ChatClient> getById(qint32 id);
     /// The local user's client (id USER_ID of Options), or null before login.
     static QSharedPointer<ChatClient> getLocalChatClient();
+    /// Whether the local user's group has the right (a Permissions bit); false without a local
+    /// user or group.
+    static bool localGroupAllows(int permissionBit);
+    /// Whether the local user's group has the administration tab (a TabsPermissions bit).
+    static bool localGroupHasTab(int tabBit);
 
     // Identity and profile.
     qint32 id() const;

@@ -40,6 +40,11 @@ QHash<int, QByteArray> RoomsListModel::roleNames() const {
     return {{ChatRoomRole, "chatRoom"}, {RoomIdRole, "roomId"}, {NameRole, "name"}};
 }
 
+qint32 RoomsListModel::idAt(int row) const {
+    const auto room = at(row);
+    return room ? room->id() : 0;
+}
+
 QSharedPointer<ChatRoom> RoomsListModel::findById(qint32 id) const {
     for (const auto& r : m_rooms)
         if (r->id() == id)

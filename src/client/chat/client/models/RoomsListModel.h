@@ -30,6 +30,8 @@ public:
 
     int count() const { return int(m_rooms.size()); }
     QSharedPointer<ChatRoom> at(int row) const { return m_rooms.value(row); }
+    /// The id of the room in the row, 0 when none.
+    qint32 idAt(int row) const;
     const QList<QSharedPointer<ChatRoom>>& rooms() const { return m_rooms; }
     bool contains(const ChatRoom* room) const { return m_seq.contains(room); }
     /// The first room of that id, or null.

@@ -2,6 +2,7 @@
 
 #include "chat/client/Options.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/ReloginCallHold.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "util/TimeSource.h"
 
@@ -30,33 +31,45 @@ qint32 BaseRed5Service::timezoneOffset() {
     return -local.offsetFromUtc() / 60;
 }
 
-void BaseRed5Service::call(const QString& method, const QVariantList& values) {
+namespace {
+void send(const ReloginCallHold::Call& c) {
     CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->netConnection();
     if (!nc)
         return;
-    CommandConnection::ResultCallback onResult;
+    QVariantList args;
+    args.append(QVariant(c.values));
+    if (!c.onFault)
+        nc->call(c.method, args, c.onResult);
+    else
+        nc->callWithFault(c.method, args, c.onResult, c.onFault);
+}
+} // namespace
+
+void BaseRed5Service::call(const QString& method, const QVariantList& values) {
+    ReloginCallHold::Call c{method, values, {}, {}};
     if (m_result) {
         if (m_hasContext) {
-            onResult = [cb = m_result, ctx = m_context](const QVariant& r) {
+            c.onResult = [cb = m_result, ctx = m_context](const QVariant& r) {
                 if (ctx)
                     cb(r);
             };
         } else {
-            onResult = m_result;
+            c.onResult = m_result;
         }
     }
-    QVariantList args;
-    args.append(QVariant(values));
-    if (!m_fault) {
-        nc->call(method, args, std::move(onResult));
+    if (m_fault) {
+        c.onFault = [cb = m_fault, hasContext = m_hasContext, ctx = m_context](const QString& description) {
+            if (!hasContext || ctx)
+                cb(QVariant(description));
+        };
+    }
+    ReloginCallHold* hold = ReloginCallHold::getInstance();
+    if (hold->holds(method)) {
+        hold->setSender(&send);
+        hold->hold(std::move(c));
         return;
     }
-    CommandConnection::FaultCallback onFault = [cb = m_fault, hasContext = m_hasContext,
-                                                ctx = m_context](const QString& description) {
-        if (!hasContext || ctx)
-            cb(QVariant(description));
-    };
-    nc->callWithFault(method, args, std::move(onResult), std::move(onFault));
+    send(c);
 }
 
 QVariant BaseRed5Service::token() {

@@ -1,0 +1,45 @@
+#include "server/GuestHolds.h"
+
+namespace brivo::server {
+
+void GuestHolds::hold(const QString& loginKey, qint64 userId, const QString& address, qint64 nowMs) {
+    m_holds.insert(loginKey, Hold{userId, address, nowMs + HOLD_MS});
+}
+
+std::optional<qint64> GuestHolds::take(const QString& loginKey, const QString& address, qint64 nowMs) {
+    const auto it = m_holds.constFind(loginKey);
+    if (it == m_holds.cend() || it->untilMs <= nowMs || it->address != address)
+        return std::nullopt;
+    const qint64 id = it->userId;
+    m_holds.erase(it);
+    return id;
+}
+
+bool GuestHolds::heldElsewhere(const QString& loginKey, const QString& address, qint64 nowMs) const {
+    const auto it = m_holds.constFind(loginKey);
+    return it != m_holds.cend() && it->untilMs > nowMs && it->address != address;
+}
+
+std::optional<qint64> GuestHolds::release(const QString& loginKey) {
+    const auto it = m_holds.constFind(loginKey);
+    if (it == m_holds.cend())
+        return std::nullopt;
+    const qint64 id = it->userId;
+    m_holds.erase(it);
+    return id;
+}
+
+QList<qint64> GuestHolds::expire(qint64 nowMs) {
+    QList<qint64> ended;
+    for (auto it = m_holds.begin(); it != m_holds.end();) {
+        if (it->untilMs <= nowMs) {
+            ended.append(it->userId);
+            it = m_holds.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return ended;
+}
+
+} // namespace brivo::server

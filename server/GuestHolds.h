@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace brivo::server {
+
+/// Guest accounts kept for a while after their session was lost with its connection, so that the
+/// guest's client, logging in again silently, returns under the same account and id. Keyed by
+/// the nickname's login key; only a login from the address the session had may take one back.
+class GuestHolds {
+public:
+    /// How long a lost guest's account is kept: the client's back-off waits up to 30 s per attempt.
+    static constexpr qint64 HOLD_MS = 120'000;
+
+    void hold(const QString& loginKey, qint64 userId, const QString& address, qint64 nowMs);
+    /// The held account of this name for a login from address; it is held no longer.
+    std::optional<qint64> take(const QString& loginKey, const QString& address, qint64 nowMs);
+    /// True while the name is held for a guest who was on another address.
+    bool heldElsewhere(const QString& loginKey, const QString& address, qint64 nowMs) const;
+    /// Lets go of the name's hold (a fresh login took the name); its account id, if any.
+    std::optional<qint64> release(const QString& loginKey);
+    /// Ends the holds that ran out; their account ids.
+    QList<qint64> expire(qint64 nowMs);
+    bool isEmpty() const { return m_holds.isEmpty(); }
+
+private:
+    struct Hold {
+        qint64 userId = 0;
+        QString address;
+        qint64 untilMs = 0;
+    };
+    QHash<QString, Hold> m_holds;
+};
+
+} // namespace brivo::server
