@@ -333,6 +333,7 @@ void registerClientMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("The group may not be invisible."));
         s->visible = visible;
         c->store().users().setVisible(s->userId, visible);
+        c->roomCounts().roomChanged(s->roomId);
         if (s->roomId)
             c->events().toRoom(s->roomId, Ev::NOTIFICATION_USER_VISIBILITY_CHANGED,
                                Value::integer(visible ? 1 : 0), s->userId);
