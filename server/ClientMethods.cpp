@@ -112,7 +112,9 @@ void registerClientMethods(ChatCore& core) {
                 QStringLiteral("A nickname has 1 to 20 visible characters, without < > & and \"."));
         // A silent login repeats the last one after a lost connection: the guest comes back to
         // his account (and id) while the server still knows it.
-        const auto returning = a.flag(2) ? c->returningGuest(nick, ctx.address) : std::nullopt;
+        std::optional<qint64> returning;
+        if (a.flag(2))
+            returning = c->returningGuest(nick, ctx.address);
         if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, ctx.address)))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);

@@ -59,33 +59,6 @@ void raiseFileLimit(rlim_t want) {
     }
 }
 
-/// Child: the server on a free port and a room without limit, both written to the pipe.
-int runServer(int argc, char** argv, const QString& dataDir, int pipeFd, int ioThreads) {
-    QCoreApplication app(argc, argv);
-    brivo::server::ChatServer server;
-    brivo::server::ChatServerOptions o;
-    o.dataDir = dataDir;
-    o.rtmpPort = 0;
-    o.http = false;
-    o.demo = true;
-    o.keepAliveSeconds = 0;
-    // Every receiving client comes from this machine, and one sender sends all the messages.
-    o.limits.connectionsPerAddress = 0;
-    o.limits.messagesPerMinute = 0;
-    o.limits.ioThreads = ioThreads;
-    QString error;
-    if (!server.start(o, &error)) {
-        std::fprintf(stderr, "server: %s\n", qPrintable(error));
-        return 1;
-    }
-    const auto room = server.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
-    const quint32 msg[2] = {server.rtmpPort(), static_cast<quint32>(room.value_or(0))};
-    if (write(pipeFd, msg, sizeof(msg)) != sizeof(msg))
-        return 1;
-    close(pipeFd);
-    return app.exec();
-}
-
 double cpuSeconds(pid_t pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -261,11 +234,7 @@ int main(int argc, char** argv) {
         threadCounts.push_back(std::max(0, n.toInt()));
     const bool pin = qEnvironmentVariableIntValue("BENCH_NO_PIN") == 0;
     raiseFileLimit(rlim_t(clients) * 2 * rlim_t(threadCounts.size()) + 256);
-    // The server's choice of event dispatcher (see server/main.cpp), for every process.
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.info=false;brivo.*.debug=false");
+    brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -281,28 +250,27 @@ int main(int argc, char** argv) {
                                  : QStringLiteral("%1-%2").arg(nextCore).arg(nextCore + cores - 1);
             nextCore += cores;
         }
-        int fds[2];
-        if (pipe(fds) != 0)
-            return 1;
-        const int first = nextCore - cores;
-        const pid_t server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            if (!t.cores.isEmpty())
-                pinTo(first, cores);
-            _exit(runServer(argc, argv, dir.filePath(QString::number(k)), fds[1], t.ioThreads));
-        }
-        close(fds[1]);
-        t.server = server;
-        quint32 info[2] = {0, 0};
-        if (read(fds[0], info, sizeof(info)) != sizeof(info)) {
+        // Every receiving client comes from this machine, and one sender sends all the messages.
+        brivo::server::ServerLimits limits;
+        limits.connectionsPerAddress = 0;
+        limits.messagesPerMinute = 0;
+        limits.ioThreads = t.ioThreads;
+        // The child inherits the cores this thread may run on while it forks.
+        cpu_set_t mine;
+        sched_getaffinity(0, sizeof(mine), &mine);
+        if (!t.cores.isEmpty())
+            pinTo(nextCore - cores, cores);
+        const auto child =
+            brivo::bench::startChildServer(argc, argv, dir.filePath(QString::number(k)), limits);
+        sched_setaffinity(0, sizeof(mine), &mine);
+        if (!child) {
             std::fprintf(stderr, "the server with %d I/O threads did not start\n", t.ioThreads);
             return 1;
         }
-        close(fds[0]);
-        t.url = QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]);
-        t.room = static_cast<int>(info[1]);
-        t.rssBefore = rssKiB(server);
+        t.server = child->pid;
+        t.url = child->url;
+        t.room = child->room;
+        t.rssBefore = rssKiB(t.server);
     }
 
     const qint64 setupStart = monotonicNs();
