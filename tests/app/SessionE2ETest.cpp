@@ -205,6 +205,18 @@ TEST_F(SessionE2E, RegisteredMemberLogsInWithTheSamePassword) {
     login->registerSubmit();
     ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; }))
         << login->currentState().toStdString();
+    EXPECT_EQ(login->infoMessage(), "Your account newbie is made: log in with it.");
+    EXPECT_EQ(login->username(), "newbie");
+
+    // The same name again: the server's words in the form, which stays.
+    login->registerButton();
+    EXPECT_TRUE(login->infoMessage().isEmpty());
+    login->setRegistrationForm("newbie", "other", "other", "other@example.org", true);
+    login->registerSubmit();
+    ASSERT_TRUE(test::waitFor([&] { return !login->registerMessage().isEmpty(); }));
+    EXPECT_EQ(login->registerMessage(), "This user name is taken.");
+    EXPECT_EQ(login->currentState(), "register");
+    login->registerCancel();
 
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     login->setUsername("newbie");
