@@ -26,7 +26,26 @@
 
 #include "AmfDetail.h"
 
+#include <QSet>
+
 namespace brivo::amf::detail {
+
+namespace {
+// Member names repeat from message to message (every record of a kind has the same ones): one
+// copy of each per thread, so that the many records a client keeps share them.
+QString internedName(const QString& name) {
+    constexpr qsizetype MAX_NAME = 64;
+    constexpr qsizetype MAX_NAMES = 4096;
+    thread_local QSet<QString> names;
+    if (name.size() > MAX_NAME)
+        return name;
+    if (const auto it = names.constFind(name); it != names.cend())
+        return *it;
+    if (names.size() < MAX_NAMES)
+        names.insert(name);
+    return name;
+}
+} // namespace
 
 namespace {
 
@@ -229,7 +248,7 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
             QString name;
             if (!readString(name, "a sealed member name"))
                 return false;
-            t.sealed.append(std::move(name));
+            t.sealed.append(internedName(name));
         }
     }
     m_traits.append(std::move(t));
@@ -287,7 +306,7 @@ bool Amf3Decoder::readObject(Value& out, qsizetype at) {
             Value v;
             if (!readValue(v))
                 return false;
-            b->members.append({std::move(key), std::move(v)});
+            b->members.append({internedName(key), std::move(v)});
         }
     }
     m_objects.close(idx);
