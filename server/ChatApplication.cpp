@@ -1,5 +1,7 @@
 #include "server/ChatApplication.h"
 
+#include "rtmp/LogThrottle.h"
+
 #include <QRegularExpression>
 
 #include "protocol/RemoteMethods.h"
@@ -46,8 +48,10 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
 void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::ConnectRequest& request,
                                 rtmp::ConnectResponder responder) {
     if (request.app != QLatin1String(protocol::APPLICATION_NAME)) {
-        qCInfo(lcChatApplication) << "connection" << connection->id() << "asked for unknown application"
-                                  << request.app;
+        m_core.noteRefusal(QStringLiteral("unknown application"),
+                           QStringLiteral("connection %1 asked for unknown application %2")
+                               .arg(connection->id())
+                               .arg(rtmp::loggable(request.app)));
         responder.reject();
         return;
     }

@@ -163,6 +163,10 @@ public:
     /// A room the forced-move target may enter regardless of password and size.
     void allowForcedMove(int userId, int roomId) { m_forcedMoves.insert(userId, roomId); }
     bool takeForcedMove(int userId, int roomId);
+    bool hasForcedMove(int userId, int roomId) const {
+        const auto it = m_forcedMoves.constFind(userId);
+        return it != m_forcedMoves.cend() && it.value() == roomId;
+    }
 
     /// Stream ids (near ids) belong to the first connection that publishes or announces them, so
     /// nobody can take over another user's stream name. False when another connection holds it.

@@ -44,18 +44,19 @@ bool mayAdministerRooms(ChatCore& c, const Session& s) {
 /// password is asked of everyone but the room administrators (who can read and change it anyway);
 /// the client sends it as the lower-case hex SHA-256 of its UTF-8 bytes, as it sends every
 /// password, and a password refusal is said in words. A full room stays the null reply clients
-/// know. A forced move passes both.
-std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, qint64 roomId,
-                                       const QString& passwordDigest) {
+/// know. A forced move passes both. The password itself is checked before, on the login pool
+/// (passwordChecked).
+bool asksPassword(ChatCore& c, const Session& s, qint64 roomId) {
+    return !c.hasForcedMove(s.userId, static_cast<int>(roomId)) && c.store().rooms().hasPassword(roomId) &&
+           !mayAdministerRooms(c, s);
+}
+
+std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, qint64 roomId, bool passwordChecked) {
     if (c.takeForcedMove(s.userId, static_cast<int>(roomId)))
         return std::nullopt;
     auto& rooms = c.store().rooms();
-    if (rooms.hasPassword(roomId) && !mayAdministerRooms(c, s)) {
-        if (passwordDigest.isEmpty())
-            return CallResult::refuse(QStringLiteral("This room has a password."));
-        if (!rooms.checkPassword(roomId, passwordDigest.toLower()))
-            return CallResult::refuse(QStringLiteral("Wrong password."));
-    }
+    if (!passwordChecked && asksPassword(c, s, roomId))
+        return CallResult::refuse(QStringLiteral("This room has a password."));
     const int max = rooms.maxUsers(roomId);
     if (max > 0 && c.sessions().inRoom(static_cast<int>(roomId)).size() >= max)
         return CallResult::of(Value::null());
@@ -72,34 +73,56 @@ void registerRoomMethods(ChatCore& core) {
     ChatCore* c = &core;
 
     // The sixth value, the room's password, came later: older clients leave it out.
-    core.addMethod(Rooms::SWITCH_ROOM, "siIid|S", [c](const CallContext& ctx, CallArgs& a) {
-        Session* s = c->authorize(ctx, a, 0, 1);
-        const qint64 to = a.id(3);
-        if (!s || !c->store().rooms().exists(to))
-            return CallResult::of(Value::null());
-        if (s->roomId != to) {
-            if (auto refusal = entryRefusal(*c, *s, to, a.text(5))) {
-                qCInfo(lcChatCalls) << "user" << s->userId << "may not enter room" << to << refusal->error;
-                return *refusal;
-            }
-            c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
-            c->sessions().setRoom(s, static_cast<int>(to));
-            // Global scope: the newcomer is not yet a member the clients' room filter knows.
-            c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, c->clientRecord(*s), s->userId, to);
-        }
-        amf::ValueList members;
-        QHash<qint64, bool> seesAddress; // by the member's group
-        for (const Session* m : c->sessions().inRoom(static_cast<int>(to))) {
-            auto it = seesAddress.find(m->groupId);
-            if (it == seesAddress.end())
-                it = seesAddress.insert(m->groupId, c->seesAddressOf(*s, m->groupId));
-            members.append(c->clientRecord(*m, it.value() && m != s));
-        }
-        return CallResult::of(Value::object({
-            {"clientsOnline", Value::array(members)},
-            {"lastMessages", messagesOf(c->store().messages().last(to, keepPerRoom(*c)))},
-        }));
-    });
+    core.addAsyncMethod(
+        Rooms::SWITCH_ROOM, "siIid|S", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
+            Session* s = c->authorize(ctx, a, 0, 1);
+            const qint64 to = a.id(3);
+            if (!s || !c->store().rooms().exists(to))
+                return reply(CallResult::of(Value::null()));
+            // Entering (the session looked up again: it may have ended while the password was checked).
+            auto enter = [c, ctx, to, reply](bool passwordChecked) {
+                Session* s = c->sessions().byConnection(ctx.connectionId);
+                if (!s || !c->store().rooms().exists(to))
+                    return reply(CallResult::of(Value::null()));
+                if (s->roomId != to) {
+                    if (auto refusal = entryRefusal(*c, *s, to, passwordChecked)) {
+                        qCInfo(lcChatCalls)
+                            << "user" << s->userId << "may not enter room" << to << refusal->error;
+                        return reply(*refusal);
+                    }
+                    c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
+                    c->sessions().setRoom(s, static_cast<int>(to));
+                    // Global scope: the newcomer is not yet a member the clients' room filter knows.
+                    c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, c->clientRecord(*s), s->userId, to);
+                }
+                amf::ValueList members;
+                QHash<qint64, bool> seesAddress; // by the member's group
+                for (const Session* m : c->sessions().inRoom(static_cast<int>(to))) {
+                    auto it = seesAddress.find(m->groupId);
+                    if (it == seesAddress.end())
+                        it = seesAddress.insert(m->groupId, c->seesAddressOf(*s, m->groupId));
+                    members.append(c->clientRecord(*m, it.value() && m != s));
+                }
+                reply(CallResult::of(Value::object({
+                    {"clientsOnline", Value::array(members)},
+                    {"lastMessages", messagesOf(c->store().messages().last(to, keepPerRoom(*c)))},
+                })));
+            };
+            const QString digest = a.text(5).toLower();
+            if (s->roomId == to || digest.isEmpty() || !asksPassword(*c, *s, to))
+                return enter(false);
+            // PBKDF2 runs on the login pool, with its limits: guessing a room's password is slowed
+            // down like guessing an account's.
+            if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address))
+                return reply(CallResult::refuse(*refusal));
+            c->logins().check(ctx.connectionId, ctx.address,
+                              QStringLiteral("room %1 user %2").arg(to).arg(s->userId),
+                              c->store().rooms().passwordHash(to), digest, [enter, reply](bool ok) {
+                                  if (!ok)
+                                      return reply(CallResult::refuse(QStringLiteral("Wrong password.")));
+                                  enter(true);
+                              });
+        });
 
     core.addMethod(Rooms::CREATE_ROOM, "siss", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);

@@ -145,11 +145,15 @@ bool RoomStore::hasPassword(qint64 id) const {
 }
 
 bool RoomStore::checkPassword(qint64 id, const QString& clientDigest) const {
-    auto q = m_db.exec(QStringLiteral("SELECT password_hash FROM rooms WHERE id = ?"), {id});
-    if (!q || !q->next())
+    if (!exists(id))
         return false;
-    const QString hash = q->value(0).toString();
+    const QString hash = passwordHash(id);
     return hash.isEmpty() || PasswordHash::verify(hash, clientDigest);
+}
+
+QString RoomStore::passwordHash(qint64 id) const {
+    auto q = m_db.exec(QStringLiteral("SELECT password_hash FROM rooms WHERE id = ?"), {id});
+    return q && q->next() ? q->value(0).toString() : QString();
 }
 
 int RoomStore::maxUsers(qint64 id) const {

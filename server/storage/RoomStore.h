@@ -45,6 +45,8 @@ public:
     /// True when the room has no password or clientDigest (what clients send: the lower-case hex
     /// SHA-256 of the password) matches it.
     bool checkPassword(qint64 id, const QString& clientDigest) const;
+    /// The stored hash of the room's password ("" without one), to check off this thread.
+    QString passwordHash(qint64 id) const;
     int maxUsers(qint64 id) const;
     QString welcomeMessage(qint64 id) const;
 

@@ -13,6 +13,7 @@
 #include "chat/client/models/ChatClient.h"
 #include "views/Home.h"
 #include "views/Login.h"
+#include "views/SuperImage.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
@@ -95,6 +96,13 @@ struct ChatViewMediaControlsForeign {
     QML_FOREIGN(brivo::ChatViewMediaControls)
     QML_NAMED_ELEMENT(ChatViewMediaControls)
     QML_UNCREATABLE("created by the screens")
+};
+
+struct SuperImageForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::SuperImage)
+    QML_NAMED_ELEMENT(SuperImage)
+    QML_UNCREATABLE("made by the model")
 };
 
 struct VideoViewForeign {

@@ -510,6 +510,19 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     ASSERT_TRUE(test::waitFor([profile] { return profile->uploadProgress() < 0; }));
     EXPECT_EQ(profile->status(), "The upload was not accepted.");
     expectHidden({"errorBox"});
+
+    // A template colour picked in the colour picker is previewed at once.
+    ASSERT_TRUE(tab->open("TemplateView"));
+    tap("swatch_commonChatPanelColor");
+    auto* picker = item("templateEntries")->parentItem()->property("picker").value<QObject*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(test::waitFor([picker] { return picker->property("visible").toBool(); }));
+    EXPECT_EQ(picker->property("key"), "commonChatPanelColor");
+    save("settings-template-colour-picker-dark");
+    picker->setProperty("selectedColor", QColor(0x336699));
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "accept"));
+    EXPECT_EQ(SkinPreferences::getInstance()->value("commonChatPanelColor"), 0x336699u);
+    EXPECT_EQ(item("swatch_commonChatPanelColor")->property("color").value<QColor>(), QColor(0x336699));
 }
 
 // The main screens dress themselves from the appearance template and follow a new one at once.

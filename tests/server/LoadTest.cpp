@@ -7,6 +7,7 @@
 #include "server/storage/PasswordHash.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -19,6 +20,7 @@ using brivo::server::ServerLimits;
 namespace C = brivo::protocol::ChatClientService;
 namespace R = brivo::protocol::ChatRoomService;
 namespace D = brivo::protocol::DataService;
+namespace Rs = brivo::protocol::ChatRoomsService;
 
 namespace {
 
@@ -121,33 +123,55 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
     EXPECT_LE(entries.size(), 6);
 }
 
-TEST_F(LoadTest, PasswordChangesAreHashedOffTheThreadThatAnswersOthers) {
+TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
     ServerLimits limits;
     limits.loginsInFlight = 0; // all at once, as a client that does not wait for answers sends them
     restartWith(limits);
     TestChatClient* alice = member("alice");
     TestChatClient* other = guest("Pinger");
-    // Each change checks the old password and hashes the new one: seconds of work on one thread.
-    constexpr int kChanges = 24;
     const Value digest = Value::string(PasswordHash::clientDigest(kPassword));
-    int changed = 0;
-    for (int i = 0; i < kChanges; ++i)
-        alice->connection()->call(D::CHANGE_PASSWORD,
-                                  {Value::array({alice->tokenValue(), alice->idValue(), digest, digest})},
-                                  [&changed](const Value& v) { changed += v.toBool() ? 1 : 0; });
-    qint64 worst = 0;
-    QElapsedTimer whole;
-    whole.start();
-    while (changed < kChanges && whole.elapsed() < 30000) {
-        QElapsedTimer ping;
-        ping.start();
-        ASSERT_TRUE(other->call(brivo::protocol::PING).answered);
-        worst = std::max(worst, ping.elapsed());
+    const auto now = [] {
+        return Value::date(QDateTime::currentDateTimeUtc());
+    };
+    // Each of these costs one or two PBKDF2 runs: seconds of work on one thread.
+    struct Flood {
+        const char* what;
+        int calls;
+        std::function<void(int i, std::function<void(const Value&)> answered)> send;
+    };
+    const Flood floods[] = {
+        {"password changes", 24,
+         [&](int, auto answered) {
+             alice->connection()->call(
+                 D::CHANGE_PASSWORD, {Value::array({alice->tokenValue(), alice->idValue(), digest, digest})},
+                 answered);
+         }},
+        {"entries into a password room", 80,
+         [&](int i, auto answered) {
+             const int room = i % 2 ? lobby() : passwordRoom();
+             alice->connection()->call(Rs::SWITCH_ROOM,
+                                       {Value::array({alice->tokenValue(), alice->idValue(), Value::null(),
+                                                      Value::number(room), now(), digest})},
+                                       answered);
+         }},
+    };
+    for (const Flood& f : floods) {
+        int answers = 0;
+        for (int i = 0; i < f.calls; ++i)
+            f.send(i, [&answers](const Value& v) { answers += v.isNull() ? 0 : 1; });
+        qint64 worst = 0;
+        QElapsedTimer whole;
+        whole.start();
+        while (answers < f.calls && whole.elapsed() < 30000) {
+            QElapsedTimer ping;
+            ping.start();
+            ASSERT_TRUE(other->call(brivo::protocol::PING).answered);
+            worst = std::max(worst, ping.elapsed());
+        }
+        EXPECT_EQ(answers, f.calls) << f.what;
+        std::printf("slowest ping during %d %s: %lld ms\n", f.calls, f.what, static_cast<long long>(worst));
+        EXPECT_LT(worst, 1000) << f.what; // checked on the socket thread, the first ping waited seconds
     }
-    EXPECT_EQ(changed, kChanges);
-    std::printf("slowest ping while %d password changes ran: %lld ms\n", kChanges,
-                static_cast<long long>(worst));
-    EXPECT_LT(worst, 1000); // hashed on the socket thread, the first ping waited seconds
     EXPECT_TRUE(connectClient()->loginMember("alice", kPassword));
 }
 
@@ -176,6 +200,39 @@ TEST_F(LoadTest, ConnectionsPerAddressAndInTotalAreRefusedWithAReason) {
     auto full = attempt();
     EXPECT_EQ(full->code, "NetConnection.Connect.Rejected");
     EXPECT_EQ(full->description, "The server is full. Try again later.");
+}
+
+TEST_F(LoadTest, APeersHugeTextsAreCutInTheLogAndItsRepeatedRefusalsCounted) {
+    ServerLimits limits;
+    limits.connectionsPerAddress = 0;
+    restartWith(limits);
+    brivo::test::LogCapture log;
+    const QString app(64 * 1024, QLatin1Char('a'));
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server().rtmpPort()).arg(app);
+    for (int i = 0; i < 20; ++i) {
+        brivo::rtmp::NetConnection nc;
+        QString code;
+        QObject::connect(&nc, &brivo::rtmp::NetConnection::netStatus, &nc,
+                         [&code](const brivo::rtmp::NetStatus& s) {
+                             if (code.isEmpty())
+                                 code = s.code;
+                         });
+        nc.connectTo(url);
+        ASSERT_TRUE(waitFor([&] { return code == "NetConnection.Connect.Rejected"; }, 10000))
+            << code.toStdString();
+    }
+    TestChatClient* c = connectClient();
+    for (int i = 0; i < 20; ++i)
+        c->call(QString(64 * 1024, QLatin1Char('m')));
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        if (!line.startsWith("brivo.rtmp.connection:")) { // the client's own address, not the server's
+            EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(log.matching("unknown application").size(), 1); // the other 19 are a count, later
+    EXPECT_EQ(log.matching("unknown method").size(), 1);
 }
 
 TEST_F(LoadTest, AConnectionThatDoesNotLogInIsClosedWhateverItSends) {

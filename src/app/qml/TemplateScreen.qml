@@ -2,13 +2,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Dialogs
 import Brivo
 
-// The template editor: every value with a swatch and red, green and blue sliders for colours;
-// the whole application previews each change. Save stores it as the site's template.
+// The template editor: every value with a swatch (a tap opens the colour picker) and red, green
+// and blue sliders for colours; the whole application previews each change. Save stores it as
+// the site's template.
 ColumnLayout {
     id: root
     property TemplateView view
+    readonly property alias picker: picker
     spacing: 0
 
     RowLayout {
@@ -35,11 +38,21 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 Rectangle {
+                    objectName: "swatch_" + entry.modelData.key
                     visible: entry.colour
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
+                    Layout.preferredWidth: Theme.touchTarget
+                    Layout.preferredHeight: Theme.touchTarget - Theme.spacing
                     color: entry.colour ? entry.modelData.hex : "transparent"
                     border.color: Theme.border
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Pick the colour of %1").arg(entry.modelData.key)
+                    TapHandler {
+                        onTapped: {
+                            picker.key = entry.modelData.key
+                            picker.selectedColor = entry.modelData.hex
+                            picker.open()
+                        }
+                    }
                 }
                 Label { Layout.fillWidth: true; text: entry.modelData.key; color: Theme.text; elide: Text.ElideRight }
                 TextField {
@@ -64,5 +77,13 @@ ColumnLayout {
             }
         }
         ScrollBar.vertical: ScrollBar {}
+    }
+
+    ColorDialog {
+        id: picker
+        objectName: "templateColorPicker"
+        property string key
+        title: key
+        onAccepted: root.view.setEntry(picker.key, picker.selectedColor.toString())
     }
 }

@@ -70,6 +70,15 @@ ItemDelegate {
                 source: renderer.avatarUrl
                 fillMode: Image.PreserveAspectCrop
             }
+            // A video avatar: looped without sound.
+            SuperImageView {
+                objectName: "videoAvatar"
+                anchors.fill: parent
+                visible: moving
+                showPictures: false // the image above draws them, cropped
+                image: renderer.avatarImage
+                onReadyChanged: if (moving) root.avatarReady = ready
+            }
         }
         Image {
             objectName: "imageGroup"

@@ -2,6 +2,10 @@
 #include "server/storage/ChatStore.h"
 #include "server/storage/PasswordHash.h"
 
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,6 +107,42 @@ TEST(Database, NestedTransactionFailureRollsBackTheOuterOne) {
     });
     EXPECT_FALSE(ok);
     EXPECT_FALSE(store.groups().byName("Kept?"));
+}
+
+TEST(Database, AFolderThatCannotBeWrittenIsRefusedWithTheReason) {
+    QTemporaryDir dir;
+    // A full disk: the start-up probe's write goes to /dev/full.
+    const QString full = dir.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_TRUE(QFile::link("/dev/full", full + "/.write-test"));
+    // A folder that cannot exist: a file stands where it would be.
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const struct {
+        QString folder;
+        const char* why;
+    } cases[] = {
+        {full, "No space left on device"},
+        {dir.filePath("file/data"), "cannot create data folder"},
+    };
+    for (const auto& c : cases) {
+        Database db;
+        QString error;
+        EXPECT_FALSE(db.open(c.folder, &error));
+        EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+    }
+}
+
+TEST(Database, FailedTransactionsAreLoggedWithTheSqliteError) {
+    QTemporaryDir dir;
+    ChatStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    ASSERT_TRUE(store.database().exec("PRAGMA query_only = 1")); // as a full disk would
+    brivo::test::LogCapture log;
+    EXPECT_FALSE(store.database().transaction([&] { return store.groups().create("Lost").has_value(); }));
+    EXPECT_EQ(log.matching("attempt to write a readonly database").size(), 1)
+        << log.lines().join("\n").toStdString();
+    EXPECT_EQ(log.matching("transaction rolled back").size(), 1);
 }
 
 TEST(PasswordHash, Pbkdf2MatchesPublishedVectors) {

@@ -18,12 +18,14 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
+#include "views/SuperImage.h"
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {
 
 UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_avatar(new SuperImage(this)) {
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this,
                       [this](ServerEvent& e) { onWatch(e, true); });
@@ -127,6 +129,10 @@ void UsersOnlineRenderer::update() {
         return;
     const int size = avatarSize();
     m_client->setSmallGroupAvatarLoaderSize(size, size);
+    m_avatar->setSize(size, size);
+    // A recycled row or a new recording (its address carries a new token) replaces the content.
+    if (const QString url = m_client->smallAvatarUrl(); url != m_avatar->address())
+        m_avatar->setSource(url);
     m_rowHeight = 44;
     m_localTime.clear();
     if (Options::getInstance()->showMoodStatusTime()) {

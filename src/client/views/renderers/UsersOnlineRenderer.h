@@ -8,6 +8,7 @@ namespace brivo {
 
 class ChatClient;
 class ServerEvent;
+class SuperImage;
 
 /// The row of the Users Online, Your Buddies and Blocked lists: one client with its marks and
 /// the actions that start from a user in a list. Rows are recycled: a row reacts only to events
@@ -27,6 +28,8 @@ class UsersOnlineRenderer : public QObject {
     Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
     Q_PROPERTY(int avatarSize READ avatarSize NOTIFY dataChanged)
+    /// The avatar as a SuperImage, for the kinds a plain picture cannot show (a video avatar).
+    Q_PROPERTY(brivo::SuperImage* avatarImage READ avatarImage CONSTANT)
     Q_PROPERTY(int rowHeight READ rowHeight NOTIFY dataChanged)
     /// The user's own playback volume in percent (0..200), stored across sessions.
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
@@ -50,6 +53,7 @@ public:
     QString groupIconUrl() const;
     QString avatarUrl() const;
     int avatarSize() const;
+    SuperImage* avatarImage() const { return m_avatar; }
     int rowHeight() const { return m_rowHeight; }
     int volume() const;
     void setVolume(int percent);
@@ -84,6 +88,7 @@ private:
     void onBannedVideo(ServerEvent& e);
 
     QPointer<ChatClient> m_client;
+    SuperImage* m_avatar;
     QString m_type = QStringLiteral("normal");
     bool m_watcher = false;
     bool m_webcam = false;
