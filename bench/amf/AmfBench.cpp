@@ -1,7 +1,7 @@
-// The room-switch reply (500 and 5,000 client records) through the client's own path and
-// through librtmp on the same bytes, interleaved: each round runs every case once, and each
-// figure is the median over rounds of our time against the peer's in that same round, so a
-// machine whose speed drifts moves both sides alike. Usage:
+// The room-switch reply (500 and 5,000 client records) through the client's own path (records
+// read straight from the AMF3 bytes) and through librtmp on the same bytes, interleaved: each round runs
+// every case once, and each figure is the median over rounds of our time against the peer's in that same
+// round, so a machine whose speed drifts moves both sides alike. Usage:
 //   bench_amf [FIXTURE_DIR_OR_FILE] [--rounds N] [--min-ms MS]
 // The fixture is looked for there, then in $BRIVO_FIXTURES, the shared fixtures folder and the
 // copy in bench/amf/fixtures. The 5,000-record reply repeats the fixture's records with new ids.
@@ -9,6 +9,8 @@
 #include "RoomSwitchFixture.h"
 #include "amf/Amf0.h"
 #include "amf/Amf3.h"
+#include "amf/AmfRecords.h"
+#include "chat/client/models/ClientRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,8 +104,15 @@ int main(int argc, char** argv) {
         auto add = [&cases](const char* name, std::function<void()> run) {
             cases.push_back(Case{name, std::move(run), 0, {}});
         };
-        // The client's path: the reply arrives in AMF3 and is handed to the model as a QVariant tree.
-        add("client path: AMF3 -> Value -> QVariant", [&s] {
+        // The client's path: the reply arrives in AMF3, its client records read straight into the
+        // model's flat records, the rest as the client's tree.
+        add("client path: AMF3 -> records", [&s] {
+            QVariant reply;
+            decodeAmf3Reply(s.amf3, brivo::ClientRecord::kClientsOnline, brivo::ClientRecord::schema(),
+                            reply);
+        });
+        // The path before: the whole reply as a Value tree, then a QVariant tree.
+        add("AMF3 -> Value -> QVariant", [&s] {
             Value v;
             decodeAmf3(s.amf3, v);
             QVariant tree = v.toVariant();

@@ -1,5 +1,6 @@
 // Room of 5,000 members. The switch as the user waits for it: the reply's bytes (the server's
-// AMF3 form of the fixture's full records, grown to 5,000 users) decoded as the connection does,
+// AMF3 form of the fixture's full records, grown to 5,000 users) decoded as the connection does
+// (records straight from the bytes),
 // handed to the rooms manager, the member list filled and sorted, and the previous occupants'
 // clients released and destroyed, all in one timed window; then one enter and one leave event
 // through the event manager. Prints median, minimum and maximum per operation.
@@ -15,6 +16,7 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/rtmp/RtmpCommandConnection.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "protocol/RemoteMethods.h"
@@ -33,22 +35,26 @@ namespace {
 constexpr int kCopies = 10; // of the fixture's 500 records
 
 // Answers the room switch at once with the prepared bytes, decoded as the RTMP connection
-// decodes a result (AMF3 to Value to QVariant); swallows every other call.
+// decodes a result (the switch reply's records straight into flat records); swallows every
+// other call.
 class ReplyingConnection : public CommandConnection {
 public:
     void connectTo(const QString&) override {}
     bool isConnected() const override { return true; }
-    void call(const QString& method, const QVariantList&, ResultCallback onResult) override {
+    void call(const QString&, const QVariantList&, ResultCallback) override {}
+    void callForRecords(const QString& method, const QVariantList&, const RecordList& records,
+                        ResultCallback onResult, FaultCallback) override {
         if (method != QLatin1String(protocol::ChatRoomsService::SWITCH_ROOM) || !onResult)
             return;
-        amf::Value v;
-        if (!amf::decodeAmf3(*reply, v))
+        QVariant v;
+        if (!RtmpCommandConnection::decodeResult(*reply, records, v))
             std::fprintf(stderr, "cannot decode the reply\n");
-        onResult(v.toVariant());
+        onResult(v);
     }
     void registerMethod(const QString&, MethodHandler) override {}
     void openEventChannel(const QString&, bool, ChannelClient) override {}
     void close() override {}
+    /// The result's bytes as they follow the command object: 0x11 and the AMF3 reply.
     static inline const QByteArray* reply = nullptr;
 };
 
@@ -109,8 +115,9 @@ int main(int argc, char** argv) {
     }
     // Two replies with different occupants, so that each switch replaces every member.
     const QByteArray replies[2] = {
-        amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, 0))),
-        amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, kCopies)))};
+        QByteArray(1, 0x11) + amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, 0))),
+        QByteArray(1, 0x11) +
+            amf::encodeAmf3(withLocalUser(bench::scaledRoomSwitch(base, kCopies, kCopies)))};
 
     Red5CommandNetConnectionManager::setConnectionFactory([] { return new ReplyingConnection(); });
     Options::getInstance()->setUserId(1);
@@ -130,6 +137,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<QAbstractItemModelTester> tester;
     if (withTester)
         tester = std::make_unique<QAbstractItemModelTester>(big->clients());
+
+    // Where the switch's time goes: the decode alone, and the records' release alone.
+    Stats decoding, releasing;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        QVariant v;
+        RtmpCommandConnection::decodeResult(replies[round % 2],
+                                            {ClientRecord::kClientsOnline, &ClientRecord::schema()}, v);
+        decoding.ms.push_back(elapsedMs(t));
+        t.restart();
+        v = QVariant();
+        releasing.ms.push_back(elapsedMs(t));
+    }
 
     Stats switching;
     for (int round = 0; round < rounds; ++round) {
@@ -187,6 +208,8 @@ int main(int argc, char** argv) {
     std::printf("room of %lld members (%d shown), reply of %lld bytes in AMF3\n",
                 qlonglong(big->chatClients().size()), shown, qlonglong(replies[0].size()));
     switching.print("switch: bytes to list, old occupants destroyed");
+    decoding.print("  of which alike: decoding the reply alone");
+    releasing.print("  and releasing the decoded reply alone");
     enter.print("enter event");
     leave.print("leave event");
     return 0;

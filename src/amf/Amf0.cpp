@@ -281,6 +281,11 @@ private:
 };
 
 bool Amf0Encoder::writeRef(const Value& v) {
+    // A member's body that nothing else holds appears once in this tree: no look-up, no entry.
+    if (!m_open.empty() && ValueAccess::body(v)->ref.loadRelaxed() == 1) {
+        ++m_count;
+        return false;
+    }
     const void* id = v.identity();
     const auto it = m_refs.find(id);
     if (it != m_refs.end() && it.value() <= 0xFFFF) {

@@ -63,6 +63,12 @@ private:
 
 } // namespace
 
+bool Amf3Decoder::enter(qsizetype at) {
+    if (m_c.depth >= m_maxDepth)
+        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    return true;
+}
+
 bool Amf3Decoder::readU29(quint32& v, const char* what) {
     quint32 r = 0;
     for (int i = 0; i < 3; ++i) {
@@ -93,7 +99,7 @@ bool Amf3Decoder::readInlineText(quint32 header, qsizetype at, QString& out, con
     return true;
 }
 
-bool Amf3Decoder::readString(QString& out, const char* what) {
+bool Amf3Decoder::readStringIndex(qsizetype& index, const char* what) {
     const qsizetype at = m_c.offset();
     quint32 h = 0;
     if (!readU29(h, what))
@@ -104,25 +110,50 @@ bool Amf3Decoder::readString(QString& out, const char* what) {
             return m_c.fail(at, QStringLiteral("string reference %1 out of range (%2 strings so far)")
                                     .arg(idx)
                                     .arg(m_strings.size()));
-        out = m_strings.at(idx);
+        index = idx;
         return true;
     }
     if (h == 1) {
-        out = QString();
+        index = -1;
         return true;
     }
-    if (!readInlineText(h, at, out, what))
+    const quint32 len = h >> 1;
+    if (len > quint64(m_c.left()))
+        return m_c.fail(at, QStringLiteral("%1 length %2 exceeds the %3 bytes left")
+                                .arg(QLatin1String(what))
+                                .arg(len)
+                                .arg(m_c.left()));
+    Text t;
+    t.size = len;
+    t.data = m_c.take(len);
+    m_strings.append(std::move(t));
+    index = m_strings.size() - 1;
+    return true;
+}
+
+bool Amf3Decoder::readString(QString& out, const char* what) {
+    qsizetype idx = -1;
+    if (!readStringIndex(idx, what))
         return false;
-    m_strings.append(out);
+    out = idx < 0 ? QString() : m_strings.at(idx).get();
     return true;
 }
 
 bool Amf3Decoder::objectRef(quint32 header, qsizetype at, Value& out) {
     const quint32 idx = header >> 1;
+    if (idx < m_opaque.size() && m_opaque[idx])
+        return decline(); // read straight into a record: only the Value path can give it again
     const auto found = m_objects.find(idx, out);
     if (found != RefTable::Found::Value)
         return m_c.fail(at, QStringLiteral("object ") + RefTable::refusal(found, idx, m_objects.size()));
     return true;
+}
+
+qsizetype Amf3Decoder::openOpaque() {
+    const qsizetype idx = m_objects.open(Value());
+    m_opaque.resize(size_t(idx) + 1);
+    m_opaque[size_t(idx)] = true;
+    return idx;
 }
 
 bool Amf3Decoder::readValue(Value& out) {
@@ -222,14 +253,14 @@ bool Amf3Decoder::readValue(Value& out) {
     }
 }
 
-bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
+bool Amf3Decoder::readTraits(quint32 h, qsizetype at, qsizetype& traits) {
     if ((h & 3) == 1) {
         const quint32 idx = h >> 2;
         if (idx >= quint64(m_traits.size()))
             return m_c.fail(at, QStringLiteral("traits reference %1 out of range (%2 traits so far)")
                                     .arg(idx)
                                     .arg(m_traits.size()));
-        traits = &m_traits.at(idx);
+        traits = idx;
         return true;
     }
     Traits t;
@@ -252,23 +283,34 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, const Traits*& traits) {
         }
     }
     m_traits.append(std::move(t));
-    traits = &m_traits.last();
+    traits = m_traits.size() - 1;
     return true;
 }
 
-bool Amf3Decoder::readObject(Value& out, qsizetype at) {
+bool Amf3Decoder::readObjectHeader(qsizetype at, Value& out, qsizetype& traits) {
+    traits = -1;
     quint32 h = 0;
     if (!readU29(h, "an AMF3 object header"))
         return false;
     if (!(h & 1))
         return objectRef(h, at, out);
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
-    DepthGuard guard(m_c);
-    const Traits* tp = nullptr;
-    if (!readTraits(h, at, tp))
+    if (!enter(at))
         return false;
-    const Traits t = *tp; // the table may grow while members are read
+    return readTraits(h, at, traits);
+}
+
+bool Amf3Decoder::readObject(Value& out, qsizetype at) {
+    qsizetype traits = -1;
+    if (!readObjectHeader(at, out, traits))
+        return false;
+    if (traits < 0)
+        return true;
+    return readObjectBody(traits, at, out);
+}
+
+bool Amf3Decoder::readObjectBody(qsizetype traits, qsizetype at, Value& out) {
+    DepthGuard guard(m_c);
+    const Traits& t = m_traits.at(traits);
     Value obj = ValueAccess::make(Value::Type::Object);
     Value::Body* b = ValueAccess::body(obj);
     b->className = t.className;
@@ -291,23 +333,17 @@ bool Amf3Decoder::readObject(Value& out, qsizetype at) {
                                     .arg(t.sealed.size())
                                     .arg(m_c.left()));
         b->members.reserve(t.sealed.size());
-        for (const QString& name : t.sealed) {
+        const bool ok = readMembers(traits, [&](qsizetype name, qsizetype sealed) {
             Value v;
             if (!readValue(v))
                 return false;
-            b->members.append({name, std::move(v)});
-        }
-        while (t.dynamic) {
-            QString key;
-            if (!readString(key, "a dynamic member name"))
-                return false;
-            if (key.isEmpty())
-                break;
-            Value v;
-            if (!readValue(v))
-                return false;
-            b->members.append({internedName(key), std::move(v)});
-        }
+            b->members.append(
+                {name < 0 ? m_traits.at(traits).sealed.at(sealed) : internedName(m_strings.at(name).get()),
+                 std::move(v)});
+            return true;
+        });
+        if (!ok)
+            return false;
     }
     m_objects.close(idx);
     out = std::move(obj);
@@ -324,8 +360,8 @@ bool Amf3Decoder::readArray(Value& out, qsizetype at) {
     if (dense > quint64(m_c.left()))
         return m_c.fail(
             at, QStringLiteral("array count %1 exceeds the %2 bytes left").arg(dense).arg(m_c.left()));
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    if (!enter(at))
+        return false;
     DepthGuard guard(m_c);
     Value arr = ValueAccess::make(Value::Type::Array);
     Value::Body* b = ValueAccess::body(arr);
@@ -376,8 +412,8 @@ bool Amf3Decoder::readVector(quint8 marker, Value& out, qsizetype at) {
     Value::Body* b = ValueAccess::body(vec);
     b->fixed = fixed != 0;
     if (marker == 0x10) {
-        if (m_c.depth >= m_maxDepth)
-            return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+        if (!enter(at))
+            return false;
         DepthGuard guard(m_c);
         if (!readString(b->className, "a vector type name"))
             return false;
@@ -426,8 +462,8 @@ bool Amf3Decoder::readDictionary(Value& out, qsizetype at) {
     if (quint64(n) * 2 > quint64(m_c.left()))
         return m_c.fail(
             at, QStringLiteral("dictionary count %1 exceeds the %2 bytes left").arg(n).arg(m_c.left()));
-    if (m_c.depth >= m_maxDepth)
-        return m_c.fail(at, QStringLiteral("nesting deeper than %1 levels").arg(m_maxDepth));
+    if (!enter(at))
+        return false;
     DepthGuard guard(m_c);
     Value dict = ValueAccess::make(Value::Type::Dictionary);
     Value::Body* b = ValueAccess::body(dict);

@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QString>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 namespace brivo::amf::detail {
@@ -181,6 +185,31 @@ inline qsizetype encodeUtf8(QStringView s, char* out) {
     uchar* o = reinterpret_cast<uchar*>(out);
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Runs of ASCII (most texts, all member names) narrow 16 code units at a time.
+        while (n - i >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(-0x80)),
+                                                  _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+            o += 16;
+            i += 16;
+        }
+        if (n - i >= 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(-0x80)),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, a));
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
+        if (i == n)
+            break;
+#endif
         char16_t c = p[i];
         if (c < 0x80) {
             *o++ = uchar(c);

@@ -3,6 +3,7 @@
 Q_LOGGING_CATEGORY(lcConfig, "brivo.client.config")
 Q_LOGGING_CATEGORY(lcLocalPreferenceStore, "brivo.client.localpreferencestore")
 Q_LOGGING_CATEGORY(lcRed5CommandNetConnectionManager, "brivo.client.red5commandnetconnectionmanager")
+Q_LOGGING_CATEGORY(lcRtmpCommandConnection, "brivo.client.rtmpcommandconnection")
 Q_LOGGING_CATEGORY(lcReloginCallHold, "brivo.client.relogincallhold")
 Q_LOGGING_CATEGORY(lcServerEventsManager, "brivo.client.servereventsmanager")
 Q_LOGGING_CATEGORY(lcBrivoAppStartup, "brivo.client.brivoappstartup")

@@ -1,9 +1,12 @@
 #include "NetConnection.h"
 
+#include "AmfBody.h"
 #include "NetStream.h"
 #include "RtmpLog.h"
 #include "SharedObject.h"
 #include "SharedObjectMessage.h"
+
+#include "amf/Amf0.h"
 
 namespace brivo::rtmp {
 
@@ -101,6 +104,8 @@ void NetConnection::onMessage(const Message& m) {
     switch (m.typeId) {
     case MessageType::CommandAmf0:
     case MessageType::CommandAmf3: {
+        if (takeRawResult(m))
+            return;
         Command c;
         QString error;
         if (!CommandCodec::decode(m, c, &error)) {
@@ -165,8 +170,11 @@ void NetConnection::handleCommand(const Message& m, const Command& c) {
         const PendingCall call = it.value();
         m_pending.erase(it);
         if (ok) {
+            const amf::Value& result = c.args.isEmpty() ? c.commandObject : c.args.first();
             if (call.callback)
-                call.callback(c.args.isEmpty() ? c.commandObject : c.args.first());
+                call.callback(result);
+            else if (call.raw)
+                call.raw(amf::encodeAmf0(result));
             return;
         }
         NetStatus s = NetStatus::fromInfo(findInfoObject(c.commandObject, c.args));
@@ -191,6 +199,31 @@ void NetConnection::handleCommand(const Message& m, const Command& c) {
         return;
     }
     handleServerCall(c, 0);
+}
+
+bool NetConnection::takeRawResult(const Message& m) {
+    if (m.streamId != 0 || m_pending.isEmpty())
+        return false;
+    QByteArrayView body;
+    if (!detail::amfBody(m, MessageType::CommandAmf0, MessageType::CommandAmf3, body, nullptr, "", ""))
+        return false;
+    // Name, transaction id and command object in plain AMF0: then the result's AMF3 tables start
+    // empty, as a reader of the result alone has them.
+    amf::Amf0Reader r(body);
+    amf::Value v[3];
+    for (amf::Value& x : v) {
+        if (r.atEnd() || body.at(r.position()) == 0x11 || !r.read(x))
+            return false;
+    }
+    if (r.atEnd() || !v[0].isString() || v[0].toString() != QLatin1String("_result"))
+        return false;
+    const auto it = m_pending.find(v[1].toNumber());
+    if (it == m_pending.end() || !it->raw || (v[1].toNumber() == 1 && m_state == State::Connecting))
+        return false;
+    const RawResultCallback raw = it->raw;
+    m_pending.erase(it);
+    raw(body.sliced(r.position()));
+    return true;
 }
 
 void NetConnection::handleConnectReply(const Command& c) {
@@ -259,7 +292,16 @@ void NetConnection::handleServerCall(const Command& c, quint32 streamId) {
 
 void NetConnection::call(const QString& method, const amf::ValueList& args, ResultCallback onResult,
                          FaultCallback onFault) {
-    PendingCall pc{method, args, std::move(onResult), 0, std::move(onFault)};
+    enqueue(PendingCall{method, args, std::move(onResult), 0, std::move(onFault), {}});
+}
+
+void NetConnection::callRaw(const QString& method, const amf::ValueList& args, RawResultCallback onResult,
+                            FaultCallback onFault) {
+    enqueue(PendingCall{method, args, {}, 0, std::move(onFault), std::move(onResult)});
+}
+
+void NetConnection::enqueue(PendingCall pc) {
+    const QString method = pc.method;
     if (m_state == State::Connected) {
         sendCall(std::move(pc));
     } else if (m_state == State::Connecting) {
@@ -272,7 +314,7 @@ void NetConnection::call(const QString& method, const amf::ValueList& args, Resu
 }
 
 void NetConnection::callInternal(const QString& method, const amf::ValueList& args, ResultCallback onResult) {
-    PendingCall pc{method, args, std::move(onResult), 0, {}};
+    PendingCall pc{method, args, std::move(onResult), 0, {}, {}};
     if (m_state == State::Connected)
         sendCall(std::move(pc));
     else if (m_state == State::Connecting || m_state == State::Idle)

@@ -6,6 +6,7 @@
 
 #include "amf/AmfValue.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -29,6 +30,9 @@ class NetConnection : public QObject {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(const amf::Value& result)>;
+    /// The result's bytes, undecoded: the first argument of `_result` (AMF0, or 0x11 + AMF3)
+    /// and whatever follows it.
+    using RawResultCallback = std::function<void(QByteArrayView result)>;
     using FaultCallback = std::function<void(const NetStatus& status)>;
     using MethodHandler = std::function<amf::Value(const amf::ValueList& args)>;
     enum class State { Idle, Connecting, Connected, Rejected, Closed };
@@ -53,6 +57,11 @@ public:
     /// status and reports Call.Failed.
     void call(const QString& method, const amf::ValueList& args, ResultCallback onResult = {},
               FaultCallback onFault = {});
+    /// As call(), for a caller that decodes the result itself (large replies read straight into
+    /// its own records). A result that comes as the command object alone, or after an AVM+ switch
+    /// that could share reference tables with it, is encoded anew for onResult.
+    void callRaw(const QString& method, const amf::ValueList& args, RawResultCallback onResult,
+                 FaultCallback onFault = {});
     /// A method the server may invoke; its return value is sent only when the server's
     /// transaction id asks for an answer.
     void registerMethod(const QString& name, MethodHandler handler);
@@ -79,6 +88,7 @@ private:
         ResultCallback callback;
         quint32 streamId = 0;
         FaultCallback fault;
+        RawResultCallback raw;
     };
 
     void onSocketConnected();
@@ -87,8 +97,11 @@ private:
     void onMessage(const Message& m);
     void onSessionClosed(const QString& reason);
     void handleCommand(const Message& m, const Command& c);
+    /// A `_result` for a raw call, handed over undecoded; false when the message is anything else.
+    bool takeRawResult(const Message& m);
     void handleConnectReply(const Command& c);
     void handleServerCall(const Command& c, quint32 streamId);
+    void enqueue(PendingCall call);
     void sendCall(PendingCall call);
     void failQueued();
     void report(const NetStatus& status);

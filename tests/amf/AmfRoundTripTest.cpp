@@ -114,3 +114,27 @@ TEST(AmfRoundTrip, SwitchedValuesShareTablesWithoutCrossReferences) {
     ASSERT_TRUE(r.read(b));
     EXPECT_EQ(b, Value::array({Value::string("bar"), Value::string("bar"), Value::string("foo")}));
 }
+
+// Texts narrow to UTF-8 in runs of ASCII: whatever the run lengths around other characters, the
+// bytes are the text's UTF-8 (a lone surrogate as U+FFFD) in both encodings.
+TEST(AmfRoundTrip, TextsOfEveryRunLengthAreTheirUtf8) {
+    const QString others[] = {QStringLiteral("\u00e9"), QStringLiteral("\u20ac"),
+                              QString::fromUcs4(U"\U0001F600"), QString(QChar(0xD800))};
+    for (const QString& other : others) {
+        for (int before = 0; before <= 34; before += 3) {
+            for (const int after : {0, 7, 8, 9, 16, 17}) {
+                const QString text =
+                    QString(before, QLatin1Char('a')) + other + QString(after, QLatin1Char('z'));
+                SCOPED_TRACE(text.toStdString());
+                const QString expected = QString(text).replace(QChar(0xD800), QChar(0xFFFD));
+                for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
+                    Value back;
+                    const Value v = Value::object({{text, Value::string(text)}});
+                    ASSERT_TRUE(enc == Encoding::Amf0 ? decodeAmf0(encodeAmf0(v), back)
+                                                      : decodeAmf3(encodeAmf3(v), back));
+                    EXPECT_EQ(back.member(expected).toString(), expected);
+                }
+            }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 // Our client against our server role on 127.0.0.1, port 0.
+#include "amf/Amf0.h"
 #include "rtmp/NetConnection.h"
 #include "rtmp/RtmpServer.h"
 #include "rtmp/ServerConnection.h"
@@ -156,6 +157,39 @@ TEST_P(Loopback, CallsReturnResultsInBothEncodings) {
         EXPECT_EQ(got.toString(), QStringLiteral("done"));
         EXPECT_EQ(nc->pendingCallCount(), 0);
         EXPECT_TRUE(log.codes.isEmpty());
+    }
+}
+
+// A raw call gets the result's bytes; decoded, they are the value a plain call gets, in both
+// encodings (AMF3 behind the AVM+ switch); an error still reaches the fault callback only.
+TEST_P(Loopback, RawCallsHandOverTheResultsBytes) {
+    for (const Encoding enc : {Encoding::Amf0, Encoding::Amf3}) {
+        SCOPED_TRACE(int(enc));
+        auto nc = connected(enc);
+        const Value record =
+            Value::object({{QStringLiteral("id"), Value::number(7)},
+                           {QStringLiteral("nick"), Value::string(QStringLiteral("\u00e9"))}});
+        QByteArray bytes;
+        bool called = false;
+        nc->callRaw(QStringLiteral("echo"), {Value::array({record})}, [&](QByteArrayView b) {
+            bytes = b.toByteArray();
+            called = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return called; }));
+        EXPECT_EQ(bytes.startsWith('\x11'), enc == Encoding::Amf3);
+        brivo::amf::Amf0Reader r(bytes);
+        Value got;
+        ASSERT_TRUE(r.read(got));
+        EXPECT_TRUE(got == Value::array({record}));
+
+        bool faulted = false;
+        called = false;
+        nc->callRaw(
+            QStringLiteral("noSuchMethod"), {}, [&](QByteArrayView) { called = true; },
+            [&](const NetStatus&) { faulted = true; });
+        ASSERT_TRUE(waitFor([&] { return faulted; }));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(nc->pendingCallCount(), 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ModelTestSupport.h"
 
+#include "amf/Amf3.h"
+#include "amf/AmfRecords.h"
 #include "chat/client/ChatGroup.h"
 #include "chat/client/LocalCache.h"
 #include "chat/client/ServerEventScope.h"
@@ -99,6 +101,34 @@ TEST_F(ChatClientTest, MalformedOrMissingJsonGivesEmptyProfileAndDefaultSettings
     const auto c = make(8, {{"profile", QVariantMap{{"city", "Oslo"}}}, {"localTime", clock.now()}});
     EXPECT_EQ(c->city(), "Oslo") << "an object stays";
     EXPECT_EQ(c->profile().value("moodSetTime").toDateTime(), clock.now());
+}
+
+// A record read straight from a reply's bytes (JSON kept as its bytes) reads as its map does.
+TEST_F(ChatClientTest, FlatRecordFromTheWireReadsAsItsMap) {
+    const QVariantMap map = clientRecord(5, "zoë", {},
+                                         {{"profile", R"({"city":"Köln","gender":-1,"aboutMe":"ünïcode"})"},
+                                          {"settings", R"({"whoCanViewWebcam":-2})"},
+                                          {"visible", 1},
+                                          {"extra", "kept"}});
+    QVariant reply;
+    ASSERT_TRUE(
+        amf::decodeAmf3Reply(amf::encodeAmf3(amf::Value::object(
+                                 {{"clientsOnline", amf::Value::array({amf::Value::fromVariant(map)})}})),
+                             ClientRecord::kClientsOnline, ClientRecord::schema(), reply));
+    const QVariant flat = reply.toMap().value("clientsOnline").toList().value(0);
+    ASSERT_EQ(flat.metaType(), QMetaType::fromType<amf::FlatRecord>());
+    const auto fromWire = ChatClient::updateOrCreate(flat);
+    ASSERT_TRUE(fromWire);
+    EXPECT_EQ(fromWire->nickName(), "zoë");
+    EXPECT_EQ(fromWire->city(), "Köln");
+    EXPECT_EQ(fromWire->aboutMe(), "ünïcode");
+    EXPECT_EQ(fromWire->gender(), "Female");
+    EXPECT_EQ(fromWire->settings()->whoCanViewWebcam(), -2);
+    EXPECT_TRUE(fromWire->visible());
+    const QVariantMap kept = fromWire->record();
+    LocalCache::getInstance()->purgeChatClient(5);
+    const auto fromMap = ChatClient::updateOrCreate(map);
+    EXPECT_EQ(kept, fromMap->record());
 }
 
 TEST_F(ChatClientTest, UpdateOrCreateKeepsOneObjectPerId) {

@@ -9,6 +9,9 @@
 namespace brivo::rtmp {
 class NetConnection;
 }
+namespace brivo::amf {
+class RecordSchema;
+}
 
 namespace brivo {
 
@@ -38,6 +41,18 @@ public:
                                FaultCallback onFault) {
         Q_UNUSED(onFault);
         call(method, args, std::move(onResult));
+    }
+    /// A result object whose member `listName` lists records of `schema`: those records may come
+    /// as amf::FlatRecord read straight from the reply's bytes, not as maps.
+    struct RecordList {
+        QString listName;
+        const amf::RecordSchema* schema = nullptr;
+    };
+    /// As callWithFault() for such a result. The default gives the records as maps.
+    virtual void callForRecords(const QString& method, const QVariantList& args, const RecordList& records,
+                                ResultCallback onResult, FaultCallback onFault) {
+        Q_UNUSED(records);
+        callWithFault(method, args, std::move(onResult), std::move(onFault));
     }
     virtual void registerMethod(const QString& name, MethodHandler handler) = 0;
     /// Opens the remote shared object `name` over this connection with `client` as its client;

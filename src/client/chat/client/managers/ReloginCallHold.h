@@ -26,6 +26,8 @@ public:
         QVariantList values;
         CommandConnection::ResultCallback onResult;
         CommandConnection::FaultCallback onFault;
+        /// Non-empty: the result's list of client records by that name (callForRecords()).
+        QString recordList;
     };
     using Sender = std::function<void(const Call& call)>;
 

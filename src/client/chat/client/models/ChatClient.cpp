@@ -6,6 +6,7 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatClientChanges.h"
 #include "chat/client/models/ChatClientEventRouter.h"
 #include "chat/client/models/ChatRoom.h"
 #include "util/TimeSource.h"
@@ -18,19 +19,25 @@
 namespace brivo {
 
 namespace {
-const QString kProfile = QStringLiteral("profile");
-const QString kSettings = QStringLiteral("settings");
+namespace F = ClientRecord;
 
 // Text of JSON -> object; an object stays; anything else (missing, null, false, malformed) -> {}.
-QVariantMap parsedObject(const QVariant& v) {
+// The text is parsed from the bytes it came in.
+QVariantMap parsedObject(const amf::FlatRecord& record, F::Field field) {
+    const QVariant v = record.value(field);
     if (v.typeId() == QMetaType::QVariantMap)
         return v.toMap();
-    if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
-        if (doc.isObject())
-            return doc.object().toVariantMap();
-    }
-    return {};
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    const QByteArray bytes = record.utf8(field);
+    if (bytes.isEmpty())
+        return {};
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    // Bytes that are not UTF-8 read as their text would (with replacement characters).
+    if (error.error != QJsonParseError::NoError)
+        doc = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8());
+    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
 }
 
 QString textOf(const QVariantMap& m, const QString& key) {
@@ -40,6 +47,9 @@ QString textOf(const QVariantMap& m, const QString& key) {
 } // namespace
 
 ChatClient::ChatClient(const QVariantMap& record, QObject* parent)
+    : ChatClient(ClientRecord::fromMap(record), parent) {}
+
+ChatClient::ChatClient(const amf::FlatRecord& record, QObject* parent)
     : QObject(parent) {
     takeRecord(record);
     ChatClientEventRouter::attach(this);
@@ -52,28 +62,32 @@ ChatClient::~ChatClient() {
 // --- registry ---------------------------------------------------------------------------------
 
 QSharedPointer<ChatClient> ChatClient::updateOrCreate(const QVariant& record) {
-    if (record.typeId() != QMetaType::QVariantMap)
+    amf::FlatRecord r;
+    if (!ClientRecord::from(record, r))
         return {};
-    const QVariantMap map = record.toMap();
-    const qint32 id = VariantUtil::toInt(map.value(QStringLiteral("id")));
+    const qint32 id = VariantUtil::toInt(r.value(F::Id));
     if (auto existing = LocalCache::getInstance()->getChatClientById(id)) {
-        existing->takeRecord(map);
+        existing->takeRecord(r);
         return existing;
     }
-    return LocalCache::getInstance()->addChatClient(QSharedPointer<ChatClient>::create(map));
+    return LocalCache::getInstance()->addChatClient(QSharedPointer<ChatClient>::create(r));
 }
 
 QSharedPointer<ChatClient> ChatClient::update(const QVariant& record, ChatClientError* error) {
-    const QVariantMap map = VariantUtil::toMap(record);
-    auto existing = map.isEmpty() ? QSharedPointer<ChatClient>()
-                                  : LocalCache::getInstance()->getChatClientById(
-                                        VariantUtil::toInt(map.value(QStringLiteral("id"))));
+    amf::FlatRecord r;
+    const bool isRecord =
+        record.metaType() == QMetaType::fromType<amf::FlatRecord>()
+            ? ClientRecord::from(record, r)
+            : !VariantUtil::toMap(record).isEmpty() && ClientRecord::from(VariantUtil::toMap(record), r);
+    auto existing = isRecord
+                        ? LocalCache::getInstance()->getChatClientById(VariantUtil::toInt(r.value(F::Id)))
+                        : QSharedPointer<ChatClient>();
     if (!existing) {
         if (error)
             *error = ChatClientError(QStringLiteral("Cannot find client to update"));
         return {};
     }
-    existing->takeRecord(map);
+    existing->takeRecord(r);
     return existing;
 }
 
@@ -100,14 +114,14 @@ bool ChatClient::localGroupHasTab(int tabBit) {
 // --- taking in a record -------------------------------------------------------------------------
 
 void ChatClient::cacheFields() {
-    m_id = VariantUtil::toInt(m_record.value(QStringLiteral("id")));
-    m_nickName = VariantUtil::toString(m_record.value(QStringLiteral("login")));
-    m_groupName = VariantUtil::toString(m_record.value(QStringLiteral("group_name")));
-    const QVariant v = m_record.value(QStringLiteral("visible"));
+    m_id = VariantUtil::toInt(m_record.value(F::Id));
+    m_nickName = VariantUtil::toString(m_record.value(F::Login));
+    m_groupName = VariantUtil::toString(m_record.value(F::GroupName));
+    const QVariant v = m_record.value(F::Visible);
     m_visible = v.typeId() == QMetaType::Bool ? v.toBool() : VariantUtil::isOne(v);
 }
 
-void ChatClient::takeRecord(const QVariantMap& record) {
+void ChatClient::takeRecord(const amf::FlatRecord& record) {
     m_record = record;
     m_profileReady = false;
     m_settingsStale = true;
@@ -136,7 +150,7 @@ void ChatClient::takeRecord(const QVariantMap& record) {
     // records whose profiles nobody looks at.
     emit settingsObjectChanged();
     emit recordChanged();
-    emit sortKeyChanged();
+    announceSortKeyChanged();
 }
 
 void ChatClient::prepareProfileAndSettings() const {
@@ -145,12 +159,12 @@ void ChatClient::prepareProfileAndSettings() const {
 }
 
 void ChatClient::prepareProfile() const {
-    m_profile = parsedObject(m_record.value(kProfile));
+    m_profile = parsedObject(m_record, F::Profile);
     m_profileReady = true;
 }
 
 void ChatClient::prepareSettings() const {
-    const QVariantMap settings = parsedObject(m_record.value(kSettings));
+    const QVariantMap settings = parsedObject(m_record, F::Settings);
     m_settingsStale = false;
     ClientSettings* old = m_settings;
     const bool oldHandedOut = m_settingsHandedOut;
@@ -168,10 +182,15 @@ void ChatClient::prepareSettings() const {
 }
 
 void ChatClient::deriveBanFlags() {
-    const QDateTime until = VariantUtil::toDateTime(m_record.value(QStringLiteral("ban_audio")));
+    const QDateTime until = VariantUtil::toDateTime(m_record.value(F::BanAudio));
     m_banAudio = until.isValid() && until < TimeSource::instance()->now();
-    const QVariant banVideo = m_record.value(QStringLiteral("ban_video"));
+    const QVariant banVideo = m_record.value(F::BanVideo);
     m_banVideo = !VariantUtil::isNone(banVideo) && VariantUtil::isTruthy(banVideo);
+}
+
+void ChatClient::announceSortKeyChanged() {
+    emit sortKeyChanged();
+    emit ChatClientChanges::instance()->sortKeyChanged(this);
 }
 
 void ChatClient::newAvatarToken() {
@@ -189,29 +208,29 @@ QString ChatClient::nickName() const {
 }
 
 QString ChatClient::nicknameCensored() const {
-    return VariantUtil::toString(m_record.value(QStringLiteral("loginCensored")));
+    return VariantUtil::toString(m_record.value(F::LoginCensored));
 }
 
 QString ChatClient::ip() const {
-    return VariantUtil::toString(m_record.value(QStringLiteral("address")));
+    return VariantUtil::toString(m_record.value(F::Address));
 }
 
 QString ChatClient::country() const {
-    return VariantUtil::toString(m_record.value(QStringLiteral("country_name")));
+    return VariantUtil::toString(m_record.value(F::CountryName));
 }
 
 qint32 ChatClient::allVisitsCounter() const {
-    return VariantUtil::toInt(m_record.value(QStringLiteral("counter_all")));
+    return VariantUtil::toInt(m_record.value(F::CounterAll));
 }
 
 qint32 ChatClient::todayVisitsCounter() const {
-    return VariantUtil::toInt(m_record.value(QStringLiteral("counter_daily")));
+    return VariantUtil::toInt(m_record.value(F::CounterDaily));
 }
 
 QVariantMap ChatClient::profile() const {
     if (!m_profileReady)
         prepareProfileAndSettings();
-    m_profile.insert(QStringLiteral("moodSetTime"), m_record.value(QStringLiteral("localTime")));
+    m_profile.insert(QStringLiteral("moodSetTime"), m_record.value(F::LocalTime));
     return m_profile;
 }
 
@@ -258,25 +277,25 @@ ClientSettings* ChatClient::settings() const {
 }
 
 qint32 ChatClient::getTimezoneOffset() const {
-    return VariantUtil::toInt(m_record.value(QStringLiteral("getTimezoneOffset")));
+    return VariantUtil::toInt(m_record.value(F::TimezoneOffset));
 }
 
 void ChatClient::setTimezoneOffset(qint32 minutes) {
-    m_record.insert(QStringLiteral("getTimezoneOffset"), minutes);
+    m_record.set(F::TimezoneOffset, minutes);
     emit getTimezoneOffsetChanged();
 }
 
 QString ChatClient::status() const {
-    const QString s = VariantUtil::toString(m_record.value(QStringLiteral("status")));
+    const QString s = VariantUtil::toString(m_record.value(F::Status));
     if (s == QLatin1String("Available")) {
-        m_record.insert(QStringLiteral("status"), QString());
+        m_record.set(F::Status, QString());
         return {};
     }
     return s;
 }
 
 void ChatClient::setStatus(const QString& status) {
-    m_record.insert(QStringLiteral("status"), status);
+    m_record.set(F::Status, status);
     emit chatClientStatusChanged();
 }
 
@@ -285,10 +304,10 @@ bool ChatClient::visible() const {
 }
 
 void ChatClient::setVisible(bool visible) {
-    m_record.insert(QStringLiteral("visible"), visible ? 1 : 0);
+    m_record.set(F::Visible, visible ? 1 : 0);
     m_visible = visible;
     emit chatClientVisibilityChanged();
-    emit sortKeyChanged();
+    announceSortKeyChanged();
 }
 
 QString ChatClient::groupName() const {
@@ -296,7 +315,7 @@ QString ChatClient::groupName() const {
 }
 
 void ChatClient::setGroupName(const QString& name) {
-    m_record.insert(QStringLiteral("group_name"), name);
+    m_record.set(F::GroupName, name);
     m_groupName = name;
     newAvatarToken();
     dropGroupSlots();
@@ -304,7 +323,7 @@ void ChatClient::setGroupName(const QString& name) {
     emit chatClientGroupChanged();
     emit groupBuddySmallChange();
     emit groupBlockedSmallChange();
-    emit sortKeyChanged();
+    announceSortKeyChanged();
 }
 
 QSharedPointer<ChatGroup> ChatClient::group() const {
@@ -312,7 +331,7 @@ QSharedPointer<ChatGroup> ChatClient::group() const {
 }
 
 QVariant ChatClient::micImage() const {
-    return m_record.value(QStringLiteral("micImage"));
+    return m_record.value(F::MicImage);
 }
 
 bool ChatClient::isLocal() const {
@@ -323,7 +342,7 @@ bool ChatClient::isLocal() const {
 // --- server events about this user -----------------------------------------------------------
 
 void ChatClient::onProfileChanged(ServerEvent& e) {
-    m_record.insert(kProfile, e.body());
+    m_record.set(F::Profile, e.body());
     m_profileReady = false;
     const auto room = RoomsManager::getInstance()->currentRoom();
     if (e.isSenderChatClientExists() && room && !VariantUtil::isNone(e.body())) {
@@ -343,7 +362,7 @@ void ChatClient::onProfileChanged(ServerEvent& e) {
 
 void ChatClient::onSettingsChanged(ServerEvent& e) {
     // Parsed on the next read of settings().
-    m_record.insert(kSettings, e.body());
+    m_record.set(F::Settings, e.body());
     m_settingsStale = true;
 }
 
@@ -352,10 +371,10 @@ void ChatClient::onStatusChanged(ServerEvent& e) {
 }
 
 void ChatClient::onVisibilityChanged(ServerEvent& e) {
-    m_record.insert(QStringLiteral("visible"), e.body());
+    m_record.set(F::Visible, e.body());
     cacheFields();
     emit chatClientVisibilityChanged();
-    emit sortKeyChanged();
+    announceSortKeyChanged();
 }
 
 } // namespace brivo

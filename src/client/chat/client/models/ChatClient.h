@@ -2,6 +2,7 @@
 
 #include "chat/client/ClientSettings.h"
 #include "chat/client/error/ChatClientError.h"
+#include "chat/client/models/ClientRecord.h"
 #include "chat/client/models/ImageContainer.h"
 
 #include <QDateTime>
@@ -18,8 +19,9 @@ class RemoteStreamControl;
 class ServerEvent;
 
 /// One chat user, built from the server's client record; one object per id in the registry
-/// (LocalCache), shared by every holder through QSharedPointer. The record is kept whole and read
-/// on demand; "profile" and "settings" are parsed in place when they arrive as JSON text.
+/// (LocalCache), shared by every holder through QSharedPointer. The record is kept whole (flat,
+/// see ClientRecord) and read on demand; "profile" and "settings" are parsed from their JSON
+/// when first read.
 ///
 /// Server events reach every live client (registered or not) and each applies only those about
 /// its own id. A client nobody holds is destroyed and hears nothing more.
@@ -83,11 +85,12 @@ class ChatClient : public QObject, public QEnableSharedFromThis<ChatClient> {
     Q_PROPERTY(qint32 smallGroupBlockedLoaderHeight MEMBER m_smallGroupBlockedLoaderHeight)
 public:
     explicit ChatClient(const QVariantMap& record, QObject* parent = nullptr);
+    explicit ChatClient(const amf::FlatRecord& record, QObject* parent = nullptr);
     ~ChatClient() override;
 
     // Registry.
     /// Registered client of the record's "id", updated with the record, or a new one registered
-    /// now. Null for a record that is not an object.
+    /// now. Null for a record that is neither a map nor a flat client record.
     static QSharedPointer<ChatClient> updateOrCreate(const QVariant& record);
     /// Updates the registered client of the record's "id"; null and `error` set ("Cannot find
     /// client to update") when there is none, changing nothing.
@@ -141,11 +144,11 @@ public:
     ChatGroup* groupObject() const { return group().data(); }
     QVariant micImage() const;
     /// "localTime" of the record (the room's minute timer advances it).
-    QVariant localTime() const { return m_record.value(QStringLiteral("localTime")); }
-    void setLocalTime(const QDateTime& time) { m_record.insert(QStringLiteral("localTime"), time); }
+    QVariant localTime() const { return m_record.value(ClientRecord::LocalTime); }
+    void setLocalTime(const QDateTime& time) { m_record.set(ClientRecord::LocalTime, time); }
     bool isLocal() const;
     /// The record as the server sent it (with what setters and events stored since).
-    QVariantMap record() const { return m_record; }
+    QVariantMap record() const { return m_record.toMap(); }
 
     // Media and bans.
     bool audio() const;
@@ -224,7 +227,8 @@ public:
 signals:
     /// The whole record was replaced (after the events of a record taken in).
     void recordChanged();
-    /// Something the member lists filter or sort by may have changed.
+    /// Something the member lists filter or sort by may have changed (the lists hear it through
+    /// ChatClientChanges).
     void sortKeyChanged();
     void chatClientAvatarSmallChanged();
     void chatClientAvatarMediumChanged();
@@ -250,7 +254,7 @@ signals:
 protected:
     /// Taking in a record: store it, derive the ban flags, new avatar token, drop every image,
     /// raise the change events in their order, prepare profile and settings.
-    virtual void takeRecord(const QVariantMap& record);
+    virtual void takeRecord(const amf::FlatRecord& record);
 
 private:
     enum Slot {
@@ -269,6 +273,8 @@ private:
     void prepareProfile() const;
     void prepareSettings() const;
     void deriveBanFlags();
+    /// sortKeyChanged(), here and to the lists through ChatClientChanges.
+    void announceSortKeyChanged();
     void newAvatarToken();
     void dropAvatarSlots();
     void dropGroupSlots();
@@ -277,13 +283,13 @@ private:
     QString avatarUrl(bool medium) const;
     bool hasRight(const ChatClient* target, qint32 bits) const;
     RemoteStreamControl* livePublicStream() const;
-    void setFlag(const char* key, bool on);
-    bool flag(const char* key) const;
+    void setFlag(ClientRecord::Field field, bool on);
+    bool flag(ClientRecord::Field field) const;
 
     // Read often by the lists, kept beside the record and refreshed with it.
     void cacheFields();
 
-    mutable QVariantMap m_record;
+    mutable amf::FlatRecord m_record;
     // The parsed "profile" and the settings object built from "settings"; stale once the record
     // holds new text for them.
     mutable QVariantMap m_profile;

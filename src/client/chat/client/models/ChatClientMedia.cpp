@@ -17,38 +17,38 @@ constexpr qint32 kRuleBits = Permissions::KICK | Permissions::BAN | Permissions:
                              Permissions::MUTE_MIC | Permissions::SWITCH_ROOM;
 }
 
-bool ChatClient::flag(const char* key) const {
-    return VariantUtil::isOne(m_record.value(QLatin1String(key)));
+bool ChatClient::flag(ClientRecord::Field field) const {
+    return VariantUtil::isOne(m_record.value(field));
 }
 
-void ChatClient::setFlag(const char* key, bool on) {
-    m_record.insert(QLatin1String(key), on ? 1 : 0);
+void ChatClient::setFlag(ClientRecord::Field field, bool on) {
+    m_record.set(field, on ? 1 : 0);
 }
 
 bool ChatClient::audio() const {
-    return flag("audio");
+    return flag(ClientRecord::Audio);
 }
 
 void ChatClient::setAudio(bool on) {
-    setFlag("audio", on);
+    setFlag(ClientRecord::Audio, on);
     emit chatClientAudioChanged();
 }
 
 bool ChatClient::video() const {
-    return flag("video");
+    return flag(ClientRecord::Video);
 }
 
 void ChatClient::setVideo(bool on) {
-    setFlag("video", on);
+    setFlag(ClientRecord::Video, on);
     emit chatClientVideoChanged();
 }
 
 bool ChatClient::isSpeak() const {
-    return flag("speak");
+    return flag(ClientRecord::Speak);
 }
 
 void ChatClient::setIsSpeak(bool on) {
-    setFlag("speak", on);
+    setFlag(ClientRecord::Speak, on);
     emit chatClientSpeakChanged();
 }
 
@@ -61,7 +61,7 @@ bool ChatClient::allowVideo() const {
 }
 
 bool ChatClient::allowText() const {
-    const QVariant v = m_record.value(QStringLiteral("banText"));
+    const QVariant v = m_record.value(ClientRecord::BanText);
     return !(v.typeId() == QMetaType::Bool ? v.toBool() : VariantUtil::isOne(v));
 }
 
@@ -71,11 +71,11 @@ QString ChatClient::farId() const {
     if (isLocal())
         if (const StreamControl* streams = StreamControl::instance())
             return streams->nearId();
-    return VariantUtil::toString(m_record.value(QStringLiteral("cirrus")));
+    return VariantUtil::toString(m_record.value(ClientRecord::Cirrus));
 }
 
 void ChatClient::setFarId(const QString& farId) {
-    m_record.insert(QStringLiteral("cirrus"), farId);
+    m_record.set(ClientRecord::Cirrus, farId);
     emit farIdChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "chat/client/ChatGroup.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/ChatClientChanges.h"
 
 #include <algorithm>
 #include <tuple>
@@ -43,7 +44,10 @@ bool ClientListModel::SortKey::operator==(const SortKey& o) const {
 }
 
 ClientListModel::ClientListModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    connect(ChatClientChanges::instance(), &ChatClientChanges::sortKeyChanged, this,
+            &ClientListModel::onEntryChanged);
+}
 
 ClientListModel::~ClientListModel() = default;
 
@@ -171,10 +175,6 @@ void ClientListModel::indexRemove(ChatClient* client, qint32 id, const QString& 
     }
 }
 
-void ClientListModel::watch(ChatClient* client) {
-    connect(client, &ChatClient::sortKeyChanged, this, [this, client] { onEntryChanged(client); });
-}
-
 void ClientListModel::onEntryChanged(ChatClient* client) {
     auto it = m_info.find(client);
     if (it == m_info.end())
@@ -241,7 +241,6 @@ bool ClientListModel::setClients(const QList<QSharedPointer<ChatClient>>& client
     const int before = count();
     BusyScope busy(this);
     beginResetModel();
-    // Entries kept from the old content keep their connection; the others are let go.
     QHash<const ChatClient*, Info> old;
     old.swap(m_info);
     const QList<QSharedPointer<ChatClient>> oldAll = std::exchange(m_all, {});
@@ -262,7 +261,6 @@ bool ClientListModel::setClients(const QList<QSharedPointer<ChatClient>>& client
         if (!c || m_info.contains(c.data()))
             continue;
         m_all.append(c);
-        const bool watched = old.remove(c.data());
         Info& info = m_info[c.data()];
         info.ptr = c;
         info.id = c->id();
@@ -274,11 +272,7 @@ bool ClientListModel::setClients(const QList<QSharedPointer<ChatClient>>& client
             info.shown = true;
             rows.push_back({info.key, c.data()});
         }
-        if (!watched)
-            watch(c.data());
     }
-    for (auto it = old.cbegin(); it != old.cend(); ++it)
-        disconnect(it.key(), nullptr, this, nullptr);
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     m_rows.reserve(qsizetype(rows.size()));
     for (const Row& r : rows)
@@ -303,7 +297,6 @@ bool ClientListModel::add(const QSharedPointer<ChatClient>& client) {
     info.key = makeKey(*client);
     info.seq = m_nextSeq++;
     indexAdd(client.data(), info.id, info.nick);
-    watch(client.data());
     ++m_revision;
     if (accepts(*client)) {
         insertRowSorted(client.data());
@@ -324,7 +317,6 @@ bool ClientListModel::remove(const ChatClient* client) {
     const Info info = m_info.take(client);
     indexRemove(const_cast<ChatClient*>(client), info.id, info.nick);
     m_dirty.remove(const_cast<ChatClient*>(client));
-    disconnect(client, nullptr, this, nullptr);
     // Last: this may drop the last reference to the client.
     m_all.removeIf([client](const QSharedPointer<ChatClient>& c) { return c.data() == client; });
     ++m_revision;

@@ -101,7 +101,6 @@ private:
     };
     class BusyScope;
 
-    void watch(ChatClient* client);
     void indexAdd(ChatClient* client, qint32 id, const QString& nick);
     void indexRemove(ChatClient* client, qint32 id, const QString& nick);
     void onEntryChanged(ChatClient* client);

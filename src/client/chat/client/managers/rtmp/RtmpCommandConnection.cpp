@@ -1,5 +1,8 @@
 #include "chat/client/managers/rtmp/RtmpCommandConnection.h"
 
+#include "ClientLog.h"
+#include "amf/Amf0.h"
+#include "amf/AmfRecords.h"
 #include "rtmp/NetConnection.h"
 #include "rtmp/SharedObject.h"
 
@@ -60,6 +63,38 @@ void RtmpCommandConnection::callWithFault(const QString& method, const QVariantL
             onFault(status.description);
         };
     m_nc->call(method, toValues(args), std::move(cb), std::move(fault));
+}
+
+bool RtmpCommandConnection::decodeResult(QByteArrayView bytes, const RecordList& records, QVariant& out) {
+    if (!bytes.isEmpty() && bytes.front() == 0x11 && records.schema)
+        return amf::decodeAmf3Reply(bytes.sliced(1), records.listName, *records.schema, out);
+    amf::Amf0Reader r(bytes);
+    amf::Value v;
+    if (!r.read(v))
+        return false;
+    out = v.toVariant();
+    return true;
+}
+
+void RtmpCommandConnection::callForRecords(const QString& method, const QVariantList& args,
+                                           const RecordList& records, ResultCallback onResult,
+                                           FaultCallback onFault) {
+    rtmp::NetConnection::RawResultCallback raw;
+    if (onResult)
+        raw = [records, onResult = std::move(onResult)](QByteArrayView bytes) {
+            QVariant out;
+            if (!decodeResult(bytes, records, out)) {
+                qCWarning(lcRtmpCommandConnection) << "undecodable result ignored";
+                return;
+            }
+            onResult(out);
+        };
+    rtmp::NetConnection::FaultCallback fault;
+    if (onFault)
+        fault = [onFault = std::move(onFault)](const rtmp::NetStatus& status) {
+            onFault(status.description);
+        };
+    m_nc->callRaw(method, toValues(args), std::move(raw), std::move(fault));
 }
 
 void RtmpCommandConnection::registerMethod(const QString& name, MethodHandler handler) {

@@ -2,6 +2,7 @@
 
 #include "chat/client/managers/CommandConnection.h"
 
+#include <QByteArrayView>
 #include <QPointer>
 
 namespace brivo::rtmp {
@@ -23,10 +24,16 @@ public:
     void call(const QString& method, const QVariantList& args, ResultCallback onResult) override;
     void callWithFault(const QString& method, const QVariantList& args, ResultCallback onResult,
                        FaultCallback onFault) override;
+    void callForRecords(const QString& method, const QVariantList& args, const RecordList& records,
+                        ResultCallback onResult, FaultCallback onFault) override;
     void registerMethod(const QString& name, MethodHandler handler) override;
     void openEventChannel(const QString& name, bool persistent, ChannelClient client) override;
     void close() override;
     rtmp::NetConnection* rtmpConnection() const override { return m_nc; }
+
+    /// A result's bytes (AMF0, or 0x11 + AMF3 whose records are read straight into flat records)
+    /// to the client's tree; false when they do not decode.
+    static bool decodeResult(QByteArrayView bytes, const RecordList& records, QVariant& out);
 
 private:
     rtmp::NetConnection* m_nc;

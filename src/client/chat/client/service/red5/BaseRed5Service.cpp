@@ -4,6 +4,7 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/ReloginCallHold.h"
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ClientRecord.h"
 #include "util/TimeSource.h"
 
 #include <QCryptographicHash>
@@ -38,7 +39,9 @@ void send(const ReloginCallHold::Call& c) {
         return;
     QVariantList args;
     args.append(QVariant(c.values));
-    if (!c.onFault)
+    if (!c.recordList.isEmpty())
+        nc->callForRecords(c.method, args, {c.recordList, &ClientRecord::schema()}, c.onResult, c.onFault);
+    else if (!c.onFault)
         nc->call(c.method, args, c.onResult);
     else
         nc->callWithFault(c.method, args, c.onResult, c.onFault);
@@ -46,7 +49,16 @@ void send(const ReloginCallHold::Call& c) {
 } // namespace
 
 void BaseRed5Service::call(const QString& method, const QVariantList& values) {
-    ReloginCallHold::Call c{method, values, {}, {}};
+    dispatch(method, values, QString());
+}
+
+void BaseRed5Service::callForClientRecords(const QString& method, const QVariantList& values,
+                                           const QString& listName) {
+    dispatch(method, values, listName);
+}
+
+void BaseRed5Service::dispatch(const QString& method, const QVariantList& values, const QString& recordList) {
+    ReloginCallHold::Call c{method, values, {}, {}, recordList};
     if (m_result) {
         if (m_hasContext) {
             c.onResult = [cb = m_result, ctx = m_context](const QVariant& r) {

@@ -34,6 +34,9 @@ protected:
     /// Sends `method` with the one array of `values` on the command connection (opening one when
     /// there is none).
     void call(const QString& method, const QVariantList& values);
+    /// As call(), for a result whose member `listName` lists client records: they may come as
+    /// flat records read straight from the reply (see ClientRecord).
+    void callForClientRecords(const QString& method, const QVariantList& values, const QString& listName);
 
     // Values most calls begin with.
     static QVariant token();
@@ -43,6 +46,8 @@ protected:
     static QVariant now();
 
 private:
+    void dispatch(const QString& method, const QVariantList& values, const QString& recordList);
+
     ResultCallback m_result;
     FaultCallback m_fault;
     bool m_hasContext = false;

@@ -1,6 +1,7 @@
 #include "chat/client/service/red5/ChatRoomsRed5Service.h"
 
 #include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ClientRecord.h"
 #include "protocol/RemoteMethods.h"
 
 namespace brivo {
@@ -12,7 +13,7 @@ void ChatRoomsRed5Service::switchRoom(qint32 roomId, const QString& passwordDige
     QVariantList values{token(), userId(), current == 0 ? QVariant() : QVariant(current), roomId, now()};
     if (!passwordDigest.isEmpty())
         values.append(passwordDigest);
-    call(QLatin1String(M::SWITCH_ROOM), values);
+    callForClientRecords(QLatin1String(M::SWITCH_ROOM), values, ClientRecord::kClientsOnline);
 }
 
 void ChatRoomsRed5Service::createRoom(const QString& name, const QString& maxUsers) {
