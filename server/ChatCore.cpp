@@ -20,6 +20,8 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     : QObject(parent)
     , m_store(store)
     , m_events(m_sessions, sink)
+    , m_roomCounts(m_sessions, m_events,
+                   [this](qint64 groupId) { return (groupPermissions(groupId) & AllowWatchInvisible) != 0; })
     , m_control(control)
     , m_limits(limits)
     , m_logins(limits, [this] { return now(); })
@@ -36,6 +38,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
         entry.detail = count == 1 ? line : line + QStringLiteral(" (%1 times)").arg(count);
         m_store.moderationLog().add(entry);
     })) {
+    m_sessions.setRoomObserver([this](int roomId) { m_roomCounts.roomChanged(roomId); });
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
     m_guestHoldTimer.setInterval(10'000);
@@ -184,7 +187,10 @@ void ChatCore::refreshSession(Session* s) {
             s->loginCensored = s->login;
         s->groupId = row->value("group_id").toLongLong();
         s->status = row->value("status").toString();
-        s->visible = row->value("visible", 1).toInt() != 0;
+        const bool visible = row->value("visible", 1).toInt() != 0;
+        if (visible != s->visible)
+            m_roomCounts.roomChanged(s->roomId);
+        s->visible = visible;
     }
     const QDateTime t = now();
     auto& bans = m_store.bans();

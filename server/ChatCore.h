@@ -5,6 +5,7 @@
 #include "server/GuestHolds.h"
 #include "server/LoginGate.h"
 #include "server/MemoryReturn.h"
+#include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
 
@@ -77,6 +78,9 @@ public:
     ChatStore& store() { return m_store; }
     SessionRegistry& sessions() { return m_sessions; }
     EventRouter& events() { return m_events; }
+    /// Every client hears a room's count when it changes; members moving tell it by themselves,
+    /// a member's visibility is told here.
+    RoomCounts& roomCounts() { return m_roomCounts; }
     ConnectionControl& control() { return m_control; }
     void addMethod(const char* name, const char* shape, Handler handler);
     void addAsyncMethod(const char* name, const char* shape, AsyncHandler handler);
@@ -196,6 +200,7 @@ private:
     ChatStore& m_store;
     SessionRegistry m_sessions;
     EventRouter m_events;
+    RoomCounts m_roomCounts;
     ConnectionControl& m_control;
     struct Method {
         const char* shape;

@@ -112,7 +112,9 @@ void registerClientMethods(ChatCore& core) {
                 QStringLiteral("A nickname has 1 to 20 visible characters, without < > & and \"."));
         // A silent login repeats the last one after a lost connection: the guest comes back to
         // his account (and id) while the server still knows it.
-        const auto returning = a.flag(2) ? c->returningGuest(nick, ctx.address) : std::nullopt;
+        std::optional<qint64> returning;
+        if (a.flag(2))
+            returning = c->returningGuest(nick, ctx.address);
         if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, ctx.address)))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);
@@ -333,6 +335,7 @@ void registerClientMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("The group may not be invisible."));
         s->visible = visible;
         c->store().users().setVisible(s->userId, visible);
+        c->roomCounts().roomChanged(s->roomId);
         if (s->roomId)
             c->events().toRoom(s->roomId, Ev::NOTIFICATION_USER_VISIBILITY_CHANGED,
                                Value::integer(visible ? 1 : 0), s->userId);

@@ -40,6 +40,10 @@ public:
     void toAll(const QString& type, const amf::Value& body, qint64 sender, qint64 receiver);
     /// Sends a prepared record to one session.
     void toSession(const Session& session, const amf::Value& record);
+    /// Sends a prepared record to these connections (one delivery for all of them).
+    void toConnections(const QList<quint64>& connectionIds, const amf::Value& record) {
+        send(connectionIds, record);
+    }
 
     /// Events sent since start (for statistics and tests).
     quint64 sentCount() const { return m_sent; }

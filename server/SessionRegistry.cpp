@@ -59,6 +59,10 @@ Session* SessionRegistry::authorize(const QString& token, qint64 userId) const {
 void SessionRegistry::setRoom(Session* session, int roomId) {
     if (session->roomId == roomId)
         return;
+    if (m_roomObserver) {
+        m_roomObserver(session->roomId);
+        m_roomObserver(roomId);
+    }
     if (session->roomId) {
         auto it = m_rooms.find(session->roomId);
         if (it != m_rooms.end()) {

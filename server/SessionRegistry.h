@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 namespace brivo::server {
@@ -25,6 +26,8 @@ public:
 
     /// Moves the session into roomId (0: out of every room).
     void setRoom(Session* session, int roomId);
+    /// Called with each room whose members change (the room left and the room entered).
+    void setRoomObserver(std::function<void(int roomId)> observer) { m_roomObserver = std::move(observer); }
     const QSet<Session*>& inRoom(int roomId) const;
     QList<Session*> all() const;
     int count() const { return static_cast<int>(m_byUser.size()); }
@@ -38,6 +41,7 @@ private:
     QHash<QString, Session*> m_byToken;
     QHash<quint64, Session*> m_byConnection;
     QHash<int, QSet<Session*>> m_rooms;
+    std::function<void(int)> m_roomObserver;
 };
 
 } // namespace brivo::server

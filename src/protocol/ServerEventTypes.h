@@ -50,6 +50,8 @@
     X(NOTIFICATION_ROOM_CREATED, "notification.room.created")                                                \
     X(NOTIFICATION_ROOM_UPDATED, "notification.room.updated")                                                \
     X(NOTIFICATION_ROOM_DELETED, "notification.room.deleted")                                                \
+    /* A room's member count changed (body: the count as the receiving client would be answered it). */   \
+    X(NOTIFICATION_ROOM_CLIENTS_COUNT, "notification.room.clientscount")                                     \
     /* Site administration changed the groups (body null), public options (body: the new values) or */       \
     /* the smilies (body: all of them now). */                                                               \
     X(NOTIFICATION_GROUPS_CHANGED, "notification.groups.changed")                                            \

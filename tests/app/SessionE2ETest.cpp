@@ -332,3 +332,25 @@ TEST_F(SessionE2E, PasswordRoomAsksForItsPasswordAndTheReloginSendsItAgain) {
     EXPECT_EQ(RoomsManager::getInstance()->currentRoom()->id(), lounge->id());
     EXPECT_TRUE(rooms->passwordRoomName().isEmpty());
 }
+
+TEST_F(SessionE2E, RoomsListFollowsCountsOfRoomsTheUserIsNotIn) {
+    loginAsGuest("visitor");
+    QSharedPointer<ChatRoom> music;
+    for (const auto& r : RoomsManager::getInstance()->roomList())
+        music = r->name() == "Music" ? r : music;
+    ASSERT_TRUE(music);
+    ASSERT_NE(RoomsManager::getInstance()->currentRoom()->id(), music->id());
+    ASSERT_EQ(music->clientsCount(), 0);
+
+    auto* listener = peerGuest("listener");
+    listener->enter(music->id());
+    ASSERT_TRUE(test::waitFor([&] { return music->clientsCount() == 1; }));
+
+    // A kick in a room the visitor is not in: this server's pushed count is what the list shows.
+    auto* admin = peerMember("admin");
+    ASSERT_TRUE(admin
+                    ->call(protocol::ChatRoomService::KICK_CLIENT,
+                           {admin->tokenValue(), Value::number(0), admin->idValue(), listener->idValue()})
+                    .ok);
+    EXPECT_TRUE(test::waitFor([&] { return music->clientsCount() == 0; })) << music->clientsCount();
+}

@@ -251,3 +251,77 @@ TEST_F(RoomsTest, KeepAliveClosesSilentConnections) {
 }
 
 } // namespace
+
+TEST_F(RoomsTest, EveryClientHearsARoomsCountWheneverItChanges) {
+    namespace Rs = brivo::protocol::ChatRoomsService;
+    const int room = otherRoom();
+    TestChatClient* watcher = guestIn("Watcher", lobby()); // sees visible members only
+    TestChatClient* mod = memberIn("mod", lobby());        // may watch invisible ones
+    TestChatClient* admin = memberIn("admin", lobby());
+    auto kick = [&](TestChatClient* target, const char* method) {
+        brivo::amf::ValueList v{admin->tokenValue(), Value::number(admin->roomId()), admin->idValue(),
+                                target->idValue()};
+        if (QLatin1String(method) != QLatin1String(R::KICK_CLIENT))
+            v.append(Value::number(5));
+        return admin->call(method, v).ok;
+    };
+    // Logged in before the ban, which shuts out the address's next guest logins.
+    TestChatClient* one = guest("One");
+    TestChatClient* two = guest("Two");
+    TestChatClient* three = guest("Three");
+    TestChatClient* four = guest("Four");
+    struct Step {
+        const char* cause;
+        std::function<void()> act;
+        int watcherSees;
+        int modSees;
+    };
+    const Step steps[] = {
+        {"an entry", [&] { one->enter(room); }, 1, 1},
+        {"another entry", [&] { two->enter(room); }, 2, 2},
+        {"a switch away", [&] { one->enter(lobby()); }, 1, 1},
+        {"a kick", [&] { ASSERT_TRUE(kick(two, R::KICK_CLIENT)); }, 0, 0},
+        {"an entry again", [&] { one->enter(room); }, 1, 1},
+        {"a time-out", [&] { ASSERT_TRUE(server().dropConnection(one->id())); }, 0, 0},
+        {"an entry to be banned", [&] { three->enter(room); }, 1, 1},
+        {"a ban", [&] { ASSERT_TRUE(kick(three, R::BAN_CLIENT)); }, 0, 0},
+        {"the administrator enters", [&] { admin->enter(room); }, 1, 1},
+        {"and turns invisible",
+         [&] {
+             ASSERT_TRUE(admin
+                             ->call(C::CHANGE_VISIBILITY, {admin->tokenValue(), Value::number(room),
+                                                           admin->idValue(), Value::boolean(false)})
+                             .ok);
+         },
+         0, 1},
+        {"an entry beside him", [&] { four->enter(room); }, 1, 2},
+        {"the room deleted",
+         [&] {
+             ASSERT_TRUE(
+                 admin->call(Rs::DELETE_ROOM, {admin->tokenValue(), admin->idValue(), Value::number(room)})
+                     .ok);
+         },
+         0, 0},
+    };
+    auto heard = [room](TestChatClient* c, int count) {
+        return c->waitEvent(Ev::NOTIFICATION_ROOM_CLIENTS_COUNT, [&](auto& e) {
+            return e.value("receiver").toInt() == room && e.value("body").toInt() == count;
+        });
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.cause);
+        watcher->clearEvents();
+        mod->clearEvents();
+        s.act();
+        EXPECT_TRUE(heard(watcher, s.watcherSees));
+        EXPECT_TRUE(heard(mod, s.modSees));
+        const QVariantMap e = watcher->eventsOf(Ev::NOTIFICATION_ROOM_CLIENTS_COUNT).last().toMap();
+        EXPECT_EQ(e.value("scope").toInt(), 2);
+    }
+
+    // Nothing is told where no count moved: a second switch into the room one is in.
+    watcher->clearEvents();
+    watcher->enter(lobby());
+    watcher->sync();
+    EXPECT_TRUE(watcher->eventsOf(Ev::NOTIFICATION_ROOM_CLIENTS_COUNT).isEmpty());
+}

@@ -225,6 +225,32 @@ TEST_F(ChatRoomTest, CountRequestsWaitForTheAnswerAndCoalesce) {
     EXPECT_EQ(countRequests(), before + 4);
 }
 
+TEST_F(ChatRoomTest, PushedCountsReplaceTheRequestsUntilTheNextLogin) {
+    const auto other = ChatRoom::getById(11);
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 20, 11, clientRecord(20, "u20", "members"));
+    const int asked = countRequests();
+    EXPECT_GT(asked, 0) << "a server that pushes nothing is asked";
+
+    // The push answers the waiting request too, and from then on nobody asks.
+    QSignalSpy caption(other.data(), &ChatRoom::chatRoomCaptionChanged);
+    push(2, ServerEvent::NOTIFICATION_ROOM_CLIENTS_COUNT, 0, 11, 8);
+    EXPECT_EQ(other->clientsCount(), 8);
+    EXPECT_EQ(caption.count(), 1);
+    push(2, ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, 20, 11);
+    clock.advance(5000);
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 21, 11, clientRecord(21, "u21", "members"));
+    EXPECT_EQ(countRequests(), asked);
+    // Bad pushes change nothing.
+    push(2, ServerEvent::NOTIFICATION_ROOM_CLIENTS_COUNT, 0, 11, "many");
+    push(2, ServerEvent::NOTIFICATION_ROOM_CLIENTS_COUNT, 0, 99, 3);
+    EXPECT_EQ(other->clientsCount(), 8);
+
+    // The next login may be to a server that does not push.
+    RoomsManager::getInstance()->setRooms(QVariantList{QVariantMap{{"id", 11}, {"name", "Other"}}});
+    push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 22, 11, clientRecord(22, "u22", "members"));
+    EXPECT_EQ(countRequests(), asked + 1);
+}
+
 TEST_F(ChatRoomTest, LeaveLogoutAndTimeoutRemoveAndPurge) {
     for (const QString& type :
          {ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, ServerEvent::NOTIFICATION_USER_LOGGED_OUT,

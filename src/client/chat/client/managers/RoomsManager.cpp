@@ -23,9 +23,11 @@ RoomsManager::RoomsManager() {
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_CREATED, this, &RoomsManager::onRoomCreated);
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_UPDATED, this, &RoomsManager::onRoomUpdated);
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_DELETED, this, &RoomsManager::onRoomDeleted);
+    events->subscribe(ServerEvent::NOTIFICATION_ROOM_CLIENTS_COUNT, this, &RoomsManager::onRoomClientsCount);
 }
 
 void RoomsManager::setRooms(const QVariantList& records) {
+    m_countsPushed = false; // a new login, perhaps with another server
     QList<QSharedPointer<ChatRoom>> rooms;
     for (const QVariant& r : records)
         if (r.typeId() == QMetaType::QVariantMap)
@@ -53,6 +55,9 @@ void RoomsManager::watch(const QList<QSharedPointer<ChatRoom>>& rooms) {
 }
 
 void RoomsManager::askClientsCount(ChatRoom* room) {
+    // A server that pushes counts has told, or will tell, the change that made the room ask.
+    if (m_countsPushed)
+        return;
     ChatRoomRed5Service(room, [room](const QVariant& answer) {
         room->takeCountAnswer(answer);
     }).requestClientsCount(room->id());
@@ -145,6 +150,15 @@ void RoomsManager::onRoomUpdated(ServerEvent& e) {
         return;
     if (const auto room = ChatRoom::getById(VariantUtil::toInt(body.value(QStringLiteral("id")))))
         room->update(body);
+}
+
+void RoomsManager::onRoomClientsCount(ServerEvent& e) {
+    const auto room = ChatRoom::getById(e.receiverId());
+    const qint32 count = VariantUtil::toInt(e.body(), -1);
+    if (!room || count < 0)
+        return;
+    m_countsPushed = true;
+    room->takeCountAnswer(count); // also what the room waits for, if it asked
 }
 
 void RoomsManager::onRoomDeleted(ServerEvent& e) {

@@ -63,6 +63,7 @@ private:
     void onRoomCreated(ServerEvent& e);
     void onRoomUpdated(ServerEvent& e);
     void onRoomDeleted(ServerEvent& e);
+    void onRoomClientsCount(ServerEvent& e);
     /// Acts on what a listed room announces: count questions and the sounds of its members.
     void watch(const QList<QSharedPointer<ChatRoom>>& rooms);
     void askClientsCount(ChatRoom* room);
@@ -73,6 +74,7 @@ private:
     QSharedPointer<ChatRoom> m_currentRoom;
     Timer* m_minuteTimer = nullptr;
     QHash<qint32, QString> m_roomKeys; ///< room id -> password digest the server accepted
+    bool m_countsPushed = false;       ///< this login's server tells every count change itself
 };
 
 } // namespace brivo
