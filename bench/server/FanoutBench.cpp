@@ -53,32 +53,6 @@ void raiseFileLimit(rlim_t want) {
     }
 }
 
-/// Child: the server on a free port and a room without limit, both written to the pipe.
-int runServer(int argc, char** argv, const QString& dataDir, int pipeFd) {
-    QCoreApplication app(argc, argv);
-    brivo::server::ChatServer server;
-    brivo::server::ChatServerOptions o;
-    o.dataDir = dataDir;
-    o.rtmpPort = 0;
-    o.http = false;
-    o.demo = true;
-    o.keepAliveSeconds = 0;
-    // Every receiving client comes from this machine, and one sender sends all the messages.
-    o.limits.connectionsPerAddress = 0;
-    o.limits.messagesPerMinute = 0;
-    QString error;
-    if (!server.start(o, &error)) {
-        std::fprintf(stderr, "server: %s\n", qPrintable(error));
-        return 1;
-    }
-    const auto room = server.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
-    const quint32 msg[2] = {server.rtmpPort(), static_cast<quint32>(room.value_or(0))};
-    if (write(pipeFd, msg, sizeof(msg)) != sizeof(msg))
-        return 1;
-    close(pipeFd);
-    return app.exec();
-}
-
 double cpuSeconds(pid_t pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -197,30 +171,20 @@ int main(int argc, char** argv) {
     const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const int procs = argc > 3 ? std::clamp(atoi(argv[3]), 1, clients) : std::min(4, clients);
     raiseFileLimit(rlim_t(clients) * 2 + 256);
-    // The server's choice of event dispatcher (see server/main.cpp), for every process.
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.info=false");
+    brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
-    int fds[2];
-    if (!dir.isValid() || pipe(fds) != 0)
+    // Every receiving client comes from this machine, and one sender sends all the messages.
+    brivo::server::ServerLimits limits;
+    limits.connectionsPerAddress = 0;
+    limits.messagesPerMinute = 0;
+    const auto child =
+        dir.isValid() ? brivo::bench::startChildServer(argc, argv, dir.path(), limits) : std::nullopt;
+    if (!child)
         return 1;
-    const pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        _exit(runServer(argc, argv, dir.path(), fds[1]));
-    }
-    close(fds[1]);
-    quint32 info[2] = {0, 0};
-    if (read(fds[0], info, sizeof(info)) != sizeof(info)) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
-    close(fds[0]);
-    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]);
-    const int room = static_cast<int>(info[1]);
+    const pid_t server = child->pid;
+    const QString url = child->url;
+    const int room = child->room;
 
     const qint64 rssBefore = rssKiB(server);
     const qint64 setupStart = monotonicNs();

@@ -32,29 +32,6 @@ namespace R = brivo::protocol::ChatRoomService;
 
 namespace {
 
-int runServer(int argc, char** argv, const QString& dataDir, int pipeFd) {
-    QCoreApplication app(argc, argv);
-    brivo::server::ChatServer server;
-    brivo::server::ChatServerOptions o;
-    o.dataDir = dataDir;
-    o.rtmpPort = 0;
-    o.http = false;
-    o.demo = true;
-    o.keepAliveSeconds = 0;
-    o.limits.messagesPerMinute = 0; // the flood is what is measured
-    QString error;
-    if (!server.start(o, &error)) {
-        std::fprintf(stderr, "server: %s\n", qPrintable(error));
-        return 1;
-    }
-    const auto room = server.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
-    const quint32 msg[2] = {server.rtmpPort(), static_cast<quint32>(room.value_or(0))};
-    if (write(pipeFd, msg, sizeof(msg)) != sizeof(msg))
-        return 1;
-    close(pipeFd);
-    return app.exec();
-}
-
 /// A guest in the room with the event channel open.
 struct Guest {
     std::unique_ptr<brivo::rtmp::NetConnection> nc = std::make_unique<brivo::rtmp::NetConnection>();
@@ -138,30 +115,18 @@ Round runRound(pid_t server, const QString& url, int room, int round, int messag
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int messages = argc > 2 ? std::max(50, atoi(argv[2])) : 3000;
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "brivo.*.debug=false;brivo.*.info=false");
+    brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
-    int fds[2];
-    if (!dir.isValid() || pipe(fds) != 0)
+    brivo::server::ServerLimits limits;
+    limits.messagesPerMinute = 0; // the flood is what is measured
+    const auto child = dir.isValid() ? startChildServer(argc, argv, dir.path(), limits) : std::nullopt;
+    if (!child)
         return 1;
-    const pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        _exit(runServer(argc, argv, dir.path(), fds[1]));
-    }
-    close(fds[1]);
-    quint32 info[2] = {0, 0};
-    if (read(fds[0], info, sizeof(info)) != sizeof(info)) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
-    close(fds[0]);
     QCoreApplication app(argc, argv);
-    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]);
-    const int room = static_cast<int>(info[1]);
+    const pid_t server = child->pid;
+    const QString url = child->url;
+    const int room = child->room;
 
     const qint64 idle = rssKiB(server);
     std::printf("server memory idle: %lld KiB\n", static_cast<long long>(idle));

@@ -1,14 +1,21 @@
 #pragma once
 
-// What the server benchmarks share: waiting on the event loop and reading a child's memory.
+// What the server benchmarks share: a server in a child process, waiting on the event loop and
+// reading a child's memory.
+
+#include "server/ChatServer.h"
+#include "server/storage/ChatStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace brivo::bench {
 
@@ -36,6 +43,64 @@ inline qint64 rssKiB(pid_t pid) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+/// The server's choice of event dispatcher (see server/main.cpp) and quiet logs, for every process
+/// the benchmark starts after this.
+inline void useServerEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "brivo.*.debug=false;brivo.*.info=false");
+}
+
+struct ChildServer {
+    pid_t pid = 0;
+    QString url;  ///< "rtmp://127.0.0.1:PORT/brivo"
+    int room = 0; ///< a room without limit, "Bench"
+};
+
+/// Forks a child that runs a demo-seeded server (no web server, no keep-alive) with these limits
+/// on a free port of 127.0.0.1 and the data folder dataDir; nullopt when it does not start.
+inline std::optional<ChildServer> startChildServer(int argc, char** argv, const QString& dataDir,
+                                                   const server::ServerLimits& limits) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        QCoreApplication app(argc, argv);
+        server::ChatServer chat;
+        server::ChatServerOptions o;
+        o.dataDir = dataDir;
+        o.rtmpPort = 0;
+        o.http = false;
+        o.demo = true;
+        o.keepAliveSeconds = 0;
+        o.limits = limits;
+        QString error;
+        if (!chat.start(o, &error)) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(error));
+            _exit(1);
+        }
+        const auto room = chat.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
+        const quint32 msg[2] = {chat.rtmpPort(), static_cast<quint32>(room.value_or(0))};
+        if (write(fds[1], msg, sizeof(msg)) != sizeof(msg))
+            _exit(1);
+        close(fds[1]);
+        _exit(app.exec());
+    }
+    close(fds[1]);
+    quint32 info[2] = {0, 0};
+    const bool started = read(fds[0], info, sizeof(info)) == sizeof(info);
+    close(fds[0]);
+    if (!started) {
+        std::fprintf(stderr, "the server did not start\n");
+        return std::nullopt;
+    }
+    return ChildServer{pid, QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]),
+                       static_cast<int>(info[1])};
 }
 
 } // namespace brivo::bench

@@ -484,6 +484,10 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;
             expectShown({"settingsTitle", o.control});
             EXPECT_EQ(item("settingsTitle")->property("text"), o.title);
+            // Long labels wrap: no screen reaches past the drawer of a phone.
+            QQuickItem* control = item(o.control);
+            EXPECT_LE(control->mapToScene(QPointF(control->width(), 0)).x(), item("roomsDrawer")->width())
+                << o.screen;
             save(QStringLiteral("settings-%1-%2")
                      .arg(QString::fromLatin1(o.screen).toLower(), QLatin1String(skin)));
         }

@@ -23,15 +23,15 @@ ScrollView {
             currentIndex: root.view ? root.view.selectedIndex : -1
             onActivated: index => root.view.selectedIndex = index
         }
-        CheckBox { objectName: "CBallowKick"; text: qsTr("May kick"); checked: root.view && root.view.CBallowKick; onToggled: root.view.CBallowKick = checked }
-        CheckBox { objectName: "CBallowBan"; text: qsTr("May ban"); checked: root.view && root.view.CBallowBan; onToggled: root.view.CBallowBan = checked }
-        CheckBox { objectName: "CBmuteText"; text: qsTr("May silence text"); checked: root.view && root.view.CBmuteText; onToggled: root.view.CBmuteText = checked }
-        CheckBox { objectName: "CBmuteMic"; text: qsTr("May silence microphones and cameras"); checked: root.view && root.view.CBmuteMic; onToggled: root.view.CBmuteMic = checked }
-        CheckBox { objectName: "CBswitchRoom"; text: qsTr("May move users to another room"); checked: root.view && root.view.CBswitchRoom; onToggled: root.view.CBswitchRoom = checked }
+        SettingsCheck { objectName: "CBallowKick"; text: qsTr("May kick"); checked: root.view && root.view.CBallowKick; onToggled: root.view.CBallowKick = checked }
+        SettingsCheck { objectName: "CBallowBan"; text: qsTr("May ban"); checked: root.view && root.view.CBallowBan; onToggled: root.view.CBallowBan = checked }
+        SettingsCheck { objectName: "CBmuteText"; text: qsTr("May silence text"); checked: root.view && root.view.CBmuteText; onToggled: root.view.CBmuteText = checked }
+        SettingsCheck { objectName: "CBmuteMic"; text: qsTr("May silence microphones and cameras"); checked: root.view && root.view.CBmuteMic; onToggled: root.view.CBmuteMic = checked }
+        SettingsCheck { objectName: "CBswitchRoom"; text: qsTr("May move users to another room"); checked: root.view && root.view.CBswitchRoom; onToggled: root.view.CBswitchRoom = checked }
         Label { text: qsTr("Rules these groups"); font.bold: true; color: Theme.text; Layout.topMargin: Theme.spacing }
         Repeater {
             model: root.view ? root.view.ruled : []
-            delegate: CheckBox {
+            delegate: SettingsCheck {
                 id: ruledBox
                 required property var modelData
                 text: ruledBox.modelData.name
@@ -39,8 +39,10 @@ ScrollView {
                 onToggled: root.view.setRuled(ruledBox.modelData.id, checked)
             }
         }
-        RowLayout {
+        Flow {
+            Layout.fillWidth: true
             Layout.topMargin: Theme.spacing
+            spacing: Theme.spacing
             Button { objectName: "btnSaveGroup"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
             Button { text: qsTr("Delete group"); flat: true; onClicked: root.view.deleteSelected() }
         }

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Brivo
 
 // A check box standing for a site option ("1" on, "0" off) of a settings form.
-CheckBox {
+SettingsCheck {
     id: root
     property OptionsForm form
     property string key

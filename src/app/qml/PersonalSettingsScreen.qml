@@ -24,14 +24,14 @@ ScrollView {
         spacing: 8
         anchors.margins: 12
 
-        CheckBox {
+        SettingsCheck {
             objectName: "CBinviteToWebcam"
             Layout.leftMargin: 12
             text: "Others may invite me to open my webcam"
             checked: root.view ? root.view.inviteToWebcam : true
             onToggled: root.view.inviteToWebcam = checked
         }
-        CheckBox {
+        SettingsCheck {
             objectName: "CBinviteToRoom"
             Layout.leftMargin: 12
             text: "Others may invite me to their room"

@@ -84,6 +84,8 @@ Pane {
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // A screen's widest control must not push the area past a phone's drawer.
+            Layout.minimumWidth: 0
             readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
                 "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView", "EmoticonsView", "AdvertsView"]
             currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))

@@ -33,7 +33,9 @@ ScrollView {
             TextField { objectName: "TIpassword"; Layout.fillWidth: true; placeholderText: qsTr("Password (empty: none)"); echoMode: TextInput.Password; text: root.view ? root.view.TIpassword : ""; onTextEdited: root.view.TIpassword = text }
             TextField { objectName: "TIroomDescr"; Layout.fillWidth: true; placeholderText: qsTr("Description"); text: root.view ? root.view.TIroomDescr : ""; onTextEdited: root.view.TIroomDescr = text }
             TextArea { objectName: "TAwelcome"; Layout.fillWidth: true; Layout.preferredHeight: 72; wrapMode: TextEdit.Wrap; placeholderText: qsTr("Welcome message (%username%)"); text: root.view ? root.view.TAwelcome : ""; onTextChanged: if (activeFocus) root.view.TAwelcome = text }
-            RowLayout {
+            Flow {
+                Layout.fillWidth: true
+                spacing: Theme.spacing
                 Button { objectName: "btnSaveRoom"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
                 Button { text: qsTr("Default room"); flat: true; onClicked: root.view.makeDefault() }
                 Button { text: qsTr("Delete"); flat: true; onClicked: root.view.deleteSelected() }

@@ -14,8 +14,10 @@ ColumnLayout {
     readonly property alias picker: picker
     spacing: 0
 
-    RowLayout {
+    Flow {
+        Layout.fillWidth: true
         Layout.margins: Theme.spacing
+        spacing: Theme.spacing
         Button { objectName: "btnSaveTemplate"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
         Button { text: qsTr("Revert"); flat: true; enabled: root.view && root.view.modified; onClicked: root.view.revert() }
         Button { text: qsTr("Dark"); flat: true; onClicked: root.view.useDarkTemplate() }
