@@ -354,3 +354,26 @@ TEST_F(SessionE2E, RoomsListFollowsCountsOfRoomsTheUserIsNotIn) {
                     .ok);
     EXPECT_TRUE(test::waitFor([&] { return music->clientsCount() == 0; })) << music->clientsCount();
 }
+
+TEST_F(SessionE2E, AGagIsLiftedWhenItsTimeIsOver) {
+    loginAsGuest("visitor");
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
+    auto* admin = adminEnters(roomId);
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_TEXT, roomId, {Value::number(2)}));
+    ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); }));
+
+    // A minute in, still gagged; past the two minutes (the server's clock seam), lifted and said.
+    m_server.advanceClock(60 * 1000);
+    admin->sync();
+    EXPECT_TRUE(Globals::getInstance()->bGagged());
+    m_server.advanceClock(61 * 1000);
+    ASSERT_TRUE(test::waitFor([] { return !Globals::getInstance()->bGagged(); }))
+        << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(shownContains("Your gag is over: you may write again."));
+
+    // Writing works again: the message reaches the admin.
+    chat()->inputGroup()->input()->setText("back");
+    chat()->inputGroup()->enterPressed();
+    EXPECT_TRUE(admin->waitEvent(protocol::ServerEventTypes::MESSAGE_ROOM));
+}
