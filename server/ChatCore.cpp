@@ -611,8 +611,8 @@ Session* ChatCore::startSession(const CallContext& context, qint64 userId, doubl
     s->address = context.address;
     s->timezoneOffset = timezoneOffset;
     refreshSession(s);
-    if (s->audioBanUntil.isValid())
-        emit audioBansChanged(); // its end is to be announced while he is online
+    if (s->audioBanUntil.isValid() || s->textBanUntil.isValid())
+        emit bansChanged(); // their end is to be announced while he is online
     qCInfo(lcSessions) << "user" << userId << "logged in on connection" << context.connectionId;
     return s;
 }

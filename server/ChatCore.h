@@ -185,8 +185,8 @@ public:
     int keepAliveSeconds() const { return m_keepAliveSeconds; }
 
 signals:
-    /// Microphone bans changed (moderation reschedules its expiry timer).
-    void audioBansChanged();
+    /// Microphone bans or gags changed (moderation reschedules its expiry timer).
+    void bansChanged();
     /// After every clock shift by a test.
     void clockAdvanced();
 

@@ -1,6 +1,7 @@
 #include "server/ChatServer.h"
 
 #include "rtmp/RtmpServer.h"
+#include "rtmp/StreamRelay.h"
 #include "server/ChatApplication.h"
 #include "server/ChatCore.h"
 #include "server/ServerLog.h"
@@ -142,6 +143,11 @@ void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& bod
     default:
         events.toAll(type, body, sender, receiver);
     }
+}
+
+void ChatServer::setStreamForwarding(const QString& streamName, bool on) {
+    if (m_rtmp)
+        m_rtmp->streams()->setForwarding(streamName, on);
 }
 
 void ChatServer::advanceClock(qint64 ms) {

@@ -64,6 +64,9 @@ public:
     void pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender, qint64 receiver);
     /// Moves the application's clock forward (ban expiry, keep-alive).
     void advanceClock(qint64 ms);
+    /// Stops (or resumes) forwarding a published stream's media to its players, as a stalled
+    /// relay would; the publication itself goes on.
+    void setStreamForwarding(const QString& streamName, bool on);
 
 private:
     std::unique_ptr<ChatStore> m_store;

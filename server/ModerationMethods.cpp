@@ -1,5 +1,5 @@
 // Moderation of single users (kicks, bans, room moves, deletion, group changes) and the expiry of
-// microphone bans.
+// microphone bans and gags.
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
 #include "server/ChatCore.h"
@@ -63,30 +63,40 @@ void announceAudioBanEnd(ChatCore& c, Session& s) {
         c.events().toSession(s, rec);
 }
 
-/// Ends microphone bans on time: one timer set to the earliest end among the online users.
-class AudioBanWatcher : public QObject {
+/// Tells the gagged user that his gag is over (his client lifts it).
+void announceTextBanEnd(ChatCore& c, Session& s) {
+    s.textBanUntil = {};
+    c.events().toUser(s.userId, Ev::NOTIFICATION_USER_BANNED_TEXT_EXPIRED, Value::null(), s.userId);
+}
+
+/// Ends microphone bans and gags on time: one timer set to the earliest end among the online users.
+class BanEndWatcher : public QObject {
 public:
-    explicit AudioBanWatcher(ChatCore& core)
+    explicit BanEndWatcher(ChatCore& core)
         : QObject(&core)
         , m_core(core) {
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &AudioBanWatcher::check);
-        connect(&core, &ChatCore::audioBansChanged, this, &AudioBanWatcher::check);
-        connect(&core, &ChatCore::clockAdvanced, this, &AudioBanWatcher::check);
+        connect(&m_timer, &QTimer::timeout, this, &BanEndWatcher::check);
+        connect(&core, &ChatCore::bansChanged, this, &BanEndWatcher::check);
+        connect(&core, &ChatCore::clockAdvanced, this, &BanEndWatcher::check);
     }
 
     void check() {
         const QDateTime now = m_core.now();
         qint64 nextMs = -1;
-        for (Session* s : m_core.sessions().all()) {
-            if (!s->audioBanUntil.isValid())
-                continue;
-            if (s->audioBanUntil <= now) {
-                announceAudioBanEnd(m_core, *s);
-                continue;
+        auto watch = [&](const QDateTime& until, Session* s, void (*announce)(ChatCore&, Session&)) {
+            if (!until.isValid())
+                return;
+            if (until <= now) {
+                announce(m_core, *s);
+                return;
             }
-            const qint64 left = now.msecsTo(s->audioBanUntil);
+            const qint64 left = now.msecsTo(until);
             nextMs = nextMs < 0 ? left : qMin(nextMs, left);
+        };
+        for (Session* s : m_core.sessions().all()) {
+            watch(s->audioBanUntil, s, &announceAudioBanEnd);
+            watch(s->textBanUntil, s, &announceTextBanEnd);
         }
         if (nextMs >= 0)
             m_timer.start(static_cast<int>(qMin<qint64>(nextMs + 5, 3600 * 1000)));
@@ -111,7 +121,7 @@ struct BanAction {
 
 void registerModerationMethods(ChatCore& core) {
     ChatCore* c = &core;
-    new AudioBanWatcher(core); // owned by core
+    new BanEndWatcher(core); // owned by core
 
     core.addMethod(Room::KICK_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 2);
@@ -171,7 +181,7 @@ void registerModerationMethods(ChatCore& core) {
                     c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(),
                                        target->userId);
                 target->audio = target->speak = false;
-                emit c->audioBansChanged();
+                emit c->bansChanged();
                 break;
             case BanKind::Video:
                 target->videoBanUntil = ban->until;
@@ -184,6 +194,7 @@ void registerModerationMethods(ChatCore& core) {
             case BanKind::Text:
                 target->textBanUntil = ban->until;
                 c->sendModeration(b.event, *s, *target, id);
+                emit c->bansChanged();
                 break;
             }
             return CallResult::of(Value::boolean(true));
@@ -244,9 +255,12 @@ void registerModerationMethods(ChatCore& core) {
         const int lifted = c->store().bans().liftForUser(targetId);
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
             const bool hadAudioBan = target->audioBanUntil.isValid();
+            const bool hadTextBan = target->textBanUntil.isValid();
             c->refreshSession(target);
             if (hadAudioBan)
                 announceAudioBanEnd(*c, *target);
+            if (hadTextBan)
+                announceTextBanEnd(*c, *target);
         }
         logAction(*c, *s, targetId, "unban");
         return CallResult::of(Value::integer(lifted));

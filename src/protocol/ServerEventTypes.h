@@ -31,6 +31,8 @@
     X(NOTIFICATION_USER_BANNED_VIDEO, "notification.user.banned_video")                                      \
     X(NOTIFICATION_USER_BANNED_TEXT, "notification.user.banned_text")                                        \
     X(NOTIFICATION_USER_BANNED_AUDIO_EXPIRED, "notification.user.banned_audio.expired")                      \
+    /* A gag is over (personal, to the gagged user). */                                                      \
+    X(NOTIFICATION_USER_BANNED_TEXT_EXPIRED, "notification.user.banned_text.expired")                        \
     /* Profile and presence */                                                                               \
     X(NOTIFICATION_USER_PROFILE_CHANGED, "notification.user.profilechanged")                                 \
     X(NOTIFICATION_USER_SETTINGS_CHANGED, "notification.user.settingschanged")                               \
@@ -50,7 +52,7 @@
     X(NOTIFICATION_ROOM_CREATED, "notification.room.created")                                                \
     X(NOTIFICATION_ROOM_UPDATED, "notification.room.updated")                                                \
     X(NOTIFICATION_ROOM_DELETED, "notification.room.deleted")                                                \
-    /* A room's member count changed (body: the count as the receiving client would be answered it). */   \
+    /* A room's member count changed (body: the count as the receiving client would be answered it). */      \
     X(NOTIFICATION_ROOM_CLIENTS_COUNT, "notification.room.clientscount")                                     \
     /* Site administration changed the groups (body null), public options (body: the new values) or */       \
     /* the smilies (body: all of them now). */                                                               \

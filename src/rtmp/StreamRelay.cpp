@@ -189,13 +189,25 @@ void StreamRelay::startPlayer(Stream& s, Player& p) {
         sendTo(p, s.videoConfig);
     if (s.hasAudioConfig)
         sendTo(p, s.audioConfig);
+    const bool held = m_held.contains(s.name);
     for (const Message& g : std::as_const(s.gop))
-        sendTo(p, g);
+        sendTo(p, g, held);
 }
 
-void StreamRelay::sendTo(Player& p, const Message& m) {
+void StreamRelay::setForwarding(const QString& name, bool on) {
+    if (on)
+        m_held.remove(name);
+    else
+        m_held.insert(name);
+}
+
+void StreamRelay::sendTo(Player& p, const Message& m, bool held) {
     if (!p.connection || p.paused)
         return;
+    if (held && MessageType::isMedia(m.typeId)) {
+        p.waitingKey = true;
+        return;
+    }
     const bool video = m.typeId == MessageType::Video;
     if ((video && !p.video) || (m.typeId == MessageType::Audio && !p.audio))
         return;
@@ -272,8 +284,9 @@ void StreamRelay::onPublisherMessage(ServerConnection* c, const Message& in) {
     }
     const QString name = s->name;
     std::shared_ptr<StreamTap> tap = s->tap;
+    const bool held = m_held.contains(name);
     for (Player& p : s->players)
-        sendTo(p, m);
+        sendTo(p, m, held);
     if (tap)
         tap->onMedia(name, m);
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
     void setTap(const QString& name, std::shared_ptr<StreamTap> tap);
     /// Asked at each publish start for streams without a fixed tap (e.g. recording by name pattern).
     void setTapProvider(TapProvider provider) { m_tapProvider = std::move(provider); }
+
+    /// Test control: while off, the stream's media reaches no player (a stalled relay); the
+    /// publisher and the tap go on. Players start again at the next key frame.
+    void setForwarding(const QString& name, bool on);
+    bool isForwarding(const QString& name) const { return !m_held.contains(name); }
 
     bool isPublished(const QString& name) const;
     QStringList publishedNames() const;
@@ -78,13 +84,14 @@ private:
     Stream* publishedBy(ServerConnection* c, quint32 streamId);
     void unpublish(Stream& s);
     void startPlayer(Stream& s, Player& p);
-    void sendTo(Player& p, const Message& m);
+    void sendTo(Player& p, const Message& m, bool held = false);
     void dropIfUnused(const QString& name);
 
     RtmpServer* m_server;
     QHash<QString, Stream> m_streams;
     QHash<QString, std::shared_ptr<StreamTap>> m_fixedTaps;
     TapProvider m_tapProvider;
+    QSet<QString> m_held;
 };
 
 } // namespace brivo::rtmp

@@ -15,31 +15,34 @@
 
 using brivo::Login;
 
-TEST(Login, RegistrationChecks) {
+TEST(Login, RegistrationChecksSayWhatIsWrong) {
     const struct {
         const char* name;
         QString user, pass, confirm;
         bool agree;
-        bool sent;
+        const char* said; ///< nullptr: sent
     } cases[] = {
-        {"ordinary", "newbie", "pw", "pw", true, true},
-        {"admin in any case, with blanks", "  aDmIn ", "pw", "pw", true, false},
-        {"a name that only begins with admin", "Admin2", "pw", "pw", true, true},
-        {"terms not agreed", "newbie", "pw", "pw", false, false},
-        {"3 characters", "abc", "pw", "pw", true, true},
-        {"2 characters", "ab", "pw", "pw", true, false},
-        {"20 characters", QString(20, 'x'), "pw", "pw", true, true},
-        {"21 characters", QString(21, 'x'), "pw", "pw", true, false},
-        {"3 after trimming", "  abc  ", "pw", "pw", true, true},
-        {"empty password", "newbie", "", "", true, false},
-        {"confirmation differs", "newbie", "pw", "pW", true, false},
+        {"ordinary", "newbie", "pw", "pw", true, nullptr},
+        {"admin in any case, with blanks", "  aDmIn ", "pw", "pw", true, "This user name is taken."},
+        {"a name that only begins with admin", "Admin2", "pw", "pw", true, nullptr},
+        {"terms not agreed", "newbie", "pw", "pw", false, "Tick the box to agree with the terms of use."},
+        {"3 characters", "abc", "pw", "pw", true, nullptr},
+        {"2 characters", "ab", "pw", "pw", true, "The user name needs 3 to 20 characters."},
+        {"20 characters", QString(20, 'x'), "pw", "pw", true, nullptr},
+        {"21 characters", QString(21, 'x'), "pw", "pw", true, "The user name needs 3 to 20 characters."},
+        {"3 after trimming", "  abc  ", "pw", "pw", true, nullptr},
+        {"empty password", "newbie", "", "", true, "Type a password."},
+        {"confirmation differs", "newbie", "pw", "pW", true, "The two passwords are different."},
     };
     for (const auto& c : cases) {
         Login login;
         QSignalSpy sent(&login, &Login::registrationSent);
+        login.registerButton();
         login.setRegistrationForm(c.user, c.pass, c.confirm, "a@b.c", c.agree);
         login.registerSubmit();
-        EXPECT_EQ(sent.count(), c.sent ? 1 : 0) << c.name;
+        EXPECT_EQ(sent.count(), c.said ? 0 : 1) << c.name;
+        EXPECT_EQ(login.registerMessage(), c.said ? c.said : "") << c.name;
+        EXPECT_EQ(login.currentState(), "register") << c.name << ": the form stays until the reply";
         EXPECT_EQ(login.registrationUser(), c.user.trimmed()) << c.name << ": the trimmed name goes back";
     }
 }
@@ -93,6 +96,7 @@ TEST(Login, RecoveryAddressReachesTheServerIntact) {
     login.setRecoveryEmail("a+b&c=d@example.org");
     login.recoverySend();
     ASSERT_TRUE(brivo::test::waitFor([&] { return login.currentState() == "home"; }));
+    EXPECT_EQ(login.infoMessage(), "A recovery mail was sent to a+b&c=d@example.org.");
     ASSERT_EQ(server.emails, QStringList{"a+b&c=d@example.org"});
     EXPECT_EQ(server.queries.value(0), "email=a%2Bb%26c%3Dd%40example.org");
 }

@@ -5,10 +5,16 @@
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/BuddiesManager.h"
+#include "chat/client/managers/UserVolumes.h"
 #include "media/AudioMixer.h"
+#include "media/RemoteMediaPlayer.h"
+#include "media/TestPattern.h"
 #include "media/TestTone.h"
+#include "mediastream/managers/StreamControl.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
 #include "mediastream/streams/RtmpIncomingStream.h"
 #include "rtmp/NetStream.h"
+#include "util/TimeSource.h"
 #include "views/main/PrivateChatView.h"
 #include "views/users/UserSelectedEvent.h"
 
@@ -370,5 +376,85 @@ TEST_F(PrivateChatE2E, ACallIsHeardBothWays) {
     ASSERT_TRUE(alice->waitEvent("start.privatevoicestop"));
     EXPECT_FALSE(view()->holdsIncomingStream());
     EXPECT_TRUE(view()->outgoingStreamId().isEmpty());
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+// A member's public stream in the room, played by the application through its whole session:
+// seen (the test pattern's counter rising) and heard (440 Hz in the mixer), at the volume chosen
+// for him; when the server stops forwarding it, the stream starts again after four stalled
+// ticks of the time seam, and plays on once the server forwards again.
+TEST_F(PrivateChatE2E, RoomStreamIsSeenHeardAndRestartedAfterAStall) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    loginAsGuest("visitor");
+    ManualTimeSource clock; // the stall check's seconds, from before the stream exists
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+    const QString name = "brivo-" + kAliceFar;
+    test::SyntheticPublisher publisher(alice->connection(), name);
+    QSignalSpy published(publisher.stream(), &rtmp::NetStream::netStatus);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(published.wait(5000));
+    const Value room = Value::number(RoomsManager::getInstance()->currentRoom()->id());
+    ASSERT_TRUE(alice
+                    ->call(protocol::ChatClientService::TURN_ON_MIC,
+                           {alice->tokenValue(), room, alice->idValue(), Value::string(kAliceFar)})
+                    .ok);
+    ASSERT_TRUE(
+        alice->call(protocol::ChatClientService::START_SPEAK, {alice->tokenValue(), room, alice->idValue()})
+            .ok);
+    const auto aliceHere = ChatClient::getById(alice->id());
+    ASSERT_TRUE(test::waitFor([&] { return aliceHere->isSpeak(); }));
+    auto* stream =
+        dynamic_cast<RemoteMediaNetStream*>(StreamControl::instance()->getPublicRemoteMediaStream(aliceHere));
+    ASSERT_TRUE(stream && stream->netStream() && stream->netStream()->player());
+    EXPECT_EQ(stream->streamName(), name);
+
+    QList<quint32> counters;
+    auto watch = [&](IncomingStream* s) {
+        QObject::connect(s->player(), &media::RemoteMediaPlayer::frameShown, s,
+                         [&counters](const media::DecodedVideoFrame& f) {
+                             if (const auto st =
+                                     media::TestPattern::readStamp(f.y(), f.width, f.height, f.width))
+                                 counters << st->counter;
+                         });
+    };
+    watch(stream->netStream());
+    Listener atVisitor(media::AudioMixer::instance());
+    EXPECT_TRUE(test::waitFor([&] { return std::abs(atVisitor.lastSecondTone() - 440.0) < 10.0; }, 15000))
+        << "the visitor hears alice: " << atVisitor.lastSecondTone();
+    ASSERT_TRUE(test::waitFor([&] { return counters.size() >= 10; }, 15000)) << "alice's pictures";
+    EXPECT_TRUE(std::is_sorted(counters.begin(), counters.end()));
+    EXPECT_GT(counters.last(), counters.first());
+    UserVolumes::getInstance()->setPercent(alice->id(), 50);
+    EXPECT_DOUBLE_EQ(stream->netStream()->player()->volume(), 0.5);
+
+    // The server stops forwarding: once the media in flight is in, the stream's time stands.
+    m_server.setStreamForwarding(name, false);
+    QPointer<IncomingStream> first = stream->netStream();
+    double before = -1;
+    ASSERT_TRUE(test::waitFor([&] {
+        const double now = first->time();
+        const bool still = now == before;
+        before = now;
+        QTest::qWait(300);
+        return still;
+    }));
+    clock.advance(1000); // the check samples the time
+    clock.advance(3000); // three stalled ticks
+    EXPECT_EQ(stream->stallCount(), 3);
+    EXPECT_EQ(stream->netStream(), first.data());
+    clock.advance(1000); // the fourth: played again
+    ASSERT_NE(stream->netStream(), nullptr);
+    EXPECT_NE(stream->netStream(), first.data());
+    EXPECT_EQ(stream->stallCount(), 0);
+    EXPECT_DOUBLE_EQ(stream->netStream()->player()->volume(), 0.5) << "the restart keeps his volume";
+
+    // Forwarded again: the new stream shows alice's pictures once more.
+    m_server.setStreamForwarding(name, true);
+    counters.clear();
+    watch(stream->netStream());
+    EXPECT_TRUE(test::waitFor([&] { return counters.size() >= 5; }, 15000));
+    EXPECT_GT(stream->netStream()->time(), 0);
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
 }

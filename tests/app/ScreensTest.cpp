@@ -180,6 +180,12 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
                  "CBagreeWithTerms", "btnRegisterSubmit", "btnRegisterCancel"});
     expectHidden({"loginForm"});
     save("login-register");
+    // A form the checks stop says why, in the form.
+    login->setRegistrationForm("newbie", "pw", "pW", "a@b.c", true);
+    login->registerSubmit();
+    expectShown({"LAregisterMessage"});
+    EXPECT_EQ(item("LAregisterMessage")->property("text").toString(), "The two passwords are different.");
+    save("login-register-refused");
     login->registerCancel();
 
     login->forgotPassword();

@@ -205,6 +205,18 @@ TEST_F(SessionE2E, RegisteredMemberLogsInWithTheSamePassword) {
     login->registerSubmit();
     ASSERT_TRUE(test::waitFor([&] { return login->currentState() == "home"; }))
         << login->currentState().toStdString();
+    EXPECT_EQ(login->infoMessage(), "Your account newbie is made: log in with it.");
+    EXPECT_EQ(login->username(), "newbie");
+
+    // The same name again: the server's words in the form, which stays.
+    login->registerButton();
+    EXPECT_TRUE(login->infoMessage().isEmpty());
+    login->setRegistrationForm("newbie", "other", "other", "other@example.org", true);
+    login->registerSubmit();
+    ASSERT_TRUE(test::waitFor([&] { return !login->registerMessage().isEmpty(); }));
+    EXPECT_EQ(login->registerMessage(), "This user name is taken.");
+    EXPECT_EQ(login->currentState(), "register");
+    login->registerCancel();
 
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     login->setUsername("newbie");
@@ -353,4 +365,27 @@ TEST_F(SessionE2E, RoomsListFollowsCountsOfRoomsTheUserIsNotIn) {
                            {admin->tokenValue(), Value::number(0), admin->idValue(), listener->idValue()})
                     .ok);
     EXPECT_TRUE(test::waitFor([&] { return music->clientsCount() == 0; })) << music->clientsCount();
+}
+
+TEST_F(SessionE2E, AGagIsLiftedWhenItsTimeIsOver) {
+    loginAsGuest("visitor");
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
+    auto* admin = adminEnters(roomId);
+    ASSERT_TRUE(admin);
+    ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::BAN_TEXT, roomId, {Value::number(2)}));
+    ASSERT_TRUE(test::waitFor([] { return Globals::getInstance()->bGagged(); }));
+
+    // A minute in, still gagged; past the two minutes (the server's clock seam), lifted and said.
+    m_server.advanceClock(60 * 1000);
+    admin->sync();
+    EXPECT_TRUE(Globals::getInstance()->bGagged());
+    m_server.advanceClock(61 * 1000);
+    ASSERT_TRUE(test::waitFor([] { return !Globals::getInstance()->bGagged(); }))
+        << plainShown().join('\n').toStdString();
+    EXPECT_TRUE(shownContains("Your gag is over: you may write again."));
+
+    // Writing works again: the message reaches the admin.
+    chat()->inputGroup()->input()->setText("back");
+    chat()->inputGroup()->enterPressed();
+    EXPECT_TRUE(admin->waitEvent(protocol::ServerEventTypes::MESSAGE_ROOM));
 }

@@ -55,6 +55,16 @@ Item {
                 Accessible.name: text
             }
             Label {
+                objectName: "LAinfoMessage"
+                visible: root.login !== null && root.login.infoMessage !== ""
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Theme.success
+                text: root.login ? root.login.infoMessage : ""
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
                 text: root.login ? root.login.numUsersOnline + (root.login.numUsersOnline === 1 ? " user online" : " users online") : ""
@@ -185,6 +195,16 @@ Item {
                     text: qsTr("I agree with the terms of use")
                     checked: root.login ? root.login.CBagreeWithTerms : false
                     onToggled: root.login.CBagreeWithTerms = checked
+                }
+                Label {
+                    objectName: "LAregisterMessage"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    color: Theme.error
+                    text: root.login ? root.login.registerMessage : ""
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
                 }
                 RowLayout {
                     Layout.fillWidth: true

@@ -78,6 +78,15 @@ NoticeParagraph ParagraphBuilder::getServiceMessageWithNickname(const QString& c
     return p;
 }
 
+NoticeParagraph ParagraphBuilder::getServiceMessage(const QString& message,
+                                                    MessageInputField* messageInputField) {
+    NoticeParagraph p;
+    p.fontSize = noticeFontSize();
+    p.input = messageInputField;
+    p.runs = {{message, false}};
+    return p;
+}
+
 NoticeParagraph ParagraphBuilder::getServiceMessageWithTwoNicknames(const QString& clientName1,
                                                                     const QString& clientName2,
                                                                     const QString& message,

@@ -43,6 +43,9 @@ public:
                                                          MessageInputField* messageInputField,
                                                          const QString& country = {});
 
+    /// A notice of plain text (the client's own words, no nickname).
+    static NoticeParagraph getServiceMessage(const QString& message, MessageInputField* messageInputField);
+
     /// A notice made of two nickname links with `message` between them (subject, then moderator).
     static NoticeParagraph getServiceMessageWithTwoNicknames(const QString& clientName1,
                                                              const QString& clientName2,

@@ -32,6 +32,20 @@ void Login::setSessionNotice(const QString& notice) {
     emit sessionNoticeChanged();
 }
 
+void Login::setRegisterMessage(const QString& message) {
+    if (message == m_registerMessage)
+        return;
+    m_registerMessage = message;
+    emit registerMessageChanged();
+}
+
+void Login::setInfoMessage(const QString& message) {
+    if (message == m_infoMessage)
+        return;
+    m_infoMessage = message;
+    emit infoMessageChanged();
+}
+
 void Login::clearForNextLogin() {
     setPassword({});
     if (!m_remember)
@@ -100,6 +114,7 @@ void Login::loginButton() {
         return;
     setCurrentState(QStringLiteral("stateLoggingIn"));
     setSessionNotice({});
+    setInfoMessage({});
     Options::getInstance()->setLocalNickname(m_username);
     // "Remember me" keeps the name only; unticked, a name kept before is forgotten.
     auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN);
@@ -114,11 +129,14 @@ void Login::loginButton() {
 
 void Login::registerButton() {
     m_previousState = m_state;
+    setRegisterMessage({});
+    setInfoMessage({});
     setCurrentState(QStringLiteral("register"));
 }
 
 void Login::forgotPassword() {
     m_previousState = m_state;
+    setInfoMessage({});
     setCurrentState(QStringLiteral("recover"));
 }
 
@@ -133,12 +151,23 @@ void Login::returnToPrevious() {
 
 bool Login::registrationAcceptable(const QString& name, const QString& pass, const QString& confirm,
                                    bool agree) {
+    return registrationProblem(name, pass, confirm, agree).isEmpty();
+}
+
+QString Login::registrationProblem(const QString& name, const QString& pass, const QString& confirm,
+                                   bool agree) {
     const QString trimmed = name.trimmed();
-    if (trimmed.toUpper() == QLatin1String("ADMIN") || !agree)
-        return false;
     if (trimmed.size() < 3 || trimmed.size() > 20)
-        return false;
-    return !pass.isEmpty() && pass == confirm;
+        return tr("The user name needs 3 to 20 characters.");
+    if (trimmed.toUpper() == QLatin1String("ADMIN"))
+        return tr("This user name is taken.");
+    if (pass.isEmpty())
+        return tr("Type a password.");
+    if (pass != confirm)
+        return tr("The two passwords are different.");
+    if (!agree)
+        return tr("Tick the box to agree with the terms of use.");
+    return {};
 }
 
 QString Login::mailRequestUrl(const QString& path, const QString& email) {
@@ -167,7 +196,9 @@ void Login::registerSubmit() {
         m_registerUser = trimmed;
         emit registerFormChanged();
     }
-    if (!registrationAcceptable(trimmed, m_registerPass, m_registerConfirm, m_agree))
+    const QString problem = registrationProblem(trimmed, m_registerPass, m_registerConfirm, m_agree);
+    setRegisterMessage(problem);
+    if (!problem.isEmpty())
         return;
     ChatClientRed5Service(this, [this](const QVariant& reply) {
         registrationReply(reply);
@@ -177,11 +208,20 @@ void Login::registerSubmit() {
 
 void Login::registrationReply(const QVariant& reply) {
     const QVariantMap map = VariantUtil::toMap(reply);
-    if (VariantUtil::toString(map.value("status")) == QLatin1String("error"))
+    if (VariantUtil::toString(map.value("status")) == QLatin1String("error")) {
+        const QString why = VariantUtil::toString(map.value("message"));
+        setRegisterMessage(why.isEmpty() ? tr("The registration was refused.") : why);
         return;
+    }
+    setRegisterMessage({});
     returnToPrevious();
-    if (!VariantUtil::isOne(map.value("verification")))
+    setUsername(m_registerUser);
+    if (!VariantUtil::isOne(map.value("verification"))) {
+        setInfoMessage(tr("Your account %1 is made: log in with it.").arg(m_registerUser));
         return;
+    }
+    setInfoMessage(tr("Your account %1 is made. A mail to %2 asks you to confirm the address.")
+                       .arg(m_registerUser, m_email));
     QNetworkReply* get =
         m_network->get(QNetworkRequest(QUrl(mailRequestUrl("/email_verification.php?email=", m_email))));
     connect(get, &QNetworkReply::finished, this, [this, get] {
@@ -191,6 +231,7 @@ void Login::registrationReply(const QVariant& reply) {
 }
 
 void Login::registerCancel() {
+    setRegisterMessage({});
     setCurrentState(QStringLiteral("home"));
 }
 
@@ -211,6 +252,7 @@ void Login::recoverySend() {
             emit errorTextChanged();
         }
         returnToPrevious();
+        setInfoMessage(tr("A recovery mail was sent to %1.").arg(m_emailRecover));
     });
 }
 

@@ -20,6 +20,8 @@ class Login : public QObject {
     Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
     Q_PROPERTY(QString LAerrorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString registerMessage READ registerMessage NOTIFY registerMessageChanged)
+    Q_PROPERTY(QString infoMessage READ infoMessage NOTIFY infoMessageChanged)
     Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
                    imageBannerSourceChanged)
     Q_PROPERTY(int numUsersOnline READ numUsersOnline WRITE setNumUsersOnline NOTIFY numUsersOnlineChanged)
@@ -38,6 +40,8 @@ public:
 
     QString currentState() const { return m_state; }
     void setCurrentState(const QString& state);
+    void setRegisterMessage(const QString& message);
+    void setInfoMessage(const QString& message);
     QString username() const { return m_username; }
     void setUsername(const QString& username);
     QString password() const { return m_password; }
@@ -55,6 +59,10 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     void setErrorMessage(const QString& message);
     QString errorText() const { return m_errorText; }
+    /// Why the registration form was not sent or was refused (the server's text when it gave one).
+    QString registerMessage() const { return m_registerMessage; }
+    /// What went well, shown on the login form: an account made, a recovery mail sent.
+    QString infoMessage() const { return m_infoMessage; }
     QString imageBannerSource() const { return m_banner; }
     void setImageBannerSource(const QString& source);
     int numUsersOnline() const { return m_numUsersOnline; }
@@ -78,6 +86,9 @@ public:
     /// Whether a registration name and passwords pass the form's checks (names are trimmed first).
     static bool registrationAcceptable(const QString& name, const QString& pass, const QString& confirm,
                                        bool agree);
+    /// The first check the form fails, in words; empty when it passes them all.
+    static QString registrationProblem(const QString& name, const QString& pass, const QString& confirm,
+                                       bool agree);
     /// The web server address of an e-mail request with the address percent-encoded as a query value.
     static QString mailRequestUrl(const QString& path, const QString& email);
 
@@ -90,6 +101,8 @@ signals:
     void sessionNoticeChanged();
     void errorMessageChanged();
     void errorTextChanged();
+    void registerMessageChanged();
+    void infoMessageChanged();
     void imageBannerSourceChanged();
     void numUsersOnlineChanged();
     void registerFormChanged();
@@ -111,6 +124,8 @@ private:
     QString m_sessionNotice;
     QString m_errorMessage;
     QString m_errorText;
+    QString m_registerMessage;
+    QString m_infoMessage;
     QString m_banner;
     int m_numUsersOnline = 0;
     bool m_twitterEnabled = false;

@@ -78,6 +78,8 @@ void ChatView::subscribe() {
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED, this, &ChatView::onBanned, 1);
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_AUDIO, this, &ChatView::onBannedAudio, 1);
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_TEXT, this, &ChatView::onBannedText, 1);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_TEXT_EXPIRED, this,
+                      &ChatView::onBannedTextExpired, 1);
     events->subscribe(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, this, &ChatView::onBannedVideo, 1);
     events->subscribe(ServerEvent::NOTIFICATION_INVITE_WEBCAM, this, &ChatView::onInviteWebcam);
     events->subscribe(ServerEvent::NOTIFICATION_INVITE_ROOM, this, &ChatView::onInviteRoom);
@@ -281,6 +283,16 @@ void ChatView::onBannedText(ServerEvent& e) {
     moderationNotice(e, e.bodyAsId(), QStringLiteral(" has been gagged by "), {});
     if (e.bodyChatClient()->nicknameCensored() == Globals::getInstance()->user())
         Globals::getInstance()->setBGagged(true);
+}
+
+void ChatView::onBannedTextExpired(ServerEvent& e) {
+    // The server tells the gagged user alone, when the gag's time is over or it was lifted.
+    auto* globals = Globals::getInstance();
+    if (e.receiverId() != Options::getInstance()->userId() || !globals->bGagged())
+        return;
+    globals->setBGagged(false);
+    appendNotice(
+        ParagraphBuilder::getServiceMessage(tr("Your gag is over: you may write again."), m_input->input()));
 }
 
 void ChatView::onBannedVideo(ServerEvent& e) {

@@ -116,6 +116,7 @@ private:
     void onBanned(ServerEvent& e);
     void onBannedAudio(ServerEvent& e);
     void onBannedText(ServerEvent& e);
+    void onBannedTextExpired(ServerEvent& e);
     void onBannedVideo(ServerEvent& e);
     void onInviteWebcam(ServerEvent& e);
     void onInviteRoom(ServerEvent& e);

@@ -194,7 +194,14 @@ void ChatClient::announceSortKeyChanged() {
 }
 
 void ChatClient::newAvatarToken() {
-    m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble());
+    // Drawn on first use: a room switch takes in thousands of records whose avatars nobody shows.
+    m_avatarToken.clear();
+}
+
+QString ChatClient::avatarToken() const {
+    if (m_avatarToken.isEmpty())
+        m_avatarToken = QString::number(QRandomGenerator::global()->generateDouble());
+    return m_avatarToken;
 }
 
 // --- identity and profile ---------------------------------------------------------------------

@@ -183,7 +183,7 @@ public:
     // Avatars.
     QString smallAvatarUrl() const;
     QString mediumAvatarUrl() const;
-    QString avatarToken() const { return m_avatarToken; }
+    QString avatarToken() const;
     ImageContainer* avatarSmall();
     ImageContainer* avatarMediumSize();
     ImageContainer* avatarBig();
@@ -303,7 +303,7 @@ private:
     bool m_visible = false;
     bool m_banAudio = false;
     bool m_banVideo = false;
-    QString m_avatarToken;
+    mutable QString m_avatarToken; ///< empty until first read after a new one is due
     ImageContainer* m_containers[SlotCount] = {};
     bool m_filled[SlotCount] = {};
     qreal m_smallGroupAvatarLoaderWidth = 0;

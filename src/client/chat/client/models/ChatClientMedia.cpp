@@ -196,7 +196,7 @@ QString ChatClient::avatarUrl(bool medium) const {
         return server + QStringLiteral("/images-avatar/") + url;
     case 4:
         return server + QStringLiteral("/static/videoavatar/videoavatar") + QString::number(id()) +
-               QStringLiteral(".flv?rand=") + m_avatarToken;
+               QStringLiteral(".flv?rand=") + avatarToken();
     default:
         return fallback;
     }
