@@ -51,6 +51,12 @@ void FlatRecord::set(int field, const QVariant& v) {
     m_bytes &= ~(quint64(1) << field);
 }
 
+void FlatRecord::set(int field, QVariant&& v) {
+    m_values[field] = std::move(v);
+    m_present |= quint64(1) << field;
+    m_bytes &= ~(quint64(1) << field);
+}
+
 void FlatRecord::setUtf8(int field, const QByteArray& text) {
     m_values[field] = QVariant(text);
     m_present |= quint64(1) << field;
@@ -317,7 +323,7 @@ bool Amf3Decoder::readField(FlatRecord& record, int field, bool utf8) {
         QVariant v;
         if (!readVariant(v))
             return false;
-        record.set(field, v);
+        record.set(field, std::move(v));
         return true;
     }
     }

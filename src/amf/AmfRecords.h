@@ -51,6 +51,7 @@ public:
     /// A utf8 field's text as its bytes (empty when the field holds no text).
     QByteArray utf8(int field) const;
     void set(int field, const QVariant& v);
+    void set(int field, QVariant&& v);
     void setUtf8(int field, const QByteArray& text);
 
     /// By name: the schema's field or a member beside.

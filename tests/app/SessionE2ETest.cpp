@@ -24,6 +24,8 @@
 #include "views/Login.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"
+#include "views/support/ChatInputGroup.h"
+#include "views/support/ConnectionBanner.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
@@ -388,4 +390,59 @@ TEST_F(SessionE2E, AGagIsLiftedWhenItsTimeIsOver) {
     chat()->inputGroup()->input()->setText("back");
     chat()->inputGroup()->enterPressed();
     EXPECT_TRUE(admin->waitEvent(protocol::ServerEventTypes::MESSAGE_ROOM));
+}
+
+TEST_F(SessionE2E, ServerRestartShowsTheBannerSendsThePendingMessageAndRepeatsNoHistory) {
+    loginAsGuest("visitor");
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
+    auto stored = [&](const QString& text) {
+        for (const QVariant& m : m_server.store().messages().last(roomId, 50))
+            if (m.toMap().value("body").toString().contains(text))
+                return true;
+        return false;
+    };
+    auto shownTimes = [&](const QString& text) {
+        int n = 0;
+        for (const QString& line : plainShown())
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    };
+    chat()->inputGroup()->input()->setText("before the cut");
+    chat()->inputGroup()->enterPressed();
+    ASSERT_TRUE(test::waitFor([&] { return stored("before the cut"); }));
+    ASSERT_EQ(shownTimes("Welcome to the Lobby"), 1);
+
+    // The server goes away: the banner says so, and a message typed now waits.
+    const quint16 rtmpPort = m_server.rtmpPort();
+    const quint16 httpPort = m_server.httpPort();
+    m_server.stop();
+    ConnectionBanner* banner = m_app->home()->connectionBanner();
+    ASSERT_TRUE(test::waitFor([&] { return banner->shown(); }, 10000));
+    EXPECT_TRUE(banner->text().startsWith("Connection lost")) << banner->text().toStdString();
+    chat()->inputGroup()->input()->setText("while it was down");
+    chat()->inputGroup()->enterPressed();
+    auto* shown = chat()->textAreaChat();
+    ASSERT_GT(shown->rowCount(), 0);
+    EXPECT_EQ(shown->kindAt(shown->rowCount() - 1), ConversationModel::Kind::Pending);
+
+    // The same server comes back on the same ports and data.
+    server::ChatServerOptions o;
+    o.dataDir = m_dir.path() + "/server";
+    o.rtmpPort = rtmpPort;
+    o.httpPort = httpPort;
+    o.keepAliveSeconds = 0;
+    QString error;
+    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+    if (banner->canRetry())
+        banner->retryNow();
+    ASSERT_TRUE(entered.wait(35000)) << "no silent login after the restart";
+    EXPECT_TRUE(test::waitFor([&] { return stored("while it was down"); })) << "the waiting message went";
+    EXPECT_TRUE(test::waitFor([&] { return !banner->shown(); }));
+
+    // Nothing already shown came again: not the old message, not the welcome line.
+    EXPECT_EQ(shownTimes("before the cut"), 1) << plainShown().join('\n').toStdString();
+    EXPECT_EQ(shownTimes("while it was down"), 1);
+    EXPECT_EQ(shownTimes("Welcome to the Lobby"), 1) << plainShown().join('\n').toStdString();
+    EXPECT_NE(shown->kindAt(shown->rowCount() - 1), ConversationModel::Kind::Pending);
 }
