@@ -1,9 +1,13 @@
-// One public message fanned out to N clients in one room over loopback.
-//   bench_server_fanout [clients=1000] [messages=200] [client processes=4]
-// The server runs in a child process (its CPU time is read from /proc); the receiving clients are
+// One public message fanned out to N clients in one room over loopback, for several I/O thread
+// counts side by side.
+//   bench_server_fanout [clients=1000] [messages=200] [client processes per server=4] [threads=0,1,2,4]
+// One server per thread count runs in a child process (its CPU time is read from /proc), pinned to
+// as many cores as it has I/O threads (one for 0, where the chat thread does everything: the
+// server before I/O threads); BENCH_NO_PIN=1 leaves them free. Each server's receiving clients are
 // spread over a few processes so that their own decoding does not queue behind one thread; the
-// sender runs here. Prints the time from sending until the last client has the event (p50, p99)
-// and the server's CPU time per message.
+// senders run here. Messages go to the servers in turn (A, B, C, A, B, C...). Prints, per server,
+// the time from sending until its last client has the event (p50, p99), its CPU time per message
+// and per delivered message, and its resident memory per logged-in idle connection.
 #include "ServerBenchSupport.h"
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
@@ -18,6 +22,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,129 +170,206 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+/// One server under test with its receiving processes and its sender.
+struct Target {
+    int ioThreads = 0;
+    QString cores;
+    pid_t server = 0;
+    QString url;
+    int room = 0;
+    std::vector<pid_t> receivers;
+    std::vector<int> reports;
+    std::vector<QByteArray> pending;
+    std::vector<std::unique_ptr<QSocketNotifier>> wakers; // a report wakes the event loop at once
+    std::vector<Client> sender{1};
+    qint64 rssBefore = 0, rssJoined = 0;
+    std::vector<double> latenciesMs;
+    double cpuSeconds = 0;
+    bool ok = true;
+};
+
+/// Pins the calling process to cores [first, first + count).
+void pinTo(int first, int count) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = first; c < first + count; ++c)
+        CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
+/// Reads the reports of a target's receivers until each has sent the one for seq.
+bool collect(Target& t, qint64 seq, qint64* last) {
+    *last = 0;
+    std::vector<bool> have(t.reports.size(), false);
+    return waitUntil(
+        [&] {
+            for (size_t i = 0; i < t.reports.size(); ++i) {
+                char buf[256];
+                ssize_t n;
+                while ((n = read(t.reports[i], buf, sizeof(buf))) > 0)
+                    t.pending[i].append(buf, n);
+                while (!have[i] && t.pending[i].size() >= qsizetype(2 * sizeof(qint64))) {
+                    qint64 report[2];
+                    memcpy(report, t.pending[i].constData(), sizeof(report));
+                    t.pending[i].remove(0, sizeof(report));
+                    if (report[0] == seq) {
+                        have[i] = true;
+                        *last = std::max(*last, report[1]);
+                    }
+                }
+            }
+            return std::all_of(have.begin(), have.end(), [](bool b) { return b; });
+        },
+        120000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const int procs = argc > 3 ? std::clamp(atoi(argv[3]), 1, clients) : std::min(4, clients);
-    raiseFileLimit(rlim_t(clients) * 2 + 256);
+    std::vector<int> threadCounts;
+    for (const QByteArray& n : QByteArray(argc > 4 ? argv[4] : "0,1,2,4").split(','))
+        threadCounts.push_back(std::max(0, n.toInt()));
+    const bool pin = qEnvironmentVariableIntValue("BENCH_NO_PIN") == 0;
+    raiseFileLimit(rlim_t(clients) * 2 * rlim_t(threadCounts.size()) + 256);
     brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
-    // Every receiving client comes from this machine, and one sender sends all the messages.
-    brivo::server::ServerLimits limits;
-    limits.connectionsPerAddress = 0;
-    limits.messagesPerMinute = 0;
-    const auto child =
-        dir.isValid() ? brivo::bench::startChildServer(argc, argv, dir.path(), limits) : std::nullopt;
-    if (!child)
+    if (!dir.isValid())
         return 1;
-    const pid_t server = child->pid;
-    const QString url = child->url;
-    const int room = child->room;
-
-    const qint64 rssBefore = rssKiB(server);
-    const qint64 setupStart = monotonicNs();
-    std::vector<pid_t> receivers;
-    std::vector<int> reports;
-    for (int p = 0; p < procs; ++p) {
-        const int first = clients * p / procs, count = clients * (p + 1) / procs - first;
-        int r[2];
-        if (pipe(r) != 0)
-            return 1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(r[0]);
-            _exit(runReceivers(argc, argv, url, room, first, count, r[1]));
+    std::vector<Target> targets(threadCounts.size());
+    int nextCore = 0;
+    for (size_t k = 0; k < targets.size(); ++k) {
+        Target& t = targets[k];
+        t.ioThreads = threadCounts[k];
+        const int cores = std::max(1, t.ioThreads);
+        if (pin && nextCore + cores <= QThread::idealThreadCount()) {
+            t.cores = cores == 1 ? QString::number(nextCore)
+                                 : QStringLiteral("%1-%2").arg(nextCore).arg(nextCore + cores - 1);
+            nextCore += cores;
         }
-        close(r[1]);
-        receivers.push_back(pid);
-        reports.push_back(r[0]);
+        // Every receiving client comes from this machine, and one sender sends all the messages.
+        brivo::server::ServerLimits limits;
+        limits.connectionsPerAddress = 0;
+        limits.messagesPerMinute = 0;
+        limits.ioThreads = t.ioThreads;
+        // The child inherits the cores this thread may run on while it forks.
+        cpu_set_t mine;
+        sched_getaffinity(0, sizeof(mine), &mine);
+        if (!t.cores.isEmpty())
+            pinTo(nextCore - cores, cores);
+        const auto child =
+            brivo::bench::startChildServer(argc, argv, dir.filePath(QString::number(k)), limits);
+        sched_setaffinity(0, sizeof(mine), &mine);
+        if (!child) {
+            std::fprintf(stderr, "the server with %d I/O threads did not start\n", t.ioThreads);
+            return 1;
+        }
+        t.server = child->pid;
+        t.url = child->url;
+        t.room = child->room;
+        t.rssBefore = rssKiB(t.server);
+    }
+
+    const qint64 setupStart = monotonicNs();
+    for (Target& t : targets) {
+        for (int p = 0; p < procs; ++p) {
+            const int first = clients * p / procs, count = clients * (p + 1) / procs - first;
+            int r[2];
+            if (pipe(r) != 0)
+                return 1;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(r[0]);
+                _exit(runReceivers(argc, argv, t.url, t.room, first, count, r[1]));
+            }
+            close(r[1]);
+            t.receivers.push_back(pid);
+            t.reports.push_back(r[0]);
+        }
     }
 
     QCoreApplication app(argc, argv);
-    std::vector<Client> senderList(1);
-    bool ok = join(senderList, url, room, clients);
-    Client& sender = senderList.front();
-    // One report from every receiving process, read while this process keeps serving its events.
-    std::vector<QByteArray> pending(reports.size());
-    std::vector<std::unique_ptr<QSocketNotifier>> wakers; // a report wakes the event loop at once
-    for (int fd : reports) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        wakers.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
-        QObject::connect(wakers.back().get(), &QSocketNotifier::activated, &app, [] {});
+    bool ok = true;
+    for (Target& t : targets) {
+        ok = ok && join(t.sender, t.url, t.room, clients);
+        t.pending.resize(t.reports.size());
+        for (int fd : t.reports) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            t.wakers.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+            QObject::connect(t.wakers.back().get(), &QSocketNotifier::activated, &app, [] {});
+        }
     }
-    auto collect = [&](qint64 seq, qint64* last) {
-        *last = 0;
-        std::vector<bool> have(reports.size(), false);
-        return waitUntil(
-            [&] {
-                for (size_t i = 0; i < reports.size(); ++i) {
-                    char buf[256];
-                    ssize_t n;
-                    while ((n = read(reports[i], buf, sizeof(buf))) > 0)
-                        pending[i].append(buf, n);
-                    while (!have[i] && pending[i].size() >= qsizetype(2 * sizeof(qint64))) {
-                        qint64 report[2];
-                        memcpy(report, pending[i].constData(), sizeof(report));
-                        pending[i].remove(0, sizeof(report));
-                        if (report[0] == seq) {
-                            have[i] = true;
-                            *last = std::max(*last, report[1]);
-                        }
-                    }
-                }
-                return std::all_of(have.begin(), have.end(), [](bool b) { return b; });
-            },
-            120000);
-    };
     qint64 ignored = 0;
-    ok = ok && collect(-1, &ignored);
+    for (Target& t : targets)
+        ok = ok && collect(t, -1, &ignored);
     if (!ok) {
         std::fprintf(stderr, "the clients did not all join\n");
     } else {
-        std::printf("setup of %d clients in %d processes: %.1f s\n", clients, procs,
-                    double(monotonicNs() - setupStart) / 1e9);
-        const qint64 rssJoined = rssKiB(server);
-        std::printf("server memory: %.1f KiB per logged-in idle connection (RSS %.1f MiB before, %.1f MiB "
-                    "with %d clients)\n",
-                    double(rssJoined - rssBefore) / double(clients + 1), double(rssBefore) / 1024.0,
-                    double(rssJoined) / 1024.0, clients + 1);
+        std::printf("setup of %d clients for each of %zu servers (%d processes each): %.1f s\n", clients,
+                    targets.size(), procs, double(monotonicNs() - setupStart) / 1e9);
+        for (Target& t : targets)
+            t.rssJoined = rssKiB(t.server);
     }
 
-    std::vector<double> latenciesMs;
-    const double cpuBefore = cpuSeconds(server);
+    std::vector<double> cpuBefore;
+    for (const Target& t : targets)
+        cpuBefore.push_back(cpuSeconds(t.server));
     for (int m = 0; ok && m < messages; ++m) {
         const QString text =
             QStringLiteral("<P><FONT FACE=\"Arial\" SIZE=\"14\" COLOR=\"#003366\"><B>bench message "
                            "[seq %1]</B></FONT></P>")
                 .arg(m);
-        const qint64 t0 = monotonicNs();
-        sender.nc->call(
-            brivo::protocol::ChatRoomService::SEND_MESSAGE,
-            {Value::array({Value::string(sender.token), Value::number(room), Value::string(text)})});
-        qint64 last = 0;
-        if (!collect(m, &last)) {
-            std::fprintf(stderr, "message %d did not reach everyone\n", m);
-            break;
+        for (Target& t : targets) {
+            Client& sender = t.sender.front();
+            const qint64 t0 = monotonicNs();
+            sender.nc->call(
+                brivo::protocol::ChatRoomService::SEND_MESSAGE,
+                {Value::array({Value::string(sender.token), Value::number(t.room), Value::string(text)})});
+            qint64 last = 0;
+            if (!collect(t, m, &last)) {
+                std::fprintf(stderr,
+                             "message %d did not reach every client of the server with %d I/O threads\n", m,
+                             t.ioThreads);
+                ok = false;
+                break;
+            }
+            t.latenciesMs.push_back(double(last - t0) / 1e6);
         }
-        latenciesMs.push_back(double(last - t0) / 1e6);
     }
-    const double cpuAfter = cpuSeconds(server);
-    if (!latenciesMs.empty()) {
-        std::printf("fan-out of one message to %d clients, %zu messages\n", clients, latenciesMs.size());
-        std::printf("  time to the last client: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    percentile(latenciesMs, 0.5), percentile(latenciesMs, 0.99),
-                    *std::max_element(latenciesMs.begin(), latenciesMs.end()));
-        std::printf("  server CPU per message: %.2f ms\n",
-                    (cpuAfter - cpuBefore) * 1000.0 / double(latenciesMs.size()));
+    for (size_t k = 0; k < targets.size(); ++k)
+        targets[k].cpuSeconds = cpuSeconds(targets[k].server) - cpuBefore[k];
+
+    if (ok) {
+        std::printf("fan-out of one message to %d clients, %d messages to each server in turn\n", clients,
+                    messages);
+        std::printf("%-12s %-8s %10s %10s %14s %16s %14s\n", "I/O threads", "cores", "p50 ms", "p99 ms",
+                    "CPU ms/msg", "CPU us/delivery", "KiB/conn");
+        const Target& base = targets.front();
+        const double baseP50 = percentile(base.latenciesMs, 0.5);
+        const double baseCpu = base.cpuSeconds;
+        for (const Target& t : targets) {
+            const double p50 = percentile(t.latenciesMs, 0.5);
+            std::printf(
+                "%-12d %-8s %10.2f %10.2f %14.2f %16.2f %14.1f   p50 x%.2f, CPU x%.2f of %d threads\n",
+                t.ioThreads, t.cores.isEmpty() ? "any" : qPrintable(t.cores), p50,
+                percentile(t.latenciesMs, 0.99), t.cpuSeconds * 1000.0 / messages,
+                t.cpuSeconds * 1e6 / (double(messages) * clients),
+                double(t.rssJoined - t.rssBefore) / double(clients + 1), p50 / baseP50,
+                t.cpuSeconds / baseCpu, base.ioThreads);
+        }
     }
-    for (pid_t pid : receivers)
-        kill(pid, SIGTERM);
-    kill(server, SIGTERM);
-    for (pid_t pid : receivers)
-        waitpid(pid, nullptr, 0);
-    waitpid(server, nullptr, 0);
-    return latenciesMs.size() == size_t(messages) ? 0 : 1;
+    for (const Target& t : targets) {
+        for (pid_t pid : t.receivers)
+            kill(pid, SIGTERM);
+        kill(t.server, SIGTERM);
+    }
+    for (const Target& t : targets) {
+        for (pid_t pid : t.receivers)
+            waitpid(pid, nullptr, 0);
+        waitpid(t.server, nullptr, 0);
+    }
+    return ok ? 0 : 1;
 }

@@ -133,7 +133,9 @@ void Session::onReadyRead() {
     // While handled messages wait for their turn, the rest stays in the socket (and the kernel),
     // so a flooding peer is held back by TCP instead of by our memory.
     while (self && !m_closed && !m_backlog && !m_paused && m_socket && m_socket->bytesAvailable() > 0) {
-        const QByteArray data = m_socket->read(ReadBufferSize);
+        // Exactly what Qt holds: it then hands over its buffer instead of copying out of it, and
+        // nothing stays allocated for an idle socket (a partial read leaves Qt a 16 KiB block).
+        const QByteArray data = m_socket->read(qMin(m_socket->bytesAvailable(), ReadBufferSize));
         if (data.isEmpty())
             break;
         m_bytesReceived += quint64(data.size());
