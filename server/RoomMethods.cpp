@@ -86,7 +86,7 @@ void registerRoomMethods(ChatCore& core) {
                     return reply(CallResult::of(Value::null()));
                 if (s->roomId != to) {
                     if (auto refusal = entryRefusal(*c, *s, to, passwordChecked)) {
-                        qCInfo(lcChatCalls)
+                        qCInfo(lcChatCore)
                             << "user" << s->userId << "may not enter room" << to << refusal->error;
                         return reply(*refusal);
                     }

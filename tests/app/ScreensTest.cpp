@@ -8,6 +8,7 @@
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
@@ -598,6 +599,41 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->home()->privateNavigator()->close();
     EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
     save("room-wide-1000x640-demo");
+}
+
+// Only a moderator has the room menu; its entry clears the conversation for everyone in the room.
+TEST_F(Screens, RoomMenuClearsTheTextForModerators) {
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("roomTitle") && item("roomTitle")->isVisible(); }));
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob")});
+    ChatView* chat = app->home()->chat();
+    chat->receiveMessage("bob", R"(<HTML><P>buy cheap pills</P></HTML>)");
+    expectHidden({"roomMenuButton"});
+
+    GroupsManager::getInstance()->setGroups(
+        {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096 | 16}}});
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("roomMenuButton") && item("roomMenuButton")->isVisible(); }));
+    tap("roomMenuButton");
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("clearTextItem") && item("clearTextItem")->isVisible(); }));
+    save("room-menu-clear-text");
+    tap("clearTextItem");
+    auto* connection = test::FakeCommandConnection::made().last().data();
+    ASSERT_NE(connection, nullptr);
+    QStringList methods;
+    for (const auto& c : connection->m_held)
+        methods << c.method;
+    EXPECT_TRUE(methods.contains("DataService.postEvent")) << methods.join(", ").toStdString();
+
+    // The server hands the event to the whole room, the moderator too.
+    ServerEvent cleared(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, 1, QVariant(), 7, 1);
+    ServerEventsManager::getInstance()->dispatch(cleared);
+    EXPECT_EQ(chat->textAreaChat()->paragraphs(), QStringList{"alice cleared the screen for all users."});
+    save("room-text-cleared");
 }
 
 // Without a site template the screens follow the system's dark mode as it changes.
