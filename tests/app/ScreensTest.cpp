@@ -14,10 +14,12 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatRoom.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
 #include "views/settings/ProfileView.h"
@@ -264,6 +266,18 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     tap("btnRooms");
     expectShown({"roomsDrawer", "settingsSelector", "roomsView", "listRooms"});
     save("home-rooms-drawer");
+    // A room with a password asks for it over the screen; an empty one is said in words.
+    ChatRoom::getById(2)->setPassword("********");
+    RoomsView* rooms = app->home()->roomsView();
+    rooms->setSelectedIndex(1);
+    expectShown({"TIroomPassword", "btnEnterPassword", "btnCancelPassword"});
+    rooms->enterPassword({});
+    expectShown({"roomPasswordError"});
+    EXPECT_EQ(item("roomPasswordError")->property("text").toString(), "Type the room's password.");
+    save("home-room-password");
+    rooms->cancelPassword();
+    expectHidden({"TIroomPassword"});
+    ChatRoom::getById(2)->setPassword({});
 
     auto* tabs = item("chatAndListsTabs");
     const char* lists[] = {"userListView", "buddyListView", "blockListView", "avatarsView"};
