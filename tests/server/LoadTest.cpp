@@ -129,7 +129,7 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
         counted += times.hasMatch() ? times.captured(1).toLongLong() : 1;
     }
     EXPECT_EQ(counted, answers.size());
-    EXPECT_LE(entries.size(), 6);
+    EXPECT_LT(entries.size(), 20); // two a kind per 10 s, however long the test runs
 }
 
 TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
@@ -165,7 +165,7 @@ TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
          }},
     };
 #ifdef BRIVO_UNDER_SANITIZER
-    const int scale = 6; // the instrumented hash loop is about twenty times slower
+    const int scale = 8; // the instrumented hash loop is about twenty times slower (keeps 80 even)
 #else
     const int scale = 1;
 #endif
@@ -174,7 +174,7 @@ TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
         // Shared, so that an answer arriving after a failed wait finds live memory.
         const auto answers = std::make_shared<int>(0);
         for (int i = 0; i < calls; ++i)
-            f.send(i, [answers](const Value& v) { *answers += v.isNull() ? 0 : 1; });
+            f.send(i, [answers](const Value&) { ++*answers; }); // refusals would not be answered here
         qint64 worst = 0;
         QElapsedTimer whole;
         whole.start();
@@ -188,6 +188,9 @@ TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
         std::printf("slowest ping during %d %s: %lld ms\n", calls, f.what, static_cast<long long>(worst));
         EXPECT_LT(worst, 1000) << f.what; // checked on the socket thread, the first ping waited seconds
     }
+    // The last switch asked for was into the lobby: no late password entry undoes it.
+    ASSERT_NE(server().core().sessions().byUser(alice->id()), nullptr);
+    EXPECT_EQ(server().core().sessions().byUser(alice->id())->roomId, lobby());
     EXPECT_TRUE(connectClient()->loginMember("alice", kPassword));
 }
 
