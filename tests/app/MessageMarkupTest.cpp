@@ -162,3 +162,57 @@ TEST(MessageMarkup, NormalizeColor) {
     for (const auto& c : cases)
         EXPECT_EQ(MessageMarkup::normalizeColor(c.in), QString(c.out)) << c.in;
 }
+
+// Codes become pictures only in the text, longest code first; tags, attributes, the nickname and
+// a message's own images are left as they were.
+TEST(MessageMarkup, SmileyCodesTable) {
+    brivo::SmileyPictures smileys;
+    smileys.pictures = {{":)", "http://site/s/smile.gif"},
+                        {":))", "http://site/s/laugh.gif"},
+                        {"<3", "http://site/s/heart.gif"},
+                        {"x", "http://site/s/x.gif"}};
+    const auto img = [](const char* file, const char* alt, int h = 16) {
+        return QStringLiteral(R"~(<img src="http://site/s/%1" height="%2" alt="%3"/>)~")
+            .arg(file)
+            .arg(h)
+            .arg(alt);
+    };
+    const struct {
+        const char* name;
+        QString markup;
+        QString expected;
+    } cases[] = {
+        {"code at both edges", "<P>:)a:)</P>", img("smile.gif", ":)") + "a" + img("smile.gif", ":)")},
+        {"longest code first", "<P>:)))</P>", img("laugh.gif", ":))") + ")"},
+        {"overlapping codes", "<P>:):))</P>", img("smile.gif", ":)") + img("laugh.gif", ":))")},
+        {"escaped code matched as typed", "<P>&lt;3 &amp;</P>", img("heart.gif", "&lt;3") + " &amp;"},
+        {"unknown code stays text", "<P>:( ;)</P>", ":( ;)"},
+        {"sized to the font", R"~(<P><FONT SIZE="20">:)</FONT></P>)~",
+         R"~(<span style="font-size:20px">)~" + img("smile.gif", ":)", 25) + "</span>"},
+        {"attributes untouched", R"~(<P><FONT FACE="x" COLOR="#000000">y</FONT></P>)~",
+         R"~(<span style="color:#000000;font-family:'x'">y</span>)~"},
+        {"link address untouched", R"~(<P><A HREF="http://a.b/x:)">t</A></P>)~",
+         R"~(<a href="http://a.b/x:)">t</a>)~"},
+        {"message's own image still refused", R"~(<P><IMG SRC="http://evil/x.png"/>:)</P>)~",
+         img("smile.gif", ":)")},
+        {"broken markup shows nothing", "<P>:)", "<none>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joined(MessageMarkup::toRichText(c.markup, smileys)), c.expected) << c.name;
+}
+
+// The nickname is shown as written even when it holds a code; the message after it is not.
+TEST(MessageMarkup, SmileyCodesSkipTheNickname) {
+    brivo::SmileyPictures smileys;
+    smileys.pictures = {{"x", "http://site/x.gif"}};
+    for (const QString message : {"<HTML><P><FONT COLOR=\"#000000\"><B>x&amp;x</B></FONT></P></HTML>",
+                                  "<HTML><P>x&amp;x</P></HTML>", "x&amp;x"}) {
+        const QString nick = "max&x";
+        smileys.exemptAt = *brivo::ParagraphBuilder::nicknameOffset(message);
+        smileys.exemptLength = nick.size() + 2;
+        const QString out = joined(
+            MessageMarkup::toRichText(*brivo::ParagraphBuilder::getHtmlWithNickname(nick, message), smileys));
+        const QString pic = R"~(<img src="http://site/x.gif" height="16" alt="x"/>)~";
+        EXPECT_TRUE(out.contains("max&amp;x: " + pic + "&amp;" + pic)) << out.toStdString();
+    }
+}

@@ -3,6 +3,7 @@
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
 #include "chat/client/Globals.h"
+#include "chat/client/LocalCache.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/PrivateVoiceChatState.h"
@@ -14,9 +15,11 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "views/Home.h"
 #include "views/Login.h"
+#include "views/SuperImage.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
@@ -613,6 +616,41 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     app->home()->privateNavigator()->close();
     EXPECT_EQ(colour("chatInputPanel"), "#ff93b5db");
     save("room-wide-1000x640-demo");
+}
+
+// A smiley code in a message is drawn as the site's picture from the local cache; a code without a
+// picture and a message's own image are not.
+TEST_F(Screens, MessageShowsSmileyPictures) {
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("roomTitle") && item("roomTitle")->isVisible(); }));
+    const QColor mark(0x12, 0xfe, 0x34);
+    QImage grin(32, 32, QImage::Format_RGB32);
+    grin.fill(mark);
+    const QString file = m_store.path() + "/grin.png";
+    ASSERT_TRUE(grin.save(file));
+    auto* smilies = SmiliesManager::getInstance();
+    smilies->setSmileys({QVariantMap{{"text", ":D"}, {"image", "grin.png"}}, QVariantMap{{"text", ":)"}}});
+    LocalCache::getInstance()->addImage(smilies->smilies().first().imageUrl(),
+                                        QSharedPointer<SuperImage>::create(QUrl::fromLocalFile(file), 0, 0));
+    const auto marked = [this, mark] {
+        const QImage shot = m_window->grabWindow();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == mark;
+        return n;
+    };
+    ChatView* chat = app->home()->chat();
+    chat->receiveMessage("bob", QStringLiteral(R"(<HTML><P>no picture :) <IMG SRC="%1"/></P></HTML>)")
+                                    .arg(QUrl::fromLocalFile(file).toString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marked(), 0) << "only a code of the list shows a picture";
+    chat->receiveMessage("bob", "<HTML><P>great :D</P></HTML>");
+    EXPECT_TRUE(test::waitFor([&] { return marked() > 100; })) << "the smiley's picture is shown";
+    EXPECT_TRUE(chat->textAreaChat()->paragraphs().last().contains("great <img")) << "in place of its code";
+    save("room-message-smiley");
 }
 
 // Only a moderator has the room menu; its entry clears the conversation for everyone in the room.

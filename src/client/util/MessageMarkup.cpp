@@ -16,12 +16,13 @@ namespace {
 struct Node {
     enum Kind { Text, Para, Font, Bold, Italic, Underline, Link, Break, Container, Drop };
     Kind kind = Container;
-    QString text;  // Text
-    QString color; // Font, "#rrggbb"
-    QString face;  // Font
-    int size = 0;  // Font, pixels
-    QString href;  // Link, only when http/https
-    QString align; // Para
+    QString text;         // Text
+    QString color;        // Font, "#rrggbb"
+    QString face;         // Font
+    int size = 0;         // Font, pixels
+    QString href;         // Link, only when http/https
+    QString align;        // Para
+    qsizetype exempt = 0; // Text: leading characters never read for smiley codes
     std::vector<Node> children;
 };
 
@@ -114,12 +115,16 @@ public:
 };
 
 // Parses the markup as a fragment; nullopt when it is broken or beyond the bounds.
-std::optional<Node> parse(const QString& markup) {
+std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizetype exemptLength = 0) {
     if (markup.size() > MessageMarkup::kMaxLength)
         return std::nullopt;
     QXmlStreamReader reader;
     reader.addData(kWrapOpen);
-    reader.addData(withoutDeclaration(markup).toString());
+    const QStringView body = withoutDeclaration(markup);
+    reader.addData(body.toString());
+    // Where the exempt text starts in the reader's own count of characters.
+    const qint64 exemptStart =
+        exemptAt < 0 ? -1 : kWrapOpen.size() + exemptAt - (markup.size() - body.size());
     reader.addData(kWrapClose);
     reader.setNamespaceProcessing(false);
     HtmlEntityResolver entities;
@@ -130,6 +135,7 @@ std::optional<Node> parse(const QString& markup) {
     int elements = 0;
     int dropping = 0; // depth inside dropped elements
     while (!reader.atEnd()) {
+        const qint64 tokenStart = reader.characterOffset();
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (stack.empty() && elements == 0) {
@@ -164,6 +170,8 @@ std::optional<Node> parse(const QString& markup) {
                 Node text;
                 text.kind = Node::Text;
                 text.text = reader.text().toString();
+                if (tokenStart == exemptStart)
+                    text.exempt = std::min(exemptLength, text.text.size());
                 stack.back()->children.push_back(std::move(text));
             }
             break;
@@ -181,52 +189,90 @@ std::optional<Node> parse(const QString& markup) {
 
 // Qt rich text -------------------------------------------------------------------------------
 
-void richInline(const Node& node, QString& out);
+// What a rendering carries down the tree: the smilies to show and the font size in effect.
+struct RichContext {
+    const SmileyPictures* smileys = nullptr;
+    int px = 0;
+};
 
-void richChildren(const Node& node, QString& out) {
+void richInline(const Node& node, QString& out, RichContext ctx);
+
+void richChildren(const Node& node, QString& out, RichContext ctx) {
     for (const Node& child : node.children)
-        richInline(child, out);
+        richInline(child, out, ctx);
 }
 
-void richInline(const Node& node, QString& out) {
+// The text escaped, each smiley code (longest first) after the exempt part shown as its picture.
+void richText(const Node& node, QString& out, RichContext ctx) {
+    if (!ctx.smileys || ctx.smileys->pictures.isEmpty()) {
+        out += MessageMarkup::escape(node.text);
+        return;
+    }
+    const QString& text = node.text;
+    out += MessageMarkup::escape(text.left(node.exempt));
+    const int height = ctx.px > 0 ? ctx.px * 5 / 4 : ctx.smileys->lineHeight;
+    qsizetype i = node.exempt;
+    while (i < text.size()) {
+        const std::pair<QString, QString>* found = nullptr;
+        for (const auto& picture : ctx.smileys->pictures) {
+            if (!picture.first.isEmpty() && QStringView(text).mid(i).startsWith(picture.first) &&
+                (!found || picture.first.size() > found->first.size()))
+                found = &picture;
+        }
+        if (!found) {
+            out += MessageMarkup::escape(text.mid(i, 1));
+            ++i;
+            continue;
+        }
+        out += QStringLiteral("<img src=\"%1\" height=\"%2\" alt=\"%3\"/>")
+                   .arg(MessageMarkup::escape(found->second))
+                   .arg(height)
+                   .arg(MessageMarkup::escape(found->first));
+        i += found->first.size();
+    }
+}
+
+void richInline(const Node& node, QString& out, RichContext ctx) {
     switch (node.kind) {
     case Node::Text:
-        out += MessageMarkup::escape(node.text);
+        richText(node, out, ctx);
         break;
     case Node::Font: {
         QStringList style;
         if (!node.color.isEmpty())
             style << "color:" + node.color;
-        if (node.size > 0)
+        if (node.size > 0) {
             style << QStringLiteral("font-size:%1px").arg(node.size);
+            ctx.px = node.size;
+        }
         if (!node.face.isEmpty())
             style << "font-family:'" + node.face + "'";
         out += style.isEmpty() ? QStringLiteral("<span>") : "<span style=\"" + style.join(';') + "\">";
-        richChildren(node, out);
+        richChildren(node, out, ctx);
         out += "</span>";
         break;
     }
     case Node::Bold:
         out += "<b>";
-        richChildren(node, out);
+        richChildren(node, out, ctx);
         out += "</b>";
         break;
     case Node::Italic:
         out += "<i>";
-        richChildren(node, out);
+        richChildren(node, out, ctx);
         out += "</i>";
         break;
     case Node::Underline:
         out += "<u>";
-        richChildren(node, out);
+        richChildren(node, out, ctx);
         out += "</u>";
         break;
     case Node::Link:
         if (node.href.isEmpty()) {
-            richChildren(node, out);
+            richChildren(node, out, ctx);
         } else {
             out += "<a href=\"" + MessageMarkup::escape(node.href) + "\">";
-            richChildren(node, out);
+            richChildren(node, out, ctx);
             out += "</a>";
         }
         break;
@@ -235,7 +281,7 @@ void richInline(const Node& node, QString& out) {
         break;
     case Node::Para:
     case Node::Container:
-        richChildren(node, out);
+        richChildren(node, out, ctx);
         break;
     case Node::Drop:
         break;
@@ -269,19 +315,19 @@ bool hasVisibleText(const Node& node) {
     return false;
 }
 
-void richBlocks(const Node& node, Paragraphs& p) {
+void richBlocks(const Node& node, Paragraphs& p, RichContext ctx) {
     for (const Node& child : node.children) {
         if (child.kind == Node::Para) {
             p.flush();
             QString para;
-            richChildren(child, para);
+            richChildren(child, para, ctx);
             if (!child.align.isEmpty())
                 para = "<div align=\"" + child.align + "\">" + para + "</div>";
             p.done << para;
         } else if (child.kind == Node::Container) {
-            richBlocks(child, p);
+            richBlocks(child, p, ctx);
         } else {
-            richInline(child, p.current);
+            richInline(child, p.current, ctx);
             p.currentHasText = p.currentHasText || hasVisibleText(child);
         }
     }
@@ -294,11 +340,15 @@ bool MessageMarkup::parses(const QString& markup) {
 }
 
 std::optional<QStringList> MessageMarkup::toRichText(const QString& markup) {
-    const auto root = parse(markup);
+    return toRichText(markup, SmileyPictures{});
+}
+
+std::optional<QStringList> MessageMarkup::toRichText(const QString& markup, const SmileyPictures& smileys) {
+    const auto root = parse(markup, smileys.exemptAt, smileys.exemptLength);
     if (!root)
         return std::nullopt;
     Paragraphs p;
-    richBlocks(*root, p);
+    richBlocks(*root, p, RichContext{&smileys, 0});
     p.flush();
     return p.done;
 }

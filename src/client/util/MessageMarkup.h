@@ -15,6 +15,14 @@ struct MessageFont {
     bool underline = false;
 };
 
+/// Smiley codes to show as pictures in a message's text (never in its tags or attributes).
+struct SmileyPictures {
+    QList<std::pair<QString, QString>> pictures; ///< code as typed, picture address
+    qsizetype exemptAt = -1;                     ///< markup offset of a text read as typed (the nickname)
+    qsizetype exemptLength = 0;                  ///< its length in characters once read
+    int lineHeight = 16;                         ///< picture height where no font size is given
+};
+
 /// The message markup: an upper-case HTML subset (HTML, P, FONT with COLOR/SIZE/FACE, B, I, U,
 /// A with an http/https HREF, BR), read as an XML fragment. Received markup is rebuilt element by
 /// element into the rich text Qt Quick renders, so nothing outside the subset (scripts, images,
@@ -34,6 +42,8 @@ public:
     /// Received markup as rich-text paragraphs (one per P, text outside P gets its own);
     /// nullopt when the markup is broken, which the caller shows as nothing.
     static std::optional<QStringList> toRichText(const QString& markup);
+    /// The same, with the smiley codes in its text shown as their pictures.
+    static std::optional<QStringList> toRichText(const QString& markup, const SmileyPictures& smileys);
 
     /// A history text (markup entries and plain lines, one after the other) as paragraphs.
     static QStringList historyToRichText(const QString& history);

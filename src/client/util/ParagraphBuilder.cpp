@@ -33,11 +33,9 @@ qsizetype afterOpeningTag(const QString& markup, QLatin1String tagStart) {
 
 } // namespace
 
-std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clientName,
-                                                             const QString& message) {
+std::optional<qsizetype> ParagraphBuilder::nicknameOffset(const QString& message) {
     if (!MessageMarkup::parses(message))
         return std::nullopt;
-    const QString insert = MessageMarkup::escape(clientName) + QStringLiteral(": ");
     qsizetype at = message.indexOf(QLatin1String("<B>"));
     if (at >= 0) {
         at += 3;
@@ -56,8 +54,16 @@ std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clie
         if (at < 0)
             at = 0;
     }
+    return at;
+}
+
+std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clientName,
+                                                             const QString& message) {
+    const auto at = nicknameOffset(message);
+    if (!at)
+        return std::nullopt;
     QString out = message;
-    out.insert(at, insert);
+    out.insert(*at, MessageMarkup::escape(clientName) + QStringLiteral(": "));
     return out;
 }
 

@@ -37,6 +37,8 @@ public:
     /// The markup with "clientName: " after the first "<B>", else the first "<I>", else the first
     /// "<FONT ...>" tag; nullopt when the markup does not parse. The name is escaped for markup.
     static std::optional<QString> getHtmlWithNickname(const QString& clientName, const QString& message);
+    /// Where getHtmlWithNickname puts the nickname; nullopt when the markup is broken.
+    static std::optional<qsizetype> nicknameOffset(const QString& message);
 
     /// A notice from a template holding "%username%", with an optional " - country" run.
     static NoticeParagraph getServiceMessageWithNickname(const QString& clientName, const QString& message,

@@ -110,9 +110,19 @@ void ChatView::receiveMessage(const QString& nickname, const QString& message, b
         playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
 }
 
+QStringList ChatView::messageToRichText(const QString& nickname, const QString& message) {
+    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
+    if (!markup)
+        return {};
+    SmileyPictures smileys = SmiliesManager::getInstance()->pictures();
+    smileys.exemptAt = ParagraphBuilder::nicknameOffset(message).value_or(-1);
+    smileys.exemptLength = nickname.size() + 2;
+    return MessageMarkup::toRichText(*markup, smileys).value_or(QStringList());
+}
+
 void ChatView::appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind) {
     if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message)) {
-        m_text.appendParagraphs(MessageMarkup::toRichText(*markup).value_or(QStringList()), kind,
+        m_text.appendParagraphs(messageToRichText(nickname, message), kind,
                                 kind == ConversationModel::Kind::History ? QString() : timeNow());
         m_messageHolder += *markup;
         emit messageHolderChanged();
@@ -367,8 +377,8 @@ void ChatView::onMessageSent(const QString& message, const QString& nickname) {
     playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     const int tag = ++m_lastTag;
     m_outgoing.insert(tag, message);
-    m_text.appendParagraphs(MessageMarkup::toRichText(*markup).value_or(QStringList()),
-                            ConversationModel::Kind::Message, timeNow(), tag);
+    m_text.appendParagraphs(messageToRichText(nickname, message), ConversationModel::Kind::Message, timeNow(),
+                            tag);
     m_messageHolder += *markup;
     emit messageHolderChanged();
     emit scrollToEnd();

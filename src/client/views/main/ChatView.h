@@ -92,6 +92,8 @@ public:
 
     /// An entry (markup, or plain text) as sanitised rich-text paragraphs.
     static QStringList entryToRichText(const QString& text);
+    /// A message with the nickname in front, its smiley codes (not the nickname's) as pictures.
+    static QStringList messageToRichText(const QString& nickname, const QString& message);
     /// The six lower-case hex digits the sliders store as fontColor ("0a00ff" for 10, 0, 255).
     static QString colorText(int red, int green, int blue);
 

@@ -28,6 +28,17 @@ void SmiliesManager::registerImages() const {
     }
 }
 
+SmileyPictures SmiliesManager::pictures() const {
+    SmileyPictures out;
+    auto* cache = LocalCache::getInstance();
+    for (const Smiley& s : m_smilies) {
+        const auto* image = qobject_cast<SuperImage*>(cache->getImageByUrl(s.imageUrl()).data());
+        if (!s.text().isEmpty() && image && image->kind() == SuperImage::Kind::Picture)
+            out.pictures.append({s.text(), image->address()});
+    }
+    return out;
+}
+
 int SmiliesManager::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_smilies.size());
 }

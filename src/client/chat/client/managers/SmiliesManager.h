@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/models/Smiley.h"
+#include "util/MessageMarkup.h"
 #include "util/Singleton.h"
 
 #include <QAbstractListModel>
@@ -22,6 +23,9 @@ public:
     /// Puts every smiley picture's address into the shared image cache (an address already
     /// there keeps its image; smilies without a picture are skipped).
     void registerImages() const;
+    /// Each code whose picture the shared image cache holds, with that picture's address: the
+    /// only pictures a message can show.
+    SmileyPictures pictures() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
