@@ -106,7 +106,7 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
     else if (s)
         ok = m_core.mayPublish(name, *s);
     if (!ok)
-        qCInfo(lcMediaRelay) << "connection" << connection->id() << "may not publish" << name;
+        qCInfo(lcChatApplication) << "connection" << connection->id() << "may not publish" << name;
     return ok;
 }
 
@@ -118,8 +118,8 @@ bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QStrin
     static const QRegularExpression privateName(QStringLiteral(
         "^brivo-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(\\d+)$"));
     if (const auto m = privateName.match(name); m.hasMatch() && m.captured(1).toLongLong() != s->userId) {
-        qCInfo(lcMediaRelay) << "connection" << connection->id()
-                             << "may not play another user's private stream";
+        qCInfo(lcChatApplication) << "connection" << connection->id()
+                                  << "may not play another user's private stream";
         return false;
     }
     return true;

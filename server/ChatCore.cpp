@@ -27,9 +27,9 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     , m_logins(limits, [this] { return now(); })
     , m_refusals(std::make_unique<rtmp::LogThrottle>([](const QString& line, int count) {
         if (count == 1)
-            qCWarning(lcChatCalls).noquote() << line;
+            qCWarning(lcChatCore).noquote() << line;
         else
-            qCWarning(lcChatCalls).noquote() << line << QStringLiteral("(%1 times)").arg(count);
+            qCWarning(lcChatCore).noquote() << line << QStringLiteral("(%1 times)").arg(count);
     }))
     , m_refusedLogins(std::make_unique<rtmp::LogThrottle>([this](const QString& line, int count) {
         ModerationLog::Entry entry;
@@ -125,7 +125,7 @@ void ChatCore::call(const CallContext& context, const QString& method, const amf
                                                           .arg(context.connectionId));
         return done(CallResult::refuse(QStringLiteral("Unknown method.")));
     }
-    qCDebug(lcChatCalls) << "call" << method << "on connection" << context.connectionId;
+    qCDebug(lcChatCore) << "call" << method << "on connection" << context.connectionId;
     CallArgs callArgs(args);
     if (!callArgs.matches(it->shape)) {
         noteRefusal(QStringLiteral("bad arguments ") + method,
@@ -161,13 +161,13 @@ Session* ChatCore::authorize(const CallContext& context, const CallArgs& args, i
                              int userIndex) {
     Session* s = m_sessions.byToken(args.text(tokenIndex));
     if (!s || (userIndex >= 0 && s->userId != args.id(userIndex))) {
-        qCWarning(lcSessions) << "call with a token that does not belong to user" << args.id(userIndex)
+        qCWarning(lcChatCore) << "call with a token that does not belong to user" << args.id(userIndex)
                               << "(connection" << context.connectionId << ")";
         return nullptr;
     }
     // A token is good only on the connection that logged in with it.
     if (s->connectionId != context.connectionId) {
-        qCWarning(lcSessions) << "token of user" << s->userId << "used on another connection"
+        qCWarning(lcChatCore) << "token of user" << s->userId << "used on another connection"
                               << context.connectionId;
         return nullptr;
     }
@@ -370,7 +370,7 @@ void ChatCore::endSession(Session* s, const char* type) {
 void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     if (!s)
         return;
-    qCInfo(lcSessions) << "session of user" << s->userId << "ends" << (type ? type : "");
+    qCInfo(lcChatCore) << "session of user" << s->userId << "ends" << (type ? type : "");
     const amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
                                 ? Value::number(s->userId)
                                 : Value::null();
@@ -397,7 +397,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
 
 void ChatCore::removeGuestAccount(qint64 userId) {
     if (!m_store.users().removeGuest(userId))
-        qCWarning(lcSessions) << "cannot remove the account of guest" << userId;
+        qCWarning(lcChatCore) << "cannot remove the account of guest" << userId;
 }
 
 void ChatCore::expireGuestHolds() {
@@ -545,7 +545,7 @@ void ChatCore::checkIdle() {
         if (it.value() < limit)
             idle.append(it.key());
     for (quint64 id : idle) {
-        qCInfo(lcSessions) << "connection" << id << "silent for" << m_keepAliveSeconds << "s: closing";
+        qCInfo(lcChatCore) << "connection" << id << "silent for" << m_keepAliveSeconds << "s: closing";
         m_lastActivity.remove(id);
         if (Session* s = m_sessions.byConnection(id))
             endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
@@ -613,7 +613,7 @@ Session* ChatCore::startSession(const CallContext& context, qint64 userId, doubl
     refreshSession(s);
     if (s->audioBanUntil.isValid() || s->textBanUntil.isValid())
         emit bansChanged(); // their end is to be announced while he is online
-    qCInfo(lcSessions) << "user" << userId << "logged in on connection" << context.connectionId;
+    qCInfo(lcChatCore) << "user" << userId << "logged in on connection" << context.connectionId;
     return s;
 }
 

@@ -190,7 +190,7 @@ void registerClientMethods(ChatCore& core) {
                 const bool verify = c->store().options().flag(OptionKey::EmailVerification);
                 if (!verify)
                     users.setVerified(*id, true);
-                qCInfo(lcSessions) << "registered user" << *id;
+                qCInfo(lcChatCore) << "registered user" << *id;
                 reply(CallResult::of(Value::object(
                     {{"status", Value::string("ok")}, {"verification", Value::string(verify ? "1" : "0")}})));
             });

@@ -133,7 +133,7 @@ void registerDataMethods(ChatCore& core) {
         }
         auto& options = c->store().options();
         const int stored = options.setKnown(values);
-        qCInfo(lcChatCalls) << "user" << s->userId << "changed" << stored << "options";
+        qCInfo(lcChatCore) << "user" << s->userId << "changed" << stored << "options";
         if (values.contains(OptionKey::KeepAliveSeconds))
             c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
         const QVariantMap changed = options.publicValues(values.keys());
@@ -186,7 +186,7 @@ void registerDataMethods(ChatCore& core) {
         const Value body = Value::object(
             {{"nickname", Value::string(s->loginCensored)}, {"message", Value::string(message)}});
         c->events().toAll(Ev::MESSAGE_GLOBAL_PRIVATE, body, s->userId, 0);
-        qCInfo(lcChatCalls) << "user" << s->userId << "sent a global message";
+        qCInfo(lcChatCore) << "user" << s->userId << "sent a global message";
         return CallResult::of(Value::boolean(true));
     });
 
@@ -242,7 +242,7 @@ void registerDataMethods(ChatCore& core) {
                         if (!c->store().users().setStoredPassword(userId, hash))
                             return reply(CallResult::refuse(
                                 QStringLiteral("The new password could not be saved. Try again later.")));
-                        qCInfo(lcChatCalls) << "user" << userId << "changed his password";
+                        qCInfo(lcChatCore) << "user" << userId << "changed his password";
                         reply(CallResult::of(Value::boolean(true)));
                     });
                 });

@@ -41,7 +41,7 @@ void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& 
     e.minutes = minutes;
     e.detail = detail;
     c.store().moderationLog().add(e);
-    qCInfo(lcModeration) << "user" << actor.userId << action << "user" << target << minutes << "min";
+    qCInfo(lcChatCore) << "user" << actor.userId << action << "user" << target << minutes << "min";
 }
 
 bool hasTab(ChatCore& c, const Session& s, qint32 tabs) {

@@ -80,13 +80,17 @@ void registerRoomMethods(ChatCore& core) {
             if (!s || !c->store().rooms().exists(to))
                 return reply(CallResult::of(Value::null()));
             // Entering (the session looked up again: it may have ended while the password was checked).
-            auto enter = [c, ctx, to, reply](bool passwordChecked) {
+            // A checked entry applies only when no later switch of the user came meanwhile: that one
+            // has gone ahead, and the late one must not undo it.
+            auto enter = [c, ctx, to, reply, userId = s->userId,
+                          asked = ++s->roomSwitches](bool passwordChecked) {
                 Session* s = c->sessions().byConnection(ctx.connectionId);
-                if (!s || !c->store().rooms().exists(to))
+                if (!s || !c->store().rooms().exists(to) ||
+                    (passwordChecked && (s->userId != userId || s->roomSwitches != asked)))
                     return reply(CallResult::of(Value::null()));
                 if (s->roomId != to) {
                     if (auto refusal = entryRefusal(*c, *s, to, passwordChecked)) {
-                        qCInfo(lcChatCalls)
+                        qCInfo(lcChatCore)
                             << "user" << s->userId << "may not enter room" << to << refusal->error;
                         return reply(*refusal);
                     }

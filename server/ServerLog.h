@@ -3,10 +3,9 @@
 #include <QLoggingCategory>
 
 // Logging categories of the chat server application, one per class that logs.
-Q_DECLARE_LOGGING_CATEGORY(lcChatServer)
-Q_DECLARE_LOGGING_CATEGORY(lcChatApplication)
-Q_DECLARE_LOGGING_CATEGORY(lcChatCalls)
-Q_DECLARE_LOGGING_CATEGORY(lcEventRouter)
-Q_DECLARE_LOGGING_CATEGORY(lcSessions)
-Q_DECLARE_LOGGING_CATEGORY(lcModeration)
-Q_DECLARE_LOGGING_CATEGORY(lcMediaRelay)
+// ChatCore's remote methods (the *Methods.cpp files) log under ChatCore's.
+Q_DECLARE_LOGGING_CATEGORY(lcChatServer)          // "brivo.server.chatserver"
+Q_DECLARE_LOGGING_CATEGORY(lcChatApplication)     // "brivo.server.chatapplication"
+Q_DECLARE_LOGGING_CATEGORY(lcChatCore)            // "brivo.server.chatcore"
+Q_DECLARE_LOGGING_CATEGORY(lcEventRouter)         // "brivo.server.eventrouter"
+Q_DECLARE_LOGGING_CATEGORY(lcVideoAvatarRecorder) // "brivo.server.videoavatarrecorder"

@@ -17,9 +17,11 @@ struct Session {
     QString loginCensored; ///< as others see it
     qint64 groupId = 0;
     bool guest = false;
-    bool online = false; ///< registerChatClient has been called
-    int roomId = 0;      ///< 0: in no room
-    QString address;     ///< peer's network address
+    bool online = false;      ///< registerChatClient has been called
+    int roomId = 0;           ///< 0: in no room
+    quint64 roomSwitches = 0; ///< switchRoom calls so far: an entry whose password was checked
+                              ///< meanwhile applies only when none came after it
+    QString address;          ///< peer's network address
     double timezoneOffset = 0;
     // Media and presence, as the client record carries them.
     bool audio = false;

@@ -68,7 +68,7 @@ void registerSiteMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().content().addSmiley(a.text(0), a.text(1)))
             return CallResult::refuse(QStringLiteral("The code is taken."));
-        qCInfo(lcChatCalls) << "user" << s->userId << "added a smiley";
+        qCInfo(lcChatCore) << "user" << s->userId << "added a smiley";
         return smiliesNow(*c, ctx);
     });
 

@@ -33,7 +33,7 @@ void VideoAvatarRecorder::onPublishStart(const QString& name) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_file.setFileName(m_path + QStringLiteral(".part"));
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        qCWarning(lcMediaRelay) << "cannot record" << name << "to" << m_file.fileName();
+        qCWarning(lcVideoAvatarRecorder) << "cannot record" << name << "to" << m_file.fileName();
         return;
     }
     m_writer = std::make_unique<flv::FlvWriter>(&m_file);
@@ -41,7 +41,7 @@ void VideoAvatarRecorder::onPublishStart(const QString& name) {
     m_writer->writeMetaData(metaData(0));
     m_firstTimestamp = -1;
     m_full = false;
-    qCInfo(lcMediaRelay) << "recording" << name;
+    qCInfo(lcVideoAvatarRecorder) << "recording" << name;
 }
 
 void VideoAvatarRecorder::onMedia(const QString& name, const rtmp::Message& m) {
@@ -56,12 +56,12 @@ void VideoAvatarRecorder::onMedia(const QString& name, const rtmp::Message& m) {
         return;
     if (t > m_maxMs) {
         m_full = true;
-        qCInfo(lcMediaRelay) << "video avatar" << name << "reached its length limit";
+        qCInfo(lcVideoAvatarRecorder) << "video avatar" << name << "reached its length limit";
         return;
     }
     const auto type = m.typeId == rtmp::MessageType::Audio ? flv::TagType::Audio : flv::TagType::Video;
     if (!m_writer->writeTag(type, static_cast<quint32>(t), m.payload)) {
-        qCWarning(lcMediaRelay) << "recording of" << name << "failed:" << m_writer->errorString();
+        qCWarning(lcVideoAvatarRecorder) << "recording of" << name << "failed:" << m_writer->errorString();
         m_full = true;
     }
     m_lastMs = t;
@@ -86,7 +86,7 @@ void VideoAvatarRecorder::finish() {
     if (anything) {
         QFile::remove(m_path);
         if (!QFile::rename(m_file.fileName(), m_path))
-            qCWarning(lcMediaRelay) << "cannot move the recording to" << m_path;
+            qCWarning(lcVideoAvatarRecorder) << "cannot move the recording to" << m_path;
     } else {
         QFile::remove(m_file.fileName());
     }

@@ -26,7 +26,26 @@
 
 #include "AmfDetail.h"
 
+#include <QSet>
+
 namespace brivo::amf::detail {
+
+namespace {
+// Member names repeat from message to message (every record of a kind has the same ones): one
+// copy of each per thread, so that the many records a client keeps share them.
+QString internedName(const QString& name) {
+    constexpr qsizetype MAX_NAME = 64;
+    constexpr qsizetype MAX_NAMES = 4096;
+    thread_local QSet<QString> names;
+    if (name.size() > MAX_NAME)
+        return name;
+    if (const auto it = names.constFind(name); it != names.cend())
+        return *it;
+    if (names.size() < MAX_NAMES)
+        names.insert(name);
+    return name;
+}
+} // namespace
 
 namespace {
 
@@ -260,7 +279,7 @@ bool Amf3Decoder::readTraits(quint32 h, qsizetype at, qsizetype& traits) {
             QString name;
             if (!readString(name, "a sealed member name"))
                 return false;
-            t.sealed.append(std::move(name));
+            t.sealed.append(internedName(name));
         }
     }
     m_traits.append(std::move(t));
@@ -319,7 +338,8 @@ bool Amf3Decoder::readObjectBody(qsizetype traits, qsizetype at, Value& out) {
             if (!readValue(v))
                 return false;
             b->members.append(
-                {name < 0 ? m_traits.at(traits).sealed.at(sealed) : m_strings.at(name).get(), std::move(v)});
+                {name < 0 ? m_traits.at(traits).sealed.at(sealed) : internedName(m_strings.at(name).get()),
+                 std::move(v)});
             return true;
         });
         if (!ok)

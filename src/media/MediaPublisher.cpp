@@ -105,8 +105,8 @@ MediaPublisher::MediaPublisher(QObject* parent)
     , m_queue(std::make_shared<MediaSendQueue>())
     , m_framesInFlight(std::make_shared<std::atomic<int>>(0))
     , m_framesSkipped(std::make_shared<std::atomic<qint64>>(0)) {
+    // The thread starts with the first device: most streams of a client never send anything.
     m_thread.setObjectName(QStringLiteral("publish encoder"));
-    m_thread.start();
     QPointer<MediaPublisher> self(this);
     auto pending = std::make_shared<std::atomic<bool>>(false);
     m_encoder = new PublishEncoder(m_queue, [self, pending] {
@@ -129,6 +129,10 @@ MediaPublisher::MediaPublisher(QObject* parent)
 MediaPublisher::~MediaPublisher() {
     attachCamera(nullptr);
     attachMicrophone(nullptr);
+    if (!m_thread.isRunning() && !m_thread.isFinished()) {
+        delete m_encoder; // never started: nothing runs it
+        return;
+    }
     m_thread.quit();
     m_thread.wait();
 }
@@ -149,6 +153,7 @@ void MediaPublisher::attachCamera(Camera* camera) {
     }
     m_camera = camera;
     if (camera) {
+        m_thread.start(); // a running thread is left as it is
         PublishEncoder* encoder = m_encoder;
         auto inFlight = m_framesInFlight;
         auto skipped = m_framesSkipped;
@@ -188,6 +193,7 @@ void MediaPublisher::attachMicrophone(Microphone* microphone) {
     }
     m_microphone = microphone;
     if (microphone) {
+        m_thread.start();
         PublishEncoder* encoder = m_encoder;
         m_micSamples = connect(microphone, &Microphone::samplesCaptured, encoder,
                                &PublishEncoder::encodeSamples, Qt::QueuedConnection);

@@ -116,6 +116,38 @@ TEST_F(ChatViewTest, ClearScreenOnlyForTheCurrentRoom) {
     EXPECT_EQ(view->messageHolder(), "bob cleared the screen for all users.\n");
 }
 
+TEST_F(ChatViewTest, ModeratorsClearTheRoomsTextForEveryone) {
+    using test::FakeCommandConnection;
+    Red5CommandNetConnectionManager::resetInstance();
+    FakeCommandConnection::install();
+    Red5CommandNetConnectionManager::getInstance()->initialize();
+    FakeCommandConnection::made().last()->succeed();
+    view = std::make_unique<ChatView>();
+    const auto posts = [] {
+        return FakeCommandConnection::made().last()->sent("DataService.postEvent");
+    };
+    EXPECT_FALSE(view->canClearText()) << "members have no clear-text right";
+    view->clearRoomText();
+    EXPECT_TRUE(posts().isEmpty());
+
+    QSignalSpy rights(view.get(), &ChatView::rightsChanged);
+    GroupsManager::getInstance()->setGroups(
+        {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", kSendMessage | 16}}});
+    EXPECT_GE(rights.count(), 1);
+    ASSERT_TRUE(view->canClearText());
+    view->addMessage("one");
+    view->clearRoomText();
+    ASSERT_EQ(posts().size(), 1);
+    const QVariantList args = posts().first().args.value(0).toList();
+    EXPECT_EQ(args.mid(1), (QVariantList{1, "control.room.cleartext", QVariant(), kLocalId, kRoomId}));
+    EXPECT_EQ(shown().size(), 1) << "the text goes when the server hands the event back";
+    deliver(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, {}, kLocalId, kRoomId);
+    EXPECT_EQ(shown(), QStringList{"alice cleared the screen for all users."});
+
+    RoomsManager::getInstance()->setCurrentRoom({});
+    EXPECT_FALSE(view->canClearText()) << "no room, nothing to clear";
+}
+
 TEST_F(ChatViewTest, UserNotices) {
     auto* info = InfoMessagesManager::getInstance();
     deliver(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, client(8, "bob"), 8, kRoomId);

@@ -8,22 +8,33 @@
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/models/ChatRoom.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
 #include "views/settings/ChatOptionsView.h"
 #include "views/settings/ProfileView.h"
 #include "views/support/GlobalMessageView.h"
 
 #include "ClientTestSupport.h"
+#include "TestPatternClip.h"
 #include "TestSupport.h"
+#include "chat/client/managers/RemoteVideoManager.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/managers/UserVolumes.h"
+#include "chat/client/models/ChatRoom.h"
+#include "media/TestPattern.h"
+#include "media/VideoFrames.h"
+#include "views/support/VideoView.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -35,7 +46,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace brivo;
 
@@ -250,6 +265,18 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     tap("btnRooms");
     expectShown({"roomsDrawer", "settingsSelector", "roomsView", "listRooms"});
     save("home-rooms-drawer");
+    // A room with a password asks for it over the screen; an empty one is said in words.
+    ChatRoom::getById(2)->setPassword("********");
+    RoomsView* rooms = app->home()->roomsView();
+    rooms->setSelectedIndex(1);
+    expectShown({"TIroomPassword", "btnEnterPassword", "btnCancelPassword"});
+    rooms->enterPassword({});
+    expectShown({"roomPasswordError"});
+    EXPECT_EQ(item("roomPasswordError")->property("text").toString(), "Type the room's password.");
+    save("home-room-password");
+    rooms->cancelPassword();
+    expectHidden({"TIroomPassword"});
+    ChatRoom::getById(2)->setPassword({});
 
     auto* tabs = item("chatAndListsTabs");
     const char* lists[] = {"userListView", "buddyListView", "blockListView", "avatarsView"};
@@ -587,6 +614,41 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     save("room-wide-1000x640-demo");
 }
 
+// Only a moderator has the room menu; its entry clears the conversation for everyone in the room.
+TEST_F(Screens, RoomMenuClearsTheTextForModerators) {
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("roomTitle") && item("roomTitle")->isVisible(); }));
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob")});
+    ChatView* chat = app->home()->chat();
+    chat->receiveMessage("bob", R"(<HTML><P>buy cheap pills</P></HTML>)");
+    expectHidden({"roomMenuButton"});
+
+    GroupsManager::getInstance()->setGroups(
+        {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096 | 16}}});
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("roomMenuButton") && item("roomMenuButton")->isVisible(); }));
+    tap("roomMenuButton");
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("clearTextItem") && item("clearTextItem")->isVisible(); }));
+    save("room-menu-clear-text");
+    tap("clearTextItem");
+    auto* connection = test::FakeCommandConnection::made().last().data();
+    ASSERT_NE(connection, nullptr);
+    QStringList methods;
+    for (const auto& c : connection->m_held)
+        methods << c.method;
+    EXPECT_TRUE(methods.contains("DataService.postEvent")) << methods.join(", ").toStdString();
+
+    // The server hands the event to the whole room, the moderator too.
+    ServerEvent cleared(ServerEvent::CONTROL_ROOM_CLEAR_TEXT, 1, QVariant(), 7, 1);
+    ServerEventsManager::getInstance()->dispatch(cleared);
+    EXPECT_EQ(chat->textAreaChat()->paragraphs(), QStringList{"alice cleared the screen for all users."});
+    save("room-text-cleared");
+}
+
 // Without a site template the screens follow the system's dark mode as it changes.
 TEST_F(Screens, SystemDarkModeFollowedWithoutASiteTemplate) {
     auto* skin = SkinPreferences::getInstance();
@@ -632,5 +694,121 @@ TEST_F(Screens, RoomMediaControlsAndDevicePanel) {
     save("room-media-settings");
     tap("mediaCancel");
     EXPECT_TRUE(test::waitFor([this] { return !item("mediaSettingsPanel")->isVisible(); }));
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+namespace {
+// The offscreen software scene graph draws no video surfaces, so what a surface would show is
+// read from its sink: the test pattern's counter, and the picture saved beside the screenshot.
+std::optional<quint32> sinkCounter(QVideoSink* sink, const QString& pngPath) {
+    QVideoFrame frame = sink ? sink->videoFrame() : QVideoFrame();
+    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
+        return std::nullopt;
+    const auto stamp =
+        media::TestPattern::readStamp(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0));
+    frame.unmap();
+    frame.toImage().save(pngPath);
+    if (!stamp)
+        return std::nullopt;
+    return stamp->counter;
+}
+} // namespace
+
+// A member's recorded video avatar playing in his row; his volume menu, opened by a finger held
+// on the row; the device panel's live preview of the synthetic camera; and two video views on top
+// of the room, each showing the test pattern it was given.
+TEST_F(Screens, VideoAvatarUserVolumePreviewAndTwoVideoViews) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    Options::getInstance()->setAllOptions(QVariantMap{{"voice", "1"}, {"video", "1"}});
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(initialData());
+    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
+    QTemporaryDir web;
+    ASSERT_TRUE(QDir().mkpath(web.path() + "/static/videoavatar"));
+    ASSERT_TRUE(test::writeTestPatternClip(web.path() + "/static/videoavatar/videoavatar9.flv", 15));
+    Options::getInstance()->setServerAddress(QUrl::fromLocalFile(web.path()).toString());
+    QVariantMap carol = clientRecord(9, "carol");
+    carol["profile"] = R"({"avatarType":4,"avatarUrl":"videoavatar9.flv"})";
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob", 1, 1), carol});
+    item("chatAndListsTabs")->setProperty("currentIndex", 1);
+    ASSERT_TRUE(test::waitFor([this] {
+        QQuickItem* v = item("videoAvatar");
+        return v && v->isVisible() && v->property("ready").toBool();
+    })) << "carol's clip on her row";
+    save("users-video-avatar");
+    auto* avatarSink = item("videoAvatar")
+                           ->findChild<QQuickItem*>("superImageVideo")
+                           ->property("videoSink")
+                           .value<QVideoSink*>();
+    const auto shown = sinkCounter(avatarSink, outDir() + "/users-video-avatar-frame.png");
+    ASSERT_TRUE(shown) << "the clip's picture is on carol's avatar";
+    EXPECT_LT(*shown, 15u);
+
+    // Held, not tapped: the menu with her volume; a tap along the slider sets and stores it.
+    QQuickItem* avatar = item("videoAvatar");
+    const QPoint at = avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2)).toPoint();
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    QTest::touchEvent(m_window, finger).press(0, at);
+    ASSERT_TRUE(
+        test::waitFor([this] { return item("labelUserVolume") && item("labelUserVolume")->isVisible(); }));
+    QTest::touchEvent(m_window, finger).release(0, at);
+    EXPECT_EQ(item("labelUserVolume")->property("text").toString(), "Volume of carol: 100 %");
+    tap("sliderUserVolume", 0.8);
+    const int volume = UserVolumes::getInstance()->percent(9);
+    EXPECT_GT(volume, 120);
+    EXPECT_EQ(item("labelUserVolume")->property("text").toString(),
+              QStringLiteral("Volume of carol: %1 %").arg(volume));
+    save("users-volume-menu");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitFor([this] { return !item("labelUserVolume")->isVisible(); }));
+    item("chatAndListsTabs")->setProperty("currentIndex", 0);
+
+    // The device panel's preview shows what the synthetic camera captures.
+    tap("mediaButton");
+    ASSERT_TRUE(test::waitFor(
+        [this] { return item("mediaSettingsButton") && item("mediaSettingsButton")->isVisible(); }));
+    tap("mediaSettingsButton");
+    ASSERT_TRUE(test::waitFor(
+        [this] { return item("mediaSettingsPanel") && item("mediaSettingsPanel")->isVisible(); }));
+    auto* preview = item("videoView")->property("videoSink").value<QVideoSink*>();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(test::waitFor([preview] { return preview->videoFrame().isValid(); })) << "a live preview";
+    save("room-media-settings-preview");
+    const auto first = sinkCounter(preview, outDir() + "/room-media-settings-preview-frame.png");
+    ASSERT_TRUE(first) << "the synthetic camera's picture";
+    EXPECT_TRUE(test::waitFor([&] {
+        return sinkCounter(preview, outDir() + "/room-media-settings-preview-later.png") > first;
+    })) << "the preview is live";
+    tap("mediaCancel");
+
+    // Two video views, put on screen by the shell at 100 x 100 each.
+    auto* videos = RemoteVideoManager::getInstance();
+    int counter = 40;
+    for (const char* title : {"bob", "carol"}) {
+        auto* view = new VideoView;
+        view->setTitle(QString::fromLatin1(title));
+        ASSERT_TRUE(videos->addNewVideo(view));
+        ASSERT_TRUE(test::waitFor([view] { return view->videoSink() != nullptr; }));
+        const media::CaptureFrame frame = media::TestPattern::frame({quint32(counter++), 0});
+        media::showI420(view->videoSink(), frame.width, frame.height, frame.y());
+    }
+    QCoreApplication::processEvents();
+    QList<QQuickItem*> windows;
+    for (QQuickItem* i : m_window->contentItem()->findChildren<QQuickItem*>("videoWindow"))
+        if (i->isVisible())
+            windows << i;
+    ASSERT_EQ(windows.size(), 2);
+    for (QQuickItem* w : windows) {
+        EXPECT_EQ(w->width(), 100);
+        EXPECT_EQ(w->height(), 100);
+    }
+    save("room-two-video-views");
+    EXPECT_EQ(sinkCounter(videos->getVideo("bob")->videoSink(), outDir() + "/room-video-view-bob.png"), 40u);
+    EXPECT_EQ(sinkCounter(videos->getVideo("carol")->videoSink(), outDir() + "/room-video-view-carol.png"),
+              41u);
+    videos->getVideo("bob")->close();
+    EXPECT_TRUE(test::waitFor([videos] { return videos->getVideo("bob") == nullptr; }));
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
 }

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         QLoggingCategory::setFilterRules(
-            QStringLiteral("brivo.*.debug=false\nbrivo.server.sessions.info=false"));
+            QStringLiteral("brivo.*.debug=false\nbrivo.server.chatcore.info=false"));
         server::ChatServerOptions o;
         o.dataDir = m_dir.path();
         o.rtmpPort = 0;

@@ -12,6 +12,15 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVO_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVO_UNDER_SANITIZER 1
+#endif
+#endif
 
 using namespace brivo::test;
 using brivo::amf::Value;
@@ -120,7 +129,7 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
         counted += times.hasMatch() ? times.captured(1).toLongLong() : 1;
     }
     EXPECT_EQ(counted, answers.size());
-    EXPECT_LE(entries.size(), 6);
+    EXPECT_LT(entries.size(), 20); // two a kind per 10 s, however long the test runs
 }
 
 TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
@@ -155,23 +164,33 @@ TEST_F(LoadTest, PasswordChecksOfCallsRunOffTheThreadThatAnswersOthers) {
                                        answered);
          }},
     };
+#ifdef BRIVO_UNDER_SANITIZER
+    const int scale = 8; // the instrumented hash loop is about twenty times slower (keeps 80 even)
+#else
+    const int scale = 1;
+#endif
     for (const Flood& f : floods) {
-        int answers = 0;
-        for (int i = 0; i < f.calls; ++i)
-            f.send(i, [&answers](const Value& v) { answers += v.isNull() ? 0 : 1; });
+        const int calls = f.calls / scale;
+        // Shared, so that an answer arriving after a failed wait finds live memory.
+        const auto answers = std::make_shared<int>(0);
+        for (int i = 0; i < calls; ++i)
+            f.send(i, [answers](const Value&) { ++*answers; }); // refusals would not be answered here
         qint64 worst = 0;
         QElapsedTimer whole;
         whole.start();
-        while (answers < f.calls && whole.elapsed() < 30000) {
+        while (*answers < calls && whole.elapsed() < 30000) {
             QElapsedTimer ping;
             ping.start();
             ASSERT_TRUE(other->call(brivo::protocol::PING).answered);
             worst = std::max(worst, ping.elapsed());
         }
-        EXPECT_EQ(answers, f.calls) << f.what;
-        std::printf("slowest ping during %d %s: %lld ms\n", f.calls, f.what, static_cast<long long>(worst));
+        EXPECT_EQ(*answers, calls) << f.what;
+        std::printf("slowest ping during %d %s: %lld ms\n", calls, f.what, static_cast<long long>(worst));
         EXPECT_LT(worst, 1000) << f.what; // checked on the socket thread, the first ping waited seconds
     }
+    // The last switch asked for was into the lobby: no late password entry undoes it.
+    ASSERT_NE(server().core().sessions().byUser(alice->id()), nullptr);
+    EXPECT_EQ(server().core().sessions().byUser(alice->id())->roomId, lobby());
     EXPECT_TRUE(connectClient()->loginMember("alice", kPassword));
 }
 
@@ -380,14 +399,6 @@ private:
     std::vector<int> m_fds;
     rlimit m_saved{};
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIVO_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIVO_UNDER_SANITIZER 1
-#endif
-#endif
 
 TEST_F(LoadTest, BothListenersAcceptAgainAfterRunningOutOfDescriptors) {
 #ifdef BRIVO_UNDER_SANITIZER

@@ -67,6 +67,26 @@ Pane {
                     color: Theme.textFaint
                     Accessible.name: text
                 }
+                // The room's moderation; only its one entry's right shows it.
+                ToolButton {
+                    objectName: "roomMenuButton"
+                    implicitWidth: Theme.touchTarget
+                    text: "\u22ee"
+                    visible: root.chatView ? root.chatView.canClearText : false
+                    Accessible.name: qsTr("Room menu")
+                    onClicked: roomMenu.open()
+                    Menu {
+                        id: roomMenu
+                        x: parent.width - width // opens leftwards from the window's edge
+                        y: parent.height
+                        MenuItem {
+                            objectName: "clearTextItem"
+                            text: qsTr("Clear the room's text")
+                            enabled: root.chatView ? root.chatView.canClearText : false
+                            onTriggered: root.chatView.clearRoomText()
+                        }
+                    }
+                }
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
         }

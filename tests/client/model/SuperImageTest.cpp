@@ -1,11 +1,9 @@
 #include "ModelTestSupport.h"
+#include "TestPatternClip.h"
 
 #include "chat/client/models/ImageContainer.h"
-#include "flv/FlvWriter.h"
 #include "media/FlvClipPlayer.h"
-#include "media/FlvPayloadWriter.h"
 #include "media/TestPattern.h"
-#include "media/VideoEncoder.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "views/SuperImage.h"
 
@@ -52,28 +50,9 @@ protected:
         test::tearDownModel();
     }
 
-    /// A clip the way the avatar recorder keeps one: the app's own Sorenson pictures of the test
-    /// pattern (counter 0 to frames-1, 15 per second) with a sound tag beside each.
     QString writeClip(int frames) {
         const QString path = dir.filePath(QStringLiteral("videoavatar7.flv"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        flv::FlvWriter writer(&file);
-        writer.writeHeader(true, true);
-        media::VideoEncoder encoder({media::VideoCodec::SorensonH263, 160, 120, 15, 0, 80, 10});
-        EXPECT_TRUE(encoder.open());
-        const QByteArray tone(2940 * 4, '\x40');
-        for (int i = 0; i < frames; ++i) {
-            const qint64 ms = i * 1000 / 15;
-            for (const auto& v : encoder.encode(media::TestPattern::frame({quint32(i), ms}, 160, 120), ms))
-                writer.writeTag(flv::TagType::Video, quint32(v.decodeMs),
-                                media::FlvPayloadWriter::video(media::VideoCodec::SorensonH263, v));
-            writer.writeTag(flv::TagType::Audio, quint32(ms),
-                            QByteArray(1, '\x3E') + tone); // linear PCM, 44.1 kHz stereo
-        }
-        for (const auto& v : encoder.flush())
-            writer.writeTag(flv::TagType::Video, quint32(v.decodeMs),
-                            media::FlvPayloadWriter::video(media::VideoCodec::SorensonH263, v));
+        EXPECT_TRUE(test::writeTestPatternClip(path, frames));
         return path;
     }
     template <typename Pred>

@@ -4,9 +4,11 @@
 #include "chat/client/Globals.h"
 #include "chat/client/Options.h"
 #include "chat/client/Permissions.h"
+#include "chat/client/ServerEventScope.h"
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
+#include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
@@ -16,6 +18,7 @@
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
+#include "chat/client/service/red5/DataRed5Service.h"
 #include "util/MessageMarkup.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
@@ -60,6 +63,9 @@ ChatView::ChatView(QObject* parent)
     connect(rooms, &RoomsManager::firstRoom, this, &ChatView::onFirstRoom);
     connect(rooms, &RoomsManager::roomsManagerCurrentRoomChanged, this, &ChatView::watchCurrentRoom);
     watchCurrentRoom();
+    // The local user shows up among the members; his group's rights change.
+    connect(this, &ChatView::roomChanged, this, &ChatView::rightsChanged);
+    connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, &ChatView::rightsChanged);
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
             this, &ChatView::onConnectionLost);
     if (ChatClient::getLocalChatClient())
@@ -205,6 +211,19 @@ void ChatView::onMessageRoom(ServerEvent& e) {
         e.isSenderChatClientLocal())
         return;
     receiveMessage(e.senderChatClient()->nicknameCensored(), VariantUtil::toString(e.body()));
+}
+
+bool ChatView::canClearText() const {
+    return RoomsManager::getInstance()->currentRoom() &&
+           ChatClient::localGroupAllows(Permissions::CLEAR_TEXT);
+}
+
+void ChatView::clearRoomText() {
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    if (!room || !canClearText())
+        return;
+    DataRed5Service().postEvent(ServerEventScope::ROOM, ServerEvent::CONTROL_ROOM_CLEAR_TEXT, QVariant(),
+                                Options::getInstance()->userId(), room->id());
 }
 
 void ChatView::onClearText(ServerEvent& e) {

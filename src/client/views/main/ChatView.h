@@ -30,6 +30,7 @@ class ChatView : public QObject {
     Q_PROPERTY(QList<int> availableFontSizes READ availableFontSizes CONSTANT)
     Q_PROPERTY(QString roomTitle READ roomTitle NOTIFY roomChanged)
     Q_PROPERTY(QString roomMembers READ roomMembers NOTIFY roomChanged)
+    Q_PROPERTY(bool canClearText READ canClearText NOTIFY rightsChanged)
 public:
     explicit ChatView(QObject* parent = nullptr);
 
@@ -46,6 +47,12 @@ public:
     /// The current room's name, and how many are in it ("3 in the room").
     QString roomTitle() const;
     QString roomMembers() const;
+    /// Whether the local user may clear the current room's text for everyone (his group's
+    /// clear-text right).
+    bool canClearText() const;
+    /// Clears the current room's text for everyone in it, the user too: the server hands the
+    /// posted "control.room.cleartext" to the whole room. Nothing without the right.
+    Q_INVOKABLE void clearRoomText();
 
     /// Shows a chat message: the nickname goes into the markup; plays the message sound.
     Q_INVOKABLE void receiveMessage(const QString& nickname, const QString& message, bool worksound = true);
@@ -93,6 +100,7 @@ signals:
     void stateChanged();
     void fontPanelChanged();
     void roomChanged();
+    void rightsChanged();
     void scrollToEnd();
     /// A web link of a message was tapped (http/https only).
     void openUrl(const QString& url);
