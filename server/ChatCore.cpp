@@ -21,7 +21,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     , m_store(store)
     , m_events(m_sessions, sink)
     , m_roomCounts(m_sessions, m_events,
-                   [this](qint64 groupId) { return (groupPermissions(groupId) & AllowWatchInvisible) != 0; })
+                   [this](Id groupId) { return (groupPermissions(groupId) & AllowWatchInvisible) != 0; })
     , m_control(control)
     , m_limits(limits)
     , m_logins(limits, [this] { return now(); })
@@ -38,7 +38,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
         entry.detail = count == 1 ? line : line + QStringLiteral(" (%1 times)").arg(count);
         m_store.moderationLog().add(entry);
     })) {
-    m_sessions.setRoomObserver([this](int roomId) { m_roomCounts.roomChanged(roomId); });
+    m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
     m_guestHoldTimer.setInterval(10'000);
@@ -207,7 +207,7 @@ static Value textOr(const QVariant& v) {
     return Value::string(v.toString());
 }
 
-bool ChatCore::seesAddressOf(const Session& viewer, qint64 groupId) const {
+bool ChatCore::seesAddressOf(const Session& viewer, Id groupId) const {
     return m_store.groups().permissionsOver(viewer.groupId, groupId) != 0;
 }
 
@@ -244,7 +244,7 @@ Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
     });
 }
 
-Value ChatCore::storedClientRecord(qint64 userId) const {
+Value ChatCore::storedClientRecord(Id userId) const {
     Session offline;
     offline.userId = static_cast<int>(userId);
     const auto row = m_store.users().byId(userId);
@@ -260,7 +260,7 @@ Value ChatCore::storedClientRecord(qint64 userId) const {
     return clientRecord(offline);
 }
 
-Value ChatCore::clientRecordOf(qint64 userId) const {
+Value ChatCore::clientRecordOf(Id userId) const {
     if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
         return clientRecord(*s);
     return storedClientRecord(userId);
@@ -270,7 +270,7 @@ static void addLiveCount(Value& room, int count) {
     room.setMember(QStringLiteral("clientsCount"), Value::integer(count));
 }
 
-Value ChatCore::roomRecord(qint64 roomId) const {
+Value ChatCore::roomRecord(Id roomId) const {
     const auto row = m_store.rooms().byId(roomId, m_webBase);
     if (!row)
         return Value::null();
@@ -289,7 +289,7 @@ Value ChatCore::roomsList() const {
     return Value::array(list);
 }
 
-int ChatCore::visibleCount(int roomId, const Session* viewer) const {
+int ChatCore::visibleCount(Id roomId, const Session* viewer) const {
     const bool seesAll = viewer && (groupPermissions(viewer->groupId) & AllowWatchInvisible);
     int n = 0;
     for (const Session* s : m_sessions.inRoom(roomId))
@@ -298,17 +298,17 @@ int ChatCore::visibleCount(int roomId, const Session* viewer) const {
     return n;
 }
 
-qint32 ChatCore::groupPermissions(qint64 groupId) const {
+qint32 ChatCore::groupPermissions(Id groupId) const {
     const auto g = m_store.groups().byId(groupId);
     return g ? g->value("permissions").toInt() : 0;
 }
 
-qint32 ChatCore::groupTabs(qint64 groupId) const {
+qint32 ChatCore::groupTabs(Id groupId) const {
     const auto g = m_store.groups().byId(groupId);
     return g ? g->value("tabs_permissions").toInt() : 0;
 }
 
-qint64 ChatCore::groupOfUser(qint64 userId) const {
+Id ChatCore::groupOfUser(Id userId) const {
     if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
         return s->groupId;
     const auto row = m_store.users().byId(userId);
@@ -324,7 +324,7 @@ qint32 ChatCore::permissionsOver(const Session& actor, qint64 targetUserId) cons
     return m_store.groups().permissionsOver(actor.groupId, targetGroup);
 }
 
-bool ChatCore::mayContact(const Session& sender, qint64 receiverId) const {
+bool ChatCore::mayContact(const Session& sender, Id receiverId) const {
     if (permissionsOver(sender, receiverId) != 0)
         return true;
     QString settingsJson;
@@ -348,7 +348,7 @@ bool ChatCore::mayContact(const Session& sender, qint64 receiverId) const {
     }
 }
 
-bool ChatCore::isBlockedBy(qint64 receiverId, const Session& sender) const {
+bool ChatCore::isBlockedBy(Id receiverId, const Session& sender) const {
     return m_store.contacts().has(ContactStore::Kind::Blocked, receiverId, sender.userId);
 }
 
@@ -376,7 +376,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
                                 : Value::null();
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
-    const qint64 userId = s->userId;
+    const Id userId = s->userId;
     const bool guest = s->row.value("guest").toBool();
     const QString loginKey = UserStore::loginKey(s->login);
     const QString address = s->address;
@@ -395,7 +395,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     removeGuestAccount(userId);
 }
 
-void ChatCore::removeGuestAccount(qint64 userId) {
+void ChatCore::removeGuestAccount(Id userId) {
     if (!m_store.users().removeGuest(userId))
         qCWarning(lcChatCore) << "cannot remove the account of guest" << userId;
 }
@@ -439,7 +439,7 @@ void ChatCore::sendModeration(const char* type, const Session& moderator, const 
     // Global scope: the moderator need not be in the target's room, and a room event from a
     // non-member would be dropped by the clients. Only the room, the moderator and the target get it.
     const QString name = QString::fromLatin1(type);
-    const int roomId = target.roomId;
+    const Id roomId = target.roomId;
     const Value rec = EventRouter::record(Scope::Global, name, body, moderator.userId, roomId);
     const Value own = targetBody.isUndefined()
                           ? rec
@@ -457,7 +457,7 @@ void ChatCore::sendModeration(const char* type, const Session& moderator, const 
         m_events.toSession(target, own);
 }
 
-bool ChatCore::takeForcedMove(int userId, int roomId) {
+bool ChatCore::takeForcedMove(Id userId, Id roomId) {
     auto it = m_forcedMoves.find(userId);
     if (it == m_forcedMoves.end() || it.value() != roomId)
         return false;
@@ -584,17 +584,17 @@ bool ChatCore::isConfusable(const QString& name) {
     return false;
 }
 
-void ChatCore::accountNamed(qint64 userId, const QString& login) {
+void ChatCore::accountNamed(Id userId, const QString& login) {
     for (const QString& key : NameRules::lookAlikeKeys(login))
         m_nameSkeletons.insert(key, NamedAccount{userId, UserStore::loginKey(login)});
 }
 
-void ChatCore::accountCreated(qint64 userId, const QString& login) {
+void ChatCore::accountCreated(Id userId, const QString& login) {
     if (m_nameSkeletonsBuilt)
         accountNamed(userId, login);
 }
 
-Session* ChatCore::startSession(const CallContext& context, qint64 userId, double timezoneOffset) {
+Session* ChatCore::startSession(const CallContext& context, Id userId, double timezoneOffset) {
     if (Session* onThisConnection = m_sessions.byConnection(context.connectionId))
         endSession(onThisConnection, Ev::NOTIFICATION_USER_LOGGED_OUT);
     // A second login of the same user (a reconnection, another device) replaces the first; a

@@ -8,6 +8,7 @@
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
+#include "storage/Id.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -103,10 +104,10 @@ public:
     /// is not the same name: "аlice" with a Cyrillic "а" for "alice".
     bool isConfusable(const QString& name);
     /// A new account: its name joins the look-alike index.
-    void accountCreated(qint64 userId, const QString& login);
+    void accountCreated(Id userId, const QString& login);
     /// Starts a session for userId on the calling connection, ending the user's earlier one and
     /// whatever session the connection had.
-    Session* startSession(const CallContext& context, qint64 userId, double timezoneOffset);
+    Session* startSession(const CallContext& context, Id userId, double timezoneOffset);
 
     /// Current time (UTC), shiftable by tests.
     QDateTime now() const;
@@ -127,24 +128,24 @@ public:
     /// address is filled in only when asked for (for viewers who may moderate the user).
     amf::Value clientRecord(const Session& session, bool withAddress = false) const;
     /// Whether viewer may see the network address of users of this group (he rules it).
-    bool seesAddressOf(const Session& viewer, qint64 groupId) const;
-    amf::Value storedClientRecord(qint64 userId) const;
-    amf::Value clientRecordOf(qint64 userId) const;
-    amf::Value roomRecord(qint64 roomId) const;
+    bool seesAddressOf(const Session& viewer, Id groupId) const;
+    amf::Value storedClientRecord(Id userId) const;
+    amf::Value clientRecordOf(Id userId) const;
+    amf::Value roomRecord(Id roomId) const;
     amf::Value roomsList() const;
     /// Members of the room visible to a viewer (invisible ones only when the viewer may watch them).
-    int visibleCount(int roomId, const Session* viewer) const;
+    int visibleCount(Id roomId, const Session* viewer) const;
 
-    qint32 groupPermissions(qint64 groupId) const;
-    qint32 groupTabs(qint64 groupId) const;
+    qint32 groupPermissions(Id groupId) const;
+    qint32 groupTabs(Id groupId) const;
     /// Ruling bits of actor over the target user's group (0 when none or unknown).
     qint32 permissionsOver(const Session& actor, qint64 targetUserId) const;
-    qint64 groupOfUser(qint64 userId) const;
+    Id groupOfUser(Id userId) const;
     /// The receiver's who-can-send-private-message setting lets sender contact him (or sender rules him).
-    bool mayContact(const Session& sender, qint64 receiverId) const;
+    bool mayContact(const Session& sender, Id receiverId) const;
     /// Whether the receiver has blocked the sender: his private messages, typing notices and call
     /// invitations are then not delivered (the sender is told nothing, as for any refusal).
-    bool isBlockedBy(qint64 receiverId, const Session& sender) const;
+    bool isBlockedBy(Id receiverId, const Session& sender) const;
 
     /// Moves the session out of its room, telling everyone with type (leave, time-out, log-out).
     void leaveRoom(Session* session, const char* type, const amf::Value& body);
@@ -165,9 +166,9 @@ public:
                         const amf::Value& body, const amf::Value& targetBody = {});
 
     /// A room the forced-move target may enter regardless of password and size.
-    void allowForcedMove(int userId, int roomId) { m_forcedMoves.insert(userId, roomId); }
-    bool takeForcedMove(int userId, int roomId);
-    bool hasForcedMove(int userId, int roomId) const {
+    void allowForcedMove(Id userId, Id roomId) { m_forcedMoves.insert(userId, roomId); }
+    bool takeForcedMove(Id userId, Id roomId);
+    bool hasForcedMove(Id userId, Id roomId) const {
         const auto it = m_forcedMoves.constFind(userId);
         return it != m_forcedMoves.cend() && it.value() == roomId;
     }
@@ -192,9 +193,9 @@ signals:
 
 private:
     void checkIdle();
-    void accountNamed(qint64 userId, const QString& login);
+    void accountNamed(Id userId, const QString& login);
     void endSession(Session* session, const char* type, bool accountContinues);
-    void removeGuestAccount(qint64 userId);
+    void removeGuestAccount(Id userId);
     void expireGuestHolds();
 
     ChatStore& m_store;
@@ -213,7 +214,7 @@ private:
     MemoryReturn m_memory;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
-    QHash<int, int> m_forcedMoves;
+    QHash<Id, Id> m_forcedMoves;
     QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
     QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
     struct NamedAccount {

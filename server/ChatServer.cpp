@@ -120,7 +120,7 @@ QString ChatServer::webBase() const {
     return m_app ? m_app->core().webBase() : QString();
 }
 
-bool ChatServer::dropConnection(qint64 userId) {
+bool ChatServer::dropConnection(Id userId) {
     const Session* s = m_app ? m_app->core().sessions().byUser(static_cast<int>(userId)) : nullptr;
     if (!s || !s->connectionId)
         return false;
@@ -128,8 +128,7 @@ bool ChatServer::dropConnection(qint64 userId) {
     return true;
 }
 
-void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender,
-                           qint64 receiver) {
+void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& body, Id sender, Id receiver) {
     if (!m_app)
         return;
     EventRouter& events = m_app->core().events();

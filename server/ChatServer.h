@@ -2,6 +2,7 @@
 
 #include "amf/AmfValue.h"
 #include "server/ServerLimits.h"
+#include "storage/Id.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -58,10 +59,10 @@ public:
 
     // Control interface for tests.
     /// Closes the connection the user is logged in on; false when he has none.
-    bool dropConnection(qint64 userId);
+    bool dropConnection(Id userId);
     /// Sends an event record as the application would, routed by its scope (personal to the
     /// receiver, room to the room's members, global to everyone).
-    void pushEvent(int scope, const QString& type, const amf::Value& body, qint64 sender, qint64 receiver);
+    void pushEvent(int scope, const QString& type, const amf::Value& body, Id sender, Id receiver);
     /// Moves the application's clock forward (ban expiry, keep-alive).
     void advanceClock(qint64 ms);
     /// Stops (or resumes) forwarding a published stream's media to its players, as a stalled

@@ -148,7 +148,7 @@ void registerDataMethods(ChatCore& core) {
             return refusedCall();
         const int scope = static_cast<int>(a.id(1));
         const QString type = a.text(2);
-        const qint64 receiver = a.id(5);
+        const Id receiver = a.id(5);
         if (!clientMayPost(type, scope))
             return CallResult::refuse(QStringLiteral("Clients may not post this event."));
         // Clearing the room's text is the moderators' (the clear-text right), into their own room.
@@ -230,7 +230,7 @@ void registerDataMethods(ChatCore& core) {
             if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address))
                 return reply(CallResult::refuse(*refusal));
             const UserStore::StoredPassword stored = c->store().users().storedPassword(s->login);
-            const qint64 userId = s->userId;
+            const Id userId = s->userId;
             if (stored.id != userId)
                 return reply(refusedCall());
             c->logins().check(

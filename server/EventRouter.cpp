@@ -9,8 +9,8 @@ EventRouter::EventRouter(SessionRegistry& sessions, EventSink& sink)
     : m_sessions(sessions)
     , m_sink(sink) {}
 
-amf::Value EventRouter::record(Scope scope, const QString& type, const amf::Value& body, qint64 sender,
-                               qint64 receiver) {
+amf::Value EventRouter::record(Scope scope, const QString& type, const amf::Value& body, Id sender,
+                               Id receiver) {
     return amf::Value::object({
         {QStringLiteral("scope"), amf::Value::integer(static_cast<int>(scope))},
         {QStringLiteral("type"), amf::Value::string(type)},
@@ -27,7 +27,7 @@ void EventRouter::send(const QList<quint64>& connections, const amf::Value& reco
     m_sink.deliverEvent(connections, record);
 }
 
-void EventRouter::toUser(int userId, const QString& type, const amf::Value& body, qint64 sender) {
+void EventRouter::toUser(Id userId, const QString& type, const amf::Value& body, Id sender) {
     const Session* s = m_sessions.byUser(userId);
     if (!s || !s->connectionId) {
         qCDebug(lcEventRouter) << "personal event" << type << "for offline user" << userId << "dropped";
@@ -36,12 +36,12 @@ void EventRouter::toUser(int userId, const QString& type, const amf::Value& body
     send({s->connectionId}, record(Scope::Personal, type, body, sender, userId));
 }
 
-void EventRouter::toRoom(int roomId, const QString& type, const amf::Value& body, qint64 sender) {
+void EventRouter::toRoom(Id roomId, const QString& type, const amf::Value& body, Id sender) {
     toRoomExcept(roomId, 0, type, body, sender);
 }
 
-void EventRouter::toRoomExcept(int roomId, int exceptUser, const QString& type, const amf::Value& body,
-                               qint64 sender) {
+void EventRouter::toRoomExcept(Id roomId, Id exceptUser, const QString& type, const amf::Value& body,
+                               Id sender) {
     const auto& members = m_sessions.inRoom(roomId);
     QList<quint64> connections;
     connections.reserve(members.size());
@@ -51,7 +51,7 @@ void EventRouter::toRoomExcept(int roomId, int exceptUser, const QString& type, 
     send(connections, record(Scope::Room, type, body, sender, roomId));
 }
 
-void EventRouter::toAll(const QString& type, const amf::Value& body, qint64 sender, qint64 receiver) {
+void EventRouter::toAll(const QString& type, const amf::Value& body, Id sender, Id receiver) {
     QList<quint64> connections;
     for (const Session* s : m_sessions.all())
         if (s->connectionId)

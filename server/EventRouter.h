@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfValue.h"
+#include "storage/Id.h"
 
 #include <QList>
 #include <QString>
@@ -27,17 +28,17 @@ class EventRouter {
 public:
     EventRouter(SessionRegistry& sessions, EventSink& sink);
 
-    static amf::Value record(Scope scope, const QString& type, const amf::Value& body, qint64 sender,
-                             qint64 receiver);
+    static amf::Value record(Scope scope, const QString& type, const amf::Value& body, Id sender,
+                             Id receiver);
 
     /// Personal event: receiver is the addressee's client id.
-    void toUser(int userId, const QString& type, const amf::Value& body, qint64 sender);
+    void toUser(Id userId, const QString& type, const amf::Value& body, Id sender);
     /// Room event: receiver is the room id; every member gets it (the sender included).
-    void toRoom(int roomId, const QString& type, const amf::Value& body, qint64 sender);
+    void toRoom(Id roomId, const QString& type, const amf::Value& body, Id sender);
     /// Room event to the room's members except one user (whose copy differs, see the ban token).
-    void toRoomExcept(int roomId, int exceptUser, const QString& type, const amf::Value& body, qint64 sender);
+    void toRoomExcept(Id roomId, Id exceptUser, const QString& type, const amf::Value& body, Id sender);
     /// Global event to every logged-in connection; receiver as the type wants it (often a room id).
-    void toAll(const QString& type, const amf::Value& body, qint64 sender, qint64 receiver);
+    void toAll(const QString& type, const amf::Value& body, Id sender, Id receiver);
     /// Sends a prepared record to one session.
     void toSession(const Session& session, const amf::Value& record);
     /// Sends a prepared record to these connections (one delivery for all of them).

@@ -125,7 +125,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
     core.addMethod(G::SET_RULED_GROUPS_IDS, "il", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
-        QList<qint64> ids;
+        QList<Id> ids;
         for (const Value& v : a.at(1).list())
             if (auto id = CallArgs::toId(v))
                 ids.append(*id);

@@ -2,7 +2,7 @@
 
 namespace brivo::server {
 
-void GuestHolds::hold(const QString& loginKey, qint64 userId, const QString& address, qint64 nowMs) {
+void GuestHolds::hold(const QString& loginKey, Id userId, const QString& address, qint64 nowMs) {
     m_holds.insert(loginKey, Hold{userId, address, nowMs + HOLD_MS});
 }
 
@@ -10,7 +10,7 @@ std::optional<qint64> GuestHolds::take(const QString& loginKey, const QString& a
     const auto it = m_holds.constFind(loginKey);
     if (it == m_holds.cend() || it->untilMs <= nowMs || it->address != address)
         return std::nullopt;
-    const qint64 id = it->userId;
+    const Id id = it->userId;
     m_holds.erase(it);
     return id;
 }
@@ -24,7 +24,7 @@ std::optional<qint64> GuestHolds::release(const QString& loginKey) {
     const auto it = m_holds.constFind(loginKey);
     if (it == m_holds.cend())
         return std::nullopt;
-    const qint64 id = it->userId;
+    const Id id = it->userId;
     m_holds.erase(it);
     return id;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/Id.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ public:
     /// How long a lost guest's account is kept: the client's back-off waits up to 30 s per attempt.
     static constexpr qint64 HOLD_MS = 120'000;
 
-    void hold(const QString& loginKey, qint64 userId, const QString& address, qint64 nowMs);
+    void hold(const QString& loginKey, Id userId, const QString& address, qint64 nowMs);
     /// The held account of this name for a login from address; it is held no longer.
     std::optional<qint64> take(const QString& loginKey, const QString& address, qint64 nowMs);
     /// True while the name is held for a guest who was on another address.
@@ -28,7 +29,7 @@ public:
 
 private:
     struct Hold {
-        qint64 userId = 0;
+        Id userId = 0;
         QString address;
         qint64 untilMs = 0;
     };

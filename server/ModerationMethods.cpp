@@ -145,7 +145,7 @@ void registerModerationMethods(ChatCore& core) {
     for (const BanAction& b : bans) {
         core.addMethod(b.method, "siiin", [c, b](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 2);
-            const qint64 targetId = a.id(3);
+            const Id targetId = a.id(3);
             if (!s || !c->store().users().byId(targetId) || !(c->permissionsOver(*s, targetId) & b.right))
                 return refusedCall();
             const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
@@ -217,7 +217,7 @@ void registerModerationMethods(ChatCore& core) {
 
     core.addMethod(Data::DELETE_CHAT_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
-        const qint64 targetId = a.id(2);
+        const Id targetId = a.id(2);
         if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
             return refusedCall();
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
@@ -233,7 +233,7 @@ void registerModerationMethods(ChatCore& core) {
     // present group and the new one.
     core.addMethod(Data::SET_CHAT_CLIENT_GROUP, "iiSSSSS", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        const qint64 targetId = a.id(0), group = a.id(1);
+        const Id targetId = a.id(0), group = a.id(1);
         if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0 ||
             c->store().groups().permissionsOver(s->groupId, group) == 0)
             return refusedCall();
@@ -247,7 +247,7 @@ void registerModerationMethods(ChatCore& core) {
 
     core.addMethod(Room::UNBAN_CLIENT, "ii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        const qint64 targetId = a.id(1);
+        const Id targetId = a.id(1);
         if (!s || s->userId != a.id(0))
             return refusedCall();
         if (!hasTab(*c, *s, TabUsers | TabBannedIp) && !(c->permissionsOver(*s, targetId) & AllowBan))

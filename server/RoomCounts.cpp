@@ -21,7 +21,7 @@ RoomCounts::RoomCounts(SessionRegistry& sessions, EventRouter& events, SeesInvis
     connect(&m_flush, &QTimer::timeout, this, &RoomCounts::flush);
 }
 
-void RoomCounts::roomChanged(int roomId) {
+void RoomCounts::roomChanged(Id roomId) {
     if (roomId == 0)
         return;
     m_changed.insert(roomId);
@@ -36,13 +36,13 @@ void RoomCounts::flush() {
         return;
     const QList<Session*> everyone = m_sessions.all();
     QHash<qint64, bool> seesInvisible; // by group, asked once per flush
-    auto sees = [&](qint64 groupId) {
+    auto sees = [&](Id groupId) {
         auto it = seesInvisible.constFind(groupId);
         if (it == seesInvisible.cend())
             it = seesInvisible.insert(groupId, m_seesInvisible(groupId));
         return *it;
     };
-    for (const int roomId : rooms) {
+    for (const Id roomId : rooms) {
         Count now;
         for (const Session* s : m_sessions.inRoom(roomId)) {
             ++now.all;
@@ -74,7 +74,7 @@ void RoomCounts::flush() {
     }
 }
 
-amf::Value RoomCounts::record(int roomId, int count) {
+amf::Value RoomCounts::record(Id roomId, int count) {
     return EventRouter::record(
         Scope::Global, QString::fromLatin1(protocol::ServerEventTypes::NOTIFICATION_ROOM_CLIENTS_COUNT),
         amf::Value::integer(count), 0, roomId);

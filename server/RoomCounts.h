@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfValue.h"
+#include "storage/Id.h"
 
 #include <QHash>
 #include <QObject>
@@ -22,18 +23,18 @@ class RoomCounts : public QObject {
     Q_OBJECT
 public:
     /// Whether the viewer's group may watch invisible users.
-    using SeesInvisible = std::function<bool(qint64 groupId)>;
+    using SeesInvisible = std::function<bool(Id groupId)>;
 
     RoomCounts(SessionRegistry& sessions, EventRouter& events, SeesInvisible seesInvisible,
                QObject* parent = nullptr);
 
     /// The room's members or their visibility changed (or may have).
-    void roomChanged(int roomId);
+    void roomChanged(Id roomId);
     /// Sends the counts that moved since the last time (at once; normally it runs by itself).
     void flush();
 
 private:
-    static amf::Value record(int roomId, int count);
+    static amf::Value record(Id roomId, int count);
 
     struct Count {
         int all = 0;

@@ -46,12 +46,12 @@ bool mayAdministerRooms(ChatCore& c, const Session& s) {
 /// password, and a password refusal is said in words. A full room stays the null reply clients
 /// know. A forced move passes both. The password itself is checked before, on the login pool
 /// (passwordChecked).
-bool asksPassword(ChatCore& c, const Session& s, qint64 roomId) {
+bool asksPassword(ChatCore& c, const Session& s, Id roomId) {
     return !c.hasForcedMove(s.userId, static_cast<int>(roomId)) && c.store().rooms().hasPassword(roomId) &&
            !mayAdministerRooms(c, s);
 }
 
-std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, qint64 roomId, bool passwordChecked) {
+std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, Id roomId, bool passwordChecked) {
     if (c.takeForcedMove(s.userId, static_cast<int>(roomId)))
         return std::nullopt;
     auto& rooms = c.store().rooms();
@@ -63,7 +63,7 @@ std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, qint64 roomId, b
     return std::nullopt;
 }
 
-void announceRoom(ChatCore& c, const char* type, qint64 roomId, const Value& body, int sender) {
+void announceRoom(ChatCore& c, const char* type, Id roomId, const Value& body, Id sender) {
     c.events().toAll(QString::fromLatin1(type), body, sender, roomId);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/Id.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -12,13 +13,13 @@ namespace brivo::server {
 struct Session {
     quint64 connectionId = 0; ///< the RTMP connection that logged in
     QString token;            ///< access token (never logged)
-    int userId = 0;
+    Id userId = 0;
     QString login;         ///< nickname as typed
     QString loginCensored; ///< as others see it
-    qint64 groupId = 0;
+    Id groupId = 0;
     bool guest = false;
     bool online = false;      ///< registerChatClient has been called
-    int roomId = 0;           ///< 0: in no room
+    Id roomId = 0;            ///< 0: in no room
     quint64 roomSwitches = 0; ///< switchRoom calls so far: an entry whose password was checked
                               ///< meanwhile applies only when none came after it
     QString address;          ///< peer's network address

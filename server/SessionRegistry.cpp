@@ -12,7 +12,7 @@ QString SessionRegistry::newToken() {
     return QString::fromLatin1(raw.toHex());
 }
 
-Session* SessionRegistry::create(int userId, quint64 connectionId) {
+Session* SessionRegistry::create(Id userId, quint64 connectionId) {
     auto session = std::make_shared<Session>();
     session->userId = userId;
     session->connectionId = connectionId;
@@ -42,7 +42,7 @@ Session* SessionRegistry::byToken(const QString& token) const {
     return m_byToken.value(token, nullptr);
 }
 
-Session* SessionRegistry::byUser(int userId) const {
+Session* SessionRegistry::byUser(Id userId) const {
     auto it = m_byUser.find(userId);
     return it == m_byUser.end() ? nullptr : it.value().get();
 }
@@ -51,12 +51,12 @@ Session* SessionRegistry::byConnection(quint64 connectionId) const {
     return m_byConnection.value(connectionId, nullptr);
 }
 
-Session* SessionRegistry::authorize(const QString& token, qint64 userId) const {
+Session* SessionRegistry::authorize(const QString& token, Id userId) const {
     Session* s = byToken(token);
     return s && s->userId == userId ? s : nullptr;
 }
 
-void SessionRegistry::setRoom(Session* session, int roomId) {
+void SessionRegistry::setRoom(Session* session, Id roomId) {
     if (session->roomId == roomId)
         return;
     if (m_roomObserver) {
@@ -76,7 +76,7 @@ void SessionRegistry::setRoom(Session* session, int roomId) {
         m_rooms[roomId].insert(session);
 }
 
-const QSet<Session*>& SessionRegistry::inRoom(int roomId) const {
+const QSet<Session*>& SessionRegistry::inRoom(Id roomId) const {
     static const QSet<Session*> none;
     auto it = m_rooms.find(roomId);
     return it == m_rooms.end() ? none : it.value();
@@ -90,7 +90,7 @@ QList<Session*> SessionRegistry::all() const {
     return out;
 }
 
-bool SessionRegistry::nicknameInUse(const QString& nickname, int exceptUser) const {
+bool SessionRegistry::nicknameInUse(const QString& nickname, Id exceptUser) const {
     for (const auto& s : m_byUser)
         if (s->userId != exceptUser && s->login.compare(nickname, Qt::CaseInsensitive) == 0)
             return true;

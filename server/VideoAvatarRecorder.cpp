@@ -24,7 +24,7 @@ VideoAvatarRecorder::~VideoAvatarRecorder() {
     finish();
 }
 
-QString VideoAvatarRecorder::filePathFor(const QString& dataDir, qint64 userId) {
+QString VideoAvatarRecorder::filePathFor(const QString& dataDir, Id userId) {
     return QDir(dataDir).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(userId));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtmp/StreamTap.h"
+#include "storage/Id.h"
 
 #include <QFile>
 #include <QString>
@@ -25,7 +26,7 @@ public:
     void onPublishStop(const QString& name) override;
 
     /// Where the avatar of user id is kept under the data folder.
-    static QString filePathFor(const QString& dataDir, qint64 userId);
+    static QString filePathFor(const QString& dataDir, Id userId);
 
 private:
     void finish();

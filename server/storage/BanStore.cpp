@@ -20,7 +20,7 @@ QString tokenHash(const QString& token) {
 } // namespace
 
 std::optional<Ban> BanStore::add(BanKind kind, std::optional<qint64> userId, const QString& address,
-                                 const QDateTime& until, qint64 byUserId, const QDateTime& now) {
+                                 const QDateTime& until, Id byUserId, const QDateTime& now) {
     if (!userId && address.isEmpty())
         return std::nullopt;
     Ban ban;
@@ -67,7 +67,7 @@ QList<Ban> BanStore::select(const QString& where, const QVariantList& values) co
     return list;
 }
 
-std::optional<Ban> BanStore::activeForUser(qint64 userId, BanKind kind, const QDateTime& now) const {
+std::optional<Ban> BanStore::activeForUser(Id userId, BanKind kind, const QDateTime& now) const {
     const auto list =
         select(QStringLiteral("WHERE user_id = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
                {userId, int(kind), Database::toDbTime(now)});
@@ -118,7 +118,7 @@ QList<Ban> BanStore::active(const QDateTime& now, std::optional<BanKind> kind) c
     return select(QStringLiteral("WHERE until > ? ORDER BY since DESC, id DESC"), {Database::toDbTime(now)});
 }
 
-int BanStore::liftForUser(qint64 userId, std::optional<BanKind> kind) {
+int BanStore::liftForUser(Id userId, std::optional<BanKind> kind) {
     auto q = kind ? m_db.exec(QStringLiteral("DELETE FROM bans WHERE user_id = ? AND kind = ?"),
                               {userId, int(*kind)})
                   : m_db.exec(QStringLiteral("DELETE FROM bans WHERE user_id = ?"), {userId});
@@ -132,7 +132,7 @@ int BanStore::liftForAddress(const QString& address) {
     return q ? q->numRowsAffected() : 0;
 }
 
-bool BanStore::lift(qint64 banId) {
+bool BanStore::lift(Id banId) {
     auto q = m_db.exec(QStringLiteral("DELETE FROM bans WHERE id = ?"), {banId});
     return q && q->numRowsAffected() == 1;
 }

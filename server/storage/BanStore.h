@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -17,14 +18,14 @@ enum class BanKind { Login = 0, Audio = 1, Video = 2, Text = 3 };
 /// One ban. The token is known in the clear only in the Ban that add() returns (it goes into the banned
 /// user's "notification.user.banned"); the database keeps its SHA-256 only.
 struct Ban {
-    qint64 id = 0;
+    Id id = 0;
     std::optional<qint64> userId;
     QString login;   // the user's login when the ban was made, for lists
     QString address; // network address, may be empty
     BanKind kind = BanKind::Login;
     QDateTime since;
     QDateTime until;
-    qint64 byUserId = 0;
+    Id byUserId = 0;
     QString token; // only filled by add()
 };
 
@@ -37,9 +38,9 @@ public:
 
     /// Stores a ban until `until` with a fresh 128-bit token. userId and/or address must be given.
     std::optional<Ban> add(BanKind kind, std::optional<qint64> userId, const QString& address,
-                           const QDateTime& until, qint64 byUserId, const QDateTime& now);
+                           const QDateTime& until, Id byUserId, const QDateTime& now);
     /// The active ban of this kind on the user with the latest end, if any.
-    std::optional<Ban> activeForUser(qint64 userId, BanKind kind, const QDateTime& now) const;
+    std::optional<Ban> activeForUser(Id userId, BanKind kind, const QDateTime& now) const;
     /// The active ban of this kind of an account that is gone (a guest's) under this login, if any.
     std::optional<Ban> activeForFormerLogin(const QString& login, BanKind kind, const QDateTime& now) const;
     /// The active ban of this kind on the address, if any.
@@ -49,9 +50,9 @@ public:
     /// Every active ban, newest first (optionally one kind).
     QList<Ban> active(const QDateTime& now, std::optional<BanKind> kind = std::nullopt) const;
     /// Lifts the user's bans (of one kind, or all); returns how many.
-    int liftForUser(qint64 userId, std::optional<BanKind> kind = std::nullopt);
+    int liftForUser(Id userId, std::optional<BanKind> kind = std::nullopt);
     int liftForAddress(const QString& address);
-    bool lift(qint64 banId);
+    bool lift(Id banId);
     /// Deletes bans that ended before now; returns how many.
     int purgeExpired(const QDateTime& now);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QList>
 
 namespace brivo::server {
@@ -20,7 +21,7 @@ public:
     /// True when other is on owner's list ("isBuddy": is the candidate on the owner's buddy list).
     bool has(Kind kind, qint64 owner, qint64 other) const;
     /// The users on owner's list, in the order added.
-    QList<qint64> ids(Kind kind, qint64 owner) const;
+    QList<Id> ids(Kind kind, qint64 owner) const;
 
 private:
     Database& m_db;

@@ -52,7 +52,7 @@ QVariantList GroupStore::all() const {
     return list;
 }
 
-std::optional<QVariantMap> GroupStore::byId(qint64 id) const {
+std::optional<QVariantMap> GroupStore::byId(Id id) const {
     auto q = m_db.exec(kSelect + QStringLiteral("WHERE id = ?"), {id});
     if (!q || !q->next())
         return std::nullopt;
@@ -67,30 +67,30 @@ std::optional<QVariantMap> GroupStore::byName(const QString& name) const {
 }
 
 namespace {
-bool updateOne(Database& db, const char* column, const QVariant& value, qint64 id) {
+bool updateOne(Database& db, const char* column, const QVariant& value, Id id) {
     auto q = db.exec(QStringLiteral("UPDATE groups SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
                      {value, id});
     return q && q->numRowsAffected() == 1;
 }
 } // namespace
 
-bool GroupStore::rename(qint64 id, const QString& name) {
+bool GroupStore::rename(Id id, const QString& name) {
     return !name.trimmed().isEmpty() && updateOne(m_db, "name", name.trimmed(), id);
 }
-bool GroupStore::setPermissions(qint64 id, qint32 permissions) {
+bool GroupStore::setPermissions(Id id, qint32 permissions) {
     return updateOne(m_db, "permissions", permissions, id);
 }
-bool GroupStore::setTabsPermissions(qint64 id, qint32 tabs) {
+bool GroupStore::setTabsPermissions(Id id, qint32 tabs) {
     return updateOne(m_db, "tabs_permissions", tabs, id);
 }
-bool GroupStore::setColor(qint64 id, const QString& hexColor) {
+bool GroupStore::setColor(Id id, const QString& hexColor) {
     return isHexColor(hexColor) && updateOne(m_db, "color", hexColor, id);
 }
-bool GroupStore::setImage(qint64 id, const QString& fileName) {
+bool GroupStore::setImage(Id id, const QString& fileName) {
     return updateOne(m_db, "image", fileName, id);
 }
 
-bool GroupStore::remove(qint64 id, qint64 moveUsersTo) {
+bool GroupStore::remove(Id id, Id moveUsersTo) {
     if (id == moveUsersTo || !byId(id) || !byId(moveUsersTo))
         return false;
     return m_db.transaction([&] {
@@ -100,8 +100,8 @@ bool GroupStore::remove(qint64 id, qint64 moveUsersTo) {
     });
 }
 
-QList<qint64> GroupStore::ruledGroupIds(qint64 groupId) const {
-    QList<qint64> ids;
+QList<qint64> GroupStore::ruledGroupIds(Id groupId) const {
+    QList<Id> ids;
     auto q = m_db.exec(
         QStringLiteral("SELECT ruled_id FROM group_rules WHERE ruler_id = ? ORDER BY ruled_id"), {groupId});
     while (q && q->next())
@@ -109,13 +109,13 @@ QList<qint64> GroupStore::ruledGroupIds(qint64 groupId) const {
     return ids;
 }
 
-bool GroupStore::setRuledGroupIds(qint64 groupId, const QList<qint64>& ruled) {
+bool GroupStore::setRuledGroupIds(Id groupId, const QList<qint64>& ruled) {
     if (!byId(groupId))
         return false;
     return m_db.transaction([&] {
         if (!m_db.exec(QStringLiteral("DELETE FROM group_rules WHERE ruler_id = ?"), {groupId}))
             return false;
-        for (qint64 id : ruled) {
+        for (Id id : ruled) {
             // INSERT ... SELECT drops ids of groups that do not exist.
             if (!m_db.exec(QStringLiteral("INSERT OR IGNORE INTO group_rules (ruler_id, ruled_id) "
                                           "SELECT ?, id FROM groups WHERE id = ?"),
@@ -126,7 +126,7 @@ bool GroupStore::setRuledGroupIds(qint64 groupId, const QList<qint64>& ruled) {
     });
 }
 
-qint32 GroupStore::permissionsOver(qint64 rulerGroupId, qint64 targetGroupId) const {
+qint32 GroupStore::permissionsOver(Id rulerGroupId, Id targetGroupId) const {
     auto q =
         m_db.exec(QStringLiteral("SELECT g.permissions FROM group_rules r JOIN groups g ON g.id = r.ruler_id "
                                  "WHERE r.ruler_id = ? AND r.ruled_id = ?"),
@@ -136,15 +136,15 @@ qint32 GroupStore::permissionsOver(qint64 rulerGroupId, qint64 targetGroupId) co
     return q->value(0).toInt() & kRulingPermissionMask;
 }
 
-QVariantList GroupStore::activePermissions(qint64 rulerGroupId) const {
+QVariantList GroupStore::activePermissions(Id rulerGroupId) const {
     QVariantList list;
     auto ruler = byId(rulerGroupId);
     const qint32 bits =
         ruler ? ruler->value(QStringLiteral("permissions")).toInt() & kRulingPermissionMask : 0;
-    const QList<qint64> ruled = ruledGroupIds(rulerGroupId);
+    const QList<Id> ruled = ruledGroupIds(rulerGroupId);
     auto q = m_db.exec(QStringLiteral("SELECT id FROM groups ORDER BY id"));
     while (q && q->next()) {
-        const qint64 id = q->value(0).toLongLong();
+        const Id id = q->value(0).toLongLong();
         QVariantMap entry;
         entry.insert(QStringLiteral("group"), id);
         entry.insert(QStringLiteral("permission"), ruled.contains(id) ? bits : 0);

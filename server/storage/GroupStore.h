@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -66,26 +67,26 @@ public:
                                  std::optional<qint64> id = std::nullopt);
     /// All groups ordered by id.
     QVariantList all() const;
-    std::optional<QVariantMap> byId(qint64 id) const;
+    std::optional<QVariantMap> byId(Id id) const;
     std::optional<QVariantMap> byName(const QString& name) const;
-    bool rename(qint64 id, const QString& name);
-    bool setPermissions(qint64 id, qint32 permissions);
-    bool setTabsPermissions(qint64 id, qint32 tabs);
+    bool rename(Id id, const QString& name);
+    bool setPermissions(Id id, qint32 permissions);
+    bool setTabsPermissions(Id id, qint32 tabs);
     /// Colour as hex text without prefix (leading zeros optional, stored as given, lower/upper kept).
-    bool setColor(qint64 id, const QString& hexColor);
-    bool setImage(qint64 id, const QString& fileName);
+    bool setColor(Id id, const QString& hexColor);
+    bool setImage(Id id, const QString& fileName);
     /// Deletes the group; its users move to moveUsersTo. False when either group is missing or equal.
-    bool remove(qint64 id, qint64 moveUsersTo);
+    bool remove(Id id, Id moveUsersTo);
 
     /// Ids of the groups that members of groupId rule.
-    QList<qint64> ruledGroupIds(qint64 groupId) const;
+    QList<Id> ruledGroupIds(Id groupId) const;
     /// Replaces the ruled set (unknown ids are dropped).
-    bool setRuledGroupIds(qint64 groupId, const QList<qint64>& ruled);
+    bool setRuledGroupIds(Id groupId, const QList<qint64>& ruled);
     /// What a member of rulerGroupId may do to a member of targetGroupId: the ruler's permission
     /// bits within kRulingPermissionMask when it rules the target's group, otherwise 0.
-    qint32 permissionsOver(qint64 rulerGroupId, qint64 targetGroupId) const;
+    qint32 permissionsOver(Id rulerGroupId, Id targetGroupId) const;
     /// The initial data's "activePermissions": [{"group": id, "permission": bits}] for every group.
-    QVariantList activePermissions(qint64 rulerGroupId) const;
+    QVariantList activePermissions(Id rulerGroupId) const;
 
 private:
     Database& m_db;

@@ -13,8 +13,7 @@ QString tokenHash(const QString& token) {
 }
 } // namespace
 
-QString MailTokenStore::issue(qint64 userId, Purpose purpose, const QDateTime& expires,
-                              const QDateTime& now) {
+QString MailTokenStore::issue(Id userId, Purpose purpose, const QDateTime& expires, const QDateTime& now) {
     const QString token = PasswordHash::randomHex(16);
     const bool ok = m_db.transaction([&] {
         return m_db.exec(QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -19,7 +20,7 @@ public:
 
     /// A fresh 128-bit token (32 hex characters) for userId, valid until expires.
     /// Earlier tokens of the same user and purpose are withdrawn.
-    QString issue(qint64 userId, Purpose purpose, const QDateTime& expires, const QDateTime& now);
+    QString issue(Id userId, Purpose purpose, const QDateTime& expires, const QDateTime& now);
     /// The user id when token exists for purpose and has not expired; the token is used up either way
     /// (nullopt when it cannot be removed).
     std::optional<qint64> consume(const QString& token, Purpose purpose, const QDateTime& now);

@@ -10,7 +10,7 @@ constexpr int kMaxBodyChars = 64 * 1024;
 constexpr int kMaxKeep = 1000;
 } // namespace
 
-bool MessageStore::append(qint64 roomId, qint64 userId, const QString& login, const QString& body,
+bool MessageStore::append(Id roomId, Id userId, const QString& login, const QString& body,
                           const QDateTime& at, int keep) {
     if (body.size() > kMaxBodyChars)
         return false;
@@ -28,7 +28,7 @@ bool MessageStore::append(qint64 roomId, qint64 userId, const QString& login, co
     });
 }
 
-QVariantList MessageStore::last(qint64 roomId, int limit) const {
+QVariantList MessageStore::last(Id roomId, int limit) const {
     QVariantList list;
     auto q = m_db.exec(
         QStringLiteral("SELECT login, body, at, user_id FROM (SELECT id, login, body, at, user_id "
@@ -63,7 +63,7 @@ QVariantList MessageStore::lastAnyRoom(int limit) const {
     return list;
 }
 
-bool MessageStore::clearRoom(qint64 roomId) {
+bool MessageStore::clearRoom(Id roomId) {
     return m_db.exec(QStringLiteral("DELETE FROM room_messages WHERE room_id = ?"), {roomId}).has_value();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -17,14 +18,14 @@ public:
         : m_db(db) {}
 
     /// Appends a message and drops the room's older ones beyond keep (at least 1).
-    bool append(qint64 roomId, qint64 userId, const QString& login, const QString& body, const QDateTime& at,
+    bool append(Id roomId, Id userId, const QString& login, const QString& body, const QDateTime& at,
                 int keep = kDefaultKeep);
     /// The room's last messages, oldest first: [{"login", "body", "at" (QDateTime UTC), "user_id"}];
     /// the room switch reply uses "login" and "body".
-    QVariantList last(qint64 roomId, int limit = kDefaultKeep) const;
+    QVariantList last(Id roomId, int limit = kDefaultKeep) const;
     /// The last messages over all rooms, oldest first, with "room_id" added.
     QVariantList lastAnyRoom(int limit) const;
-    bool clearRoom(qint64 roomId);
+    bool clearRoom(Id roomId);
 
 private:
     Database& m_db;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -13,12 +14,12 @@ class ModerationLog {
 public:
     struct Entry {
         QDateTime at;
-        qint64 actorId = 0;
+        Id actorId = 0;
         QString actorLogin;
-        qint64 targetId = 0; // 0 when the action has no user target
+        Id targetId = 0; // 0 when the action has no user target
         QString targetLogin;
         QString action; // "kick", "ban", "ban_audio", "ban_video", "ban_text", "unban", "move", ...
-        qint64 roomId = 0;
+        Id roomId = 0;
         int minutes = 0;
         QString detail;
     };

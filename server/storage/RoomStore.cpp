@@ -53,13 +53,13 @@ std::optional<qint64> RoomStore::create(const QVariantMap& fields) {
     auto q = m_db.exec(QStringLiteral("INSERT INTO rooms (name, room_index) VALUES (?, ?)"), {name, index});
     if (!q)
         return std::nullopt;
-    const qint64 id = Database::lastInsertId(*q);
+    const Id id = Database::lastInsertId(*q);
     if (!update(id, fields))
         return std::nullopt;
     return id;
 }
 
-bool RoomStore::update(qint64 id, const QVariantMap& fields) {
+bool RoomStore::update(Id id, const QVariantMap& fields) {
     if (!exists(id))
         return false;
     return m_db.transaction([&] {
@@ -91,12 +91,12 @@ bool RoomStore::update(qint64 id, const QVariantMap& fields) {
     });
 }
 
-bool RoomStore::remove(qint64 id) {
+bool RoomStore::remove(Id id) {
     auto q = m_db.exec(QStringLiteral("DELETE FROM rooms WHERE id = ?"), {id});
     return q && q->numRowsAffected() == 1;
 }
 
-bool RoomStore::exists(qint64 id) const {
+bool RoomStore::exists(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT 1 FROM rooms WHERE id = ?"), {id});
     return q && q->next();
 }
@@ -127,41 +127,41 @@ QVariantList RoomStore::all(const QString& webBase) const {
     return list;
 }
 
-std::optional<QVariantMap> RoomStore::byId(qint64 id, const QString& webBase) const {
+std::optional<QVariantMap> RoomStore::byId(Id id, const QString& webBase) const {
     auto q = m_db.exec(kSelect + QStringLiteral("WHERE id = ?"), {id});
     if (!q || !q->next())
         return std::nullopt;
     return toRecord(*q, webBase);
 }
 
-QString RoomStore::iconImage(qint64 id) const {
+QString RoomStore::iconImage(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT icon_image FROM rooms WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toString() : QString();
 }
 
-bool RoomStore::hasPassword(qint64 id) const {
+bool RoomStore::hasPassword(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT password_hash FROM rooms WHERE id = ?"), {id});
     return q && q->next() && !q->value(0).toString().isEmpty();
 }
 
-bool RoomStore::checkPassword(qint64 id, const QString& clientDigest) const {
+bool RoomStore::checkPassword(Id id, const QString& clientDigest) const {
     if (!exists(id))
         return false;
     const QString hash = passwordHash(id);
     return hash.isEmpty() || PasswordHash::verify(hash, clientDigest);
 }
 
-QString RoomStore::passwordHash(qint64 id) const {
+QString RoomStore::passwordHash(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT password_hash FROM rooms WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toString() : QString();
 }
 
-int RoomStore::maxUsers(qint64 id) const {
+int RoomStore::maxUsers(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT max_users FROM rooms WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toInt() : 0;
 }
 
-QString RoomStore::welcomeMessage(qint64 id) const {
+QString RoomStore::welcomeMessage(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT welcome_message FROM rooms WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toString() : QString();
 }
@@ -174,7 +174,7 @@ std::optional<qint64> RoomStore::defaultRoomId() const {
     return q->value(0).toLongLong();
 }
 
-bool RoomStore::setDefaultRoom(qint64 id) {
+bool RoomStore::setDefaultRoom(Id id) {
     if (!exists(id))
         return false;
     return m_db.transaction([&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -32,27 +33,27 @@ public:
     /// after the last room.
     std::optional<qint64> create(const QVariantMap& fields);
     /// Changes only the fields present. False when the room does not exist.
-    bool update(qint64 id, const QVariantMap& fields);
-    bool remove(qint64 id);
-    bool exists(qint64 id) const;
+    bool update(Id id, const QVariantMap& fields);
+    bool remove(Id id);
+    bool exists(Id id) const;
     /// All rooms by "room_index", then id. webBase (the web server address, e.g.
     /// "http://127.0.0.1:8080/server") makes "full_room_icon_image_path" = webBase + "/images/" + icon.
     QVariantList all(const QString& webBase) const;
-    std::optional<QVariantMap> byId(qint64 id, const QString& webBase) const;
+    std::optional<QVariantMap> byId(Id id, const QString& webBase) const;
     /// The icon's file name (not the address).
-    QString iconImage(qint64 id) const;
-    bool hasPassword(qint64 id) const;
+    QString iconImage(Id id) const;
+    bool hasPassword(Id id) const;
     /// True when the room has no password or clientDigest (what clients send: the lower-case hex
     /// SHA-256 of the password) matches it.
-    bool checkPassword(qint64 id, const QString& clientDigest) const;
+    bool checkPassword(Id id, const QString& clientDigest) const;
     /// The stored hash of the room's password ("" without one), to check off this thread.
-    QString passwordHash(qint64 id) const;
-    int maxUsers(qint64 id) const;
-    QString welcomeMessage(qint64 id) const;
+    QString passwordHash(Id id) const;
+    int maxUsers(Id id) const;
+    QString welcomeMessage(Id id) const;
 
     /// The room new logins start in: the one marked default, else the first by index; nullopt when none.
     std::optional<qint64> defaultRoomId() const;
-    bool setDefaultRoom(qint64 id);
+    bool setDefaultRoom(Id id);
 
 private:
     QVariantMap toRecord(const QSqlQuery& q, const QString& webBase) const;

@@ -60,8 +60,7 @@ QString escapeLike(QString text) {
 } // namespace
 
 std::optional<qint64> UserStore::create(const QString& login, const QString& clientDigest,
-                                        const QString& email, qint64 groupId, bool guest,
-                                        const QDateTime& now) {
+                                        const QString& email, Id groupId, bool guest, const QDateTime& now) {
     QString hash;
     if (!guest) {
         const QString digest = clientDigest.toLower();
@@ -73,14 +72,14 @@ std::optional<qint64> UserStore::create(const QString& login, const QString& cli
 }
 
 std::optional<qint64> UserStore::createMember(const QString& login, const QString& storedHash,
-                                              const QString& email, qint64 groupId, const QDateTime& now) {
+                                              const QString& email, Id groupId, const QDateTime& now) {
     if (storedHash.isEmpty())
         return std::nullopt;
     return insert(login, storedHash, email, groupId, false, now);
 }
 
 std::optional<qint64> UserStore::insert(const QString& login, const QString& hash, const QString& email,
-                                        qint64 groupId, bool guest, const QDateTime& now) {
+                                        Id groupId, bool guest, const QDateTime& now) {
     const QString name = login.trimmed();
     if (name.isEmpty() || !plausibleEmail(email.trimmed()))
         return std::nullopt;
@@ -110,7 +109,7 @@ QVariantList UserStore::many(const QString& tail, const QVariantList& values) co
     return list;
 }
 
-std::optional<QVariantMap> UserStore::byId(qint64 id) const {
+std::optional<QVariantMap> UserStore::byId(Id id) const {
     return one(QStringLiteral("WHERE u.id = ?"), {id});
 }
 
@@ -156,14 +155,14 @@ QString UserStore::loginKey(const QString& login) {
     return login.trimmed().toCaseFolded();
 }
 
-bool UserStore::setPassword(qint64 id, const QString& clientDigest) {
+bool UserStore::setPassword(Id id, const QString& clientDigest) {
     const QString digest = clientDigest.toLower();
     if (!PasswordHash::isClientDigest(digest))
         return false;
     return setStoredPassword(id, PasswordHash::make(digest));
 }
 
-bool UserStore::setStoredPassword(qint64 id, const QString& storedHash) {
+bool UserStore::setStoredPassword(Id id, const QString& storedHash) {
     if (storedHash.isEmpty())
         return false;
     auto q = m_db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND guest = 0"),
@@ -172,51 +171,51 @@ bool UserStore::setStoredPassword(qint64 id, const QString& storedHash) {
 }
 
 namespace {
-bool updateOne(Database& db, const char* column, const QVariant& value, qint64 id) {
+bool updateOne(Database& db, const char* column, const QVariant& value, Id id) {
     auto q = db.exec(QStringLiteral("UPDATE users SET %1 = ? WHERE id = ?").arg(QLatin1String(column)),
                      {value, id});
     return q && q->numRowsAffected() == 1;
 }
 } // namespace
 
-bool UserStore::setEmail(qint64 id, const QString& email) {
+bool UserStore::setEmail(Id id, const QString& email) {
     if (!plausibleEmail(email.trimmed()))
         return false;
     return updateOne(m_db, "email", email.trimmed(), id);
 }
-bool UserStore::setGroup(qint64 id, qint64 groupId) {
+bool UserStore::setGroup(Id id, Id groupId) {
     return updateOne(m_db, "group_id", groupId, id);
 }
-bool UserStore::setLoginCensored(qint64 id, const QString& text) {
+bool UserStore::setLoginCensored(Id id, const QString& text) {
     return updateOne(m_db, "login_censored", text, id);
 }
-bool UserStore::setProfile(qint64 id, const QString& json) {
+bool UserStore::setProfile(Id id, const QString& json) {
     return updateOne(m_db, "profile", json, id);
 }
-bool UserStore::setSettings(qint64 id, const QString& json) {
+bool UserStore::setSettings(Id id, const QString& json) {
     return updateOne(m_db, "settings", json, id);
 }
-bool UserStore::setStatus(qint64 id, const QString& status) {
+bool UserStore::setStatus(Id id, const QString& status) {
     return updateOne(m_db, "status", status, id);
 }
-bool UserStore::setVisible(qint64 id, bool visible) {
+bool UserStore::setVisible(Id id, bool visible) {
     return updateOne(m_db, "visible", visible ? 1 : 0, id);
 }
-bool UserStore::setVerified(qint64 id, bool verified) {
+bool UserStore::setVerified(Id id, bool verified) {
     return updateOne(m_db, "verified", verified ? 1 : 0, id);
 }
 
-QString UserStore::profile(qint64 id) const {
+QString UserStore::profile(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT profile FROM users WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toString() : QString();
 }
 
-QString UserStore::settings(qint64 id) const {
+QString UserStore::settings(Id id) const {
     auto q = m_db.exec(QStringLiteral("SELECT settings FROM users WHERE id = ?"), {id});
     return q && q->next() ? q->value(0).toString() : QString();
 }
 
-bool UserStore::recordVisit(qint64 id, const QDateTime& now) {
+bool UserStore::recordVisit(Id id, const QDateTime& now) {
     auto q = m_db.exec(QStringLiteral("SELECT last_visit FROM users WHERE id = ?"), {id});
     if (!q || !q->next())
         return false;
@@ -229,7 +228,7 @@ bool UserStore::recordVisit(qint64 id, const QDateTime& now) {
     return u && u->numRowsAffected() == 1;
 }
 
-bool UserStore::remove(qint64 id) {
+bool UserStore::remove(Id id) {
     auto q = m_db.exec(QStringLiteral("DELETE FROM users WHERE id = ?"), {id});
     return q && q->numRowsAffected() == 1;
 }
@@ -242,7 +241,7 @@ QList<QPair<qint64, QString>> UserStore::allLogins() const {
     return out;
 }
 
-bool UserStore::removeGuest(qint64 id) {
+bool UserStore::removeGuest(Id id) {
     bool removed = false;
     m_db.transaction([&] {
         if (!m_db.exec(QStringLiteral("UPDATE bans SET user_id = NULL WHERE user_id = "
@@ -292,7 +291,7 @@ QVariantList UserStore::latestRegistered(int limit) const {
                 {qBound(1, limit, 1000)});
 }
 
-QVariantList UserStore::inGroup(qint64 groupId) const {
+QVariantList UserStore::inGroup(Id groupId) const {
     return many(QStringLiteral("WHERE u.group_id = ? ORDER BY u.login_key"), {groupId});
 }
 

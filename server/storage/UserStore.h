@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Id.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -29,12 +30,12 @@ public:
     /// guests pass an empty digest and guest = true and cannot log in by password.
     /// nullopt when the login is empty, taken, or the digest malformed.
     std::optional<qint64> create(const QString& login, const QString& clientDigest, const QString& email,
-                                 qint64 groupId, bool guest = false, const QDateTime& now = {});
+                                 Id groupId, bool guest = false, const QDateTime& now = {});
     /// A member account with an already made stored hash (PasswordHash::make of the digest, made
     /// off the database's thread).
     std::optional<qint64> createMember(const QString& login, const QString& storedHash, const QString& email,
-                                       qint64 groupId, const QDateTime& now = {});
-    std::optional<QVariantMap> byId(qint64 id) const;
+                                       Id groupId, const QDateTime& now = {});
+    std::optional<QVariantMap> byId(Id id) const;
     std::optional<QVariantMap> byLogin(const QString& login) const;
     std::optional<qint64> idByLogin(const QString& login) const;
     /// Id of the member (not guest) whose account has this e-mail address (case-insensitive).
@@ -54,30 +55,30 @@ public:
     /// The case-folded form under which logins are unique.
     static QString loginKey(const QString& login);
     /// Replaces the password (digest as a client sends it). False for a malformed digest or no user.
-    bool setPassword(qint64 id, const QString& clientDigest);
+    bool setPassword(Id id, const QString& clientDigest);
     /// The same with a stored hash already made (PasswordHash::make, off the socket thread).
-    bool setStoredPassword(qint64 id, const QString& storedHash);
+    bool setStoredPassword(Id id, const QString& storedHash);
 
-    bool setEmail(qint64 id, const QString& email);
-    bool setGroup(qint64 id, qint64 groupId);
-    bool setLoginCensored(qint64 id, const QString& text);
+    bool setEmail(Id id, const QString& email);
+    bool setGroup(Id id, Id groupId);
+    bool setLoginCensored(Id id, const QString& text);
     /// Profile and settings are stored as the JSON text clients send (Profile / ClientSettings keys).
-    bool setProfile(qint64 id, const QString& json);
-    bool setSettings(qint64 id, const QString& json);
-    QString profile(qint64 id) const;
-    QString settings(qint64 id) const;
-    bool setStatus(qint64 id, const QString& status);
-    bool setVisible(qint64 id, bool visible);
-    bool setVerified(qint64 id, bool verified);
+    bool setProfile(Id id, const QString& json);
+    bool setSettings(Id id, const QString& json);
+    QString profile(Id id) const;
+    QString settings(Id id) const;
+    bool setStatus(Id id, const QString& status);
+    bool setVisible(Id id, bool visible);
+    bool setVerified(Id id, bool verified);
 
     /// Counts one visit at now: counter_all + 1; counter_daily + 1, or 1 when the previous visit was
     /// on another UTC day.
-    bool recordVisit(qint64 id, const QDateTime& now);
+    bool recordVisit(Id id, const QDateTime& now);
     /// Removes the account with its contacts; false when there was none.
-    bool remove(qint64 id);
+    bool remove(Id id);
     /// Removes a guest account (false for members and unknown ids). The bans that name it stay,
     /// with their login and address, so that they still hold when the guest comes back.
-    bool removeGuest(qint64 id);
+    bool removeGuest(Id id);
     /// Removes every guest account (left over from an earlier run), keeping their bans; how many.
     int removeGuests();
 
@@ -87,14 +88,14 @@ public:
     /// Most visits today (UTC date of now).
     QVariantList mostVisitedToday(int limit, const QDateTime& now) const;
     QVariantList latestRegistered(int limit) const;
-    QVariantList inGroup(qint64 groupId) const;
+    QVariantList inGroup(Id groupId) const;
     int count() const;
     /// Id and login of every account (for indexes kept in memory).
     QList<QPair<qint64, QString>> allLogins() const;
 
 private:
-    std::optional<qint64> insert(const QString& login, const QString& hash, const QString& email,
-                                 qint64 groupId, bool guest, const QDateTime& now);
+    std::optional<qint64> insert(const QString& login, const QString& hash, const QString& email, Id groupId,
+                                 bool guest, const QDateTime& now);
     std::optional<QVariantMap> one(const QString& where, const QVariantList& values) const;
     QVariantList many(const QString& tail, const QVariantList& values) const;
 

@@ -28,6 +28,7 @@
 #include "ClientTestSupport.h"
 #include "TestPatternClip.h"
 #include "TestSupport.h"
+#include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/UserVolumes.h"
@@ -769,6 +770,19 @@ TEST_F(Screens, VideoAvatarUserVolumePreviewAndTwoVideoViews) {
     tap("mediaButton");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("mediaSettingsButton") && item("mediaSettingsButton")->isVisible(); }));
+    // The talk button speaks while a finger is held on it, moving a little as fingers do.
+    emit MediaManager::getInstance()->publicAudioOpened();
+    ASSERT_TRUE(test::waitFor([this] { return item("talkButton")->isEnabled(); }));
+    QQuickItem* talk = item("talkButton");
+    const QPoint onTalk = talk->mapToScene(QPointF(talk->width() / 2, talk->height() / 2)).toPoint();
+    QTest::touchEvent(m_window, finger).press(0, onTalk);
+    EXPECT_TRUE(test::waitFor([talk] { return talk->property("text").toString() == "Talking"; }));
+    QTest::touchEvent(m_window, finger).move(0, onTalk + QPoint(4, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(talk->property("text").toString(), "Talking");
+    save("room-talk-held");
+    QTest::touchEvent(m_window, finger).release(0, onTalk + QPoint(4, 2));
+    EXPECT_TRUE(test::waitFor([talk] { return talk->property("text").toString() == "Hold to talk"; }));
     tap("mediaSettingsButton");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("mediaSettingsPanel") && item("mediaSettingsPanel")->isVisible(); }));
