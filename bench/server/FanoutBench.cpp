@@ -198,7 +198,7 @@ void pinTo(int first, int count) {
 }
 
 /// Reads the reports of a target's receivers until each has sent the one for seq.
-bool collect(Target& t, qint64 seq, qint64* last) {
+bool collect(Target& t, qint64 seq, qint64* last, int timeoutMs = 120000) {
     *last = 0;
     std::vector<bool> have(t.reports.size(), false);
     return waitUntil(
@@ -220,7 +220,7 @@ bool collect(Target& t, qint64 seq, qint64* last) {
             }
             return std::all_of(have.begin(), have.end(), [](bool b) { return b; });
         },
-        120000);
+        timeoutMs);
 }
 
 } // namespace
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     }
     qint64 ignored = 0;
     for (Target& t : targets)
-        ok = ok && collect(t, -1, &ignored);
+        ok = ok && collect(t, -1, &ignored, 600000); // thousands of logins take minutes on a busy machine
     if (!ok) {
         std::fprintf(stderr, "the clients did not all join\n");
     } else {

@@ -40,13 +40,18 @@ void SessionLink::start() {
         m_local->start(); // a remote session starts as soon as its thread has it
 }
 
-void SessionLink::send(const Message& m) {
+template <typename F, typename Op>
+void SessionLink::perform(F&& onLocal, Op&& op) {
     if (m_closed)
         return;
     if (m_local)
-        m_local->send(m);
+        onLocal(*m_local);
     else if (m_io)
-        m_io->submit({IoThread::Op::Send, m_id, m});
+        m_io->submit(std::forward<Op>(op));
+}
+
+void SessionLink::send(const Message& m) {
+    perform([&m](Session& s) { s.send(m); }, IoThread::Op{IoThread::Op::Send, m_id, m});
 }
 
 void SessionLink::sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId) {
@@ -54,30 +59,18 @@ void SessionLink::sendCommand(const Command& c, amf::Encoding encoding, quint32 
 }
 
 void SessionLink::sendUserControl(quint16 event, quint32 value) {
-    if (m_closed)
-        return;
-    if (m_local)
-        m_local->sendUserControl(event, value);
-    else if (m_io)
-        m_io->submit({IoThread::Op::UserControl, m_id, {}, {}, value, event});
+    perform([=](Session& s) { s.sendUserControl(event, value); },
+            IoThread::Op{IoThread::Op::UserControl, m_id, {}, {}, value, event});
 }
 
 void SessionLink::sendWindowAckSize(quint32 window) {
-    if (m_closed)
-        return;
-    if (m_local)
-        m_local->sendWindowAckSize(window);
-    else if (m_io)
-        m_io->submit({IoThread::Op::WindowAck, m_id, {}, {}, window});
+    perform([=](Session& s) { s.sendWindowAckSize(window); },
+            IoThread::Op{IoThread::Op::WindowAck, m_id, {}, {}, window});
 }
 
 void SessionLink::sendPeerBandwidth(quint32 window, quint8 limitType) {
-    if (m_closed)
-        return;
-    if (m_local)
-        m_local->sendPeerBandwidth(window, limitType);
-    else if (m_io)
-        m_io->submit({IoThread::Op::PeerBandwidth, m_id, {}, {}, window, limitType});
+    perform([=](Session& s) { s.sendPeerBandwidth(window, limitType); },
+            IoThread::Op{IoThread::Op::PeerBandwidth, m_id, {}, {}, window, limitType});
 }
 
 void SessionLink::close(const QString& reason) {

@@ -49,6 +49,9 @@ private:
     void onRemoteMessage(const Message& m);
     void onRemoteClosed(const QString& reason);
     void endLocally(const QString& reason, bool abort);
+    /// Runs onLocal on the session of this thread, or hands op to the I/O thread.
+    template <typename F, typename Op>
+    void perform(F&& onLocal, Op&& op);
 
     quint64 m_id;
     IoThread* m_io;
