@@ -21,6 +21,13 @@ double clickThreshold(int rate) {
     return 0.3 * clickDiffAmplitude(rate) / std::numbers::sqrt2;
 }
 
+double rms(const int16_t* s, qint64 at, qint64 n) {
+    double sum = 0;
+    for (qint64 i = at; i < at + n; ++i)
+        sum += double(s[i]) * s[i];
+    return n ? std::sqrt(sum / double(n)) : 0;
+}
+
 double diffRms(const int16_t* s, qint64 at, qint64 n) {
     double sum = 0;
     for (qint64 i = qMax<qint64>(1, at); i < at + n; ++i) {
@@ -72,9 +79,10 @@ QVector<qint64> TestTone::findClicks(const int16_t* samples, qint64 count, int s
 }
 
 double TestTone::toneFrequency(const int16_t* samples, qint64 count, int sampleRate) {
-    // Half periods between the first and last crossing of each quiet stretch, clicks and their ringing left
-    // out.
+    // Half periods between the first and last crossing of each stretch of tone: clicks and their
+    // ringing left out, and silence too (a gap concealed on a busy machine is not a lower pitch).
     const int w = windowFor(sampleRate);
+    const double silent = kToneAmplitude / 16.0;
     double halfPeriods = 0, span = 0;
     double first = -1, last = -1;
     int crossings = 0;
@@ -86,7 +94,7 @@ double TestTone::toneFrequency(const int16_t* samples, qint64 count, int sampleR
         crossings = 0;
     };
     for (qint64 at = 0; at + w <= count; at += w) {
-        if (diffRms(samples, at, w) >= clickThreshold(sampleRate) / 2) {
+        if (diffRms(samples, at, w) >= clickThreshold(sampleRate) / 2 || rms(samples, at, w) < silent) {
             endStretch();
             continue;
         }

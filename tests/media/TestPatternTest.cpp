@@ -158,6 +158,23 @@ TEST(TestTone, ClicksFallOnWholeSecondsOfTheWallClock) {
         }
         EXPECT_NEAR(TestTone::toneFrequency(s.data(), qint64(s.size()), rate), 440.0, 5.0) << rate;
     }
+    // Gaps of silence (lost packets concealed) do not lower the pitch, whatever phase the tone resumes at.
+    {
+        const TestTone tone(16000);
+        std::vector<int16_t> s(48000);
+        tone.generate(0, s.data(), int(s.size()));
+        for (int gap = 0; gap < 6; ++gap) {
+            // Faded out and in over 10 ms each, as a decoder's concealment does.
+            const int from = 5000 + gap * 7000, to = from + 1200 + gap * 311, fade = 160;
+            for (int i = from - fade; i < to + fade; ++i) {
+                const double gain = i < from  ? double(from - i) / fade
+                                    : i >= to ? double(i - to) / fade
+                                              : 0.0;
+                s[size_t(i)] = int16_t(std::lround(s[size_t(i)] * gain));
+            }
+        }
+        EXPECT_NEAR(TestTone::toneFrequency(s.data(), qint64(s.size()), 16000), 440.0, 5.0);
+    }
     std::vector<int16_t> silence(16000, 0);
     EXPECT_TRUE(TestTone::findClicks(silence.data(), 16000, 16000).isEmpty());
     EXPECT_EQ(TestTone::toneFrequency(silence.data(), 16000, 16000), 0.0);
