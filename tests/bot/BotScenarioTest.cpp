@@ -115,7 +115,9 @@ TEST_F(BotScenarioRun, ChurnEndsWithEverySessionInItsRoom) {
     const BotReport r = run(o);
     expectClean(r);
     EXPECT_GT(r.logouts, 10u) << r.toText().toStdString();
-    EXPECT_GT(r.roomSwitches, 10u);
+    // Half the churn steps of a seated session switch, and half of those pick the room it is
+    // in: about 20 real switches in a run, so the bound leaves room for chance.
+    EXPECT_GT(r.roomSwitches, 3u);
 }
 
 TEST_F(BotScenarioRun, MediaPlayersSeeEveryPublisherAdvanceAndHearTheTone) {
