@@ -52,15 +52,16 @@ void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig
     }
     auto* s = new Session(Role::Server, socket, config, this);
     s->setLingerParent(this);
-    LinkState* st = state.get();
-    m_sessions.insert(id, Entry{s, std::move(state)});
-    QObject::connect(s, &Session::established, this, [this, id] {
+    m_sessions.insert(id, Entry{s, state});
+    QObject::connect(s, &Session::established, s, [this, id] {
         post(id, [](SessionLink* l) {
             if (!l->m_closed)
                 emit l->established();
         });
     });
-    QObject::connect(s, &Session::dataReceived, this, [this, id, s, st] {
+    // Every handler runs in the session's context: a closed session's socket lingers on without
+    // it (and without the link) until its last bytes are out, and must reach neither.
+    QObject::connect(s, &Session::dataReceived, s, [this, id, s, st = state] {
         if (QTcpSocket* sock = s->socket())
             st->bytesReceived.store(s->bytesReceived() + quint64(sock->bytesAvailable()));
         post(id, [](SessionLink* l) {
@@ -68,11 +69,11 @@ void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig
                 emit l->dataReceived();
         });
     });
-    QObject::connect(s, &Session::messageReceived, this,
-                     [this, id, s, st](const Message& m) { onMessage(id, s, st, m); });
-    QObject::connect(socket, &QTcpSocket::bytesWritten, this,
-                     [s, st] { st->pendingWrite.store(s->pendingWriteBytes()); });
-    QObject::connect(s, &Session::closed, this, [this, id, s](const QString& reason) {
+    QObject::connect(s, &Session::messageReceived, s,
+                     [this, id, s, st = state](const Message& m) { onMessage(id, s, st.get(), m); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, s,
+                     [s, st = state] { st->pendingWrite.store(s->pendingWriteBytes()); });
+    QObject::connect(s, &Session::closed, s, [this, id, s](const QString& reason) {
         m_sessions.remove(id);
         s->deleteLater();
         post(id, [reason](SessionLink* l) { l->onRemoteClosed(reason); });
