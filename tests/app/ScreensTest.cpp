@@ -29,6 +29,7 @@
 #include "views/support/GlobalMessageView.h"
 
 #include "ClientTestSupport.h"
+#include "ScreensFixture.h"
 #include "TestPatternClip.h"
 #include "TestSupport.h"
 #include "chat/client/managers/MediaManager.h"
@@ -58,129 +59,7 @@
 
 using namespace brivo;
 
-namespace {
-
-// The application's own QML on an offscreen window, drawn by the software renderer.
-class Screens : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        // QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        app::setup(*qGuiApp);
-        // No server here: a connection that neither connects nor fails keeps the screens still.
-        test::FakeCommandConnection::install();
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(m_store.isValid());
-        LocalPreferenceStore::setStorageDirectory(m_store.path());
-        QDir().mkpath(outDir());
-        ASSERT_TRUE(app::loadMain(m_engine));
-        m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().value(0));
-        ASSERT_NE(m_window, nullptr);
-        m_window->show();
-        ASSERT_TRUE(test::waitFor([this] { return m_window->isExposed(); }));
-    }
-
-    static QString outDir() { return QStringLiteral(BRIVO_SCREENS_DIR); }
-
-    // Searches the visual tree and the object tree, as items reach each other both ways; of two
-    // items of the same name (each screen has its own banner) the one shown is taken.
-    QQuickItem* item(const char* name) const {
-        QQuickItem* found = nullptr;
-        QList<QObject*> queue{m_window->contentItem()};
-        QSet<QObject*> seen;
-        while (!queue.isEmpty()) {
-            QObject* o = queue.takeFirst();
-            if (seen.contains(o))
-                continue;
-            seen.insert(o);
-            auto* i = qobject_cast<QQuickItem*>(o);
-            if (i && o->objectName() == QLatin1String(name)) {
-                if (i->isVisible())
-                    return i;
-                found = found ? found : i;
-            }
-            queue += o->children();
-            if (i) {
-                for (QQuickItem* c : i->childItems())
-                    queue.append(c);
-            }
-        }
-        return found;
-    }
-
-    // Every named control is on screen (visible through its parents).
-    void expectShown(std::initializer_list<const char*> names) const {
-        for (const char* n : names) {
-            QQuickItem* i = item(n);
-            ASSERT_NE(i, nullptr) << n;
-            EXPECT_TRUE(i->isVisible()) << n << " is hidden";
-        }
-    }
-    void expectHidden(std::initializer_list<const char*> names) const {
-        for (const char* n : names) {
-            QQuickItem* i = item(n);
-            EXPECT_TRUE(!i || !i->isVisible()) << n << " is shown";
-        }
-    }
-
-    // A tap on the item, at a point given as fractions of its size (the centre by default).
-    void tap(const char* name, qreal fx = 0.5, qreal fy = 0.5) const {
-        QQuickItem* i = item(name);
-        ASSERT_NE(i, nullptr) << name;
-        const QPointF at(i->width() * fx, i->height() * fy);
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, i->mapToScene(at).toPoint());
-        QCoreApplication::processEvents();
-    }
-
-    void save(const QString& name) {
-        // Let bindings and layouts settle before drawing.
-        QCoreApplication::processEvents();
-        const QImage image = m_window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(outDir() + "/" + name + ".png")) << name.toStdString();
-    }
-
-    QTemporaryDir m_store;
-    QQmlApplicationEngine m_engine;
-    QQuickWindow* m_window = nullptr;
-};
-
-QVariantMap initialData() {
-    QVariantList rooms;
-    rooms << QVariantMap{{"id", 1},
-                         {"name", "Lobby"},
-                         {"max_users", 50},
-                         {"room_index", 1},
-                         {"welcome_message", "Welcome to the Lobby, %username%!"}}
-          << QVariantMap{{"id", 2}, {"name", "Music"}, {"max_users", 0}, {"room_index", 2}};
-    QVariantList groups;
-    groups << QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", 64 | 256 | 4096}};
-    const QVariantList buddies{QVariantMap{
-        {"id", 8}, {"login", "bob"}, {"loginCensored", "bob"}, {"group_name", "members"}, {"visible", 1}}};
-    const QVariantList blocked{
-        QVariantMap{{"id", 12}, {"login", "spammer"}, {"loginCensored", "spammer"}, {"visible", 1}}};
-    return {{"localClientId", 7},
-            {"startupRoomId", 1},
-            {"rooms", rooms},
-            {"groups", groups},
-            {"buddies", buddies},
-            {"blocked", blocked},
-            {"smilies", QVariantList{QVariantMap{{"text", ":)"}, {"image", ""}}}}};
-}
-
-QVariantMap clientRecord(int id, const QString& login, int video = 0, int audio = 0) {
-    return {{"id", id},
-            {"login", login},
-            {"loginCensored", login},
-            {"group_name", "members"},
-            {"visible", 1},
-            {"video", video},
-            {"audio", audio},
-            {"status", id == 8 ? "Away" : "Available"}};
-}
-
-} // namespace
+using namespace brivo::test;
 
 TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     Login* login = BrivoApp::getInstance()->login();
@@ -338,9 +217,12 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     ASSERT_TRUE(test::waitFor([this] { return item("labelTyping") && item("labelTyping")->isVisible(); }));
     EXPECT_EQ(item("labelTyping")->property("text").toString(), "bob is typing...");
     EXPECT_TRUE(item("privateChatTitle")->property("text").toString().endsWith("with bob"));
-    expectShown(
-        {"privateChatNav", "textAreaChat", "TIchatInput", "callButton", "blockIcon", "removeBuddyIcon"});
-    expectHidden({"addBuddyIcon", "unblockIcon", "callDisplay"});
+    expectShown({"privateChatNav", "textAreaChat", "TIchatInput", "callButton", "privateMoreButton"});
+    expectHidden({"callDisplay"});
+    tap("privateMoreButton");
+    expectShown({"blockIcon", "removeBuddyIcon"});
+    expectHidden({"addBuddyIcon", "unblockIcon"});
+    QTest::keyClick(m_window, Qt::Key_Escape);
     save("private-chat");
 
     pv->buttonManage();

@@ -95,16 +95,19 @@ Item {
         }
 
         // "normal": the conversation and lists, with the rooms beside them on wide windows.
-        RowLayout {
+        // Anchored, not a row layout: every size, reached by resizing or at start, gives the
+        // same places.
+        Item {
             objectName: "normalState"
             visible: root.home && root.home.currentState === "normal"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: root.wide ? sideDivider.left : parent.right
                 spacing: 0
                 TabBar {
                     id: topTabs
@@ -134,17 +137,22 @@ Item {
             }
 
             Rectangle {
+                id: sideDivider
                 visible: root.wide
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: sideSlot.left
+                width: 1
                 color: Theme.border
             }
             Item {
                 id: sideSlot
                 objectName: "roomsSide"
                 visible: root.wide
-                Layout.fillHeight: true
-                Layout.preferredWidth: Theme.roomsPaneWidth
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                width: Theme.roomsPaneWidth
             }
         }
 

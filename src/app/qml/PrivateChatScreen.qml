@@ -36,7 +36,7 @@ Pane {
                 color: Theme.text
                 elide: Text.ElideRight
             }
-            Button { objectName: "btnClosePrivate"; text: "Close"; flat: true; onClicked: root.view.close() }
+            Button { objectName: "btnClosePrivate"; text: qsTr("Close"); Accessible.name: qsTr("Close the private chat"); flat: true; Layout.preferredHeight: Theme.touchTarget; onClicked: root.view.close() }
         }
 
         // "private": the conversation, or the call panel while a call is shown.
@@ -47,39 +47,86 @@ Pane {
             visible: root.viewState === "private"
             spacing: 0
 
-            RowLayout {
+            // The conversation's actions: tool buttons where they fit, an overflow menu on a
+            // phone; the call stays a button either way.
+            // Positioners, not a row layout: buttons come and go with the width and the rights.
+            Item {
+                id: iconBar
                 objectName: "iconBar"
                 Layout.fillWidth: true
                 Layout.leftMargin: 6
                 Layout.rightMargin: 6
-                spacing: 2
+                implicitHeight: Theme.touchTarget
+                readonly property bool narrow: root.width < Theme.privateToolbarWidth
                 readonly property bool buddy: root.view ? root.view.isBuddy : false
                 readonly property bool blocked: root.view ? root.view.isBlocked : false
-                ToolButton { objectName: "addBuddyIcon"; text: "+ Buddy"; visible: !parent.buddy && !parent.blocked; onClicked: root.view.addBuddyIcon() }
-                ToolButton { objectName: "removeBuddyIcon"; text: "- Buddy"; visible: parent.buddy; onClicked: root.view.removeBuddyIcon() }
-                ToolButton { objectName: "blockIcon"; text: "Block"; visible: !parent.blocked; onClicked: root.view.blockIcon() }
-                ToolButton { objectName: "unblockIcon"; text: "Unblock"; visible: parent.blocked; onClicked: root.view.unblockIcon() }
-                ToolButton {
-                    objectName: "buttonInviteUser"
-                    text: "Invite"
-                    enabled: root.view ? root.view.inviteToRoomAllowed : false
-                    onClicked: root.view.buttonInviteUser()
+                readonly property var actions: {
+                    const v = root.view
+                    const all = [
+                        { name: "addBuddyIcon", text: qsTr("Add buddy"), shown: !buddy && !blocked, on: true, run: () => v.addBuddyIcon() },
+                        { name: "removeBuddyIcon", text: qsTr("Remove buddy"), shown: buddy, on: true, run: () => v.removeBuddyIcon() },
+                        { name: "blockIcon", text: qsTr("Block"), shown: !blocked, on: true, run: () => v.blockIcon() },
+                        { name: "unblockIcon", text: qsTr("Unblock"), shown: blocked, on: true, run: () => v.unblockIcon() },
+                        { name: "buttonInviteUser", text: qsTr("Invite to room"), shown: true, on: v ? v.inviteToRoomAllowed : false, run: () => v.buttonInviteUser() },
+                        { name: "buttonInviteToWebcam", text: qsTr("Invite to webcam"), shown: true, on: v ? v.inviteToWebcamAllowed : false, run: () => v.buttonInviteToWebcam() },
+                        { name: "buttonManage", text: qsTr("Manage"), shown: v ? v.buttonManageVisible : false, on: true, run: () => v.buttonManage() },
+                        { name: "buttonGlobalMessage", text: qsTr("Global message"), shown: v ? v.buttonGlobalMessageVisible : false, on: true, run: () => v.buttonGlobalMessage() },
+                        { name: "buttonClear", text: qsTr("Clear"), shown: true, on: true, run: () => v.buttonClear() }
+                    ]
+                    return all.filter(a => a.shown)
                 }
-                ToolButton {
-                    objectName: "buttonInviteToWebcam"
-                    text: "Cam"
-                    enabled: root.view ? root.view.inviteToWebcamAllowed : false
-                    onClicked: root.view.buttonInviteToWebcam()
+                Row {
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                Repeater {
+                    model: iconBar.narrow ? [] : iconBar.actions
+                    delegate: ToolButton {
+                        required property var modelData
+                        objectName: modelData.name
+                        text: modelData.text
+                        enabled: modelData.on
+                        Accessible.name: text
+                        onClicked: modelData.run()
+                    }
                 }
-                Item { Layout.fillWidth: true }
-                ToolButton { objectName: "buttonManage"; text: "Manage"; visible: root.view ? root.view.buttonManageVisible : false; onClicked: root.view.buttonManage() }
-                ToolButton { objectName: "buttonGlobalMessage"; text: "Global"; visible: root.view ? root.view.buttonGlobalMessageVisible : false; onClicked: root.view.buttonGlobalMessage() }
-                ToolButton { objectName: "buttonClear"; text: "Clear"; onClicked: root.view.buttonClear() }
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
                 ToolButton {
                     objectName: "callButton"
-                    text: root.view && root.view.callStarted ? "Call..." : "Call"
+                    text: root.view && root.view.callStarted ? qsTr("Call...") : qsTr("Call")
+                    Accessible.name: root.view && root.view.callStarted ? qsTr("Show the call") : qsTr("Call")
                     highlighted: true
                     onClicked: root.view.callStarted ? root.view.buttonShowCall() : root.view.buttonCall()
+                }
+                ToolButton {
+                    objectName: "privateMoreButton"
+                    visible: iconBar.narrow
+                    implicitWidth: Theme.touchTarget
+                    text: "\u22ee"
+                    Accessible.name: qsTr("More actions")
+                    onClicked: overflowMenu.open()
+                    Menu {
+                        id: overflowMenu
+                        objectName: "privateOverflowMenu"
+                        x: parent.width - width
+                        y: parent.height
+                        Repeater {
+                            model: iconBar.narrow ? iconBar.actions : []
+                            delegate: MenuItem {
+                                required property var modelData
+                                objectName: modelData.name
+                                text: modelData.text
+                                enabled: modelData.on
+                                Accessible.name: text
+                                onTriggered: modelData.run()
+                            }
+                        }
+                    }
+                }
                 }
             }
 
@@ -143,7 +190,8 @@ Pane {
                     Layout.fillWidth: true
                     color: Theme.text
                     background: Rectangle { color: Theme.privateInput; radius: Theme.radius; border.color: Theme.border }
-                    placeholderText: "Type a private message"
+                    placeholderText: qsTr("Type a private message")
+                    Accessible.name: qsTr("Private message")
                     text: root.group ? root.group.TIchatInput.text : ""
                     onTextChanged: {
                         if (root.group && text !== root.group.TIchatInput.text) {
@@ -155,7 +203,9 @@ Pane {
                 }
                 Button {
                     objectName: "sendButton"
-                    text: "Send"
+                    text: qsTr("Send")
+                    Accessible.name: text
+                    Layout.preferredHeight: Theme.touchTarget
                     highlighted: true
                     enabled: root.group ? root.group.sendEnabled : false
                     onClicked: root.group.send()

@@ -72,6 +72,8 @@ QtObject {
     // Rooms beside the conversation from this window width on; a drawer below it.
     property int wideLayoutWidth: 700
     property int roomsPaneWidth: 260
+    // Below this width the private chat's actions go into an overflow menu.
+    property int privateToolbarWidth: 640
     // Below this height left for the screens, the header is hidden.
     property int compactHeight: 300
 
