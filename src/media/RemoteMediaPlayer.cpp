@@ -70,6 +70,8 @@ const JitterBuffer& RemoteMediaPlayer::jitterBuffer() const {
 
 void RemoteMediaPlayer::pushAudio(quint32 timestamp, const QByteArray& payload) {
     ++m_stats.audioBodies;
+    if (m_audioMuted)
+        return;
     if (m_worker->pendingAudio.load() >= kMaxPendingAudio)
         return; // the decoder is far behind real time; what it has is already too late
     ++m_worker->pendingAudio;
@@ -99,7 +101,15 @@ void RemoteMediaPlayer::pushVideo(quint32 timestamp, const QByteArray& payload) 
 
 void RemoteMediaPlayer::setVolume(qreal volume) {
     m_volume = std::clamp(volume, 0.0, 2.0);
-    m_source->gain = std::llround(m_volume * 65536.0);
+    if (!m_audioMuted)
+        m_source->gain = std::llround(m_volume * 65536.0);
+}
+
+void RemoteMediaPlayer::setAudioMuted(bool muted) {
+    if (muted == m_audioMuted)
+        return;
+    m_audioMuted = muted;
+    m_source->gain = muted ? 0 : std::llround(m_volume * 65536.0);
 }
 
 void RemoteMediaPlayer::addVideoSink(QVideoSink* sink) {

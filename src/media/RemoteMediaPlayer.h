@@ -43,6 +43,9 @@ public:
     /// This stream's own volume, 0 to 2 (the global volume applies on top).
     void setVolume(qreal volume);
     qreal volume() const { return m_volume; }
+    /// No sound from this stream while muted; the pictures go on, on the wall clock.
+    void setAudioMuted(bool muted);
+    bool isAudioMuted() const { return m_audioMuted; }
 
     void addVideoSink(QVideoSink* sink);
     void removeVideoSink(QVideoSink* sink);
@@ -86,6 +89,7 @@ private:
     Stats m_stats;
     qreal m_volume = 1.0;
     bool m_skipToKeyFrame = false;
+    bool m_audioMuted = false;
 };
 
 } // namespace brivo::media

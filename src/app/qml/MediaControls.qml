@@ -55,12 +55,15 @@ Flow {
         objectName: "buttonMute"
         height: Theme.touchTarget
         text: qsTr("Mute all")
+        highlighted: root.media?.allMuted ?? false
+        enabled: !(root.media?.allMuted ?? false)
         onClicked: root.media?.muteAll()
     }
     Button {
         objectName: "buttonUnmuteAll"
         height: Theme.touchTarget
         text: qsTr("Unmute all")
+        enabled: root.media?.allMuted ?? false
         onClicked: root.media?.unmuteAll()
     }
     Button {

@@ -31,6 +31,16 @@ Rectangle {
         }
     }
 
+    Label {
+        objectName: "videoPausedSign"
+        anchors.centerIn: parent
+        visible: root.view.paused || root.view.left
+        text: root.view.left ? qsTr("left") : qsTr("paused")
+        color: "white"
+        font.pixelSize: Theme.fontSmall
+        background: Rectangle { color: "#a0000000" }
+    }
+
     MouseArea {
         anchors.fill: parent
         onPositionChanged: mouse => {

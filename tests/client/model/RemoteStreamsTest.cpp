@@ -37,6 +37,7 @@ public:
     using IncomingStream::IncomingStream;
     void play(const QString& name) override { played.append(name); }
     void pause(bool paused) override { pauses.append(paused); }
+    void setAudioMuted(bool muted) override { audioMuted = muted; }
     void close() override { closed = true; }
     double time() const override { return mediaTime; }
     void status(const QString& code) { emit netStatus(code); }
@@ -45,6 +46,7 @@ public:
     std::unique_ptr<media::RemoteMediaPlayer> decoder;
     QStringList played;
     QList<bool> pauses;
+    bool audioMuted = false;
     bool closed = false;
     double mediaTime = 0;
 };
@@ -156,7 +158,7 @@ TEST_F(RemoteStreamsTest, RoomSwitchPlaysMembersWithMediaAndDisposesTheOldOnes) 
     EXPECT_EQ(manager->getPublicStream(client(1)), nullptr); // never the local user
     RemoteMediaNetStream* old = stream(2);
     old->mute(true);
-    EXPECT_EQ(underlying(2)->pauses, QList<bool>{true});
+    EXPECT_TRUE(underlying(2)->audioMuted);
 
     manager->playChatClients(room->chatClients()); // the next room, paused streams included
     EXPECT_TRUE(old->isDisposed());
@@ -189,18 +191,21 @@ TEST_F(RemoteStreamsTest, RoomEventsStartAndEndStreams) {
     EXPECT_TRUE(ann->isDisposed());
     EXPECT_FALSE(manager->hasPublicStream(client(2)));
 
-    // Kicked by a moderator (body with "clientId"), leaving, and banned (body the id).
+    EXPECT_TRUE(ann->isDeparted());
+
+    // Kicked by a moderator (body with "clientId"), leaving, and banned (body the id) are gone for
+    // good; a time-out may be a cut connection, so his windows wait for him.
     struct Case {
         QString type;
         int sender;
         QVariant body;
-        int gone;
+        bool departed;
     };
     const Case cases[] = {
-        {E::NOTIFICATION_USER_KICKED, 2, QVariantMap{{"clientId", 4}}, 4},
-        {E::NOTIFICATION_USER_LEAVE_ROOM, 4, {}, 4},
-        {E::NOTIFICATION_USER_BANNED, 2, 4, 4},
-        {E::NOTIFICATION_USER_TIMED_OUT, 4, {}, 4},
+        {E::NOTIFICATION_USER_KICKED, 2, QVariantMap{{"clientId", 4}}, true},
+        {E::NOTIFICATION_USER_LEAVE_ROOM, 4, {}, true},
+        {E::NOTIFICATION_USER_BANNED, 2, 4, true},
+        {E::NOTIFICATION_USER_TIMED_OUT, 4, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
@@ -210,40 +215,70 @@ TEST_F(RemoteStreamsTest, RoomEventsStartAndEndStreams) {
         s->play();
         push(1, c.type, c.sender, 10, c.body);
         EXPECT_TRUE(s->isDisposed());
+        EXPECT_EQ(s->isDeparted(), c.departed);
     }
 }
 
+// Muting silences the sound and nothing else: the picture of a muted user goes on.
 TEST_F(RemoteStreamsTest, MuteRules) {
     RemoteMediaNetStream* ann = manager->getPublicStream(client(2));
     ann->mute(false); // no underlying stream yet: plays
     EXPECT_EQ(playedNames(), QStringList{"brivo-far2"});
+    EXPECT_FALSE(underlying(2)->audioMuted);
 
-    // Mute all: a public stream plays nothing, a private one still does.
+    // Mute all: public streams play without sound, a private one with it.
     Options::getInstance()->setIsMuted(true);
     ann->play();
-    EXPECT_EQ(ann->netStream(), nullptr);
+    ASSERT_TRUE(ann->netStream());
+    EXPECT_TRUE(underlying(2)->audioMuted);
     RemoteMediaNetStream* call = manager->createPrivateRemoteMediaStream(client(2));
     call->play();
-    EXPECT_EQ(playedNames(), QStringList({"brivo-far2", "brivo-far2-1"}));
-    // A member entering meanwhile is not played.
+    EXPECT_FALSE(static_cast<FakeIncomingStream*>(call->netStream())->audioMuted);
+    // A member entering meanwhile plays, silent.
     push(2, ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 5, 10,
          clientRecord(5, "dee", "members", {{"video", 1}, {"cirrus", "far5"}, {"room_id", 10}}));
-    ASSERT_TRUE(manager->hasPublicStream(client(5)));
-    EXPECT_EQ(manager->getPublicStream(client(5))->netStream(), nullptr);
+    ASSERT_TRUE(underlying(5));
+    EXPECT_TRUE(underlying(5)->audioMuted);
     Options::getInstance()->setIsMuted(false);
 
-    // A paused stream is not played again at power-on; a live one is.
+    // One user muted: his sound only, kept through power-on; nothing was ever paused.
     ann->play();
     client(2)->toggleMute();
     EXPECT_TRUE(client(2)->isPaused());
+    EXPECT_TRUE(underlying(2)->audioMuted);
     const int before = int(playedNames().size());
     manager->powerOn(test::connection());
-    EXPECT_EQ(playedNames().mid(before), QStringList({"brivo-far5", "brivo-far2-1"}));
+    EXPECT_EQ(playedNames().mid(before).size(), 3);
     EXPECT_TRUE(client(2)->isPaused());
+    EXPECT_TRUE(underlying(2)->audioMuted);
+    EXPECT_TRUE(underlying(2)->pauses.isEmpty());
     // Power-off disposes everything.
     manager->powerOff();
     EXPECT_TRUE(ann->isDisposed());
     EXPECT_TRUE(call->isDisposed());
+}
+
+// A turn-on of a stream already playing under that name leaves it alone (the microphone and the
+// camera share it); a republish under a new name moves the player to it.
+TEST_F(RemoteStreamsTest, SecondTurnOnKeepsThePictureAndARepublishIsFollowed) {
+    using E = ServerEvent;
+    manager->playChatClients(room->chatClients());
+    RemoteMediaNetStream* ann = stream(2);
+    IncomingStream* first = ann->netStream();
+    for (int i = 0; i < 3; ++i) {
+        push(1, E::NOTIFICATION_MIC_TURN_OFF, 2, 10);
+        push(1, E::NOTIFICATION_MIC_TURN_ON, 2, 10, "far2");
+    }
+    EXPECT_EQ(ann->netStream(), first);
+    EXPECT_EQ(playedNames(), QStringList{"brivo-far2"});
+
+    push(1, E::NOTIFICATION_USER_STREAM_REPUBLISH, 2, 10, R"({"prevId":"far2","nearId":"far2b"})");
+    EXPECT_EQ(stream(2), ann);
+    EXPECT_EQ(playedNames(), QStringList({"brivo-far2", "brivo-far2b"}));
+    // A stale notice (not the name he has) changes nothing.
+    push(1, E::NOTIFICATION_USER_STREAM_REPUBLISH, 2, 10, R"({"prevId":"far2","nearId":"far2c"})");
+    EXPECT_EQ(client(2)->farId(), "far2b");
+    EXPECT_EQ(playedNames().size(), 2);
 }
 
 TEST_F(RemoteStreamsTest, ServerStatusCodes) {
@@ -287,10 +322,22 @@ TEST_F(RemoteStreamsTest, StallCheckRestartsAfterFourStalledTicksWhileSpeaking) 
     tick(1000);
     EXPECT_EQ(playedNames().size(), 3); // keeps restarting every four seconds
 
-    // Not speaking: no check at all.
+    // Not speaking but the camera on: a picture that stops is noticed, shown, and restarted.
     client(2)->setIsSpeak(false);
+    QSignalSpy stalled(ann, &RemoteMediaNetStream::stalledChanged);
+    underlying(2)->mediaTime = 3.0;
+    tick(1000);
+    EXPECT_FALSE(ann->isStalled());
+    tick(1000);
+    EXPECT_TRUE(ann->isStalled());
+    tick(3000);
+    EXPECT_EQ(playedNames().size(), 4);
+
+    // Neither speaking nor camera: no check at all.
+    client(2)->setVideo(false);
     tick(10000);
-    EXPECT_EQ(playedNames().size(), 3);
+    EXPECT_EQ(playedNames().size(), 4);
+    EXPECT_FALSE(ann->isStalled());
 }
 
 // The registry shows one view per title; the close controls ask for removal and a view can come
@@ -364,6 +411,58 @@ TEST_F(RemoteStreamsTest, WatchingAWebcamOpensOneView) {
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->hasSource());
     EXPECT_EQ(view->chatClient(), client(2));
+}
+
+// A window follows its user's stream: through a restart, through a time-out and his return under
+// a new far id; it says he left and closes when he is gone for good, or not back in time.
+TEST_F(RemoteStreamsTest, VideoViewFollowsRestartsAndReturnsAndClosesWhenTheUserLeft) {
+    using E = ServerEvent;
+    auto* videos = RemoteVideoManager::getInstance();
+    QSignalSpy removal(videos, &RemoteVideoManager::removeVideoRequested);
+    manager->playChatClients(room->chatClients());
+    VideoView view;
+    view.setTitle("ann");
+    view.setNetStream(stream(2));
+    EXPECT_EQ(view.shownStream(), underlying(2));
+    QSignalSpy paused(&view, &VideoView::pausedChanged);
+
+    stream(2)->play(); // a restart
+    EXPECT_EQ(view.shownStream(), underlying(2));
+    tick(2000); // no picture: paused
+    EXPECT_TRUE(view.isPaused());
+    underlying(2)->mediaTime = 1;
+    tick(1000);
+    EXPECT_FALSE(view.isPaused());
+    EXPECT_EQ(paused.count(), 2);
+
+    push(2, E::NOTIFICATION_USER_TIMED_OUT, 2, 10);
+    EXPECT_TRUE(view.hasLeft());
+    EXPECT_EQ(view.shownStream(), nullptr);
+    EXPECT_EQ(removal.count(), 0);
+    push(2, E::NOTIFICATION_USER_ENTER_ROOM, 2, 10, clientRecord(2, "ann", "members", {{"room_id", 10}}));
+    push(1, E::NOTIFICATION_CAMERA_TURN_ON, 2, 10, "far2b");
+    tick(1000);
+    EXPECT_FALSE(view.hasLeft());
+    ASSERT_TRUE(underlying(2));
+    EXPECT_EQ(view.shownStream(), underlying(2));
+    EXPECT_EQ(playedNames().last(), "brivo-far2b");
+
+    push(2, E::NOTIFICATION_USER_LEAVE_ROOM, 2, 10);
+    EXPECT_TRUE(view.hasLeft());
+    ASSERT_EQ(removal.count(), 1);
+    EXPECT_EQ(removal.at(0).at(0).toString(), "ann");
+
+    // Not back within the wait: closed as well.
+    push(2, E::NOTIFICATION_USER_ENTER_ROOM, 4, 10,
+         clientRecord(4, "cy", "members", {{"video", 1}, {"cirrus", "far4"}, {"room_id", 10}}));
+    VideoView cy;
+    cy.setTitle("cy");
+    cy.setNetStream(stream(4));
+    push(2, E::NOTIFICATION_USER_TIMED_OUT, 4, 10);
+    tick(VideoView::kReturnWaitMs - 1000);
+    EXPECT_EQ(removal.count(), 1);
+    tick(1000);
+    EXPECT_EQ(removal.count(), 2);
 }
 
 // A user's own volume reaches his streams, public and private, before and while they play, and

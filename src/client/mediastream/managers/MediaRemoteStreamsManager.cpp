@@ -6,6 +6,9 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace brivo {
 
 MediaRemoteStreamsManager::MediaRemoteStreamsManager(QObject* parent)
@@ -27,6 +30,8 @@ MediaRemoteStreamsManager::MediaRemoteStreamsManager(QObject* parent)
     for (const QString& type :
          {ServerEvent::NOTIFICATION_MIC_TURN_OFF, ServerEvent::NOTIFICATION_CAMERA_TURN_OFF})
         events->subscribe(type, this, &MediaRemoteStreamsManager::onMediaTurnOff, 0);
+    events->subscribe(ServerEvent::NOTIFICATION_USER_STREAM_REPUBLISH, this,
+                      &MediaRemoteStreamsManager::onRepublish, 0);
 }
 
 MediaRemoteStreamsManager::~MediaRemoteStreamsManager() {
@@ -89,8 +94,10 @@ void MediaRemoteStreamsManager::disposeAll(StreamMap& map) {
     map.clear();
 }
 
-void MediaRemoteStreamsManager::disposePublic(qint32 clientId) {
+void MediaRemoteStreamsManager::disposePublic(qint32 clientId, bool departed) {
     if (RemoteMediaNetStream* s = m_public.take(clientId)) {
+        if (departed)
+            s->markDeparted();
         s->dispose();
         s->deleteLater();
         emit publicStreamsChanged();
@@ -108,12 +115,14 @@ void MediaRemoteStreamsManager::playChatClients(const QList<QSharedPointer<ChatC
 
 void MediaRemoteStreamsManager::powerOn(CommandConnection* connection) {
     m_connection = connection;
-    for (RemoteMediaNetStream* s : std::as_const(m_public))
-        if (!s->isDisposed() && !s->isMuted())
-            s->play();
-    for (RemoteMediaNetStream* s : std::as_const(m_private))
-        if (!s->isDisposed())
-            s->play();
+    // The streams hear "connected" after this manager: hand them the connection first, so that
+    // those created while disconnected play now.
+    for (StreamMap* map : {&m_public, &m_private})
+        for (RemoteMediaNetStream* s : std::as_const(*map))
+            if (!s->isDisposed()) {
+                s->setConnection(connection);
+                s->play();
+            }
 }
 
 void MediaRemoteStreamsManager::powerOff() {
@@ -136,7 +145,7 @@ void MediaRemoteStreamsManager::onMediaTurnOn(ServerEvent& e) {
         return;
     const auto user = e.senderChatClient();
     if (user && !user->isLocal())
-        getPublicStream(user)->play();
+        getPublicStream(user)->playIfNeeded();
 }
 
 void MediaRemoteStreamsManager::onMediaTurnOff(ServerEvent& e) {
@@ -144,12 +153,13 @@ void MediaRemoteStreamsManager::onMediaTurnOff(ServerEvent& e) {
         return;
     const auto user = e.senderChatClient();
     if (user && !user->isLocal() && !user->isMediaActive())
-        disposePublic(user->id());
+        disposePublic(user->id(), true);
 }
 
 void MediaRemoteStreamsManager::onUserGone(ServerEvent& e) {
+    // A time-out may be a cut connection: he may be back in a moment under a new far id.
     if (e.isSenderChatClientExists() && e.isReceiverRoomCurrent())
-        disposePublic(e.senderId());
+        disposePublic(e.senderId(), e.type() != ServerEvent::NOTIFICATION_USER_TIMED_OUT);
 }
 
 void MediaRemoteStreamsManager::onUserRemoved(ServerEvent& e) {
@@ -161,7 +171,23 @@ void MediaRemoteStreamsManager::onUserRemoved(ServerEvent& e) {
                           : e.bodyAsId();
     const auto user = ChatClient::getById(id);
     if (user && !user->isLocal())
-        disposePublic(id);
+        disposePublic(id, true);
+}
+
+void MediaRemoteStreamsManager::onRepublish(ServerEvent& e) {
+    // The publisher came back on a new connection: his stream has a new name. Follow it when
+    // it replaces the one we play.
+    const auto user = e.senderChatClient();
+    if (!user || user->isLocal() || e.scope() != ServerEventScope::ROOM || !e.isReceiverRoomCurrent())
+        return;
+    const QJsonObject ids = QJsonDocument::fromJson(e.body().toString().toUtf8()).object();
+    const QString prev = ids.value(QStringLiteral("prevId")).toString();
+    const QString next = ids.value(QStringLiteral("nearId")).toString();
+    if (next.isEmpty() || user->farId() == next || (!prev.isEmpty() && user->farId() != prev))
+        return;
+    user->setFarId(next);
+    if (user->canProduceMedia())
+        getPublicStream(user)->playIfNeeded();
 }
 
 } // namespace brivo

@@ -32,7 +32,7 @@ public:
 
     /// Replaces every public stream by those of the members that can produce media.
     void playChatClients(const QList<QSharedPointer<ChatClient>>& members);
-    /// Plays again every live public stream that is not muted and every live private stream.
+    /// Plays again every live stream, public and private (a muted one plays its pictures).
     void powerOn(CommandConnection* connection);
     /// Disposes every stream and forgets the connection.
     void powerOff();
@@ -48,7 +48,8 @@ signals:
 private:
     using StreamMap = QHash<qint32, RemoteMediaNetStream*>;
     RemoteMediaNetStream* streamFor(StreamMap& map, const QSharedPointer<ChatClient>& client, bool isPrivate);
-    void disposePublic(qint32 clientId);
+    /// `departed`: the publisher is gone for good (his windows close at once).
+    void disposePublic(qint32 clientId, bool departed);
     static void disposeAll(StreamMap& map);
 
     void onEnterRoom(ServerEvent& e);
@@ -56,6 +57,7 @@ private:
     void onMediaTurnOff(ServerEvent& e);
     void onUserGone(ServerEvent& e);
     void onUserRemoved(ServerEvent& e);
+    void onRepublish(ServerEvent& e);
 
     QPointer<CommandConnection> m_connection;
     StreamMap m_public;

@@ -33,6 +33,10 @@ public:
     virtual void close() = 0;
     /// Media time reached, in seconds (the latest audio or video timestamp).
     virtual double time() const = 0;
+    /// The latest picture's time, in seconds: what a frozen picture stops.
+    virtual double videoTime() const { return time(); }
+    /// Sound off or on for this player only; pictures go on either way.
+    virtual void setAudioMuted(bool muted) { (void)muted; }
     /// The decoding and display side (null for streams that do not decode).
     virtual media::RemoteMediaPlayer* player() const { return nullptr; }
 

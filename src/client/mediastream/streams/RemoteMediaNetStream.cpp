@@ -50,38 +50,54 @@ void RemoteMediaNetStream::mute(bool muted) {
     if (m_disposed)
         return;
     m_muted = muted;
-    if (muted) {
-        stopStallCheck();
-        if (m_stream)
-            m_stream->pause(true);
-        return;
-    }
+    // Sound only: the picture of a silenced user goes on.
     if (m_stream)
-        m_stream->pause(false);
-    else
+        applyMute();
+    else if (!muted)
         play();
-    startStallCheck();
+}
+
+void RemoteMediaNetStream::applyMute() {
+    if (m_stream)
+        m_stream->setAudioMuted(isMuted());
 }
 
 void RemoteMediaNetStream::play() {
     if (m_disposed)
         return;
     close();
-    if ((!m_private && !(m_client && m_client->canProduceMedia())) || isMuted())
+    if (!m_private && !(m_client && m_client->canProduceMedia()))
         return;
+    if (!m_connection || !m_connection->isConnected())
+        m_connection = Red5CommandNetConnectionManager::getInstance()->currentConnection();
     if (!m_connection || !m_connection->isConnected())
         return;
     m_stream = IncomingStream::create(m_connection, this);
     if (!m_stream)
         return;
     connect(m_stream, &IncomingStream::netStatus, this, &RemoteMediaNetStream::onStatus);
+    if (media::RemoteMediaPlayer* player = m_stream->player())
+        connect(player, &media::RemoteMediaPlayer::frameShown, this, [this] { setStalled(false); });
     applyVolume();
+    applyMute();
     emit netStreamChanged();
-    m_stream->play(streamName());
+    m_playing = streamName();
+    m_stream->play(m_playing);
     startStallCheck();
 }
 
+void RemoteMediaNetStream::playIfNeeded() {
+    if (m_disposed)
+        return;
+    if (m_stream && m_playing == streamName()) {
+        startStallCheck();
+        return;
+    }
+    play();
+}
+
 void RemoteMediaNetStream::close() {
+    m_playing.clear();
     if (m_stream) {
         IncomingStream* stream = std::exchange(m_stream, nullptr);
         stream->disconnect(this);
@@ -100,6 +116,15 @@ void RemoteMediaNetStream::dispose() {
     m_connection = nullptr;
     m_stallTimer->disconnect(this);
     m_disposed = true;
+    setStalled(false);
+    emit disposed();
+}
+
+void RemoteMediaNetStream::setStalled(bool stalled) {
+    if (stalled == m_stalled)
+        return;
+    m_stalled = stalled;
+    emit stalledChanged();
 }
 
 void RemoteMediaNetStream::applyVolume() {
@@ -129,18 +154,24 @@ void RemoteMediaNetStream::stopStallCheck() {
 }
 
 void RemoteMediaNetStream::onStallTick() {
-    if (!m_connection || !m_stream || !m_client || !m_client->isSpeak())
+    // A picture that stops is as frozen as a voice: a camera is watched whether he speaks or not.
+    const bool watched = m_client && (m_client->isSpeak() || m_client->video());
+    if (!m_connection || !m_stream || !watched) {
+        setStalled(false);
         return;
-    const double time = m_stream->time();
+    }
+    const double time = m_client->video() ? m_stream->videoTime() : m_stream->time();
     if (time == m_lastTime) {
         qCCritical(lcRemoteMediaNetStream).noquote()
             << "Stall detected. client=" + m_client->nicknameCensored() + ", name=" + streamName();
+        setStalled(true);
         if (++m_stallCount > 3) {
             m_stallCount = 0;
             play();
         }
     } else {
         m_stallCount = 0;
+        setStalled(false);
     }
     m_lastTime = time;
     if (!m_stallTimer->isActive() && !m_disposed)

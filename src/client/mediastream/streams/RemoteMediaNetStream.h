@@ -14,12 +14,14 @@ class IncomingStream;
 class Timer;
 
 /// One publisher's stream played by the local user: a room member's public stream ("brivo-" + his
-/// far id) or a voice partner's private one ("brivo-" + far id + "-" + the local id). It can be
-/// paused locally, restarts itself after four stalled seconds while its user speaks, follows the
-/// command connection, and once disposed is never used again.
+/// far id) or a voice partner's private one ("brivo-" + far id + "-" + the local id). Its sound can
+/// be muted locally (the pictures go on); it restarts itself after four stalled seconds while its
+/// user speaks or shows his camera, follows the command connection, and once disposed is never
+/// used again.
 class RemoteMediaNetStream : public QObject, public RemoteStreamControl {
     Q_OBJECT
     Q_PROPERTY(brivo::IncomingStream* netStream READ netStream NOTIFY netStreamChanged)
+    Q_PROPERTY(bool stalled READ isStalled NOTIFY stalledChanged)
 public:
     RemoteMediaNetStream(const QSharedPointer<ChatClient>& client, bool isPrivate, QObject* parent = nullptr);
     ~RemoteMediaNetStream() override;
@@ -34,15 +36,27 @@ public:
     void mute(bool muted) override;
     /// Plays the stream from scratch when it may: closes the current one first.
     void play();
+    /// Plays unless the stream already plays under the name the client now has: a second turn-on
+    /// (microphone and camera share the stream) leaves a running picture alone.
+    void playIfNeeded();
     void close();
     void dispose();
+    /// The publisher left (room, session, moderation) or switched everything off: views close.
+    void markDeparted() { m_departed = true; }
+    bool isDeparted() const { return m_departed; }
+    /// The connection to play on from now; the manager hands it over before powering on.
+    void setConnection(CommandConnection* connection) { m_connection = connection; }
 
     IncomingStream* netStream() const { return m_stream; }
     bool isDisposed() const { return m_disposed; }
     int stallCount() const { return m_stallCount; }
+    /// The stream is said to play but its picture (or, without camera, its sound) stopped.
+    bool isStalled() const { return m_stalled; }
 
 signals:
     void netStreamChanged();
+    void stalledChanged();
+    void disposed();
 
 private:
     void onStatus(const QString& code);
@@ -51,6 +65,8 @@ private:
     void onStallTick();
     void startStallCheck();
     void stopStallCheck();
+    void setStalled(bool stalled);
+    void applyMute();
 
     QSharedPointer<ChatClient> m_client;
     bool m_private;
@@ -61,6 +77,9 @@ private:
     int m_stallCount = 0;
     Timer* m_stallTimer;
     bool m_disposed = false;
+    bool m_departed = false;
+    bool m_stalled = false;
+    QString m_playing; ///< the name the current underlying stream plays
 };
 
 } // namespace brivo

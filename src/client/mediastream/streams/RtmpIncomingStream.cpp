@@ -35,6 +35,8 @@ RtmpIncomingStream::RtmpIncomingStream(rtmp::NetConnection* connection, QObject*
             [this](const rtmp::NetStatus& status) { emit netStatus(status.code); });
     connect(m_stream, &rtmp::NetStream::audioReceived, m_player, &media::RemoteMediaPlayer::pushAudio);
     connect(m_stream, &rtmp::NetStream::videoReceived, m_player, &media::RemoteMediaPlayer::pushVideo);
+    connect(m_stream, &rtmp::NetStream::videoReceived, this,
+            [this](quint32 ts, const QByteArray&) { m_lastVideoMs = ts; });
 }
 
 RtmpIncomingStream::~RtmpIncomingStream() {
@@ -49,6 +51,12 @@ void RtmpIncomingStream::play(const QString& name) {
 void RtmpIncomingStream::pause(bool paused) {
     if (m_stream)
         m_stream->pause(paused);
+}
+
+void RtmpIncomingStream::setAudioMuted(bool muted) {
+    m_player->setAudioMuted(muted);
+    if (m_stream)
+        m_stream->receiveAudio(!muted); // and the server need not send it
 }
 
 void RtmpIncomingStream::close() {

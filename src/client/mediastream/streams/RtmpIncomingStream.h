@@ -25,11 +25,14 @@ public:
     void pause(bool paused) override;
     void close() override;
     double time() const override;
+    double videoTime() const override { return m_lastVideoMs / 1000.0; }
+    void setAudioMuted(bool muted) override;
     media::RemoteMediaPlayer* player() const override { return m_player; }
 
 private:
     QPointer<rtmp::NetStream> m_stream;
     media::RemoteMediaPlayer* m_player;
+    quint32 m_lastVideoMs = 0;
 };
 
 } // namespace brivo

@@ -66,8 +66,9 @@ void SendMediaNetStream::setUp(CommandConnection* connection) {
         m_stream->attachCamera(m_camera);
     if (m_microphone)
         m_stream->attachMicrophone(m_microphone);
-    if (m_camera || m_microphone)
-        publish();
+    // A switch turned on while disconnected left its callback waiting: it runs on this publish.
+    if (m_camera || m_microphone || m_callback)
+        publish(std::exchange(m_callback, {}));
 }
 
 void SendMediaNetStream::publish(Callback callback) {

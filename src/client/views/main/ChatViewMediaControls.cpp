@@ -7,6 +7,7 @@
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/OutputVolume.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
@@ -42,6 +43,41 @@ ChatViewMediaControls::ChatViewMediaControls(QObject* parent)
     m_mics = devices->microphoneNames();
     m_camIndex = storedIndex(QStringLiteral("camIndex"), int(m_cameras.size()));
     m_micIndex = storedIndex(QStringLiteral("micIndex"), int(m_mics.size()));
+    connect(Options::getInstance(), &Options::isMutedChanged, this, &ChatViewMediaControls::allMutedChanged);
+    connect(CameraManager::getInstance(), &CameraManager::cameraChanged, this,
+            &ChatViewMediaControls::onCameraChanged);
+    // A new session after a cut starts with webcam and microphone off on the server: the
+    // switches the user left on are announced again once the room is entered.
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, [this] { m_returning = true; });
+    connect(RoomsManager::getInstance(), &RoomsManager::firstRoom, this, [this] {
+        if (std::exchange(m_returning, false))
+            restoreAfterReturn();
+    });
+}
+
+bool ChatViewMediaControls::allMuted() const {
+    return Options::getInstance()->isMuted();
+}
+
+void ChatViewMediaControls::restoreAfterReturn() {
+    if (m_cameraOn) {
+        QPointer<ChatViewMediaControls> self(this);
+        MediaStreamManager::getInstance()->publishPublicStream([self] {
+            if (!self || !self->m_cameraOn)
+                return;
+            CameraManager::getInstance()->turnOnCamera();
+            if (!self->m_videoEnabled) {
+                self->m_videoEnabled = true;
+                emit self->videoEnabledChanged();
+                self->showOwnCamera();
+            }
+        });
+    }
+    if (m_voiceOn) {
+        MediaManager::getInstance()->openAudioPublic();
+        MicrophoneManager::getInstance()->turnOnMic();
+    }
 }
 
 ChatViewMediaControls::~ChatViewMediaControls() = default;
@@ -49,6 +85,8 @@ ChatViewMediaControls::~ChatViewMediaControls() = default;
 void ChatViewMediaControls::setState(const QString& state) {
     if (state == m_state)
         return;
+    if (m_state == QLatin1String("settings"))
+        dropPreview(); // the panel's preview holds the camera only while the panel shows
     m_state = state;
     emit stateChanged();
 }
@@ -91,33 +129,46 @@ void ChatViewMediaControls::setTalking(bool on) {
 }
 
 VideoView* ChatViewMediaControls::makeCameraView(const QString& title) {
-    media::Camera* camera = CameraManager::getInstance()->camera();
     auto* view = new VideoView;
     view->setTitle(title);
-    if (camera) {
-        // The preview's own size; the camera is shared, so this is a request, not an order.
-        CameraManager::getInstance()->requestPreviewMode(VideoView::kDefaultVideoWidth,
-                                                         VideoView::kDefaultVideoHeight, 15);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        QPointer<media::Camera> cam(camera);
-        view->setLocalSource(
-            camera,
-            [cam, view, connection](QVideoSink* sink) {
-                if (!cam)
-                    return;
-                cam->acquire(view);
-                *connection = QObject::connect(cam, &media::Camera::frameCaptured, sink,
-                                               [sink](const media::CaptureFrame& f) {
-                                                   media::showI420(sink, f.width, f.height, f.y());
-                                               });
-            },
-            [cam, view, connection](QVideoSink*) {
-                QObject::disconnect(*connection);
-                if (cam)
-                    cam->release(view);
-            });
-    }
+    showCamera(view);
     return view;
+}
+
+void ChatViewMediaControls::showCamera(VideoView* view) {
+    media::Camera* camera = CameraManager::getInstance()->camera();
+    if (!camera) {
+        view->setLocalSource(nullptr, {}, {});
+        return;
+    }
+    // The preview's own size; the camera is shared, so this is a request, not an order.
+    CameraManager::getInstance()->requestPreviewMode(VideoView::kDefaultVideoWidth,
+                                                     VideoView::kDefaultVideoHeight, 15);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    QPointer<media::Camera> cam(camera);
+    view->setLocalSource(
+        camera,
+        [cam, view, connection](QVideoSink* sink) {
+            if (!cam)
+                return;
+            cam->acquire(view);
+            *connection = QObject::connect(
+                cam, &media::Camera::frameCaptured, sink,
+                [sink](const media::CaptureFrame& f) { media::showI420(sink, f.width, f.height, f.y()); });
+        },
+        [cam, view, connection](QVideoSink*) {
+            QObject::disconnect(*connection);
+            if (cam)
+                cam->release(view);
+        });
+}
+
+void ChatViewMediaControls::onCameraChanged() {
+    // Every view of the own camera shows the camera now chosen.
+    if (VideoView* own = RemoteVideoManager::getInstance()->getVideo(kOwnCamera))
+        showCamera(own);
+    if (m_preview)
+        showCamera(m_preview);
 }
 
 void ChatViewMediaControls::showOwnCamera() {
@@ -215,21 +266,20 @@ void ChatViewMediaControls::openSettings() {
     setState(QStringLiteral("settings"));
 }
 
+void ChatViewMediaControls::dropPreview() {
+    if (!m_preview)
+        return;
+    m_preview->setVideoSink(nullptr);
+    m_preview->deleteLater();
+    m_preview = nullptr;
+    emit previewChanged();
+}
+
 void ChatViewMediaControls::selectCamera(int index) {
     if (index < 0 || index >= m_cameras.size())
         return;
     m_camIndex = index;
     CameraManager::getInstance()->setCamera(index);
-    if (m_preview) {
-        // The preview follows the camera now chosen.
-        QVideoSink* sink = m_preview->videoSink();
-        m_preview->deleteLater();
-        m_preview = makeCameraView(QStringLiteral("videoView"));
-        m_preview->setParent(this);
-        m_preview->setShowCloseButton(false);
-        m_preview->setVideoSink(sink);
-        emit previewChanged();
-    }
     emit devicesChanged();
 }
 

@@ -32,6 +32,8 @@ class ChatViewMediaControls : public QObject {
     Q_PROPERTY(int selectedCamIndex READ selectedCamIndex WRITE selectCamera NOTIFY devicesChanged)
     Q_PROPERTY(int selectedMicIndex READ selectedMicIndex WRITE selectMicrophone NOTIFY devicesChanged)
     Q_PROPERTY(brivo::VideoView* previewView READ previewView NOTIFY previewChanged)
+    /// Mute all is on: the two mute buttons show it.
+    Q_PROPERTY(bool allMuted READ allMuted NOTIFY allMutedChanged)
 public:
     explicit ChatViewMediaControls(QObject* parent = nullptr);
     ~ChatViewMediaControls() override;
@@ -44,6 +46,7 @@ public:
     bool videoEnabled() const { return m_videoEnabled; }
     bool cameraOn() const { return m_cameraOn; }
     bool voiceOn() const { return m_voiceOn; }
+    bool allMuted() const;
     bool audioHandsfree() const { return m_handsfree; }
     bool talking() const { return m_talking; }
     int speakerLevel() const { return m_speakerLevel; }
@@ -84,12 +87,18 @@ signals:
     void levelsChanged();
     void devicesChanged();
     void previewChanged();
+    void allMutedChanged();
 
 private:
     void setState(const QString& state);
     void setAudioEnabled(bool on);
     void setTalking(bool on);
     void showOwnCamera();
+    /// After a reconnection: the switches that are on are announced again to the new session.
+    void restoreAfterReturn();
+    void dropPreview();
+    void showCamera(VideoView* view);
+    void onCameraChanged();
     void onBannedAudio(ServerEvent& e);
     void onBannedAudioExpired(ServerEvent& e);
     VideoView* makeCameraView(const QString& title);
@@ -105,6 +114,7 @@ private:
     bool m_handsfree = false;
     bool m_talking = false;
     bool m_areaCreated = false;
+    bool m_returning = false; ///< the connection was lost since the last room entry
     int m_speakerLevel = 10;
     int m_micLevel = 5;
     QStringList m_cameras, m_mics;

@@ -1,5 +1,6 @@
 #include "views/renderers/OnlineUserMicrophone.h"
 
+#include "chat/client/Options.h"
 #include "chat/client/models/ChatClient.h"
 
 namespace brivo {
@@ -16,7 +17,9 @@ Icons& icons() {
 } // namespace
 
 OnlineUserMicrophone::OnlineUserMicrophone(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    connect(Options::getInstance(), &Options::isMutedChanged, this, &OnlineUserMicrophone::stateChanged);
+}
 
 void OnlineUserMicrophone::setServerIcons(const QString& open, const QString& close, const QString& speak) {
     icons() = {open, close, speak};
@@ -44,6 +47,9 @@ void OnlineUserMicrophone::setChatClient(QObject* client) {
 QString OnlineUserMicrophone::state() const {
     if (!m_client)
         return {};
+    // A user the local user muted shows so, also while he speaks: his sound is not heard here.
+    if (m_client->audio() && m_client->isPaused())
+        return QStringLiteral("micOff");
     if (m_client->micSpeak())
         return QStringLiteral("micSpeak");
     if (m_client->micOn())

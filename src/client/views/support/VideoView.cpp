@@ -2,8 +2,10 @@
 
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "media/RemoteMediaPlayer.h"
+#include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
+#include "util/TimeSource.h"
 
 #include <QVideoSink>
 
@@ -34,17 +36,90 @@ bool VideoView::hasSource() const {
     return m_stream || m_localSource;
 }
 
+IncomingStream* VideoView::shownStream() const {
+    return m_stream;
+}
+
+bool VideoView::isPaused() const {
+    return m_remote && m_remote->isStalled();
+}
+
 void VideoView::setNetStream(RemoteMediaNetStream* stream) {
-    detach();
+    const bool wasPaused = isPaused();
+    if (m_remote)
+        m_remote->disconnect(this);
+    m_remote = stream;
     m_localSource = nullptr;
-    m_stream = stream ? stream->netStream() : nullptr;
+    if (stream) {
+        if (!m_client)
+            m_client = stream->chatClient();
+        // Restarts (a stall, a new name after a reconnection) open a new underlying stream.
+        connect(stream, &RemoteMediaNetStream::netStreamChanged, this, &VideoView::followStream);
+        connect(stream, &RemoteMediaNetStream::stalledChanged, this, &VideoView::pausedChanged);
+        connect(stream, &RemoteMediaNetStream::disposed, this, &VideoView::onRemoteDisposed);
+    }
+    followStream();
+    if (wasPaused != isPaused())
+        emit pausedChanged();
+}
+
+void VideoView::followStream() {
+    IncomingStream* now = m_remote ? m_remote->netStream() : nullptr;
+    if (now == m_stream && (now || !m_remote))
+        return;
+    detach();
+    m_stream = now;
     attach();
     emit sourceChanged();
+}
+
+void VideoView::onRemoteDisposed() {
+    if (m_remote && m_remote->isDeparted()) {
+        setLeft(true);
+        close();
+        return;
+    }
+    // A cut connection ends his stream too; a new one of his comes with his return.
+    setLeft(true);
+    if (!m_returnWait) {
+        m_returnWait = TimeSource::instance()->createTimer(this);
+        m_returnWait->setInterval(250);
+        connect(m_returnWait, &Timer::timeout, this, &VideoView::lookForReturn);
+    }
+    m_waitedMs = 0;
+    m_returnWait->start();
+}
+
+void VideoView::lookForReturn() {
+    StreamControl* streams = StreamControl::instance();
+    if (streams && m_client && streams->isPublicRemoteStreamCreated(m_client)) {
+        if (auto* back = dynamic_cast<RemoteMediaNetStream*>(streams->getPublicRemoteMediaStream(m_client))) {
+            m_returnWait->stop();
+            setNetStream(back);
+            setLeft(false);
+            return;
+        }
+    }
+    m_waitedMs += m_returnWait->interval();
+    if (m_waitedMs >= kReturnWaitMs) {
+        m_returnWait->stop();
+        close();
+    }
+}
+
+void VideoView::setLeft(bool left) {
+    if (left == m_left)
+        return;
+    m_left = left;
+    emit leftChanged();
 }
 
 void VideoView::setLocalSource(QObject* source, std::function<void(QVideoSink*)> attachSink,
                                std::function<void(QVideoSink*)> detachSink) {
     detach();
+    if (m_remote)
+        m_remote->disconnect(this);
+    m_remote = nullptr;
     m_stream = nullptr;
     m_localSource = source;
     m_attachLocal = source ? std::move(attachSink) : nullptr;
@@ -97,6 +172,8 @@ QPointF VideoView::moveOffset(const QPointF& pointer, qreal width, qreal height)
 }
 
 void VideoView::close() {
+    if (m_returnWait)
+        m_returnWait->stop();
     m_followOrientation = false;
     RemoteVideoManager::getInstance()->requestRemoveVideo(m_title);
 }

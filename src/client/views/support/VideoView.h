@@ -14,10 +14,12 @@ namespace brivo {
 class ChatClient;
 class IncomingStream;
 class RemoteMediaNetStream;
+class Timer;
 
 /// A small movable window showing the own camera or a remote user's incoming public stream. The
-/// QML side hands in the sink of its video surface; the view feeds it. Only the underlying
-/// stream of the moment setNetStream was called is shown: later restarts are not followed.
+/// QML side hands in the sink of its video surface; the view feeds it. It follows the stream
+/// through restarts, and through a new stream of the same user after a cut; a stalled picture
+/// shows as paused, and a publisher who left closes the window.
 class VideoView : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -26,9 +28,13 @@ class VideoView : public QObject {
     Q_PROPERTY(int videoRotation READ videoRotation NOTIFY videoRotationChanged)
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(bool hasSource READ hasSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool left READ hasLeft NOTIFY leftChanged)
 public:
     static constexpr int kDefaultVideoWidth = 50;
     static constexpr int kDefaultVideoHeight = 50;
+    /// How long a window waits for a publisher whose stream ended without his leaving.
+    static constexpr int kReturnWaitMs = 10000;
 
     explicit VideoView(QObject* parent = nullptr);
     ~VideoView() override;
@@ -46,6 +52,12 @@ public:
     void setLocalSource(QObject* source, std::function<void(QVideoSink*)> attach,
                         std::function<void(QVideoSink*)> detach);
     bool hasSource() const;
+    /// The underlying stream shown now (none for the own camera).
+    IncomingStream* shownStream() const;
+    /// The stream is said to play but no picture comes.
+    bool isPaused() const;
+    /// The publisher's stream ended; the window closes unless he is back soon.
+    bool hasLeft() const { return m_left; }
 
     QVideoSink* videoSink() const { return m_sink; }
     void setVideoSink(QVideoSink* sink);
@@ -65,15 +77,25 @@ signals:
     void videoRotationChanged();
     void videoSinkChanged();
     void sourceChanged();
+    void pausedChanged();
+    void leftChanged();
 
 private:
     void attach();
     void detach();
+    void followStream();
+    void onRemoteDisposed();
+    void lookForReturn();
+    void setLeft(bool left);
 
     QString m_title = QStringLiteral("VideoView");
     bool m_showCloseButton = true;
     QSharedPointer<ChatClient> m_client;
+    QPointer<RemoteMediaNetStream> m_remote;
     QPointer<IncomingStream> m_stream;
+    Timer* m_returnWait = nullptr;
+    int m_waitedMs = 0;
+    bool m_left = false;
     QPointer<QObject> m_localSource;
     std::function<void(QVideoSink*)> m_attachLocal, m_detachLocal;
     QPointer<QVideoSink> m_sink;
