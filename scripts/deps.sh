@@ -15,6 +15,7 @@ libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavformat-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 librtmp-dev rtmpdump ffmpeg nginx libnginx-mod-rtmp
 fonts-dejavu-core libicu-dev
+desktop-file-utils appstream lintian dpkg-dev qt6-tools-dev qt6-l10n-tools
 "
 
 missing=""

@@ -4,9 +4,11 @@
 #include "server/storage/PasswordHash.h"
 #include "server/storage/StorageLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -155,7 +157,16 @@ bool copyFolder(const QString& from, const QString& to) {
 
 QString DemoSeeder::defaultAssetsDir() {
     const QString fromEnv = qEnvironmentVariable("BRIVO_ASSETS_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(BRIVO_ASSETS_DIR_DEFAULT) : fromEnv;
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    // An installed server keeps them under its prefix's data folder.
+    if (QCoreApplication::instance()) {
+        const QString installed =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(BRIVO_ASSETS_DIR_INSTALLED));
+        if (QFileInfo(installed).isDir())
+            return QDir::cleanPath(installed);
+    }
+    return QStringLiteral(BRIVO_ASSETS_DIR_DEFAULT);
 }
 
 bool DemoSeeder::installAssets(const QString& assetsDir, const QString& dataDir) {

@@ -12,12 +12,13 @@ using namespace brivo::amf;
 
 namespace {
 
-int usage() {
+/// Asked for (--help) it goes to standard output and succeeds; after a wrong call it is an error.
+int usage(bool asked = false) {
     std::fputs("usage: brivo-amf decode --amf0|--amf3 [--compact] FILE\n"
                "       brivo-amf encode --amf0|--amf3 JSON_FILE OUT\n"
                "FILE and JSON_FILE may be - for standard input, OUT - for standard output.\n",
-               stderr);
-    return 2;
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 bool readInput(const QString& path, QByteArray& data) {
@@ -52,6 +53,8 @@ bool writeOutput(const QString& path, const QByteArray& data) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))
+        return usage(true);
     bool compact = args.removeAll(QStringLiteral("--compact")) > 0;
     if (args.size() < 3)
         return usage();
