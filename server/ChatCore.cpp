@@ -2,6 +2,7 @@
 
 #include "protocol/ServerEventTypes.h"
 #include "rtmp/LogThrottle.h"
+#include "server/CountryLookup.h"
 #include "server/NameRules.h"
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
@@ -86,6 +87,47 @@ std::optional<CallResult> ChatCore::messageRateRefusal(Session& s) {
     }
     s.messageTokens = tokens - 1;
     return std::nullopt;
+}
+
+std::optional<CallResult> ChatCore::userMessageLimitRefusal(Session& s) {
+    const int perMinute = site().userMessagesPerMinute;
+    if (perMinute <= 0)
+        return std::nullopt;
+    const qint64 t = now().toMSecsSinceEpoch();
+    auto& sent = s.sentMessagesMs;
+    while (!sent.empty() && (sent.front() <= t - 60000 || sent.size() > size_t(perMinute)))
+        sent.pop_front();
+    if (sent.size() >= size_t(perMinute)) {
+        noteRefusal(QStringLiteral("user message limit"),
+                    QStringLiteral("user %1 reached the site's message limit").arg(s.userId));
+        return CallResult::refuse(
+            QStringLiteral("You may send at most %1 messages a minute. Wait a moment.").arg(perMinute));
+    }
+    sent.push_back(t);
+    return std::nullopt;
+}
+
+const SiteRules& ChatCore::site() const {
+    if (!m_site)
+        m_site = SiteRules::read(m_store.options());
+    return *m_site;
+}
+
+void ChatCore::siteOptionsChanged() {
+    m_site.reset();
+    m_countries.reset();
+    // Names and status texts are censored as they are read: everyone online gets the new list.
+    for (Session* s : m_sessions.all())
+        refreshSession(s);
+}
+
+QString ChatCore::countryOf(const QString& address) const {
+    if (!m_countries) {
+        const QString file = m_store.options().text(QLatin1String(SiteRuleKey::CountryDatabase)).trimmed();
+        m_countries =
+            file.isEmpty() ? std::make_unique<CountryLookup>() : std::make_unique<CountryLookup>(file, file);
+    }
+    return m_countries->countryOf(address);
 }
 
 void ChatCore::noteRefusal(const QString& key, const QString& line) {
@@ -185,6 +227,7 @@ void ChatCore::refreshSession(Session* s) {
         s->loginCensored = row->value("loginCensored").toString();
         if (s->loginCensored.isEmpty())
             s->loginCensored = s->login;
+        s->loginCensored = site().badWords.censorText(s->loginCensored);
         s->groupId = row->value("group_id").toLongLong();
         s->status = row->value("status").toString();
         const bool visible = row->value("visible", 1).toInt() != 0;
@@ -223,8 +266,8 @@ Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
         {"login", Value::string(s.login)},
         {"loginCensored", Value::string(s.loginCensored)},
         {"address", Value::string(withAddress ? s.address : QString())},
-        {"country_name", Value::string(QString())},
-        {"status", Value::string(s.status)},
+        {"country_name", Value::string(site().countryFromIp ? s.country : QString())},
+        {"status", Value::string(site().badWords.censorText(s.status))},
         {"visible", Value::integer(s.visible ? 1 : 0)},
         {"group_name", textOr(s.row.value("group_name"))},
         {"profile", textOr(s.row.value("profile"))},
@@ -255,6 +298,7 @@ Value ChatCore::storedClientRecord(Id userId) const {
     offline.loginCensored = row->value("loginCensored").toString();
     if (offline.loginCensored.isEmpty())
         offline.loginCensored = offline.login;
+    offline.loginCensored = site().badWords.censorText(offline.loginCensored);
     offline.status = row->value("status").toString();
     offline.visible = row->value("visible", 1).toInt() != 0;
     return clientRecord(offline);
@@ -609,6 +653,7 @@ Session* ChatCore::startSession(const CallContext& context, Id userId, double ti
     m_awaitingLogin.remove(context.connectionId);
     Session* s = m_sessions.create(static_cast<int>(userId), context.connectionId);
     s->address = context.address;
+    s->country = countryOf(context.address);
     s->timezoneOffset = timezoneOffset;
     refreshSession(s);
     if (s->audioBanUntil.isValid() || s->textBanUntil.isValid())

@@ -8,6 +8,7 @@
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
+#include "server/SiteRules.h"
 #include "storage/Id.h"
 
 #include <QDateTime>
@@ -15,6 +16,8 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace brivo::rtmp {
 class LogThrottle;
@@ -23,6 +26,7 @@ class LogThrottle;
 namespace brivo::server {
 
 class ChatStore;
+class CountryLookup;
 
 /// Who made a call.
 struct CallContext {
@@ -90,6 +94,16 @@ public:
     /// The refusal of one more message (room, private or global) from the session when it sends
     /// faster than the limit allows; nullopt when it may send.
     std::optional<CallResult> messageRateRefusal(Session& session);
+    /// The refusal of one more room or private message past the site's per-user limit (the
+    /// option "user_message_limit" a minute, when enabled); nullopt when it may send. A refused
+    /// message does not count.
+    std::optional<CallResult> userMessageLimitRefusal(Session& session);
+    /// The site options the server acts on (bad words, countries, the message limit).
+    const SiteRules& site() const;
+    /// Options changed: the rules are read again (and the country database reopened).
+    void siteOptionsChanged();
+    /// The country of a network address ("unknown" for local ones or without a database).
+    QString countryOf(const QString& address) const;
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
     /// A refused member login (wrong password, login limits): logged as noteRefusal does and
@@ -232,6 +246,8 @@ private:
     int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;
     QString m_webBase;
+    mutable std::optional<SiteRules> m_site;
+    mutable std::unique_ptr<CountryLookup> m_countries;
 };
 
 /// Registration of each family's handlers (one file per family).

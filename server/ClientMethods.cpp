@@ -44,6 +44,12 @@ std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const 
     return std::nullopt;
 }
 
+/// Members of a group without the right to use the chat may not log in.
+bool groupMayUseChat(ChatCore& core, qint64 groupId) {
+    return (core.groupPermissions(groupId) & AllowUseChat) != 0;
+}
+const char* const kNoChatForGroup = "Your group may not use the chat.";
+
 qint64 groupIdByName(ChatCore& core, const char* name, qint64 fallback) {
     const auto g = core.store().groups().byName(QString::fromLatin1(name));
     return g ? g->value("id").toLongLong() : fallback;
@@ -98,6 +104,8 @@ void registerClientMethods(ChatCore& core) {
                                       !row->value("verified").toBool())
                                       return reply(loginRefused(
                                           QStringLiteral("Please confirm your e-mail address first.")));
+                                  if (row && !groupMayUseChat(*c, row->value("group_id").toLongLong()))
+                                      return reply(loginRefused(QLatin1String(kNoChatForGroup)));
                                   reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
                               });
         });
@@ -127,13 +135,15 @@ void registerClientMethods(ChatCore& core) {
             return loginRefused(bannedMessage(*ban));
         if (auto ban = c->store().bans().activeForFormerLogin(nick, BanKind::Login, c->now()))
             return loginRefused(bannedMessage(*ban));
+        const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
+        if (!groupMayUseChat(*c, guests))
+            return loginRefused(QLatin1String(kNoChatForGroup));
         if (returning && existing && existing->value("id").toLongLong() == *returning)
             return loginAccepted(*c->startSession(ctx, *returning, a.number(1)));
         // Otherwise guests get a fresh account each time; the earlier one of that name goes.
         c->releaseGuestName(nick);
         if (existing)
             users.removeGuest(existing->value("id").toLongLong());
-        const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
         const auto id = users.create(nick, QString(), QString(), guests, true, c->now());
         if (!id) // the name was checked above: the store failed
             return loginRefused(
@@ -322,7 +332,8 @@ void registerClientMethods(ChatCore& core) {
         s->status = status;
         c->store().users().setStatus(s->userId, status);
         s->row.insert("status", status);
-        c->events().toAll(Ev::NOTIFICATION_USER_STATUS_CHANGED, Value::string(status), s->userId, s->userId);
+        c->events().toAll(Ev::NOTIFICATION_USER_STATUS_CHANGED,
+                          Value::string(c->site().badWords.censorText(status)), s->userId, s->userId);
         return CallResult::of(Value::boolean(true));
     });
 

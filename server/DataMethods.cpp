@@ -133,7 +133,10 @@ void registerDataMethods(ChatCore& core) {
         }
         auto& options = c->store().options();
         const int stored = options.setKnown(values);
+        if (!values.isEmpty() && stored == 0)
+            return CallResult::refuse(QStringLiteral("The options could not be saved. Try again later."));
         qCInfo(lcChatCore) << "user" << s->userId << "changed" << stored << "options";
+        c->siteOptionsChanged();
         if (values.contains(OptionKey::KeepAliveSeconds))
             c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
         const QVariantMap changed = options.publicValues(values.keys());
@@ -183,8 +186,9 @@ void registerDataMethods(ChatCore& core) {
         if (auto refusal = c->messageRateRefusal(*s))
             return *refusal;
         // The name shown is the sender's own, not the one the call carries.
-        const Value body = Value::object(
-            {{"nickname", Value::string(s->loginCensored)}, {"message", Value::string(message)}});
+        const Value body =
+            Value::object({{"nickname", Value::string(s->loginCensored)},
+                           {"message", Value::string(c->site().badWords.censorMarkup(message))}});
         c->events().toAll(Ev::MESSAGE_GLOBAL_PRIVATE, body, s->userId, 0);
         qCInfo(lcChatCore) << "user" << s->userId << "sent a global message";
         return CallResult::of(Value::boolean(true));

@@ -172,6 +172,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         Session* s = c->sessionOf(ctx);
         if (!s || s->userId != a.id(0) || !isJsonObject(a.text(1)))
             return refusedCall();
+        if (!(c->groupPermissions(s->groupId) & AllowChangeSettings))
+            return CallResult::refuse(QStringLiteral("Your group may not change its settings."));
         c->store().users().setSettings(s->userId, a.text(1));
         s->row.insert("settings", a.text(1));
         c->events().toAll(Ev::NOTIFICATION_USER_SETTINGS_CHANGED, Value::string(a.text(1)), s->userId,

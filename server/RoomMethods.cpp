@@ -197,8 +197,8 @@ void registerRoomMethods(ChatCore& core) {
 
     core.addMethod(Room::SEND_MESSAGE, "sis", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, -1);
-        const QString text = a.text(2);
-        if (!s || !s->roomId || s->roomId != a.id(1) || text.isEmpty() || text.size() > kMaxMessageChars)
+        const QString sent = a.text(2);
+        if (!s || !s->roomId || s->roomId != a.id(1) || sent.isEmpty() || sent.size() > kMaxMessageChars)
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));
@@ -206,6 +206,9 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("The group may not send messages."));
         if (auto refusal = c->messageRateRefusal(*s))
             return *refusal;
+        if (auto refusal = c->userMessageLimitRefusal(*s))
+            return *refusal;
+        const QString text = c->site().badWords.censorMarkup(sent);
         // Nothing is confirmed or delivered that was not stored.
         if (!c->store().messages().append(s->roomId, s->userId, s->loginCensored, text, c->now(),
                                           keepPerRoom(*c)))
@@ -226,7 +229,10 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Gagged."));
         if (auto refusal = c->messageRateRefusal(*s))
             return *refusal;
-        c->events().toUser(static_cast<int>(to), Ev::MESSAGE_PRIVATE, Value::string(text), s->userId);
+        if (auto refusal = c->userMessageLimitRefusal(*s))
+            return *refusal;
+        c->events().toUser(static_cast<int>(to), Ev::MESSAGE_PRIVATE,
+                           Value::string(c->site().badWords.censorMarkup(text)), s->userId);
         return CallResult::of(Value::boolean(true));
     });
 

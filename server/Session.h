@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
+#include <deque>
 
 namespace brivo::server {
 
@@ -35,6 +36,8 @@ struct Session {
     // Message rate: tokens left and when they were counted (ms of the server clock).
     double messageTokens = -1; ///< -1: not counted yet (a full bucket)
     qint64 messageTokensAtMs = 0;
+    std::deque<qint64> sentMessagesMs; ///< room and private messages of the last minute (site limit)
+    QString country;                   ///< of the address, found at login
     QVariantMap row; ///< the user's stored fields (UserStore row), refreshed on every change
     // Active bans, kept here so records need no look-ups; an end in the past means none.
     QDateTime audioBanSince, audioBanUntil, videoBanUntil, textBanUntil;

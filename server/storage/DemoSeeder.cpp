@@ -38,7 +38,8 @@ const DemoGroup kGroups[] = {
      TabProfile | TabSettings | TabUsers | TabBannedIp | TabChangePassword | TabLogs},
     {DemoSeeder::kMembers, "Members", "339933", "group-member.png", kChatBasics | AllowChangeSettings,
      TabProfile | TabSettings | TabChangePassword},
-    {DemoSeeder::kGuests, "Guests", "888888", "group-guest.png", kChatBasics, TabSettings},
+    {DemoSeeder::kGuests, "Guests", "888888", "group-guest.png", kChatBasics | AllowChangeSettings,
+     TabSettings},
 };
 
 struct DemoAccount {

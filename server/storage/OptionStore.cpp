@@ -61,6 +61,8 @@ const QList<OptionStore::Default>& OptionStore::defaults() {
         {"adverts", "[]", true},
         // Server only.
         {"upload_max_bytes", "5242880", false},
+        // A country database file in the legacy binary format; empty: the system's (geoip-database).
+        {"country_database", "", false},
         {"last_messages_per_room", "20", false},
         {"keepalive_seconds", "30", false},
         // Bans of members also keep out the address they came from (guests' bans always do).

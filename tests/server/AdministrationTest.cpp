@@ -4,6 +4,7 @@
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
 #include "server/storage/DemoSeeder.h"
+#include "server/storage/GroupStore.h"
 
 #include <QCryptographicHash>
 
@@ -94,10 +95,12 @@ TEST_F(AdministrationTest, OptionsReachEveryoneAndPrivateOnesOnlyTheirScreensTab
 TEST_F(AdministrationTest, GroupChangesAreAnnouncedAndRead) {
     TestChatClient* admin = member("admin");
     TestChatClient* watcher = guest("Watcher");
+    // Kick, ban and room moves, and the chat itself (without it members could not log in).
+    const int bits = 8195 | brivo::server::AllowUseChat;
     ASSERT_TRUE(
-        admin->call(G::SET_GROUP_PERMISSIONS, {Value::number(DemoSeeder::kMembers), Value::number(8195)}).ok);
+        admin->call(G::SET_GROUP_PERMISSIONS, {Value::number(DemoSeeder::kMembers), Value::number(bits)}).ok);
     ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_GROUPS_CHANGED));
-    EXPECT_EQ(groupRecord(watcher, DemoSeeder::kMembers).value("permissions").toInt(), 8195);
+    EXPECT_EQ(groupRecord(watcher, DemoSeeder::kMembers).value("permissions").toInt(), bits);
 
     ASSERT_TRUE(admin
                     ->call(G::SET_RULED_GROUPS_IDS, {Value::number(DemoSeeder::kMembers),
