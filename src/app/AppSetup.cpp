@@ -1,5 +1,6 @@
 #include "AppSetup.h"
 
+#include "AppLanguage.h"
 #include "SystemLookWatcher.h"
 
 #include "chat/client/managers/OutputVolume.h"
@@ -23,6 +24,7 @@ void setup(QGuiApplication& app) {
     if (!app.findChild<SystemLookWatcher*>(QString(), Qt::FindDirectChildrenOnly))
         new SystemLookWatcher(app);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppLanguage::instance()->apply();
 
     auto* mixer = media::AudioMixer::instance();
     SoundsManager::getInstance()->setOutput(&media::SoundClips::prepareMp3,
@@ -39,6 +41,7 @@ bool loadMain(QQmlApplicationEngine& engine) {
     // The module's qmldir sits at qrc:/Brivo; without it on the import path "import Brivo" would
     // not see the module's QML singletons.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    AppLanguage::instance()->attach(&engine);
     engine.load(QUrl(QStringLiteral("qrc:/Brivo/qml/Main.qml")));
     return !engine.rootObjects().isEmpty();
 }

@@ -98,6 +98,7 @@ set -e
 [ "$rc" -eq 124 ] || { cat "$WORK/client.log"; fail "the installed client exited ($rc) before it was stopped"; }
 grep -q 'connected to "rtmp://127.0.0.1:'"$RTMP_PORT"'/brivo"' "$WORK/client.log" ||
     { cat "$WORK/client.log"; fail "the installed client did not connect to the installed server"; }
+grep -q 'screens in "fr"' "$WORK/client.log" || { cat "$WORK/client.log"; fail "the installed client did not start in the system's language"; }
 if grep -E 'qrc:|QQmlApplicationEngine failed' "$WORK/client.log"; then
     fail "the installed client's screens report errors"
 fi

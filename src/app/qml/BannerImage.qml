@@ -17,7 +17,7 @@ Item {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         visible: image.status !== Image.Ready
-        text: "Brivo"
+        text: qsTr("Brivo")
         font.pixelSize: Theme.fontBanner
         font.bold: true
         color: Theme.brand

@@ -34,7 +34,7 @@ Pane {
             objectName: "callStatus"
             Layout.alignment: Qt.AlignHCenter
             color: Theme.textMuted
-            text: root.panelState === "waitingRemoteResponse" ? "Calling..."
+            text: root.panelState === "waitingRemoteResponse" ? qsTr("Calling...")
                 : root.panelState === "waitingLocalResponse" ? "Incoming voice call"
                 : root.panelState === "inProgress" ? "In call" : ""
         }
@@ -52,7 +52,7 @@ Pane {
             Button {
                 objectName: "acceptButton"
                 visible: root.panelState === "waitingLocalResponse"
-                text: "Accept"
+                text: qsTr("Accept")
                 highlighted: true
                 Accessible.name: text
                 onClicked: root.display.accept()
@@ -60,21 +60,21 @@ Pane {
             Button {
                 objectName: "dismissButton"
                 visible: root.panelState === "waitingLocalResponse"
-                text: "Dismiss"
+                text: qsTr("Dismiss")
                 Accessible.name: text
                 onClicked: root.display.dismiss()
             }
             Button {
                 objectName: "endCallButton"
                 visible: root.panelState === "waitingRemoteResponse" || root.panelState === "inProgress"
-                text: "End call"
+                text: qsTr("End call")
                 Accessible.name: text
                 onClicked: root.view.buttonEndCall()
             }
             Button {
                 objectName: "buttonShowChat"
                 visible: root.panelState !== "disabled"
-                text: "Show chat"
+                text: qsTr("Show chat")
                 flat: true
                 Accessible.name: text
                 onClicked: root.view.buttonShowChat()

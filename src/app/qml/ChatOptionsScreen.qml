@@ -17,42 +17,42 @@ ScrollView {
         width: root.availableWidth - 24
         spacing: 6
 
-        OptionCheck { objectName: "CBenableVoiceChat"; form: root.view; key: "voice"; text: "Voice chat" }
-        OptionCheck { objectName: "CBenableVideoChat"; form: root.view; key: "video"; text: "Video chat" }
+        OptionCheck { objectName: "CBenableVoiceChat"; form: root.view; key: "voice"; text: qsTr("Voice chat") }
+        OptionCheck { objectName: "CBenableVideoChat"; form: root.view; key: "video"; text: qsTr("Video chat") }
         OptionCheck {
             objectName: "CBglobalMessageLimit"; form: root.view; key: "isGlobalChatMessagesLimitEnabled"
-            text: "Limit the room text"
+            text: qsTr("Limit the room text")
         }
         OptionText {
             objectName: "TIglobalLimit"; form: root.view; key: "globalChatMessagesLimit"; numeric: true
-            label: "Messages kept in the room text"; Layout.fillWidth: true
+            label: qsTr("Messages kept in the room text"); Layout.fillWidth: true
         }
         OptionCheck {
             objectName: "CBprivateMessageLimit"; form: root.view; key: "isPrivateChatMessagesLimitEnabled"
-            text: "Limit private conversations"
+            text: qsTr("Limit private conversations")
         }
         OptionText {
             objectName: "TIprivateLimit"; form: root.view; key: "privateChatMessagesLimit"; numeric: true
-            label: "Messages kept in a private conversation"; Layout.fillWidth: true
+            label: qsTr("Messages kept in a private conversation"); Layout.fillWidth: true
         }
         OptionText {
             objectName: "TIspyLimit"; form: root.view; key: "spyChatMessagesLimit"; numeric: true
-            label: "Spied messages kept"; Layout.fillWidth: true
+            label: qsTr("Spied messages kept"); Layout.fillWidth: true
         }
         OptionText {
             objectName: "TIenterRoom"; form: root.view; key: "message_enter_room"
-            label: "Notice when a user enters (%username%)"; Layout.fillWidth: true
+            label: qsTr("Notice when a user enters (%username%)"); Layout.fillWidth: true
         }
         OptionText {
             objectName: "TIleaveRoom"; form: root.view; key: "message_leave_room"
-            label: "Notice when a user leaves"; Layout.fillWidth: true
+            label: qsTr("Notice when a user leaves"); Layout.fillWidth: true
         }
         OptionText {
             objectName: "TItimedOut"; form: root.view; key: "message_timedout"
-            label: "Notice when a user times out"; Layout.fillWidth: true
+            label: qsTr("Notice when a user times out"); Layout.fillWidth: true
         }
 
-        Label { text: "Bad words"; font.bold: true; color: Theme.text; Layout.topMargin: 6 }
+        Label { text: qsTr("Bad words"); font.bold: true; color: Theme.text; Layout.topMargin: 6 }
         ListView {
             objectName: "listWords"
             Layout.fillWidth: true
@@ -70,7 +70,7 @@ ScrollView {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     flat: true
-                    text: "Remove"
+                    text: qsTr("Remove")
                     onClicked: root.view.removeBad(word.index)
                 }
             }
@@ -78,7 +78,7 @@ ScrollView {
         Button {
             objectName: "btnAddBad"
             visible: root.view && root.view.currentState === "normal"
-            text: "Add a word"
+            text: qsTr("Add a word")
             onClicked: root.view.addBad()
         }
         RowLayout {
@@ -91,14 +91,14 @@ ScrollView {
                 text: root.view ? root.view.newBad : ""
                 onTextEdited: root.view.newBad = text
             }
-            Button { objectName: "btnConfirmBad"; text: "Add"; onClicked: root.view.confirmBad() }
-            Button { objectName: "btnCancelBad"; text: "Cancel"; flat: true; onClicked: root.view.cancelBad() }
+            Button { objectName: "btnConfirmBad"; text: qsTr("Add"); onClicked: root.view.confirmBad() }
+            Button { objectName: "btnCancelBad"; text: qsTr("Cancel"); flat: true; onClicked: root.view.cancelBad() }
         }
 
         RowLayout {
             Layout.topMargin: 8
             Layout.bottomMargin: 12
-            Button { objectName: "btnSaveChatOptions"; text: "Save"; highlighted: true; onClicked: root.view.save() }
+            Button { objectName: "btnSaveChatOptions"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
             Label { objectName: "chatOptionsStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
         }
     }

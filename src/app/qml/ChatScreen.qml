@@ -191,7 +191,7 @@ Pane {
                 objectName: "fontButton"
                 implicitWidth: Theme.touchTarget
                 implicitHeight: Theme.touchTarget
-                text: "Aa"
+                text: qsTr("Aa")
                 Accessible.name: qsTr("Message font")
                 onClicked: root.chatView.fontButton()
             }

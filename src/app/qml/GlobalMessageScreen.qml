@@ -14,7 +14,7 @@ Pane {
         spacing: 0
         TabBar {
             Layout.fillWidth: true
-            TabButton { text: root.view ? root.view.title : "Global Message" }
+            TabButton { text: root.view ? root.view.title : qsTr("Global Message") }
         }
         ListView {
             objectName: "TAglobalMessage"

@@ -67,7 +67,7 @@ Item {
             Label {
                 objectName: "LAusersOnline"
                 visible: root.login && root.login.numUsersOnline > 0
-                text: root.login ? root.login.numUsersOnline + (root.login.numUsersOnline === 1 ? " user online" : " users online") : ""
+                text: root.login ? qsTr("%n users online", "", root.login.numUsersOnline) : ""
                 color: Theme.textMuted
             }
 

@@ -10,7 +10,7 @@ ApplicationWindow {
     width: 400
     height: 720
     visible: true
-    title: "Brivo"
+    title: qsTr("Brivo")
     font.pixelSize: Theme.fontSize
     palette.button: Theme.button
     palette.buttonText: Theme.text

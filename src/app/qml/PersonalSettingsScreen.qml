@@ -27,18 +27,18 @@ ScrollView {
         SettingsCheck {
             objectName: "CBinviteToWebcam"
             Layout.leftMargin: 12
-            text: "Others may invite me to open my webcam"
+            text: qsTr("Others may invite me to open my webcam")
             checked: root.view ? root.view.inviteToWebcam : true
             onToggled: root.view.inviteToWebcam = checked
         }
         SettingsCheck {
             objectName: "CBinviteToRoom"
             Layout.leftMargin: 12
-            text: "Others may invite me to their room"
+            text: qsTr("Others may invite me to their room")
             checked: root.view ? root.view.inviteToRoom : true
             onToggled: root.view.inviteToRoom = checked
         }
-        Label { Layout.leftMargin: 12; text: "Who may send me private messages"; color: Theme.text }
+        Label { Layout.leftMargin: 12; text: qsTr("Who may send me private messages"); color: Theme.text }
         ComboBox {
             objectName: "DDLwhoCanMessage"
             Layout.fillWidth: true
@@ -49,7 +49,7 @@ ScrollView {
             currentIndex: root.indexOf(root.view ? root.view.whoCanSendPrivateMessage : -1)
             onActivated: index => root.view.whoCanSendPrivateMessage = model[index].value
         }
-        Label { Layout.leftMargin: 12; text: "Who may view my webcam"; color: Theme.text }
+        Label { Layout.leftMargin: 12; text: qsTr("Who may view my webcam"); color: Theme.text }
         ComboBox {
             objectName: "DDLwhoCanViewWebcam"
             Layout.fillWidth: true
@@ -62,8 +62,21 @@ ScrollView {
         }
         RowLayout {
             Layout.margins: 12
-            Button { objectName: "btnSaveSettings"; text: "Save"; highlighted: true; onClicked: root.view.save() }
+            Button { objectName: "btnSaveSettings"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
             Label { objectName: "settingsStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
+        }
+        // Kept on this device and applied at once, unlike the settings above that the server keeps.
+        Label { Layout.leftMargin: 12; text: qsTr("Language of the screens (this device)"); color: Theme.text }
+        ComboBox {
+            objectName: "DDLlanguage"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            model: AppLanguage.choices
+            textRole: "name"
+            valueRole: "code"
+            currentIndex: indexOfValue(AppLanguage.language)
+            onActivated: AppLanguage.language = currentValue
         }
     }
 }

@@ -221,10 +221,10 @@ Pane {
             Layout.fillHeight: true
             Layout.margins: Theme.margin
             visible: root.viewState === "manage"
-            Label { objectName: "ipText"; text: "IP: " + (root.view ? root.view.ip : "") }
-            Label { objectName: "countryText"; text: "Country: " + (root.view ? root.view.country : "") }
+            Label { objectName: "ipText"; text: qsTr("IP: ") + (root.view ? root.view.ip : "") }
+            Label { objectName: "countryText"; text: qsTr("Country: ") + (root.view ? root.view.country : "") }
             RowLayout {
-                Label { text: "Minutes" }
+                Label { text: qsTr("Minutes") }
                 TextField {
                     objectName: "minutesTextInput"
                     Layout.preferredWidth: 80
@@ -235,11 +235,11 @@ Pane {
             }
             GridLayout {
                 columns: 3
-                Button { objectName: "buttonKick"; text: "Kick"; enabled: root.view ? root.view.canKick : false; onClicked: root.view.buttonKick() }
-                Button { objectName: "buttonBan"; text: "Ban"; enabled: root.view ? root.view.canBan : false; onClicked: root.view.buttonBan() }
-                Button { objectName: "buttonGag"; text: "Gag"; enabled: root.view ? root.view.canBanText : false; onClicked: root.view.buttonGag() }
-                Button { objectName: "buttonMuteMic"; text: "Close mic"; enabled: root.view ? root.view.canBanAudio : false; onClicked: root.view.buttonMuteMic() }
-                Button { objectName: "buttonMuteWebcam"; text: "Close webcam"; enabled: root.view ? root.view.canBanAudio : false; onClicked: root.view.buttonMuteWebcam() }
+                Button { objectName: "buttonKick"; text: qsTr("Kick"); enabled: root.view ? root.view.canKick : false; onClicked: root.view.buttonKick() }
+                Button { objectName: "buttonBan"; text: qsTr("Ban"); enabled: root.view ? root.view.canBan : false; onClicked: root.view.buttonBan() }
+                Button { objectName: "buttonGag"; text: qsTr("Gag"); enabled: root.view ? root.view.canBanText : false; onClicked: root.view.buttonGag() }
+                Button { objectName: "buttonMuteMic"; text: qsTr("Close mic"); enabled: root.view ? root.view.canBanAudio : false; onClicked: root.view.buttonMuteMic() }
+                Button { objectName: "buttonMuteWebcam"; text: qsTr("Close webcam"); enabled: root.view ? root.view.canBanAudio : false; onClicked: root.view.buttonMuteWebcam() }
             }
             RowLayout {
                 enabled: root.view ? root.view.canSwitchRoom : false
@@ -255,13 +255,13 @@ Pane {
                 }
                 Button {
                     objectName: "buttonSwitchRoom"
-                    text: "Move"
+                    text: qsTr("Move")
                     enabled: root.view ? root.view.availableRoomsSelectedId > 0 : false
                     onClicked: root.view.buttonSwitchRoom()
                 }
             }
             Item { Layout.fillHeight: true }
-            Button { objectName: "manageBack"; text: "Back"; flat: true; onClicked: root.view.back() }
+            Button { objectName: "manageBack"; text: qsTr("Back"); flat: true; onClicked: root.view.back() }
         }
 
         // "globalPrivate": a global message.
@@ -271,7 +271,7 @@ Pane {
             Layout.fillHeight: true
             Layout.margins: Theme.margin
             visible: root.viewState === "globalPrivate"
-            Label { text: "Global message"; font.bold: true }
+            Label { text: qsTr("Global message"); font.bold: true }
             TextArea {
                 objectName: "TAglobalMessage"
                 Layout.fillWidth: true
@@ -281,8 +281,8 @@ Pane {
                 onTextChanged: if (root.view) root.view.TAglobalMessage = text
             }
             RowLayout {
-                Button { objectName: "buttonSendGlobal"; text: "Send to all"; highlighted: true; onClicked: root.view.buttonSendGlobalMessage() }
-                Button { objectName: "globalBack"; text: "Back"; flat: true; onClicked: root.view.back() }
+                Button { objectName: "buttonSendGlobal"; text: qsTr("Send to all"); highlighted: true; onClicked: root.view.buttonSendGlobalMessage() }
+                Button { objectName: "globalBack"; text: qsTr("Back"); flat: true; onClicked: root.view.back() }
             }
         }
     }

@@ -64,7 +64,7 @@ Pane {
                 anchors.rightMargin: 12
                 Button {
                     objectName: "btnSettingsBack"
-                    text: "‹ Back"
+                    text: qsTr("‹ Back")
                     flat: true
                     Layout.preferredHeight: 48
                     onClicked: root.tab.back()
