@@ -42,6 +42,7 @@
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/support/VideoTiles.h"
 #include "views/support/VideoView.h"
 #include "views/users/UserLists.h"
 
@@ -88,6 +89,17 @@ struct RemoteVideoManagerForeign {
 public:
     static brivo::RemoteVideoManager* create(QQmlEngine*, QJSEngine*) {
         return cppOwned(brivo::RemoteVideoManager::getInstance());
+    }
+};
+
+struct VideoTilesForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::VideoTiles)
+    QML_NAMED_ELEMENT(VideoTiles)
+    QML_SINGLETON
+public:
+    static brivo::VideoTiles* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(brivo::VideoTiles::getInstance());
     }
 };
 

@@ -1,11 +1,17 @@
 #include "BrivoApp.h"
 #include "chat/client/Permissions.h"
+#include "chat/client/managers/RemoteVideoManager.h"
+#include "chat/client/models/ChatClient.h"
+#include "views/support/VideoTiles.h"
+#include "views/support/VideoView.h"
+
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/models/ChatRoom.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/main/PrivateChatView.h"
 #include "views/users/UserSelectedEvent.h"
+#include <QVideoSink>
 
 #include "ScreensFixture.h"
 
@@ -141,4 +147,128 @@ TEST_F(LayoutScreens, ModeratorPrivateChatFitsAPhone) {
         right = left + i->width();
     }
     save("private-moderator-1280");
+}
+
+// Six webcams and the own camera share the room screen's webcam area: the tab bar, the room's
+// title and the input stay uncovered at every size, each tile names its user, marks a muted one
+// and rings a speaking one; a tile enlarges, pops out into a window and comes back.
+TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
+    startSession();
+    QVariantList members{clientRecord(7, "alice", 1, 1)};
+    const QStringList names{"bob", "carol", "dave", "erin", "frank", "grace"};
+    for (int i = 0; i < names.size(); ++i)
+        members << clientRecord(8 + i, names[i], 1, i == 1 ? 0 : 1);
+    RoomsManager::getInstance()->currentRoom()->setChatClients(members);
+    ChatClient::getById(8)->setIsSpeak(true);
+    auto* videos = RemoteVideoManager::getInstance();
+    for (int i = 0; i < names.size(); ++i) {
+        auto* view = new VideoView;
+        view->setTitle(names[i]);
+        view->setChatClient(ChatClient::getById(8 + i));
+        ASSERT_TRUE(videos->addNewVideo(view));
+    }
+    auto* own = new VideoView;
+    own->setTitle("Own camera");
+    own->setChatClient(ChatClient::getById(7));
+    QObject source;
+    own->setLocalSource(
+        &source, [](QVideoSink*) {}, [](QVideoSink*) {});
+    ASSERT_TRUE(videos->addNewVideo(own));
+
+    const auto tiles = [this] {
+        return shownItems("videoTile");
+    };
+    const auto rect = [](QQuickItem* i) {
+        return i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    };
+    for (const QSize s : {QSize(400, 800), QSize(800, 400), QSize(1280, 800)}) {
+        m_window->resize(s);
+        QCoreApplication::processEvents();
+        const QString at = QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+        ASSERT_TRUE(test::waitFor([&] { return tiles().size() == 7; })) << at.toStdString();
+        QQuickItem* area = item("webcamTiles");
+        for (QQuickItem* t : tiles()) {
+            // Inside the webcam area (which may scroll), never over the controls around it.
+            const QRectF r = rect(t).intersected(rect(area));
+            for (const char* name :
+                 {"chatAndListsTabs", "roomTitle", "mediaButton", "TIchatInput", "sendButton"})
+                EXPECT_FALSE(r.intersects(rect(item(name)))) << name << " covered at " << at.toStdString();
+            EXPECT_GE(t->width(), 76) << at.toStdString();
+        }
+        EXPECT_GE(item("textAreaChat")->height(), 3 * 20) << at.toStdString() << ": room for a few lines";
+        save("room-six-webcams-" + at);
+    }
+    m_window->resize(400, 800);
+    QCoreApplication::processEvents();
+
+    // The tiles of bob (speaking) and carol (microphone off), and the own camera, smaller.
+    QMap<QString, QQuickItem*> byName;
+    for (QQuickItem* t : tiles())
+        byName[t->property("view").value<VideoView*>()->title()] = t;
+    ASSERT_EQ(byName.size(), 7);
+    EXPECT_EQ(byName["bob"]->property("border").value<QObject*>()->property("width").toInt(), 3);
+    EXPECT_EQ(byName["dave"]->property("border").value<QObject*>()->property("width").toInt(), 1);
+    EXPECT_TRUE(byName["carol"]->findChild<QQuickItem*>("videoTileMuted")->isVisible());
+    EXPECT_FALSE(byName["dave"]->findChild<QQuickItem*>("videoTileMuted")->isVisible());
+    EXPECT_LT(byName["Own camera"]->width(), byName["dave"]->width());
+    ChatClient::getById(8)->setIsSpeak(false);
+    EXPECT_EQ(byName["bob"]->property("border").value<QObject*>()->property("width").toInt(), 1);
+
+    // A tap enlarges dave over the others; another brings him back.
+    const qreal normal = byName["dave"]->width();
+    const auto tapOn = [this](QQuickItem* i) {
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          i->mapToScene(QPointF(i->width() / 3, i->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+    tapOn(byName["dave"]);
+    ASSERT_TRUE(test::waitFor([&] { return byName["dave"]->width() > 2 * normal; }));
+    EXPECT_TRUE(test::waitFor([&] { return rect(byName["dave"]).right() <= m_window->width(); }));
+    save("room-webcam-enlarged");
+    tapOn(byName["dave"]);
+    ASSERT_TRUE(test::waitFor([&] { return byName["dave"]->width() == normal; }));
+
+    // Popped out, erin floats in a window of her own; docked, she is a tile again.
+    auto* erinPop = byName["erin"]->findChild<QQuickItem*>("videoPopOutButton");
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, erinPop->mapToScene(QPointF(10, 10)).toPoint());
+    ASSERT_TRUE(test::waitFor([this] { return item("videoWindow") && item("videoWindow")->isVisible(); }));
+    EXPECT_EQ(tiles().size(), 6);
+    save("room-webcam-popped-out");
+    tap("videoDockButton");
+    ASSERT_TRUE(test::waitFor([&] { return tiles().size() == 7; }));
+    expectHidden({"videoWindow"});
+
+    // Closing a tile drops its view from the registry.
+    auto* close = tiles().first()->findChild<QQuickItem*>("videoCloseButton");
+    const QString first = tiles().first()->property("view").value<VideoView*>()->title();
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, close->mapToScene(QPointF(10, 10)).toPoint());
+    ASSERT_TRUE(test::waitFor([&] { return tiles().size() == 6; }));
+    EXPECT_EQ(videos->getVideo(first), nullptr);
+}
+
+TEST(VideoTilesLayout, LargestTilesThatFit) {
+    const struct {
+        qreal width, height;
+        int remote;
+        bool own, enlarged;
+        qreal tile, ownTile, enlargedTile;
+    } rows[] = {
+        // One webcam takes the width its height allows.
+        {400, 360, 1, false, false, 392, 0, 0},
+        {400, 200, 1, false, false, 256, 0, 0},
+        // Six and the own camera on a phone: three across.
+        {400, 360, 6, true, false, 128, 76.8, 0},
+        // Too many for the area: the smallest tiles, and the area scrolls.
+        {200, 100, 6, false, false, 96, 0, 0},
+        // The own camera alone is small.
+        {400, 360, 0, true, false, 0, 156.8, 0},
+        // An enlarged tile takes the width, the others become thumbnails.
+        {400, 560, 3, true, true, 98, 73.5, 392},
+    };
+    for (const auto& r : rows) {
+        const auto s = VideoTiles::layout(r.width, r.height, r.remote, r.own, r.enlarged);
+        EXPECT_NEAR(s.tile, r.tile, 0.01) << r.width << "x" << r.height << " " << r.remote;
+        EXPECT_NEAR(s.own, r.ownTile, 0.01) << r.width << "x" << r.height << " " << r.remote;
+        EXPECT_NEAR(s.enlarged, r.enlargedTile, 0.01) << r.width << "x" << r.height << " " << r.remote;
+    }
 }

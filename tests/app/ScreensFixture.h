@@ -83,6 +83,21 @@ protected:
         return found;
     }
 
+    // Every item of the name that is shown, in the visual tree's order.
+    QList<QQuickItem*> shownItems(const char* name) const {
+        QList<QQuickItem*> found;
+        QList<QQuickItem*> queue{m_window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem* i = queue.takeFirst();
+            if (!i->isVisible())
+                continue;
+            if (i->objectName() == QLatin1String(name))
+                found << i;
+            queue += i->childItems();
+        }
+        return found;
+    }
+
     // Every named control is on screen (visible through its parents).
     void expectShown(std::initializer_list<const char*> names) const {
         for (const char* n : names) {

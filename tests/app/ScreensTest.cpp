@@ -39,6 +39,7 @@
 #include "chat/client/models/ChatRoom.h"
 #include "media/TestPattern.h"
 #include "media/VideoFrames.h"
+#include "views/support/VideoTiles.h"
 #include "views/support/VideoView.h"
 
 #include <QDir>
@@ -717,7 +718,7 @@ TEST_F(Screens, VideoAvatarUserVolumePreviewAndTwoVideoViews) {
     })) << "the preview is live";
     tap("mediaCancel");
 
-    // Two video views, put on screen by the shell at 100 x 100 each.
+    // Two video views, put on screen by the shell as tiles of the room.
     auto* videos = RemoteVideoManager::getInstance();
     int counter = 40;
     for (const char* title : {"bob", "carol"}) {
@@ -729,14 +730,11 @@ TEST_F(Screens, VideoAvatarUserVolumePreviewAndTwoVideoViews) {
         media::showI420(view->videoSink(), frame.width, frame.height, frame.y());
     }
     QCoreApplication::processEvents();
-    QList<QQuickItem*> windows;
-    for (QQuickItem* i : m_window->contentItem()->findChildren<QQuickItem*>("videoWindow"))
-        if (i->isVisible())
-            windows << i;
-    ASSERT_EQ(windows.size(), 2);
-    for (QQuickItem* w : windows) {
-        EXPECT_EQ(w->width(), 100);
-        EXPECT_EQ(w->height(), 100);
+    const QList<QQuickItem*> tiles = shownItems("videoTile");
+    ASSERT_EQ(tiles.size(), 2);
+    for (QQuickItem* t : tiles) {
+        EXPECT_GE(t->width(), VideoTiles::kMinTile) << "tiles of the room's webcam area";
+        EXPECT_EQ(t->height(), std::floor(t->width() * VideoTiles::kAspect));
     }
     save("room-two-video-views");
     EXPECT_EQ(sinkCounter(videos->getVideo("bob")->videoSink(), outDir() + "/room-video-view-bob.png"), 40u);

@@ -91,11 +91,59 @@ Pane {
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
         }
 
+        // The conversation with the room's webcams above it, or beside it when the room is
+        // wider than tall.
+        Item {
+            id: stage
+            objectName: "roomStage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property bool side: width > height * 1.3
+            readonly property bool webcams: VideoTiles.docked > 0
+            readonly property real areaWidth: side ? Math.round(width * 0.45) : width
+            readonly property real areaHeight: side ? height : Math.round(height * (VideoTiles.enlargedRow >= 0 ? 0.7 : 0.45))
+
+            Flickable {
+                id: webcamArea
+                objectName: "webcamTiles"
+                visible: stage.webcams
+                anchors.top: parent.top
+                anchors.right: parent.right
+                width: stage.areaWidth
+                height: stage.side ? parent.height : Math.min(stage.areaHeight, tileFlow.implicitHeight)
+                contentHeight: tileFlow.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                SkinGradient { parent: webcamArea; z: -1; anchors.fill: parent; fill: Theme.webcamFill }
+                Flow {
+                    id: tileFlow
+                    width: webcamArea.width
+                    padding: VideoTiles.gap
+                    spacing: VideoTiles.gap
+                    Repeater {
+                        model: VideoTiles
+                        delegate: VideoTile {
+                            id: tile
+                            required property int index
+                            required property bool floating
+                            readonly property size tileSize: VideoTiles.arrangement >= 0 ? VideoTiles.tileSize(index, stage.areaWidth, stage.areaHeight) : Qt.size(0, 0)
+                            row: index
+                            visible: !floating
+                            width: floating ? 0 : tileSize.width
+                            height: floating ? 0 : tileSize.height
+                        }
+                    }
+                }
+                ScrollBar.vertical: ScrollBar {}
+            }
+
         ListView {
             id: messages
             objectName: "textAreaChat"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.top: stage.webcams && !stage.side ? webcamArea.bottom : parent.top
+            anchors.right: stage.webcams && stage.side ? webcamArea.left : parent.right
             clip: true
             model: root.chatView ? root.chatView.textAreaChat : null
             spacing: 2
@@ -158,6 +206,7 @@ Pane {
                 }
             }
             ScrollBar.vertical: ScrollBar {}
+        }
         }
 
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.border }

@@ -111,32 +111,10 @@ ApplicationWindow {
         }
     }
 
-    // Video views: each new one is shown at 100 x 100 on top of everything, placed side by side.
-    Component {
-        id: videoWindow
-        VideoWindow {}
-    }
-    property var videoWindows: ({})
-    Connections {
-        target: RemoteVideoManager
-        function onNewVideo(videoName) {
-            const view = RemoteVideoManager.getVideo(videoName)
-            if (!view)
-                return
-            const shown = Object.keys(window.videoWindows).length
-            const across = Math.max(1, Math.floor((window.width - 8) / 108))
-            window.videoWindows[videoName] = videoWindow.createObject(window.contentItem, {
-                view: view, width: 100, height: 100, z: 100,
-                x: 8 + (shown % across) * 108, y: 64 + Math.floor(shown / across) * 108
-            })
-        }
-        function onRemoveVideoRequested(videoName) {
-            const w = window.videoWindows[videoName]
-            if (w) {
-                w.destroy()
-                delete window.videoWindows[videoName]
-            }
-            RemoteVideoManager.removeVideo(videoName)
-        }
+    // Webcams popped out of the room's webcam area, each in a window of its own over the screens;
+    // the others are tiles of the room screen (VideoTiles).
+    FloatingVideos {
+        anchors.fill: parent
+        z: 100
     }
 }

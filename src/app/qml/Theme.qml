@@ -38,6 +38,8 @@ QtObject {
     property color history: "#718096"
     property color scrim: "#80000000"
     property color micOff: "#a0aec0"
+    // The ring of a webcam tile while its user speaks.
+    property color speaking: "#48bb78"
 
     // Type sizes (pixels).
     property int fontSize: 15

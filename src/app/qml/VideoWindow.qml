@@ -3,11 +3,13 @@ import QtQuick.Controls
 import QtMultimedia
 import Brivo
 
-// A small movable video window: the own camera or a remote user's stream. Its centre follows the
-// finger while pressed; the close button and the title label close it.
+// A webcam popped out of the room's webcam area into a movable window. Its centre follows the
+// finger while pressed; the close button and the title label close it, the dock button puts it
+// back among the tiles.
 Rectangle {
     id: root
     required property VideoView view
+    signal dock()
     color: "black"
     border.color: Theme.border
     objectName: "videoWindow"
@@ -27,7 +29,6 @@ Rectangle {
             height: root.view.videoRotation === 90 ? uic.width : uic.height
             rotation: root.view.videoRotation
             fillMode: VideoOutput.PreserveAspectCrop
-            Component.onCompleted: root.view.videoSink = output.videoSink
         }
     }
 
@@ -68,8 +69,8 @@ Rectangle {
         objectName: "videoCloseButton"
         anchors.right: parent.right
         anchors.top: parent.top
-        width: 32
-        height: 32
+        width: 40
+        height: 40
         visible: root.view.showCloseButton
         text: "\u00d7"
         palette.buttonText: "white"
@@ -77,7 +78,28 @@ Rectangle {
         onClicked: root.view.close()
     }
 
-    Component.onCompleted: root.view.setDeviceOrientation(Screen.orientation)
+    ToolButton {
+        objectName: "videoDockButton"
+        anchors.right: closeButton.visible ? closeButton.left : parent.right
+        anchors.top: parent.top
+        width: 40
+        height: 40
+        text: "\u21f2"
+        palette.buttonText: "white"
+        Accessible.name: qsTr("Back among the webcams")
+        onClicked: root.dock()
+    }
+
+    // One surface shows the view at a time: the tile, or its window while popped out.
+    function claim() {
+        if (root.visible)
+            root.view.videoSink = output.videoSink
+    }
+    onVisibleChanged: claim()
+    Component.onCompleted: {
+        root.view.setDeviceOrientation(Screen.orientation)
+        claim()
+    }
     Connections {
         target: root.Screen
         function onOrientationChanged() { root.view.setDeviceOrientation(root.Screen.orientation) }

@@ -131,6 +131,7 @@ void ChatViewMediaControls::setTalking(bool on) {
 VideoView* ChatViewMediaControls::makeCameraView(const QString& title) {
     auto* view = new VideoView;
     view->setTitle(title);
+    view->setChatClient(ChatClient::getLocalChatClient()); // the own microphone's marks
     showCamera(view);
     return view;
 }

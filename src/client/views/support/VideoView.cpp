@@ -1,6 +1,7 @@
 #include "views/support/VideoView.h"
 
 #include "chat/client/managers/RemoteVideoManager.h"
+#include "chat/client/models/ChatClient.h"
 #include "media/RemoteMediaPlayer.h"
 #include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/IncomingStream.h"
@@ -30,6 +31,31 @@ void VideoView::setShowCloseButton(bool show) {
         return;
     m_showCloseButton = show;
     emit showCloseButtonChanged();
+}
+
+void VideoView::setChatClient(const QSharedPointer<ChatClient>& client) {
+    if (client == m_client)
+        return;
+    if (m_client)
+        m_client->disconnect(this);
+    m_client = client;
+    if (client) {
+        connect(client.data(), &ChatClient::chatClientSpeakChanged, this, &VideoView::speakingChanged);
+        connect(client.data(), &ChatClient::chatClientAudioChanged, this, &VideoView::speakingChanged);
+        connect(client.data(), &ChatClient::chatClientAudioChanged, this, &VideoView::mutedChanged);
+        connect(client.data(), &ChatClient::chatClientIsPausedChanged, this, &VideoView::mutedChanged);
+    }
+    emit clientChanged();
+    emit speakingChanged();
+    emit mutedChanged();
+}
+
+bool VideoView::speaking() const {
+    return m_client && m_client->micSpeak();
+}
+
+bool VideoView::muted() const {
+    return m_client && (!m_client->audio() || m_client->isPaused());
 }
 
 bool VideoView::hasSource() const {

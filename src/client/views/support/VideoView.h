@@ -30,6 +30,11 @@ class VideoView : public QObject {
     Q_PROPERTY(bool hasSource READ hasSource NOTIFY sourceChanged)
     Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
     Q_PROPERTY(bool left READ hasLeft NOTIFY leftChanged)
+    Q_PROPERTY(bool ownCamera READ isOwnCamera NOTIFY sourceChanged)
+    Q_PROPERTY(brivo::ChatClient* client READ clientObject NOTIFY clientChanged)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    Q_MOC_INCLUDE("chat/client/models/ChatClient.h")
 public:
     static constexpr int kDefaultVideoWidth = 50;
     static constexpr int kDefaultVideoHeight = 50;
@@ -43,8 +48,15 @@ public:
     void setTitle(const QString& title);
     bool showCloseButton() const { return m_showCloseButton; }
     void setShowCloseButton(bool show);
-    void setChatClient(const QSharedPointer<ChatClient>& client) { m_client = client; }
+    void setChatClient(const QSharedPointer<ChatClient>& client);
     QSharedPointer<ChatClient> chatClient() const { return m_client; }
+    ChatClient* clientObject() const { return m_client.data(); }
+    /// The local camera's preview, not a stream.
+    bool isOwnCamera() const { return m_localSource != nullptr; }
+    /// The shown user speaks now (the ring of a tile).
+    bool speaking() const;
+    /// The shown user's sound is not heard: his microphone is off or paused here.
+    bool muted() const;
 
     /// Shows the stream's current underlying stream.
     void setNetStream(RemoteMediaNetStream* stream);
@@ -79,6 +91,9 @@ signals:
     void sourceChanged();
     void pausedChanged();
     void leftChanged();
+    void clientChanged();
+    void speakingChanged();
+    void mutedChanged();
 
 private:
     void attach();
