@@ -39,6 +39,18 @@ Rectangle {
         }
     }
 
+    // A stalled picture, or a publisher who left (the tile closes unless he is back soon).
+    Label {
+        objectName: "videoPausedSign"
+        anchors.centerIn: parent
+        visible: root.view.paused || root.view.left
+        text: root.view.left ? qsTr("left") : qsTr("paused")
+        color: "white"
+        font.pixelSize: Theme.fontSmall
+        padding: 4
+        background: Rectangle { color: "#a0000000"; radius: Theme.radius }
+    }
+
     Row {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
