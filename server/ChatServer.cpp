@@ -103,6 +103,10 @@ void ChatServer::stop() {
     m_store.reset();
 }
 
+int ChatServer::rtmpConnectionCount() const {
+    return m_rtmp ? int(m_rtmp->connections().size()) : 0;
+}
+
 quint16 ChatServer::rtmpPort() const {
     return m_rtmp ? m_rtmp->serverPort() : 0;
 }

@@ -56,6 +56,8 @@ public:
 
     ChatStore& store() { return *m_store; }
     ChatCore& core();
+    /// The RTMP connections open (refused ones being answered included).
+    int rtmpConnectionCount() const;
 
     // Control interface for tests.
     /// Closes the connection the user is logged in on; false when he has none.

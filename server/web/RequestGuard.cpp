@@ -2,6 +2,8 @@
 
 #include "server/web/WebLog.h"
 
+#include "rtmp/AcceptLoop.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -91,25 +93,23 @@ void refuse(QTcpSocket* socket, const char* status) {
 } // namespace
 
 RequestGuard::RequestGuard(QObject* parent)
-    : QTcpServer(parent) {
-    connect(this, &QTcpServer::acceptError, this, &RequestGuard::onAcceptError);
-}
+    : QTcpServer(parent) {}
 
-void RequestGuard::onAcceptError(QAbstractSocket::SocketError error) {
-    // QTcpServer stops accepting after such an error; what is open goes on, and accepting starts
-    // again once the system has room.
-    if (!m_acceptFailing)
-        qCWarning(lcRequestGuard) << "cannot accept connections (" << error << errorString() << "); retrying";
-    m_acceptFailing = true;
-    pauseAccepting();
-    QTimer::singleShot(m_limits.acceptRetryMs, this, [this] {
-        if (isListening())
-            resumeAccepting();
-    });
+RequestGuard::~RequestGuard() = default;
+
+bool RequestGuard::listen(const QHostAddress& address, quint16 port) {
+    if (!QTcpServer::listen(address, port))
+        return false;
+    m_accept = std::make_unique<rtmp::AcceptLoop>(
+        this, [this](qintptr d) { incomingConnection(d); },
+        [](const QString& error) {
+            qCWarning(lcRequestGuard).noquote() << "cannot accept connections:" << error << "(retrying)";
+        },
+        m_limits.acceptRetryMs);
+    return true;
 }
 
 void RequestGuard::incomingConnection(qintptr socketDescriptor) {
-    m_acceptFailing = false;
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;

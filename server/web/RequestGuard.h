@@ -3,7 +3,13 @@
 #include <QHash>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
+
+namespace brivo::rtmp {
+class AcceptLoop;
+}
 
 namespace brivo::server {
 
@@ -28,6 +34,9 @@ public:
     };
 
     explicit RequestGuard(QObject* parent = nullptr);
+    ~RequestGuard() override;
+    /// QTcpServer's, with the accepting done by an AcceptLoop.
+    bool listen(const QHostAddress& address, quint16 port);
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
     void setLimits(const Limits& limits) { m_limits = limits; }
@@ -37,13 +46,11 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void onAcceptError(QAbstractSocket::SocketError error);
-
     qint64 m_maxBodyBytes = 6 * 1024 * 1024;
     Limits m_limits;
     int m_open = 0;
     QHash<QString, int> m_perAddress;
-    bool m_acceptFailing = false; ///< logged once per run of failures
+    std::unique_ptr<rtmp::AcceptLoop> m_accept;
 };
 
 } // namespace brivo::server

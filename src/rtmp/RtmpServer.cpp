@@ -1,5 +1,6 @@
 #include "RtmpServer.h"
 
+#include "AcceptLoop.h"
 #include "IoThread.h"
 #include "LogThrottle.h"
 #include "RtmpLog.h"
@@ -16,19 +17,6 @@
 namespace brivo::rtmp {
 
 namespace {
-/// Hands out accepted descriptors instead of sockets, which belong to the thread that will own them.
-class DescriptorServer : public QTcpServer {
-public:
-    explicit DescriptorServer(std::function<void(qintptr)> onAccepted)
-        : m_onAccepted(std::move(onAccepted)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_onAccepted(descriptor); }
-
-private:
-    std::function<void(qintptr)> m_onAccepted;
-};
-
 bool peerOf(qintptr descriptor, QHostAddress* address, quint16* port) {
     sockaddr_storage peer{};
     socklen_t size = sizeof(peer);
@@ -55,8 +43,7 @@ RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& confi
         else
             qCWarning(lcRtmpServer).noquote() << line << QStringLiteral("(%1 times)").arg(count);
     })) {
-    m_tcp = std::make_unique<DescriptorServer>([this](qintptr d) { onNewConnection(d); });
-    QObject::connect(m_tcp.get(), &QTcpServer::acceptError, this, &RtmpServer::onAcceptError);
+    m_tcp = std::make_unique<QTcpServer>();
     for (int i = 0; i < m_config.ioThreads; ++i)
         m_io.push_back(std::make_unique<IoThread>(i));
 }
@@ -70,10 +57,20 @@ RtmpServer::~RtmpServer() {
 }
 
 bool RtmpServer::listen(const QHostAddress& address, quint16 port) {
+    // Room for bursts: connections beyond the backlog lose their SYN and wait a second or more
+    // to retry, which a flood of refused connections would impose on everyone.
+    m_tcp->setListenBacklogSize(1024);
     if (!m_tcp->listen(address, port)) {
         qCWarning(lcRtmpServer) << "cannot listen on" << address << port << m_tcp->errorString();
         return false;
     }
+    // Accepted descriptors go to the thread that will own their sockets, not to sockets here.
+    m_accept = std::make_unique<AcceptLoop>(
+        m_tcp.get(), [this](qintptr d) { onNewConnection(d); },
+        [](const QString& error) {
+            qCWarning(lcRtmpServer).noquote() << "cannot accept connections:" << error << "(retrying)";
+        },
+        m_config.acceptRetryMs);
     qCInfo(lcRtmpServer) << "listening on" << m_tcp->serverAddress() << m_tcp->serverPort();
     return true;
 }
@@ -91,6 +88,7 @@ QString RtmpServer::errorString() const {
 }
 
 void RtmpServer::close() {
+    m_accept.reset();
     m_tcp->close();
     const auto all = m_connections;
     for (const QPointer<ServerConnection>& c : all) {
@@ -113,7 +111,7 @@ ServerConnection* RtmpServer::connection(quint64 id) const {
 }
 
 QString RtmpServer::refusalFor(const QHostAddress& address) const {
-    if (m_connections.size() >= m_config.maxConnections)
+    if (m_admitted >= m_config.maxConnections)
         return QStringLiteral("The server is full. Try again later.");
     if (m_config.maxConnectionsPerAddress > 0 &&
         m_perAddress.value(address.toString()) >= m_config.maxConnectionsPerAddress)
@@ -122,9 +120,6 @@ QString RtmpServer::refusalFor(const QHostAddress& address) const {
 }
 
 void RtmpServer::onNewConnection(qintptr descriptor) {
-    // Refused peers are told why in the connect reply; only past this margin are they dropped
-    // unanswered, so a flood cannot make the refusals themselves exhaust the server.
-    const int hardCap = m_config.maxConnections + qMax(16, m_config.maxConnections / 10);
     QHostAddress peer;
     quint16 port = 0;
     if (!peerOf(descriptor, &peer, &port)) {
@@ -132,49 +127,45 @@ void RtmpServer::onNewConnection(qintptr descriptor) {
         return;
     }
     const QString address = peer.toString();
-    if (m_connections.size() >= hardCap) {
-        m_log->note(QStringLiteral("hard cap"),
-                    QStringLiteral("%1 connections open: dropping new ones (last from %2)")
-                        .arg(m_connections.size())
-                        .arg(address));
-        ::close(int(descriptor));
-        return;
+    const QString refusal = refusalFor(peer);
+    if (!refusal.isEmpty()) {
+        // Refused peers are told why in the connect reply, but only a few at a time: the rest is
+        // closed at once, so that a flood of refused connections holds nothing.
+        const bool answered = m_refusing < m_config.refusalsInTotal &&
+                              m_refusingPerAddress.value(address) < m_config.refusalsPerAddress;
+        m_log->note(QStringLiteral("refused ") + refusal,
+                    QStringLiteral("refusing a connection from %1: %2").arg(address, refusal));
+        if (!answered) {
+            ::close(int(descriptor));
+            return;
+        }
     }
     // The thread with the fewest connections takes the new one.
     IoThread* io = nullptr;
     for (const auto& t : m_io)
         if (!io || t->connectionCount() < io->connectionCount())
             io = t.get();
-    const QString refusal = refusalFor(peer);
     auto* c = new ServerConnection(this, m_nextId++, descriptor, peer, port, io, m_config.session);
     c->m_refusal = refusal;
-    if (!refusal.isEmpty())
-        m_log->note(QStringLiteral("refused ") + refusal,
-                    QStringLiteral("refusing a connection from %1: %2").arg(address, refusal));
     m_connections.insert(c->id(), c);
-    ++m_perAddress[address];
+    if (refusal.isEmpty()) {
+        ++m_admitted;
+        ++m_perAddress[address];
+    } else {
+        ++m_refusing;
+        ++m_refusingPerAddress[address];
+    }
     emit newConnection(c);
     c->start();
-}
-
-void RtmpServer::onAcceptError(QAbstractSocket::SocketError error) {
-    // QTcpServer stops accepting after such an error (out of descriptors, mostly); existing
-    // connections go on, and accepting starts again once the system has room.
-    m_log->note(QStringLiteral("accept error"), QStringLiteral("cannot accept connections (%1: %2); retrying")
-                                                    .arg(int(error))
-                                                    .arg(m_tcp->errorString()));
-    m_tcp->pauseAccepting();
-    QTimer::singleShot(m_config.acceptRetryMs, this, [this] {
-        if (m_tcp->isListening())
-            m_tcp->resumeAccepting();
-    });
 }
 
 void RtmpServer::onConnectionClosed(ServerConnection* c) {
     m_connections.remove(c->id());
     const QString address = c->peerAddress().toString();
-    if (auto it = m_perAddress.find(address); it != m_perAddress.end() && --*it <= 0)
-        m_perAddress.erase(it);
+    QHash<QString, int>& counts = c->m_refusal.isEmpty() ? m_perAddress : m_refusingPerAddress;
+    --(c->m_refusal.isEmpty() ? m_admitted : m_refusing);
+    if (auto it = counts.find(address); it != counts.end() && --*it <= 0)
+        counts.erase(it);
     if (c->m_wasConnected)
         emit clientDisconnected(c);
     c->deleteLater();

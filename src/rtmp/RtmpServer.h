@@ -14,6 +14,7 @@
 
 namespace brivo::rtmp {
 
+class AcceptLoop;
 class IoThread;
 class LogThrottle;
 class SharedObjectHost;
@@ -22,10 +23,17 @@ class StreamRelay;
 struct ServerConfig {
     SessionConfig session;         ///< handshake time-out, chunk size 4096, window
     quint8 peerBandwidthLimit = 2; ///< dynamic
+    /// Connections admitted at once (refused ones do not count).
     int maxConnections = 1000;
-    /// Connections of one network address; 0: no limit. Those over a limit are answered with a
-    /// rejected connect saying why; beyond a margin over maxConnections they are dropped at once.
+    /// Admitted connections of one network address, counted from the accept on; 0: no limit.
+    /// Connections over a limit are answered with a rejected connect saying why while few such
+    /// answers are under way (refusalsPerAddress of one address, refusalsInTotal in all), and
+    /// closed at once beyond that.
     int maxConnectionsPerAddress = 0;
+    int refusalsPerAddress = 2;
+    int refusalsInTotal = 64;
+    /// A connection that has not sent connect by then is dropped.
+    int connectTimeoutMs = 5000;
     /// Pause before accepting again after the system refused an accept (out of descriptors).
     int acceptRetryMs = 250;
     int maxStreamsPerConnection = 32;
@@ -73,7 +81,6 @@ signals:
 private:
     friend class ServerConnection;
     void onNewConnection(qintptr descriptor);
-    void onAcceptError(QAbstractSocket::SocketError error);
     void onConnectionClosed(ServerConnection* c);
     /// Why a new connection from address is refused ("" when it is not).
     QString refusalFor(const QHostAddress& address) const;
@@ -82,9 +89,13 @@ private:
     ServerApplication m_defaultApp;
     ServerConfig m_config;
     std::unique_ptr<QTcpServer> m_tcp;
+    std::unique_ptr<AcceptLoop> m_accept;
     QMap<quint64, QPointer<ServerConnection>> m_connections;
     quint64 m_nextId = 1;
-    QHash<QString, int> m_perAddress; ///< live connections by peer address
+    QHash<QString, int> m_perAddress; ///< admitted live connections by peer address
+    QHash<QString, int> m_refusingPerAddress;
+    int m_admitted = 0;
+    int m_refusing = 0;
     SharedObjectHost* m_sharedObjects;
     StreamRelay* m_relay;
     std::unique_ptr<LogThrottle> m_log;

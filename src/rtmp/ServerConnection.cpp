@@ -47,8 +47,8 @@ ServerConnection::~ServerConnection() {
 
 void ServerConnection::start() {
     m_session->start();
-    // A peer that completes the handshake but never sends connect is not kept forever.
-    QTimer::singleShot(2 * m_server->config().session.handshakeTimeoutMs, this, [this] {
+    // A peer that does not get to its connect soon holds a slot of its address and of the server.
+    QTimer::singleShot(m_server->config().connectTimeoutMs, this, [this] {
         if (m_state == State::Handshaking || m_state == State::AwaitingConnect)
             m_session->abort(QStringLiteral("no connect command"));
     });

@@ -159,6 +159,7 @@ TEST(Session, ServerDropsPeersThatBreakTheRules) {
 TEST(Session, HandshakeTimesOut) {
     ServerConfig cfg;
     cfg.session.handshakeTimeoutMs = 100;
+    cfg.connectTimeoutMs = 300;
     RtmpServer server(nullptr, cfg);
     ASSERT_TRUE(server.listen());
     RawClient silent(server.serverPort());

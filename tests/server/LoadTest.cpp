@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -221,6 +223,51 @@ TEST_F(LoadTest, ConnectionsPerAddressAndInTotalAreRefusedWithAReason) {
     EXPECT_EQ(full->description, "The server is full. Try again later.");
 }
 
+// One address opens handshake-only sockets as fast as they are dropped: it gets its own slots
+// and no more, and a user from another address logs in at once all the same.
+TEST_F(LoadTest, AFloodOfHandshakeOnlySocketsFromOneAddressStarvesNoOtherAddress) {
+    ServerLimits limits;
+    limits.maxConnections = 60;
+    restartWith(limits);
+    // Each socket sends C0 and C1 and nothing more, and is opened again once dropped.
+    struct Flood : QObject {
+        Flood(quint16 port, int count)
+            : port(port) {
+            for (int i = 0; i < count; ++i)
+                open();
+        }
+        void open() {
+            auto* s = new QTcpSocket(this);
+            QObject::connect(s, &QTcpSocket::connected, s,
+                             [s] { s->write(QByteArray(1, 3) + QByteArray(1536, 0)); });
+            QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                s->deleteLater();
+                QTimer::singleShot(0, this, [this] { open(); });
+            });
+            s->bind(QHostAddress(QStringLiteral("127.0.0.2")));
+            s->connectToHost(QHostAddress::LocalHost, port);
+            ++opened;
+        }
+        quint16 port;
+        int opened = 0;
+    };
+    auto flood = std::make_unique<Flood>(server().rtmpPort(), 200);
+    waitFor([] { return false; }, 500);
+
+    QElapsedTimer took;
+    took.start();
+    auto a = attempt();
+    EXPECT_EQ(a->code, "NetConnection.Connect.Success") << a->description.toStdString();
+    EXPECT_LT(took.elapsed(), 1000);
+    auto* user = connectClient();
+    EXPECT_TRUE(user->loginGuest("FromElsewhere"));
+    // What the flooder holds: its own slots and a few refusals being answered.
+    EXPECT_LE(server().rtmpConnectionCount(), limits.connectionsPerAddress + 2 + 2);
+    EXPECT_GT(flood->opened, 400) << "refused sockets were closed and opened again";
+    for (QTcpSocket* s : flood->findChildren<QTcpSocket*>())
+        s->disconnect(flood.get());
+}
+
 TEST_F(LoadTest, APeersHugeTextsAreCutInTheLogAndItsRepeatedRefusalsCounted) {
     ServerLimits limits;
     limits.connectionsPerAddress = 0;
@@ -411,6 +458,15 @@ TEST_F(LoadTest, BothListenersAcceptAgainAfterRunningOutOfDescriptors) {
     restartWith({});
     const quint16 rtmpPort = server().rtmpPort(), httpPort = server().httpPort();
     ASSERT_NE(httpPort, 0);
+    // Both have accepted before (and met "try again" at the end of it).
+    ASSERT_TRUE(connectClient()->isConnected());
+    {
+        QTcpSocket before;
+        before.connectToHost(QHostAddress::LocalHost, httpPort);
+        ASSERT_TRUE(before.waitForConnected(5000));
+        before.write("GET /server/images/none.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(waitFor([&] { return before.bytesAvailable() > 0; }));
+    }
 
     DescriptorHog hog;
     hog.spare();
@@ -421,8 +477,19 @@ TEST_F(LoadTest, BothListenersAcceptAgainAfterRunningOutOfDescriptors) {
     http.connectToHost(QHostAddress::LocalHost, httpPort);
     ASSERT_TRUE(rtmp.waitForConnected(5000));
     ASSERT_TRUE(http.waitForConnected(5000));
-    QCoreApplication::processEvents();
-    waitFor([] { return false; }, 300); // the listeners meet the error and pause
+    // The listeners meet the error and pause, logging it once, instead of spinning on it.
+    brivo::test::LogCapture log;
+    const auto threadCpuMs = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+    };
+    const long cpuBefore = threadCpuMs();
+    waitFor([] { return false; }, 1000);
+    const long cpuMs = threadCpuMs() - cpuBefore;
+    EXPECT_LT(cpuMs, 300) << "the server's thread spun on the failing accept";
+    EXPECT_EQ(log.matching("cannot accept").size(), 2) << log.lines().join('\n').toStdString();
     hog.release();
 
     // Once descriptors are free again, both accept: the queued connections and new ones.

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace brivo;
 
 namespace {
@@ -203,6 +205,15 @@ TEST_F(GroupsTest, EditingAGroupValueMovesTheRankEpoch) {
     const quint64 epoch = GroupsManager::rankEpoch();
     GroupsManager::getInstance()->getGroupById(1)->permissions()->setAllowKick(true);
     EXPECT_NE(GroupsManager::rankEpoch(), epoch);
+
+    // Another session's thread moves its own epoch only.
+    const quint64 mine = GroupsManager::rankEpoch();
+    std::thread other([] {
+        for (int i = 0; i < 1000; ++i)
+            GroupsManager::bumpRankEpoch();
+    });
+    other.join();
+    EXPECT_EQ(GroupsManager::rankEpoch(), mine);
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 namespace brivo {
 
 namespace {
-quint64 s_rankEpoch = 1;
+// Per thread, as the groups are: a session's ranking does not move with another session's.
+thread_local quint64 s_rankEpoch = 1;
 } // namespace
 
 quint64 GroupsManager::rankEpoch() {

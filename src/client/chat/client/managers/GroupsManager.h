@@ -34,7 +34,8 @@ public:
     void update(std::function<void()> done = {});
 
     /// Moves whenever the ranking of groups may have changed (set replaced, a value edited);
-    /// sorted lists compare it to know when every position must be checked again.
+    /// sorted lists compare it to know when every position must be checked again. One per
+    /// thread, like the session whose groups it follows.
     static quint64 rankEpoch();
     static void bumpRankEpoch();
 
