@@ -32,14 +32,17 @@ QString bannedMessage(const Ban& ban) {
     return QStringLiteral("You are banned until %1.").arg(ban.until.toString(Qt::ISODate));
 }
 
-std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const QString& address) {
+/// A guest's ban holds his address for guests only: behind one shared address, members and
+/// administrators still log in, unless the ban was a member's (made with ban_member_address).
+std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const QString& address,
+                            bool asMember) {
     auto& bans = core.store().bans();
     const QDateTime now = core.now();
     if (userId)
         if (auto b = bans.activeForUser(*userId, BanKind::Login, now))
             return b;
     if (!address.isEmpty())
-        if (auto b = bans.activeForAddress(address, BanKind::Login, now))
+        if (auto b = bans.activeForAddress(address, BanKind::Login, now, asMember))
             return b;
     return std::nullopt;
 }
@@ -97,7 +100,7 @@ void registerClientMethods(ChatCore& core) {
                                       c->noteRefusedLogin(ctx, login, QStringLiteral("wrong"), wrong);
                                       return reply(loginRefused(wrong));
                                   }
-                                  if (auto ban = loginBan(*c, id, ctx.address))
+                                  if (auto ban = loginBan(*c, id, ctx.address, true))
                                       return reply(loginRefused(bannedMessage(*ban)));
                                   const auto row = c->store().users().byId(*id);
                                   if (c->store().options().flag(OptionKey::EmailVerification) && row &&
@@ -130,8 +133,9 @@ void registerClientMethods(ChatCore& core) {
             return loginRefused(QStringLiteral("This nickname belongs to a registered user."));
         if (c->isConfusable(nick))
             return loginRefused(QStringLiteral("This nickname looks too much like another user's."));
-        if (auto ban = loginBan(
-                *c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt, ctx.address))
+        if (auto ban =
+                loginBan(*c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt,
+                         ctx.address, false))
             return loginRefused(bannedMessage(*ban));
         if (auto ban = c->store().bans().activeForFormerLogin(nick, BanKind::Login, c->now()))
             return loginRefused(bannedMessage(*ban));

@@ -76,13 +76,15 @@ std::optional<Ban> BanStore::activeForUser(Id userId, BanKind kind, const QDateT
     return list.first();
 }
 
-std::optional<Ban> BanStore::activeForAddress(const QString& address, BanKind kind,
-                                              const QDateTime& now) const {
+std::optional<Ban> BanStore::activeForAddress(const QString& address, BanKind kind, const QDateTime& now,
+                                              bool membersOnly) const {
     if (address.isEmpty())
         return std::nullopt;
-    const auto list =
-        select(QStringLiteral("WHERE address = ? AND kind = ? AND until > ? ORDER BY until DESC LIMIT 1"),
-               {address, int(kind), Database::toDbTime(now)});
+    const QString ofMember =
+        membersOnly ? QStringLiteral(" AND user_id IN (SELECT id FROM users WHERE guest = 0)") : QString();
+    const auto list = select(QStringLiteral("WHERE address = ? AND kind = ? AND until > ?") + ofMember +
+                                 QStringLiteral(" ORDER BY until DESC LIMIT 1"),
+                             {address, int(kind), Database::toDbTime(now)});
     if (list.isEmpty())
         return std::nullopt;
     return list.first();

@@ -43,8 +43,10 @@ public:
     std::optional<Ban> activeForUser(Id userId, BanKind kind, const QDateTime& now) const;
     /// The active ban of this kind of an account that is gone (a guest's) under this login, if any.
     std::optional<Ban> activeForFormerLogin(const QString& login, BanKind kind, const QDateTime& now) const;
-    /// The active ban of this kind on the address, if any.
-    std::optional<Ban> activeForAddress(const QString& address, BanKind kind, const QDateTime& now) const;
+    /// The active ban of this kind on the address, if any; with membersOnly, only one that was
+    /// made on a member (a guest's ban holds his address for guests alone).
+    std::optional<Ban> activeForAddress(const QString& address, BanKind kind, const QDateTime& now,
+                                        bool membersOnly = false) const;
     /// The active Login ban whose token this is (the start-up settings' ban token); "" never matches.
     std::optional<Ban> activeForToken(const QString& token, const QDateTime& now) const;
     /// Every active ban, newest first (optionally one kind).

@@ -82,10 +82,28 @@ TEST_F(ModerationTest, ABannedGuestStaysOutUnderAnyNicknameUntilTheBanEnds) {
             back->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0), Value::string("false")});
         EXPECT_TRUE(r.map().value("message").toString().startsWith("You are banned until")) << nick;
     }
+    // Members and administrators behind the same address are not the troll.
+    EXPECT_TRUE(connectClient()->loginMember("alice", kPassword));
+    EXPECT_TRUE(connectClient()->loginMember("admin", kPassword));
 
     server().advanceClock(11 * 60 * 1000);
     TestChatClient* later = connectClient();
     EXPECT_TRUE(later->loginGuest("Angel"));
+}
+
+TEST_F(ModerationTest, AMembersBanHoldsHisAddressOnlyWhenTheSiteAsksForIt) {
+    TestChatClient* admin = memberIn("admin", lobby());
+    for (const bool byAddress : {false, true}) {
+        SCOPED_TRACE(byAddress ? "ban_member_address" : "default");
+        server().store().options().set("ban_member_address", byAddress ? "1" : "0");
+        TestChatClient* bob = memberIn("bob", lobby());
+        ASSERT_TRUE(act(admin, R::BAN_CLIENT, bob, 10).ok);
+        ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_BANNED));
+        EXPECT_FALSE(connectClient()->loginMember("bob", kPassword));
+        EXPECT_EQ(connectClient()->loginMember("alice", kPassword), !byAddress);
+        EXPECT_EQ(connectClient()->loginGuest(QStringLiteral("Visitor%1").arg(byAddress)), !byAddress);
+        server().store().bans().liftForUser(bob->id());
+    }
 }
 
 TEST_F(ModerationTest, KickEndsTheSessionAndTellsTheRoom) {
