@@ -158,7 +158,10 @@ TEST_F(ListsTest, HomeOpensPrivateChats) {
     EXPECT_EQ(home.privateChatTitle(), "Private chat with carol");
     home.closePrivateChat();
     EXPECT_EQ(home.currentState(), "normal");
+    // A message opens nothing by itself; the notice's tap opens the writer's conversation.
     deliver(ServerEvent::MESSAGE_PRIVATE, "hello", 8, kLocalId, 0);
+    EXPECT_EQ(home.currentState(), "normal");
+    home.openUnreadPrivate();
     EXPECT_EQ(home.currentState(), "privateChat");
     EXPECT_EQ(home.privateChatTitle(), "Private chat with bob");
 }

@@ -101,6 +101,10 @@ TEST_F(PrivateChatE2E, ConversationBothWaysWithTypingForThePartnerOnly) {
     ASSERT_TRUE(alice && bob);
 
     ASSERT_TRUE(privateMessage(alice, "psst"));
+    ASSERT_TRUE(test::waitFor([&] { return m_app->home()->unreadPrivate() == 1; }));
+    EXPECT_EQ(m_app->home()->currentState(), "normal") << "the room stays on screen";
+    EXPECT_EQ(m_app->home()->privateNotice(), "New private message from alice");
+    m_app->home()->openUnreadPrivate();
     ASSERT_TRUE(test::waitFor([&] { return view() && privateShown().contains("alice: psst"); }));
     EXPECT_EQ(m_app->home()->currentState(), "privateChat");
     EXPECT_EQ(m_app->home()->privateChatTitle(), "Private chat with alice");

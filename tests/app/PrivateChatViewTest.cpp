@@ -256,21 +256,34 @@ TEST_F(HomePrivateChatTest, AFirstMessageBeforeThePrivateChatExistsIsShown) {
     Home home;
     ASSERT_FALSE(home.privateNavigator());
     deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 8, kLocalId, 0);
+    // The user stays where he is, told who wrote; a second message waits with the first.
+    EXPECT_EQ(home.currentState(), "normal");
+    EXPECT_EQ(home.unreadPrivate(), 1);
+    EXPECT_EQ(home.privateNotice(), "New private message from bob");
+    deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 8, kLocalId, 0);
+    EXPECT_EQ(home.privateNotice(), "2 new private messages from bob");
+    home.openUnreadPrivate();
     EXPECT_EQ(home.currentState(), "privateChat");
+    EXPECT_EQ(home.unreadPrivate(), 0);
     ASSERT_TRUE(home.privateNavigator());
     EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 8);
     EXPECT_EQ(home.privateNavigator()->textAreaChat()->paragraphs().join('\n').remove(
                   QRegularExpression("<[^>]*>")),
-              "bob: hi");
+              "bob: hi\nbob: hi");
     EXPECT_FALSE(PrivateChatClientsManager::getInstance()->getFirstMessage());
 
-    // In "privateChat" a message from someone else does not switch the partner; a call does.
+    // In "privateChat" a message from someone else does not switch the partner, and is told of;
+    // a message from the partner is read where it arrives; a call switches.
+    deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 8, kLocalId, 0);
+    EXPECT_EQ(home.unreadPrivate(), 0);
     deliver(ServerEvent::MESSAGE_PRIVATE, kMsg, 9, kLocalId, 0);
     EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 8);
-    EXPECT_EQ(home.privateNavigator()->textAreaChat()->count(), 2);
+    EXPECT_EQ(home.privateNavigator()->textAreaChat()->count(), 4);
+    EXPECT_EQ(home.privateNotice(), "New private message from carol");
     deliver(ServerEvent::INVITE_PRIVATEVOICE, QString(), 9, kLocalId, 0);
     EXPECT_EQ(home.privateNavigator()->clientTo()->id(), 9);
     EXPECT_EQ(home.privateChatTitle(), "Private chat with carol");
+    EXPECT_EQ(home.unreadPrivate(), 0) << "carol's conversation is open";
     EXPECT_EQ(home.privateNavigator()->privateVoiceChatState(),
               PrivateVoiceChatState::WAITING_LOCAL_RESPONSE);
 

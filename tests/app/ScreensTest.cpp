@@ -203,7 +203,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     EXPECT_EQ(app->currentState(), "home");
     expectShown({"header"});
 
-    // A private message opens the hosted private chat and is shown there.
+    // A private message leaves the user in the room, with a badge and a notice naming the writer;
+    // a tap on the notice opens the conversation.
     auto deliver = [](const QString& type, const QVariant& body, int sender) {
         ServerEvent e(type, 0, body, sender, 7);
         ServerEventsManager::getInstance()->dispatch(e);
@@ -211,7 +212,13 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     deliver(ServerEvent::MESSAGE_PRIVATE,
             R"(<HTML><P><FONT COLOR="#2b6cb0" SIZE="14"><B>are you there?</B></FONT></P></HTML>)", 8);
     Home* home = app->home();
+    ASSERT_EQ(home->currentState(), "normal");
+    expectShown({"chat", "textAreaChat", "privateBadge", "privateNotice", "btnOpenPrivate"});
+    EXPECT_EQ(item("privateNoticeText")->property("text").toString(), "New private message from bob");
+    save("private-message-notice");
+    tap("privateNoticeText");
     ASSERT_EQ(home->currentState(), "privateChat");
+    expectHidden({"privateBadge", "privateNotice"});
     PrivateChatView* pv = home->privateNavigator();
     ASSERT_TRUE(pv);
     deliver(ServerEvent::NOTIFICATION_USER_TYPE_START, {}, 8);
@@ -487,6 +494,8 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     // A private conversation on the dark template.
     ServerEvent message(ServerEvent::MESSAGE_PRIVATE, 0, R"(<HTML><P>are you there?</P></HTML>)", 8, 7);
     ServerEventsManager::getInstance()->dispatch(message);
+    save("private-message-notice-dark");
+    app->home()->openUnreadPrivate();
     ASSERT_EQ(app->home()->currentState(), "privateChat");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("privateInputPanel") && item("privateInputPanel")->isVisible(); }));

@@ -49,6 +49,16 @@ Item {
                     Accessible.name: qsTr("Show the rooms")
                     onClicked: root.roomsOpen = true
                 }
+                // Unread private messages; a tap opens the latest writer's conversation.
+                Button {
+                    objectName: "privateBadge"
+                    visible: root.home !== null && root.home.unreadPrivate > 0
+                    Layout.preferredHeight: Theme.touchTarget
+                    flat: true
+                    text: "\u2709 " + (root.home ? root.home.unreadPrivate : 0)
+                    Accessible.name: root.home ? root.home.privateNotice : ""
+                    onClicked: root.home.openUnreadPrivate()
+                }
                 Button {
                     objectName: "btnLogout"
                     Layout.preferredHeight: Theme.touchTarget
@@ -92,6 +102,38 @@ Item {
                     onClicked: bannerBar.banner.retryNow()
                 }
             }
+        }
+
+        // A private message arrived: who wrote, and the way to the conversation.
+        Rectangle {
+            objectName: "privateNotice"
+            visible: root.home !== null && root.home.unreadPrivate > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.touchTarget
+            color: Theme.noticeSurface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.margin
+                anchors.rightMargin: Theme.spacingSmall
+                Label {
+                    objectName: "privateNoticeText"
+                    Layout.fillWidth: true
+                    text: root.home ? root.home.privateNotice : ""
+                    color: Theme.noticeText
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Button {
+                    objectName: "btnOpenPrivate"
+                    Layout.preferredHeight: Theme.touchTarget
+                    flat: true
+                    text: qsTr("Open")
+                    Accessible.name: qsTr("Open the private chat")
+                    onClicked: root.home.openUnreadPrivate()
+                }
+            }
+            TapHandler { onTapped: root.home.openUnreadPrivate() }
         }
 
         // "normal": the conversation and lists, with the rooms beside them on wide windows.

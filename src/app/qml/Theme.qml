@@ -28,6 +28,9 @@ QtObject {
     property color warning: "#975a16"
     property color warningSurface: "#fefcbf"
     property color success: "#38a169"
+    // The bar that tells of a private message.
+    property color noticeSurface: "#ebf4ff"
+    property color noticeText: "#1a365d"
     property color selectedRow: "#dbeafe"
     property color selectedRowText: "#1a202c"
     property color tabSelected: "#2b7bd6"
@@ -141,6 +144,8 @@ QtObject {
             button: theme.mix(body, text, 0.1),
             border: c["tabPanelBorderColor"],
             selectedRow: c["listSelectionColor"],
+            noticeSurface: theme.mix(body, theme.accent, 0.18),
+            noticeText: text,
             selectedRowText: text,
             tabIdle: "transparent",
             tabIdleText: text,

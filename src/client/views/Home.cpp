@@ -16,6 +16,8 @@
 #include "views/users/UserLists.h"
 #include "views/users/UserSelectedEvent.h"
 
+#include <algorithm>
+
 namespace brivo {
 
 Home::Home(QObject* parent)
@@ -47,15 +49,18 @@ void Home::setState(const QString& state) {
         return;
     m_state = state;
     if (state == QLatin1String("privateChat")) {
-        if (!m_private) {
-            m_private = new PrivateChatView(this);
-            m_private->create();
-            emit privateNavigatorChanged();
-        } else {
+        if (!m_private)
+            createPrivateNavigator();
+        else
             m_private->shown();
-        }
     }
     emit currentStateChanged();
+}
+
+void Home::createPrivateNavigator() {
+    m_private = new PrivateChatView(this);
+    m_private->create();
+    emit privateNavigatorChanged();
 }
 
 void Home::setImageBannerSource(const QString& source) {
@@ -94,6 +99,7 @@ void Home::openPrivateChat(const QSharedPointer<ChatClient>& client) {
         return;
     PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(client);
     setState(QStringLiteral("privateChat"));
+    markRead(client->id());
     const QString title = QStringLiteral("Private chat with ") + client->nicknameCensored();
     m_private->setTitle(title);
     if (title != m_title) {
@@ -116,11 +122,66 @@ void Home::onUserSelected(qint32 userID) {
 
 void Home::onPrivateMessage(ServerEvent& e) {
     const auto sender = e.senderChatClient();
-    // Kept for the hosted view, which shows it when it is created just below.
-    if (!m_private)
-        PrivateChatClientsManager::getInstance()->firstMessage(sender, VariantUtil::toString(e.body()));
-    if (m_newPrivateAllowed)
-        openPrivateChat(sender);
+    if (!sender)
+        return;
+    // The hosted view is made at once, hidden, with the writer as its partner, so that it keeps
+    // this message and the ones after it until the notice is tapped.
+    auto* clients = PrivateChatClientsManager::getInstance();
+    if (!m_private) {
+        clients->firstMessage(sender, VariantUtil::toString(e.body()));
+        clients->setPrivateChatRemoteClient(sender);
+        createPrivateNavigator();
+    } else if (!m_private->clientTo()) {
+        clients->setPrivateChatRemoteClient(sender);
+    }
+    if (m_state == QLatin1String("privateChat") && m_private->clientTo() == sender)
+        return; // read where it arrived
+    auto it = std::find_if(m_unread.begin(), m_unread.end(),
+                           [id = sender->id()](const Unread& u) { return u.clientId == id; });
+    int count = 1;
+    if (it != m_unread.end()) {
+        count += it->count;
+        m_unread.erase(it);
+    }
+    m_unread.append({sender->id(), count});
+    emit unreadPrivateChanged();
+}
+
+int Home::unreadPrivate() const {
+    int n = 0;
+    for (const Unread& u : m_unread)
+        n += u.count;
+    return n;
+}
+
+QString Home::privateNotice() const {
+    if (m_unread.isEmpty())
+        return {};
+    const auto latest = ChatClient::getById(m_unread.last().clientId);
+    const QString name = latest ? latest->nicknameCensored() : QString();
+    const int count = unreadPrivate();
+    if (m_unread.size() > 1)
+        return tr("%1 new private messages, the latest from %2").arg(count).arg(name);
+    if (count > 1)
+        return tr("%1 new private messages from %2").arg(count).arg(name);
+    return tr("New private message from %1").arg(name);
+}
+
+void Home::openUnreadPrivate() {
+    while (!m_unread.isEmpty()) {
+        if (const auto client = ChatClient::getById(m_unread.last().clientId)) {
+            openPrivateChat(client);
+            return;
+        }
+        m_unread.removeLast(); // the writer has gone
+        emit unreadPrivateChanged();
+    }
+}
+
+void Home::markRead(qint32 clientId) {
+    const auto n = m_unread.removeIf([clientId](const Unread& u) { return u.clientId == clientId; });
+    if (n > 0)
+        emit unreadPrivateChanged();
 }
 
 void Home::onPrivateVoice(ServerEvent& e) {

@@ -41,6 +41,10 @@ class Home : public QObject {
     Q_PROPERTY(brivo::SettingsTab* settingsTab READ settingsTab CONSTANT)
     Q_MOC_INCLUDE("views/main/SettingsTab.h")
     Q_PROPERTY(brivo::PrivateChatView* privateNavigator READ privateNavigator NOTIFY privateNavigatorChanged)
+    /// Private messages not read yet: they wait for a tap on the notice, they do not open.
+    Q_PROPERTY(int unreadPrivate READ unreadPrivate NOTIFY unreadPrivateChanged)
+    /// Who wrote them, for the notice ("New private message from bob").
+    Q_PROPERTY(QString privateNotice READ privateNotice NOTIFY unreadPrivateChanged)
     Q_MOC_INCLUDE("views/main/ChatView.h")
     Q_MOC_INCLUDE("views/support/ConnectionBanner.h")
     Q_MOC_INCLUDE("views/main/RoomsView.h")
@@ -75,6 +79,10 @@ public:
     Q_INVOKABLE void logout();
     /// "close" of the private chat: back to "normal".
     Q_INVOKABLE void closePrivateChat();
+    int unreadPrivate() const;
+    QString privateNotice() const;
+    /// The notice was tapped: the conversation with the latest unread writer opens.
+    Q_INVOKABLE void openUnreadPrivate();
     bool newPrivateAllowed() const { return m_newPrivateAllowed; }
 
 signals:
@@ -86,6 +94,7 @@ signals:
     /// The user asked to log out (the session ends on screen at once).
     void logoutRequested();
     void privateNavigatorChanged();
+    void unreadPrivateChanged();
 
 private:
     void setState(const QString& state);
@@ -93,6 +102,15 @@ private:
     void onUserSelected(qint32 userID);
     void onPrivateMessage(ServerEvent& e);
     void onPrivateVoice(ServerEvent& e);
+    void createPrivateNavigator();
+    void markRead(qint32 clientId);
+
+    // Unread private messages per writer, the latest writer last.
+    struct Unread {
+        qint32 clientId;
+        int count;
+    };
+    QList<Unread> m_unread;
 
     QString m_state = QStringLiteral("normal");
     QString m_title;
