@@ -8,6 +8,8 @@
 //   fmt 2: delta U24                                          (length, type inherited)
 //   fmt 3: nothing: continuation of the message in progress, or a new message repeating the
 //          previous delta. A delta after fmt 0 counts as 0.
+//   A chunk stream's first header need not be fmt 0: peers (librtmp's acknowledgements) start
+//   with fmt 1, and what no header gave yet reads as zeros.
 //   extended-ts  = U32, present when the 24-bit field is 0xFFFFFF, and on every fmt-3 chunk while
 //                  the last fmt 0/1/2 header on that csid had one (on continuations it is
 //                  recognised by value, since some writers leave it out there).
@@ -105,8 +107,6 @@ ChunkReader::Result ChunkReader::next(Message& out) {
 
         auto it = m_streams.find(csid);
         const bool known = it != m_streams.end();
-        if (!known && fmt != 0)
-            return fail(QStringLiteral("chunk stream %1 starts without a full header").arg(csid));
         StreamState prev = known ? it.value() : StreamState{}; // shallow: payload is shared, not copied
         if (fmt != 3 && prev.inProgress)
             return fail(QStringLiteral("new header on chunk stream %1 inside a message").arg(csid));

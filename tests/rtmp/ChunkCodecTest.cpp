@@ -204,8 +204,6 @@ TEST(ChunkCodec, RefusesBadOrOversizeInput) {
         {"shared object above 1 MiB", fromHex("03 000000 100001 13 00000000")},
         {"video above 4 MiB", fromHex("07 000000 400001 09 01000000")},
         {"oversize control message", fromHex("02 000000 001000 05 00000000")},
-        {"fmt 1 on a new chunk stream", fromHex("43 000000 000004 14 00000000")},
-        {"fmt 3 on a new chunk stream", fromHex("C5 00")},
         {"new header inside a message", fromHex("03 000000 000100 14 00000000") + pattern(128) +
                                             fromHex("03 000000 000002 14 00000000 0000")},
     };
@@ -227,6 +225,28 @@ TEST(ChunkCodec, RefusesBadOrOversizeInput) {
     EXPECT_EQ(r.next(m), ChunkReader::Result::Message);
     r.feed(fromHex("07 000000 400000 09 01000000"));
     EXPECT_EQ(r.next(m), ChunkReader::Result::NeedMore);
+}
+
+// librtmp writes its acknowledgements and user control messages on chunk stream 2 with a fmt 1
+// header, then fmt 2 or 3 while size and type repeat, though it never sent a fmt 0 there.
+TEST(ChunkCodec, ChunkStreamsMayStartWithoutAFullHeader) {
+    const QByteArray bytes = fromHex("42 000000 000004 03 0003D090")                 // ack 250000
+                             + fromHex("C2 0007A120")                                // ack 500000, fmt 3
+                             + fromHex("42 000000 00000A 04 0003 00000001 00000BB8") // buffer length
+                             + fromHex("42 000000 000004 03 000B71B0")               // ack 750000
+                             + fromHex("82 000010 000F4240");                        // fmt 2, delta 16
+    ChunkReader::Result last;
+    for (int piece : {1, 3, 1 << 30}) {
+        SCOPED_TRACE(piece);
+        const QList<Message> got = readAll(bytes, piece, nullptr, &last);
+        EXPECT_NE(last, ChunkReader::Result::Error);
+        expectSame(got, {msg(3, 2, 0, 0, fromHex("0003D090")), msg(3, 2, 0, 0, fromHex("0007A120")),
+                         msg(4, 2, 0, 0, fromHex("0003 00000001 00000BB8")),
+                         msg(3, 2, 0, 0, fromHex("000B71B0")), msg(3, 2, 0, 16, fromHex("000F4240"))});
+    }
+    // Another stream's first fmt 1 header inherits a stream id of 0.
+    const QList<Message> other = readAll(fromHex("45 000010 000002 14 ABCD"), 1 << 30, nullptr, &last);
+    expectSame(other, {msg(0x14, 5, 0, 16, fromHex("ABCD"))});
 }
 
 TEST(ChunkCodec, BoundsChunkStreamsAndPendingBytes) {
