@@ -31,12 +31,16 @@ void reject(QTcpSocket* socket, Framing& f, const char* status) {
 }
 
 // Reads Content-Length and Transfer-Encoding from a complete header block.
-// Returns -1 for a malformed length, -2 for a chunked body.
+// Returns -1 for a malformed length or a folded line, -2 for a chunked body.
 qint64 declaredLength(const QByteArray& header) {
     qint64 length = 0;
     bool seenLength = false;
     const QList<QByteArray> lines = header.split('\n');
     for (int i = 1; i < lines.size(); ++i) {
+        // A line folded onto the one before (obs-fold) is a continuation to Qt's parser but a
+        // field of its own to a reader that trims it: refused, so both frame requests alike.
+        if (lines[i].startsWith(' ') || lines[i].startsWith('\t'))
+            return -1;
         const QByteArray line = lines[i].trimmed();
         const int colon = line.indexOf(':');
         if (colon <= 0)

@@ -134,6 +134,13 @@ TEST_F(WebFixture, OversizedAndUnframedRequestsAreCutOffBeforeBuffering) {
         raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n"
             "Content-Length: 900\r\n\r\nabc");
     EXPECT_EQ(rawStatus(twoLengths), 400);
+    // A length folded onto another field (obs-fold) would make the guard and the parser disagree
+    // on where the next request starts.
+    const QByteArray folded = raw("POST /server/upload_image.php HTTP/1.1\r\nHost: x\r\nX-A: b\r\n"
+                                  " Content-Length: 900\r\n\r\nabc");
+    EXPECT_EQ(rawStatus(folded), 400);
+    const QByteArray foldedTab = raw("GET /server/sounds/kick.mp3 HTTP/1.1\r\nHost: x\r\n\tmore\r\n\r\n");
+    EXPECT_EQ(rawStatus(foldedTab), 400);
     const QByteArray longHeader =
         raw("GET /server/images/banner.png HTTP/1.1\r\nX-Pad: " + QByteArray(40000, 'a'));
     EXPECT_EQ(rawStatus(longHeader), 431);
