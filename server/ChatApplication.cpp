@@ -22,7 +22,9 @@ const QString kVideoAvatarPrefix = QStringLiteral("videoavatar");
 ChatApplication::ChatApplication(ChatStore& store, const QString& dataDir, const ServerLimits& limits)
     : m_store(store)
     , m_dataDir(dataDir)
-    , m_core(store, *this, *this, limits) {}
+    , m_core(store, *this, *this, limits) {
+    m_core.setMediaControl(this);
+}
 
 ChatApplication::~ChatApplication() = default;
 
@@ -40,8 +42,14 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
         const Session* s = userOf(publisher);
         if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
             return nullptr;
+        VideoAvatarRecorder::Bounds bounds;
+        bounds.maxSeconds = maxSeconds;
+        bounds.maxBytes = m_core.limits().videoAvatarMaxBytes;
+        bounds.clock = [this] {
+            return m_core.now().toMSecsSinceEpoch();
+        };
         return std::make_shared<VideoAvatarRecorder>(VideoAvatarRecorder::filePathFor(m_dataDir, s->userId),
-                                                     maxSeconds);
+                                                     bounds);
     });
 }
 
@@ -60,7 +68,7 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
     // Such a connection sends media, not calls, so the keep-alive does not watch it.
     if (!request.args.isEmpty() && request.args.first().isString()) {
         if (const Session* s = m_core.sessions().byToken(request.args.first().toString())) {
-            m_mediaUsers.insert(connection->id(), s->userId);
+            m_mediaSessions.insert(connection->id(), s->token);
             responder.accept();
             return;
         }
@@ -72,8 +80,13 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
 const Session* ChatApplication::userOf(rtmp::ServerConnection* connection) {
     if (const Session* s = m_core.sessions().byConnection(connection->id()))
         return s;
-    const auto it = m_mediaUsers.constFind(connection->id());
-    return it == m_mediaUsers.constEnd() ? nullptr : m_core.sessions().byUser(it.value());
+    const auto it = m_mediaSessions.constFind(connection->id());
+    return it == m_mediaSessions.constEnd() ? nullptr : m_core.sessions().byToken(it.value());
+}
+
+const Session* ChatApplication::publisherOf(const QString& name) {
+    rtmp::ServerConnection* publisher = m_server ? m_server->streams()->publisherOf(name) : nullptr;
+    return publisher ? userOf(publisher) : nullptr;
 }
 
 void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method,
@@ -93,7 +106,7 @@ void ChatApplication::onDataReceived(rtmp::ServerConnection* connection) {
 
 void ChatApplication::onDisconnect(rtmp::ServerConnection* connection) {
     m_subscribed.remove(connection->id());
-    if (m_mediaUsers.remove(connection->id()))
+    if (m_mediaSessions.remove(connection->id()))
         return; // a media connection has no session of its own
     m_core.connectionClosed(connection->id());
 }
@@ -110,19 +123,91 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
     return ok;
 }
 
+namespace {
+/// The partner of a private stream ("brivo-" + near id + "-" + partner id), 0 for other names.
+Id privatePartner(const QString& name) {
+    static const QRegularExpression privateName(QStringLiteral(
+        "^brivo-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(\\d+)$"));
+    const auto m = privateName.match(name);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+} // namespace
+
 bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QString& name) {
     const Session* s = userOf(connection);
     if (!s)
         return false;
-    // A private stream ("brivo-" + near id + "-" + partner id) is for its partner's ears only.
-    static const QRegularExpression privateName(QStringLiteral(
-        "^brivo-[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(\\d+)$"));
-    if (const auto m = privateName.match(name); m.hasMatch() && m.captured(1).toLongLong() != s->userId) {
-        qCInfo(lcChatApplication) << "connection" << connection->id()
-                                  << "may not play another user's private stream";
+    auto refuse = [&](const char* why) {
+        qCInfo(lcChatApplication) << "connection" << connection->id() << "may not play"
+                                  << rtmp::loggable(name) << why;
         return false;
-    }
+    };
+    // A video avatar is recorded, not watched live; his own client may follow it.
+    if (name.startsWith(kVideoAvatarPrefix))
+        return name == kVideoAvatarPrefix + QString::number(s->userId) || refuse("(another's video avatar)");
+    // A private stream is for its partner's ears only.
+    const Id partner = privatePartner(name);
+    if (partner && partner != s->userId)
+        return refuse("(another user's private stream)");
+    // A name nobody publishes yet carries nothing: it is asked about again when it starts.
+    const Session* publisher = publisherOf(name);
+    if (!publisher || publisher == s || partner)
+        return true;
+    // A public stream plays in its publisher's room, for those he has not blocked.
+    if (!publisher->roomId || publisher->roomId != s->roomId)
+        return refuse("(not in the publisher's room)");
+    if (m_core.isBlockedBy(publisher->userId, *s))
+        return refuse("(blocked by the publisher)");
     return true;
+}
+
+bool ChatApplication::allowPlayVideo(rtmp::ServerConnection* connection, const QString& name) {
+    const Session* s = userOf(connection);
+    const Session* publisher = publisherOf(name);
+    if (!s || !publisher || privatePartner(name))
+        return true; // allowPlay decides
+    return m_core.mayWatchWebcam(*s, *publisher);
+}
+
+rtmp::MediaKinds ChatApplication::publishedMedia(rtmp::ServerConnection* publisher, const QString&) {
+    const Session* s = userOf(publisher);
+    return s ? m_core.publishableMedia(*s) : rtmp::MediaKinds{false, false};
+}
+
+void ChatApplication::mediaRulesChanged(const QSet<Id>& users, bool all) {
+    if (!m_server)
+        return;
+    if (all)
+        return m_server->streams()->recheck();
+    // Only what the users publish or play; connections whose session is gone are always asked.
+    auto affected = [this, &users](rtmp::ServerConnection* c) {
+        if (!c)
+            return false;
+        const Session* s = userOf(c);
+        return !s || users.contains(s->userId);
+    };
+    m_server->streams()->recheck([&](rtmp::ServerConnection* publisher, rtmp::ServerConnection* player) {
+        return affected(publisher) || affected(player);
+    });
+}
+
+void ChatApplication::sessionEnding(const Session& session) {
+    QList<quint64> ids;
+    for (auto it = m_mediaSessions.cbegin(); it != m_mediaSessions.cend(); ++it)
+        if (it.value() == session.token)
+            ids.append(it.key());
+    for (quint64 id : ids)
+        closeConnection(id);
+}
+
+void ChatApplication::unpublishUser(Id userId, const QString& reason) {
+    if (!m_server)
+        return;
+    for (const QString& name : m_server->streams()->publishedNames()) {
+        const Session* s = publisherOf(name);
+        if (s && s->userId == userId)
+            m_server->streams()->endPublication(name, reason);
+    }
 }
 
 bool ChatApplication::allowSharedObject(rtmp::ServerConnection*, const QString& name, bool) {

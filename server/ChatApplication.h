@@ -18,6 +18,7 @@ namespace brivo::server {
 class ChatApplication : public rtmp::ServerApplication,
                         public EventSink,
                         public ConnectionControl,
+                        public MediaControl,
                         public WebAuth {
 public:
     ChatApplication(ChatStore& store, const QString& dataDir, const ServerLimits& limits = {});
@@ -36,6 +37,8 @@ public:
     void onDataReceived(rtmp::ServerConnection* connection) override;
     bool allowPublish(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowPlay(rtmp::ServerConnection* connection, const QString& name) override;
+    rtmp::MediaKinds publishedMedia(rtmp::ServerConnection* publisher, const QString& name) override;
+    bool allowPlayVideo(rtmp::ServerConnection* connection, const QString& name) override;
     bool allowSharedObject(rtmp::ServerConnection* connection, const QString& name, bool persistent) override;
     bool allowSharedObjectWrite(rtmp::ServerConnection* connection, const QString& name,
                                 const QString& key) override;
@@ -46,10 +49,16 @@ public:
     void deliverEvent(const QList<quint64>& connectionIds, const amf::Value& record) override;
     void closeConnection(quint64 connectionId) override;
     std::optional<qint64> userIdForToken(const QString& token) override;
+    // MediaControl
+    void mediaRulesChanged(const QSet<Id>& users, bool all) override;
+    void sessionEnding(const Session& session) override;
+    void unpublishUser(Id userId, const QString& reason) override;
 
 private:
     /// The session a connection acts for: its own, or the one whose token it connected with.
     const Session* userOf(rtmp::ServerConnection* connection);
+    /// The session publishing the name, when it is published.
+    const Session* publisherOf(const QString& name);
 
     ChatStore& m_store;
     QString m_dataDir;
@@ -57,7 +66,8 @@ private:
     rtmp::RtmpServer* m_server = nullptr;
     /// Connections that use the shared object "brivo", by id.
     QHash<quint64, QPointer<rtmp::ServerConnection>> m_subscribed;
-    QHash<quint64, int> m_mediaUsers; ///< media connection -> the user whose token it gave
+    /// media connection -> the access token it gave: it acts for that session only, and closes with it
+    QHash<quint64, QString> m_mediaSessions;
 };
 
 } // namespace brivo::server

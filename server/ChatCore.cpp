@@ -5,7 +5,11 @@
 #include "server/CountryLookup.h"
 #include "server/NameRules.h"
 #include "server/ServerLog.h"
+#include "server/VideoAvatarRecorder.h"
 #include "server/storage/ChatStore.h"
+#include "server/web/UploadStore.h"
+
+#include <QFile>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +44,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
         m_store.moderationLog().add(entry);
     })) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
+    m_sessions.setMoveObserver([this](Id userId) { mediaChanged(userId); });
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
     m_guestHoldTimer.setInterval(10'000);
@@ -130,6 +135,44 @@ QString ChatCore::countryOf(const QString& address) const {
     return m_countries->countryOf(address);
 }
 
+std::optional<CallResult> ChatCore::rateRefusal(Session& s, RateKind kind) {
+    struct Rule {
+        int ServerLimits::*perMinute;
+        const char* what;
+        const char* refusal;
+    };
+    static const Rule rules[] = {
+        {&ServerLimits::personalEventsPerMinute, "invitations and notices",
+         "You are sending invitations and notices too fast. Wait a moment."},
+        {&ServerLimits::typingPerMinute, "typing notices", "Typing notices come too fast. Wait a moment."},
+        {&ServerLimits::statusChangesPerMinute, "status changes",
+         "You are changing your status too often. Wait a moment."},
+        {&ServerLimits::profileSavesPerMinute, "profile saves",
+         "You are saving your profile too often. Wait a moment."},
+        {&ServerLimits::settingsSavesPerMinute, "settings saves",
+         "You are saving your settings too often. Wait a moment."},
+    };
+    const Rule& rule = rules[static_cast<int>(kind)];
+    const int perMinute = m_limits.*rule.perMinute;
+    if (perMinute <= 0)
+        return std::nullopt;
+    // Bursts of a quarter of the minute's allowance (at least 3), refilled evenly over the minute.
+    RateBucket& b = s.rates[static_cast<int>(kind)];
+    const double capacity = qMax(3, perMinute / 4);
+    const qint64 t = now().toMSecsSinceEpoch();
+    double tokens = b.tokens < 0 ? capacity : b.tokens;
+    tokens = qMin(capacity, tokens + double(t - b.atMs) * perMinute / 60000.0);
+    b.atMs = t;
+    if (tokens < 1) {
+        b.tokens = tokens;
+        noteRefusal(QStringLiteral("rate ") + QLatin1String(rule.what),
+                    QStringLiteral("user %1 sends %2 too fast").arg(s.userId).arg(QLatin1String(rule.what)));
+        return CallResult::refuse(QString::fromLatin1(rule.refusal));
+    }
+    b.tokens = tokens - 1;
+    return std::nullopt;
+}
+
 void ChatCore::noteRefusal(const QString& key, const QString& line) {
     m_refusals->note(key, line);
 }
@@ -180,6 +223,8 @@ void ChatCore::call(const CallContext& context, const QString& method, const amf
         if (!r.ok)
             noteRefusal(QStringLiteral("refused ") + method,
                         QStringLiteral("%1 refused: %2 (connection %3)").arg(method, r.error).arg(id));
+        // The media follow what the call changed before its answer goes out.
+        applyMediaChanges();
         done(r);
     };
     if (it->async)
@@ -221,6 +266,7 @@ Session* ChatCore::sessionOf(const CallContext& context) const {
 }
 
 void ChatCore::refreshSession(Session* s) {
+    mediaChanged(s->userId);
     if (auto row = m_store.users().byId(s->userId)) {
         s->row = *row;
         s->login = row->value("login").toString();
@@ -244,6 +290,73 @@ void ChatCore::refreshSession(Session* s) {
     s->videoBanUntil = video ? video->until : QDateTime();
     const auto text = bans.activeForUser(s->userId, BanKind::Text, t);
     s->textBanUntil = text ? text->until : QDateTime();
+    settingsChanged(s);
+}
+
+void ChatCore::settingsChanged(Session* s) {
+    const QJsonObject settings =
+        QJsonDocument::fromJson(s->row.value("settings").toString().toUtf8()).object();
+    s->whoCanViewWebcam =
+        settings.contains("whoCanViewWebcam") ? settings.value("whoCanViewWebcam").toVariant().toInt() : -1;
+    mediaChanged(s->userId);
+}
+
+void ChatCore::mediaChanged(Id userId) {
+    m_mediaDirty.insert(userId);
+    if (!m_mediaFlushQueued) {
+        // Calls apply their changes before they answer; whatever else changed them (time-outs,
+        // ban ends) is applied once this turn of the event loop is done.
+        m_mediaFlushQueued = true;
+        QMetaObject::invokeMethod(this, &ChatCore::applyMediaChanges, Qt::QueuedConnection);
+    }
+}
+
+void ChatCore::mediaChangedForAll() {
+    m_mediaDirtyAll = true;
+    mediaChanged(0);
+}
+
+void ChatCore::applyMediaChanges() {
+    m_mediaFlushQueued = false;
+    if (m_mediaDirty.isEmpty() && !m_mediaDirtyAll)
+        return;
+    const QSet<Id> users = std::exchange(m_mediaDirty, {});
+    const bool all = std::exchange(m_mediaDirtyAll, false);
+    if (m_media)
+        m_media->mediaRulesChanged(users, all);
+}
+
+void ChatCore::unpublishUser(Id userId, const QString& reason) {
+    if (m_media)
+        m_media->unpublishUser(userId, reason);
+}
+
+bool ChatCore::mayWatchWebcam(const Session& viewer, const Session& publisher) const {
+    if (&viewer == &publisher || publisher.webcamInvited.contains(viewer.userId))
+        return true;
+    switch (publisher.whoCanViewWebcam) {
+    case -1:
+        return true;
+    case -2:
+        if (m_store.contacts().has(ContactStore::Kind::Buddy, publisher.userId, viewer.userId))
+            return true;
+        break;
+    case -3:
+        break;
+    default:
+        if (publisher.whoCanViewWebcam == viewer.groupId)
+            return true;
+    }
+    return permissionsOver(viewer, publisher.userId) != 0;
+}
+
+rtmp::MediaKinds ChatCore::publishableMedia(const Session& s) const {
+    const QDateTime t = now();
+    rtmp::MediaKinds media;
+    media.video = m_store.options().flag("video") && !(s.videoBanUntil.isValid() && s.videoBanUntil > t);
+    media.audio = m_store.options().flag("voice") && (groupPermissions(s.groupId) & AllowUseMic) &&
+                  !(s.audioBanUntil.isValid() && s.audioBanUntil > t);
+    return media;
 }
 
 static Value textOr(const QVariant& v) {
@@ -420,10 +533,15 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
                                 : Value::null();
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
+    // What the session held goes with it: its stream ids, its media connections, its players.
+    releaseStreamIds(s->connectionId);
+    mediaChanged(s->userId);
+    if (m_media)
+        m_media->sessionEnding(*s);
     const Id userId = s->userId;
     const bool guest = s->row.value("guest").toBool();
     const QString loginKey = UserStore::loginKey(s->login);
-    const QString address = s->address;
+    const QString resumeToken = s->resumeToken;
     m_sessions.remove(s);
     if (!guest || accountContinues)
         return;
@@ -432,7 +550,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     if (type && qstrcmp(type, Ev::NOTIFICATION_USER_TIMED_OUT) == 0) {
         if (const auto earlier = m_guestHolds.release(loginKey))
             removeGuestAccount(*earlier);
-        m_guestHolds.hold(loginKey, userId, address, now().toMSecsSinceEpoch());
+        m_guestHolds.hold(loginKey, userId, resumeToken, now().toMSecsSinceEpoch());
         m_guestHoldTimer.start();
         return;
     }
@@ -440,8 +558,20 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
 }
 
 void ChatCore::removeGuestAccount(Id userId) {
-    if (!m_store.users().removeGuest(userId))
+    if (!m_store.users().removeGuest(userId)) {
         qCWarning(lcChatCore) << "cannot remove the account of guest" << userId;
+        return;
+    }
+    removeAccountFiles(userId);
+}
+
+void ChatCore::removeAccountFiles(Id userId) {
+    const QString dataDir = m_store.dataDir();
+    if (dataDir.isEmpty())
+        return;
+    for (const QString& name : m_store.uploads().takeOf(userId))
+        UploadStore::remove(dataDir, name);
+    QFile::remove(VideoAvatarRecorder::filePathFor(dataDir, userId));
 }
 
 void ChatCore::expireGuestHolds() {
@@ -451,26 +581,24 @@ void ChatCore::expireGuestHolds() {
         m_guestHoldTimer.stop();
 }
 
-std::optional<qint64> ChatCore::returningGuest(const QString& nickname, const QString& address) {
-    // A live client pings every 3 s: a session whose connection is quiet for longer is lost to
-    // its client, though the server has not seen it go.
-    constexpr qint64 QUIET_MS = 6000;
+std::optional<qint64> ChatCore::returningGuest(const QString& nickname, const QString& resumeToken) {
+    if (resumeToken.isEmpty())
+        return std::nullopt;
     const QString key = UserStore::loginKey(nickname);
     const qint64 t = now().toMSecsSinceEpoch();
     for (const Session* s : m_sessions.all()) {
         if (!s->row.value("guest").toBool() || UserStore::loginKey(s->login) != key)
             continue;
-        const auto active = m_lastActivity.constFind(s->connectionId);
-        const bool quiet = active == m_lastActivity.cend() || *active < t - QUIET_MS;
-        if (s->address == address && quiet)
+        // His client lost the connection before the server saw it go.
+        if (s->resumeToken == resumeToken)
             return s->userId;
         return std::nullopt;
     }
-    return m_guestHolds.take(key, address, t);
+    return m_guestHolds.take(key, resumeToken, t);
 }
 
-bool ChatCore::guestNameHeld(const QString& nickname, const QString& address) const {
-    return m_guestHolds.heldElsewhere(UserStore::loginKey(nickname), address, now().toMSecsSinceEpoch());
+bool ChatCore::guestNameHeld(const QString& nickname, const QString& resumeToken) const {
+    return m_guestHolds.heldElsewhere(UserStore::loginKey(nickname), resumeToken, now().toMSecsSinceEpoch());
 }
 
 void ChatCore::releaseGuestName(const QString& nickname) {
@@ -514,10 +642,24 @@ bool ChatCore::claimStreamId(const QString& id, quint64 connectionId) {
         return true;
     auto it = m_streamIds.find(id);
     if (it == m_streamIds.end()) {
+        int& held = m_streamIdCounts[connectionId];
+        if (m_limits.farIdsPerConnection > 0 && held >= m_limits.farIdsPerConnection) {
+            noteRefusal(QStringLiteral("stream ids"),
+                        QStringLiteral("connection %1 holds too many stream ids").arg(connectionId));
+            return false;
+        }
+        ++held;
         m_streamIds.insert(id, connectionId);
         return true;
     }
     return it.value() == connectionId;
+}
+
+void ChatCore::releaseStreamIds(quint64 connectionId) {
+    if (!m_streamIdCounts.remove(connectionId))
+        return;
+    for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
+        it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
 }
 
 bool ChatCore::mayPublish(const QString& name, const Session& s) {
@@ -548,8 +690,7 @@ void ChatCore::connectionClosed(quint64 connectionId) {
     m_awaitingLogin.remove(connectionId);
     m_logins.connectionClosed(connectionId);
     m_memory.connectionClosed();
-    for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
-        it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
+    releaseStreamIds(connectionId);
     if (Session* s = m_sessions.byConnection(connectionId))
         endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
 }

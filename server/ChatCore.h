@@ -22,6 +22,8 @@
 namespace brivo::rtmp {
 class LogThrottle;
 }
+#include "rtmp/ServerApplication.h"
+#include <QSet>
 
 namespace brivo::server {
 
@@ -48,6 +50,18 @@ class ConnectionControl {
 public:
     virtual ~ConnectionControl() = default;
     virtual void closeConnection(quint64 connectionId) = 0;
+};
+
+/// Where the chat's rules reach the media (the stream relay and the media connections).
+class MediaControl {
+public:
+    virtual ~MediaControl() = default;
+    /// Publications and players of these users (of every user when all) are to be asked again.
+    virtual void mediaRulesChanged(const QSet<Id>& users, bool all) = 0;
+    /// The session is about to end: what belongs to it (media connections) goes with it.
+    virtual void sessionEnding(const Session& session) = 0;
+    /// Ends the user's publications, telling the publisher why.
+    virtual void unpublishUser(Id userId, const QString& reason) = 0;
 };
 
 /// The chat application without its transport: sessions, rooms, the remote methods of the six
@@ -87,6 +101,26 @@ public:
     /// a member's visibility is told here.
     RoomCounts& roomCounts() { return m_roomCounts; }
     ConnectionControl& control() { return m_control; }
+    void setMediaControl(MediaControl* media) { m_media = media; }
+    /// What decides who may play and publish changed for the user (room, settings, bans,
+    /// contacts, group): his publications and players are asked about again once the call or
+    /// happening is done.
+    void mediaChanged(Id userId);
+    /// The same for everybody (site switches, group rights).
+    void mediaChangedForAll();
+    /// Asks the media about what changed, now.
+    void applyMediaChanges();
+    /// Ends the user's publications (a forced room move).
+    void unpublishUser(Id userId, const QString& reason);
+    /// Whether viewer may see the webcam of publisher: his "whoCanViewWebcam" admits the viewer,
+    /// he invited him to his webcam, or the viewer rules him.
+    bool mayWatchWebcam(const Session& viewer, const Session& publisher) const;
+    /// The media the session may publish now: video unless the site's video is off or he is
+    /// camera-banned; audio unless the site's voice is off, his group lacks allowUseMic or he is
+    /// microphone-banned.
+    rtmp::MediaKinds publishableMedia(const Session& session) const;
+    /// Re-reads the cached parts of his settings (whoCanViewWebcam) after a save.
+    void settingsChanged(Session* session);
     void addMethod(const char* name, const char* shape, Handler handler);
     void addAsyncMethod(const char* name, const char* shape, AsyncHandler handler);
     const ServerLimits& limits() const { return m_limits; }
@@ -104,6 +138,9 @@ public:
     void siteOptionsChanged();
     /// The country of a network address ("unknown" for local ones or without a database).
     QString countryOf(const QString& address) const;
+    /// The same for the other calls that reach other users (notices, typing, status, profile,
+    /// settings), each counted on its own with its ServerLimits allowance.
+    std::optional<CallResult> rateRefusal(Session& session, RateKind kind);
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
     /// A refused member login (wrong password, login limits): logged as noteRefusal does and
@@ -167,13 +204,15 @@ public:
     /// guest's account ends with it, unless the session was lost with its connection (type
     /// "notification.user.timedout"): then it is kept a while for the guest's silent re-login.
     void endSession(Session* session, const char* type);
-    /// The account a guest's silent re-login from address returns to: the one of his session that
-    /// is still known but whose connection has gone quiet, or the one kept since he was lost.
-    std::optional<qint64> returningGuest(const QString& nickname, const QString& address);
-    /// True while the nickname is kept for a lost guest who was on another address.
-    bool guestNameHeld(const QString& nickname, const QString& address) const;
+    /// The account a guest's silent re-login with the resume token of his last login returns
+    /// to: the one of his session that the server still knows, or the one kept since he was lost.
+    std::optional<qint64> returningGuest(const QString& nickname, const QString& resumeToken);
+    /// True while the nickname is kept for a lost guest whose resume token is another.
+    bool guestNameHeld(const QString& nickname, const QString& resumeToken) const;
     /// A fresh guest login takes the name: the account kept for it, if any, goes.
     void releaseGuestName(const QString& nickname);
+    /// Removes the files of an account that is gone (uploads, video avatar).
+    void removeAccountFiles(Id userId);
     /// Sends a moderation event about target to his room's members, the moderator and the target;
     /// targetBody (when given) replaces body in the target's own copy.
     void sendModeration(const char* type, const Session& moderator, const Session& target,
@@ -229,7 +268,13 @@ private:
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
     QHash<Id, Id> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds;   ///< near id -> owning connection
+    QHash<QString, quint64> m_streamIds;  ///< near id -> owning connection
+    QHash<quint64, int> m_streamIdCounts; ///< connection -> how many it holds
+    void releaseStreamIds(quint64 connectionId);
+    MediaControl* m_media = nullptr;
+    QSet<Id> m_mediaDirty;
+    bool m_mediaDirtyAll = false;
+    bool m_mediaFlushQueued = false;
     QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
     struct NamedAccount {
         qint64 id;

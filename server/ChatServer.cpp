@@ -1,5 +1,7 @@
 #include "server/ChatServer.h"
 
+#include "server/web/UploadStore.h"
+
 #include "rtmp/RtmpServer.h"
 #include "rtmp/StreamRelay.h"
 #include "server/ChatApplication.h"
@@ -7,6 +9,7 @@
 #include "server/ServerLog.h"
 #include "server/storage/ChatStore.h"
 #include "server/storage/DemoSeeder.h"
+#include "server/web/UploadStore.h"
 #include "server/web/WebServer.h"
 
 #include <QDir>
@@ -53,6 +56,8 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     // Guest accounts end with their sessions; these were left by a crash.
     if (const int left = m_store->users().removeGuests(); left > 0)
         qCInfo(lcChatServer) << "removed" << left << "guest accounts of an earlier run";
+    for (const QString& name : m_store->uploads().takeOrphans())
+        UploadStore::remove(o.dataDir, name);
     m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir, o.limits);
     rtmp::ServerConfig config;
     config.maxConnections = o.limits.maxConnections;
@@ -75,6 +80,7 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         web.headerTimeoutMs = o.limits.webHeaderTimeoutSeconds * 1000;
         web.idleTimeoutMs = o.limits.webIdleTimeoutSeconds * 1000;
         m_web->setConnectionLimits(web);
+        m_web->setUploadQuota(o.limits.uploadQuotaBytes);
         if (!m_web->listen(o.httpAddress, o.httpPort))
             return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
                             .arg(o.httpAddress.toString())

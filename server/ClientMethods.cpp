@@ -23,9 +23,19 @@ CallResult loginRefused(const QString& message) {
 }
 
 CallResult loginAccepted(const Session& s) {
-    return CallResult::of(Value::object({{"status", Value::string("ok")},
-                                         {"accessToken", Value::string(s.token)},
-                                         {"clientId", Value::number(s.userId)}}));
+    Value reply = Value::object({{"status", Value::string("ok")},
+                                 {"accessToken", Value::string(s.token)},
+                                 {"clientId", Value::number(s.userId)}});
+    // A guest has no password: his client proves a silent re-login with this secret.
+    if (!s.resumeToken.isEmpty())
+        reply.setMember(QStringLiteral("resumeToken"), Value::string(s.resumeToken));
+    return CallResult::of(reply);
+}
+
+Session* startGuestSession(ChatCore& c, const CallContext& ctx, Id userId, double timezoneOffset) {
+    Session* s = c.startSession(ctx, userId, timezoneOffset);
+    s->resumeToken = SessionRegistry::newToken();
+    return s;
 }
 
 QString bannedMessage(const Ban& ban) {
@@ -113,7 +123,7 @@ void registerClientMethods(ChatCore& core) {
                               });
         });
 
-    core.addMethod(M::LOGIN_GUEST, "snf", [c](const CallContext& ctx, CallArgs& a) {
+    core.addMethod(M::LOGIN_GUEST, "snf|S", [c](const CallContext& ctx, CallArgs& a) {
         const QString nick = a.text(0);
         auto& users = c->store().users();
         if (!c->store().options().flag(OptionKey::GuestLogin))
@@ -122,11 +132,13 @@ void registerClientMethods(ChatCore& core) {
             return loginRefused(
                 QStringLiteral("A nickname has 1 to 20 visible characters, without < > & and \"."));
         // A silent login repeats the last one after a lost connection: the guest comes back to
-        // his account (and id) while the server still knows it.
+        // his account (and id) while the server still knows it, proven by the secret his last
+        // login was given (an address proves nothing: others may share it).
+        const QString resume = a.count() > 3 ? a.text(3) : QString();
         std::optional<qint64> returning;
         if (a.flag(2))
-            returning = c->returningGuest(nick, ctx.address);
-        if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, ctx.address)))
+            returning = c->returningGuest(nick, resume);
+        if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, resume)))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
@@ -143,7 +155,7 @@ void registerClientMethods(ChatCore& core) {
         if (!groupMayUseChat(*c, guests))
             return loginRefused(QLatin1String(kNoChatForGroup));
         if (returning && existing && existing->value("id").toLongLong() == *returning)
-            return loginAccepted(*c->startSession(ctx, *returning, a.number(1)));
+            return loginAccepted(*startGuestSession(*c, ctx, *returning, a.number(1)));
         // Otherwise guests get a fresh account each time; the earlier one of that name goes.
         c->releaseGuestName(nick);
         if (existing)
@@ -153,7 +165,7 @@ void registerClientMethods(ChatCore& core) {
             return loginRefused(
                 QStringLiteral("The server cannot save guest accounts right now. Try again later."));
         c->accountCreated(*id, nick);
-        return loginAccepted(*c->startSession(ctx, *id, a.number(1)));
+        return loginAccepted(*startGuestSession(*c, ctx, *id, a.number(1)));
     });
 
     core.addMethod(M::LOGIN_SOCIAL, "sssnf", [](const CallContext&, CallArgs&) {
@@ -293,6 +305,10 @@ void registerClientMethods(ChatCore& core) {
                     return CallResult::refuse(QStringLiteral("Banned."));
                 if (sw.kind == 2 && !(perms & AllowUseMic))
                     return CallResult::refuse(QStringLiteral("The group may not use the microphone."));
+                if (!c->store().options().flag(sw.kind == 1 ? "video" : "voice"))
+                    return CallResult::refuse(sw.kind == 1
+                                                  ? QStringLiteral("Webcams are turned off on this site.")
+                                                  : QStringLiteral("Voice is turned off on this site."));
                 s->farId = farId;
                 body = Value::string(farId);
             }
@@ -333,6 +349,10 @@ void registerClientMethods(ChatCore& core) {
         const QString status = a.text(3);
         if (!s || status.size() > 200)
             return refusedCall();
+        if (!status.isEmpty() && s->textBanUntil > c->now())
+            return CallResult::refuse(QStringLiteral("You are not allowed to write."));
+        if (auto refusal = c->rateRefusal(*s, RateKind::Status))
+            return *refusal;
         s->status = status;
         c->store().users().setStatus(s->userId, status);
         s->row.insert("status", status);
@@ -369,6 +389,8 @@ void registerClientMethods(ChatCore& core) {
             if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) ||
                 !c->mayContact(*s, to) || c->isBlockedBy(to, *s))
                 return refusedCall();
+            if (auto refusal = c->rateRefusal(*s, RateKind::Typing))
+                return *refusal;
             // Only the partner named in the call hears of the typing.
             c->events().toUser(static_cast<int>(to), QString::fromLatin1(event), Value::null(), s->userId);
             return CallResult::of(Value::boolean(true));
@@ -408,6 +430,7 @@ void registerClientMethods(ChatCore& core) {
             auto& contacts = c->store().contacts();
             const bool done = cc.add ? contacts.add(cc.kind, s->userId, a.id(2))
                                      : contacts.remove(cc.kind, s->userId, a.id(2));
+            c->mediaChanged(s->userId); // who may watch him
             return CallResult::of(Value::boolean(done));
         });
     }

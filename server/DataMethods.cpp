@@ -137,6 +137,7 @@ void registerDataMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("The options could not be saved. Try again later."));
         qCInfo(lcChatCore) << "user" << s->userId << "changed" << stored << "options";
         c->siteOptionsChanged();
+        c->mediaChangedForAll(); // the site's video and voice switches
         if (values.contains(OptionKey::KeepAliveSeconds))
             c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
         const QVariantMap changed = options.publicValues(values.keys());
@@ -162,16 +163,30 @@ void registerDataMethods(ChatCore& core) {
             return refusedCall();
         // Whatever the call claims, the sender is the token's user.
         const Value body = a.isNull(3) ? Value::null() : Value::string(a.text(3));
+        // The republish notice carries text the others see: a gag covers it.
+        if (type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH) && s->textBanUntil > c->now() &&
+            !a.isNull(3) && !a.text(3).isEmpty())
+            return CallResult::refuse(QStringLiteral("You are not allowed to write."));
         if (scope == static_cast<int>(Scope::Room)) {
             if (!s->roomId || receiver != s->roomId)
                 return CallResult::refuse(QStringLiteral("Room events go only into the sender's room."));
+            if (auto refusal = c->rateRefusal(*s, RateKind::PersonalEvent))
+                return *refusal;
             c->events().toRoom(s->roomId, type, body, s->userId);
         } else {
             if (receiver != s->userId &&
                 (!c->sessions().byUser(static_cast<int>(receiver)) || !c->mayContact(*s, receiver)))
                 return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
-            if (type == QLatin1String(Ev::INVITE_PRIVATEVOICE) && c->isBlockedBy(receiver, *s))
+            // Whoever blocked the sender hears nothing from him, of any kind.
+            if (c->isBlockedBy(receiver, *s))
                 return refusedCall();
+            if (auto refusal = c->rateRefusal(*s, RateKind::PersonalEvent))
+                return *refusal;
+            // An invitation lets the receiver watch the sender's webcam for the sender's session.
+            if (type == QLatin1String(Ev::NOTIFICATION_INVITE_WEBCAM) && receiver != s->userId) {
+                s->webcamInvited.insert(receiver);
+                c->mediaChanged(s->userId);
+            }
             c->events().toUser(static_cast<int>(receiver), type, body, s->userId);
         }
         return CallResult::of(Value::boolean(true));
@@ -194,8 +209,12 @@ void registerDataMethods(ChatCore& core) {
         return CallResult::of(Value::boolean(true));
     });
 
-    core.addMethod(Data::GET_ALL_VISIBLE_CLIENTS_ONLINE, "",
-                   [c](const CallContext&, CallArgs&) { return CallResult::of(onlineRecords(*c)); });
+    // The records carry the far ids that stream names are made of: for logged-in users only.
+    core.addMethod(Data::GET_ALL_VISIBLE_CLIENTS_ONLINE, "", [c](const CallContext& ctx, CallArgs&) {
+        if (!c->sessionOf(ctx))
+            return refusedCall();
+        return CallResult::of(onlineRecords(*c));
+    });
 
     core.addMethod(Data::GET_MOST_VISITED_ALL_TIME, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))

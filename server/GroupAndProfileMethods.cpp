@@ -33,6 +33,7 @@ Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
 
 /// Everyone online refreshes his groups (names, colours, icons, rights) after a change.
 void announceGroups(ChatCore& c, const CallContext& ctx) {
+    c.mediaChangedForAll(); // rights to the microphone and over other users
     const Session* s = c.sessionOf(ctx);
     c.events().toAll(Ev::NOTIFICATION_GROUPS_CHANGED, Value::null(), s ? s->userId : 0, 0);
 }
@@ -160,6 +161,11 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         const qint64 limit = c->store().options().number("userAboutMeLimit", 0);
         if (limit > 0 && profile.value("aboutMe").toString().size() > limit)
             return CallResult::refuse(QStringLiteral("About me is too long."));
+        // Everybody reads the profile: a gagged user's text waits for the gag's end.
+        if (s->textBanUntil > c->now())
+            return CallResult::refuse(QStringLiteral("You are not allowed to write."));
+        if (auto refusal = c->rateRefusal(*s, RateKind::Profile))
+            return *refusal;
         c->store().users().setProfile(s->userId, a.text(2));
         s->row.insert("profile", a.text(2));
         c->events().toAll(Ev::NOTIFICATION_USER_PROFILE_CHANGED, Value::string(a.text(2)), s->userId,
@@ -174,8 +180,11 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return refusedCall();
         if (!(c->groupPermissions(s->groupId) & AllowChangeSettings))
             return CallResult::refuse(QStringLiteral("Your group may not change its settings."));
+        if (auto refusal = c->rateRefusal(*s, RateKind::Settings))
+            return *refusal;
         c->store().users().setSettings(s->userId, a.text(1));
         s->row.insert("settings", a.text(1));
+        c->settingsChanged(s);
         c->events().toAll(Ev::NOTIFICATION_USER_SETTINGS_CHANGED, Value::string(a.text(1)), s->userId,
                           s->userId);
         return CallResult::of(Value::boolean(true));

@@ -2,22 +2,22 @@
 
 namespace brivo::server {
 
-void GuestHolds::hold(const QString& loginKey, Id userId, const QString& address, qint64 nowMs) {
-    m_holds.insert(loginKey, Hold{userId, address, nowMs + HOLD_MS});
+void GuestHolds::hold(const QString& loginKey, Id userId, const QString& secret, qint64 nowMs) {
+    m_holds.insert(loginKey, Hold{userId, secret, nowMs + HOLD_MS});
 }
 
-std::optional<qint64> GuestHolds::take(const QString& loginKey, const QString& address, qint64 nowMs) {
+std::optional<qint64> GuestHolds::take(const QString& loginKey, const QString& secret, qint64 nowMs) {
     const auto it = m_holds.constFind(loginKey);
-    if (it == m_holds.cend() || it->untilMs <= nowMs || it->address != address)
+    if (it == m_holds.cend() || it->untilMs <= nowMs || it->secret.isEmpty() || it->secret != secret)
         return std::nullopt;
     const Id id = it->userId;
     m_holds.erase(it);
     return id;
 }
 
-bool GuestHolds::heldElsewhere(const QString& loginKey, const QString& address, qint64 nowMs) const {
+bool GuestHolds::heldElsewhere(const QString& loginKey, const QString& secret, qint64 nowMs) const {
     const auto it = m_holds.constFind(loginKey);
-    return it != m_holds.cend() && it->untilMs > nowMs && it->address != address;
+    return it != m_holds.cend() && it->untilMs > nowMs && it->secret != secret;
 }
 
 std::optional<qint64> GuestHolds::release(const QString& loginKey) {

@@ -10,17 +10,18 @@ namespace brivo::server {
 
 /// Guest accounts kept for a while after their session was lost with its connection, so that the
 /// guest's client, logging in again silently, returns under the same account and id. Keyed by
-/// the nickname's login key; only a login from the address the session had may take one back.
+/// the nickname's login key; only a login that shows the session's secret (its resume token)
+/// may take one back.
 class GuestHolds {
 public:
     /// How long a lost guest's account is kept: the client's back-off waits up to 30 s per attempt.
     static constexpr qint64 HOLD_MS = 120'000;
 
-    void hold(const QString& loginKey, Id userId, const QString& address, qint64 nowMs);
-    /// The held account of this name for a login from address; it is held no longer.
-    std::optional<qint64> take(const QString& loginKey, const QString& address, qint64 nowMs);
-    /// True while the name is held for a guest who was on another address.
-    bool heldElsewhere(const QString& loginKey, const QString& address, qint64 nowMs) const;
+    void hold(const QString& loginKey, Id userId, const QString& secret, qint64 nowMs);
+    /// The held account of this name for a login showing its secret; it is held no longer.
+    std::optional<qint64> take(const QString& loginKey, const QString& secret, qint64 nowMs);
+    /// True while the name is held for a guest whose secret is another.
+    bool heldElsewhere(const QString& loginKey, const QString& secret, qint64 nowMs) const;
     /// Lets go of the name's hold (a fresh login took the name); its account id, if any.
     std::optional<qint64> release(const QString& loginKey);
     /// Ends the holds that ran out; their account ids.
@@ -30,7 +31,7 @@ public:
 private:
     struct Hold {
         Id userId = 0;
-        QString address;
+        QString secret;
         qint64 untilMs = 0;
     };
     QHash<QString, Hold> m_holds;

@@ -52,6 +52,7 @@ bool hasTab(ChatCore& c, const Session& s, qint32 tabs) {
 void announceAudioBanEnd(ChatCore& c, Session& s) {
     s.audioBanSince = {};
     s.audioBanUntil = {};
+    c.mediaChanged(s.userId);
     const Value rec = EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED,
                                           Value::null(), s.userId, s.userId);
     bool told = false;
@@ -67,6 +68,12 @@ void announceAudioBanEnd(ChatCore& c, Session& s) {
 void announceTextBanEnd(ChatCore& c, Session& s) {
     s.textBanUntil = {};
     c.events().toUser(s.userId, Ev::NOTIFICATION_USER_BANNED_TEXT_EXPIRED, Value::null(), s.userId);
+}
+
+/// A camera ban's end: his publication carries video again.
+void endVideoBan(ChatCore& c, Session& s) {
+    s.videoBanUntil = {};
+    c.mediaChanged(s.userId);
 }
 
 /// Ends microphone bans and gags on time: one timer set to the earliest end among the online users.
@@ -97,6 +104,7 @@ public:
         for (Session* s : m_core.sessions().all()) {
             watch(s->audioBanUntil, s, &announceAudioBanEnd);
             watch(s->textBanUntil, s, &announceTextBanEnd);
+            watch(s->videoBanUntil, s, &endVideoBan);
         }
         if (nextMs >= 0)
             m_timer.start(static_cast<int>(qMin<qint64>(nextMs + 5, 3600 * 1000)));
@@ -181,6 +189,7 @@ void registerModerationMethods(ChatCore& core) {
                     c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(),
                                        target->userId);
                 target->audio = target->speak = false;
+                c->mediaChanged(target->userId);
                 emit c->bansChanged();
                 break;
             case BanKind::Video:
@@ -190,6 +199,8 @@ void registerModerationMethods(ChatCore& core) {
                     c->events().toRoom(target->roomId, Ev::NOTIFICATION_CAMERA_TURN_OFF, Value::null(),
                                        target->userId);
                 target->video = false;
+                c->mediaChanged(target->userId);
+                emit c->bansChanged();
                 break;
             case BanKind::Text:
                 target->textBanUntil = ban->until;
@@ -209,6 +220,8 @@ void registerModerationMethods(ChatCore& core) {
             !c->store().rooms().exists(room))
             return refusedCall();
         c->allowForcedMove(target->userId, static_cast<int>(room));
+        // Nothing more of his goes into the room he is taken out of.
+        c->unpublishUser(target->userId, QStringLiteral("You were moved to another room."));
         c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM,
                            Value::number(static_cast<double>(room)), s->userId);
         logAction(*c, *s, target->userId, "move", 0, QString::number(room));
@@ -226,7 +239,10 @@ void registerModerationMethods(ChatCore& core) {
             c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
         }
         logAction(*c, *s, targetId, "delete");
-        return CallResult::of(Value::boolean(c->store().users().remove(targetId)));
+        const bool removed = c->store().users().remove(targetId);
+        if (removed)
+            c->removeAccountFiles(targetId);
+        return CallResult::of(Value::boolean(removed));
     });
 
     // No token: the caller is the session of the connection, and he must rule both the user's
@@ -250,7 +266,9 @@ void registerModerationMethods(ChatCore& core) {
         const Id targetId = a.id(1);
         if (!s || s->userId != a.id(0))
             return refusedCall();
-        if (!hasTab(*c, *s, TabUsers | TabBannedIp) && !(c->permissionsOver(*s, targetId) & AllowBan))
+        // Lifting needs what banning needs: a tab alone would let a moderator lift the bans that
+        // his superiors set on users he does not rule.
+        if (!(c->permissionsOver(*s, targetId) & AllowBan))
             return refusedCall();
         const int lifted = c->store().bans().liftForUser(targetId);
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {

@@ -2,12 +2,22 @@
 
 #include "storage/Id.h"
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
 #include <deque>
 
 namespace brivo::server {
+
+/// Calls counted per user, each with its own allowance (ServerLimits).
+enum class RateKind { PersonalEvent, Typing, Status, Profile, Settings, Count };
+
+/// A token bucket on the server clock: -1 tokens means not counted yet (a full bucket).
+struct RateBucket {
+    double tokens = -1;
+    qint64 atMs = 0;
+};
 
 /// One logged-in user on one connection. Lives in the SessionRegistry from login to logout,
 /// a replacing login, or the loss of its connection.
@@ -38,7 +48,11 @@ struct Session {
     qint64 messageTokensAtMs = 0;
     std::deque<qint64> sentMessagesMs; ///< room and private messages of the last minute (site limit)
     QString country;                   ///< of the address, found at login
-    QVariantMap row; ///< the user's stored fields (UserStore row), refreshed on every change
+    RateBucket rates[static_cast<int>(RateKind::Count)];
+    QString resumeToken;       ///< proves a guest's silent re-login after a lost connection (never logged)
+    QSet<Id> webcamInvited;    ///< users he invited to his webcam during this session
+    int whoCanViewWebcam = -1; ///< from his settings: -1 everyone, -2 buddies, -3 nobody, else a group
+    QVariantMap row;           ///< the user's stored fields (UserStore row), refreshed on every change
     // Active bans, kept here so records need no look-ups; an end in the past means none.
     QDateTime audioBanSince, audioBanUntil, videoBanUntil, textBanUntil;
 };

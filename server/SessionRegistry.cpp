@@ -63,6 +63,8 @@ void SessionRegistry::setRoom(Session* session, Id roomId) {
         m_roomObserver(session->roomId);
         m_roomObserver(roomId);
     }
+    if (m_moveObserver)
+        m_moveObserver(session->userId);
     if (session->roomId) {
         auto it = m_rooms.find(session->roomId);
         if (it != m_rooms.end()) {

@@ -29,6 +29,8 @@ public:
     void setRoom(Session* session, Id roomId);
     /// Called with each room whose members change (the room left and the room entered).
     void setRoomObserver(std::function<void(Id roomId)> observer) { m_roomObserver = std::move(observer); }
+    /// Called with each user who changes rooms.
+    void setMoveObserver(std::function<void(Id userId)> observer) { m_moveObserver = std::move(observer); }
     const QSet<Session*>& inRoom(Id roomId) const;
     QList<Session*> all() const;
     int count() const { return static_cast<int>(m_byUser.size()); }
@@ -43,6 +45,7 @@ private:
     QHash<quint64, Session*> m_byConnection;
     QHash<Id, QSet<Session*>> m_rooms;
     std::function<void(int)> m_roomObserver;
+    std::function<void(Id)> m_moveObserver;
 };
 
 } // namespace brivo::server

@@ -4,6 +4,7 @@
 #include "rtmp/Message.h"
 #include "server/ServerLog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,9 +17,14 @@ flv::MetaData metaData(double durationSeconds) {
 }
 } // namespace
 
-VideoAvatarRecorder::VideoAvatarRecorder(const QString& filePath, int maxSeconds)
+VideoAvatarRecorder::VideoAvatarRecorder(const QString& filePath, const Bounds& bounds)
     : m_path(filePath)
-    , m_maxMs(qint64(qMax(1, maxSeconds)) * 1000) {}
+    , m_maxMs(qint64(qMax(1, bounds.maxSeconds)) * 1000)
+    , m_bounds(bounds) {}
+
+qint64 VideoAvatarRecorder::nowMs() const {
+    return m_bounds.clock ? m_bounds.clock() : QDateTime::currentMSecsSinceEpoch();
+}
 
 VideoAvatarRecorder::~VideoAvatarRecorder() {
     finish();
@@ -31,7 +37,11 @@ QString VideoAvatarRecorder::filePathFor(const QString& dataDir, Id userId) {
 void VideoAvatarRecorder::onPublishStart(const QString& name) {
     finish();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_file.setFileName(m_path + QStringLiteral(".part"));
+    // The file being written lies outside the served folder.
+    const QString partFolder = QFileInfo(m_path).absolutePath() + QStringLiteral("-part");
+    QDir().mkpath(partFolder);
+    m_file.setFileName(partFolder + QLatin1Char('/') + QFileInfo(m_path).fileName() +
+                       QStringLiteral(".part"));
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
         qCWarning(lcVideoAvatarRecorder) << "cannot record" << name << "to" << m_file.fileName();
         return;
@@ -40,6 +50,7 @@ void VideoAvatarRecorder::onPublishStart(const QString& name) {
     m_writer->writeHeader(true, true);
     m_writer->writeMetaData(metaData(0));
     m_firstTimestamp = -1;
+    m_startedAtMs = -1;
     m_full = false;
     qCInfo(lcVideoAvatarRecorder) << "recording" << name;
 }
@@ -49,14 +60,23 @@ void VideoAvatarRecorder::onMedia(const QString& name, const rtmp::Message& m) {
         return;
     if (m.typeId != rtmp::MessageType::Audio && m.typeId != rtmp::MessageType::Video)
         return;
-    if (m_firstTimestamp < 0)
+    if (m_firstTimestamp < 0) {
         m_firstTimestamp = m.timestamp;
+        m_startedAtMs = nowMs();
+    }
     const qint64 t = qint64(m.timestamp) - m_firstTimestamp;
     if (t < 0)
         return;
-    if (t > m_maxMs) {
+    // The publisher's timestamps may stand still: the server's clock bounds the length too (a
+    // second more for the way), and the size is bounded whatever the clocks say.
+    if (t > m_maxMs || nowMs() - m_startedAtMs > m_maxMs + 1000) {
         m_full = true;
         qCInfo(lcVideoAvatarRecorder) << "video avatar" << name << "reached its length limit";
+        return;
+    }
+    if (m_bounds.maxBytes > 0 && m_file.pos() + m.payload.size() + 15 > m_bounds.maxBytes) {
+        m_full = true;
+        qCInfo(lcVideoAvatarRecorder) << "video avatar" << name << "reached its size limit";
         return;
     }
     const auto type = m.typeId == rtmp::MessageType::Audio ? flv::TagType::Audio : flv::TagType::Video;

@@ -12,7 +12,8 @@ ChatStore::ChatStore()
     , m_bans(m_db)
     , m_messages(m_db)
     , m_moderationLog(m_db)
-    , m_mailTokens(m_db) {}
+    , m_mailTokens(m_db)
+    , m_uploads(m_db) {}
 
 bool ChatStore::open(const QString& dataDir, QString* error) {
     if (!m_db.open(dataDir, error))

@@ -10,6 +10,7 @@
 #include "server/storage/ModerationLog.h"
 #include "server/storage/OptionStore.h"
 #include "server/storage/RoomStore.h"
+#include "server/storage/UploadRecords.h"
 #include "server/storage/UserStore.h"
 
 namespace brivo::server {
@@ -40,6 +41,7 @@ public:
     MessageStore& messages() { return m_messages; }
     ModerationLog& moderationLog() { return m_moderationLog; }
     MailTokenStore& mailTokens() { return m_mailTokens; }
+    UploadRecords& uploads() { return m_uploads; }
 
 private:
     Database m_db;
@@ -53,6 +55,7 @@ private:
     MessageStore m_messages;
     ModerationLog m_moderationLog;
     MailTokenStore m_mailTokens;
+    UploadRecords m_uploads;
 };
 
 } // namespace brivo::server

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 
 namespace brivo::server {
@@ -61,6 +62,28 @@ const char* const kSchemaV2[] = {
     "CREATE TABLE moderation_log (id INTEGER PRIMARY KEY, at TEXT NOT NULL, actor_id INTEGER NOT NULL, "
     "actor_login TEXT NOT NULL, target_id INTEGER NOT NULL, target_login TEXT NOT NULL, action TEXT NOT "
     "NULL, room_id INTEGER NOT NULL, minutes INTEGER NOT NULL, detail TEXT NOT NULL)",
+};
+
+// Version 3: account ids are never handed out again (AUTOINCREMENT: a new account never takes
+// the id, and with it the files and private streams, of a removed one); who uploaded what.
+// SQLite cannot change a key in place: the table is rebuilt, with foreign keys off meanwhile.
+const char* const kSchemaV3[] = {
+    "CREATE TABLE users_v3 (id INTEGER PRIMARY KEY AUTOINCREMENT, login TEXT NOT NULL, login_key TEXT NOT "
+    "NULL UNIQUE, login_censored TEXT NOT NULL, password_hash TEXT NOT NULL DEFAULT '', email TEXT NOT NULL "
+    "DEFAULT '', group_id INTEGER NOT NULL REFERENCES groups(id), profile TEXT NOT NULL DEFAULT '', settings "
+    "TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '', visible INTEGER NOT NULL DEFAULT 1, "
+    "counter_all INTEGER NOT NULL DEFAULT 0, counter_daily INTEGER NOT NULL DEFAULT 0, last_visit TEXT, "
+    "registered_at TEXT NOT NULL, guest INTEGER NOT NULL DEFAULT 0, verified INTEGER NOT NULL DEFAULT 0)",
+    "INSERT INTO users_v3 (id, login, login_key, login_censored, password_hash, email, group_id, profile, "
+    "settings, status, visible, counter_all, counter_daily, last_visit, registered_at, guest, verified) "
+    "SELECT id, login, login_key, login_censored, password_hash, email, group_id, profile, settings, status, "
+    "visible, counter_all, counter_daily, last_visit, registered_at, guest, verified FROM users",
+    "DROP TABLE users",
+    "ALTER TABLE users_v3 RENAME TO users",
+    "CREATE INDEX users_email ON users (email COLLATE NOCASE)",
+    "CREATE TABLE uploads (file_name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, bytes INTEGER NOT NULL, at "
+    "TEXT NOT NULL)",
+    "CREATE INDEX uploads_user ON uploads (user_id)",
 };
 
 template <size_t N>
@@ -231,6 +254,11 @@ bool Database::migrate(int targetVersion, QString* error) {
         return false;
     }
     targetVersion = qBound(1, targetVersion, kSchemaVersion);
+    // Rebuilding a table drops the old one: its references must not cascade meanwhile (the
+    // pragma has no effect inside a transaction, so it is set around them).
+    if (current < targetVersion)
+        exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    const auto keysOn = qScopeGuard([this] { exec(QStringLiteral("PRAGMA foreign_keys = ON")); });
     while (current < targetVersion) {
         const int next = current + 1;
         const bool ok = transaction([&] {
@@ -258,6 +286,8 @@ bool Database::applyVersion(int version) {
         statements = listOf(kSchemaV1);
     else if (version == 2)
         statements = listOf(kSchemaV2);
+    else if (version == 3)
+        statements = listOf(kSchemaV3);
     else
         return false;
     for (const char* sql : statements) {

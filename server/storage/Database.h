@@ -16,7 +16,7 @@ namespace brivo::server {
 class Database {
 public:
     /// Schema version this build creates and migrates to.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     Database();
     ~Database();

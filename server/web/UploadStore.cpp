@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace brivo::server {
@@ -180,6 +181,36 @@ int UploadStore::ensureVariants(const QString& folder) {
             qCWarning(lcWebServer) << "no variants for unreadable picture" << name;
     }
     return made;
+}
+
+QStringList UploadStore::filesOf(const QString& dataDir, const QString& fileName) {
+    QStringList out;
+    // Only names this store makes: a stored name never leads outside its folder.
+    static const QRegularExpression stored(QStringLiteral("^u[0-9a-f]+\\.(png|jpg|gif|flv)$"));
+    if (!stored.match(fileName).hasMatch())
+        return out;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = fileName.left(dot), ext = fileName.mid(dot + 1);
+    const QDir images(QDir(dataDir).filePath(QStringLiteral("images")));
+    const QDir swf(QDir(dataDir).filePath(QStringLiteral("swf")));
+    for (const QString& path :
+         {images.filePath(fileName), images.filePath(base + QStringLiteral("-small.") + ext),
+          images.filePath(base + QStringLiteral("-med.") + ext), swf.filePath(fileName)})
+        if (QFileInfo(path).isFile())
+            out.append(path);
+    return out;
+}
+
+qint64 UploadStore::storedBytes(const QString& dataDir, const QString& fileName) {
+    qint64 bytes = 0;
+    for (const QString& path : filesOf(dataDir, fileName))
+        bytes += QFileInfo(path).size();
+    return bytes;
+}
+
+void UploadStore::remove(const QString& dataDir, const QString& fileName) {
+    for (const QString& path : filesOf(dataDir, fileName))
+        QFile::remove(path);
 }
 
 } // namespace brivo::server

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,12 @@ public:
     static Result store(const QString& dataDir, const QByteArray& bytes, const Writer& write = writeWhole);
     /// Writes the small and medium variants next to a PNG or JPEG file (both or neither).
     static bool makeVariants(const QString& imagePath, const Writer& write = writeWhole);
+    /// The files of one stored upload (the file and its variants) that exist now.
+    static QStringList filesOf(const QString& dataDir, const QString& fileName);
+    /// Bytes those files take.
+    static qint64 storedBytes(const QString& dataDir, const QString& fileName);
+    /// Removes them.
+    static void remove(const QString& dataDir, const QString& fileName);
     /// Makes the variants missing for the pictures of a folder; returns how many pictures it did.
     static int ensureVariants(const QString& folder);
 };

@@ -303,6 +303,10 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
     if (!UploadStore::sniff(file->data))
         return uploadError(responder, Status::UnsupportedMediaType,
                            QStringLiteral("Only PNG, JPEG, GIF and FLV files are accepted."));
+    if (m_uploadQuota > 0 && m_store.uploads().bytesOf(*userId) + file->data.size() > m_uploadQuota)
+        return uploadError(
+            responder, Status::PayloadTooLarge,
+            QStringLiteral("Your uploads take all the space you have. Nothing more can be stored."));
     // Decoding, scaling and writing happen on the upload pool; the answer is written on this
     // thread when they are done, unless the uploader went meanwhile.
     QPointer<QTcpSocket> socket = responder.socket();
@@ -311,11 +315,27 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
             const UploadStore::Result stored = UploadStore::store(dataDir, bytes, write);
             QMetaObject::invokeMethod(
                 this,
-                [socket, user, stored] {
+                [this, socket, user, dataDir, stored] {
                     if (stored.storageFailed)
                         qCWarning(lcWebServer) << "upload by user" << user << "not stored:" << stored.reason;
                     else if (!stored.fileName.isEmpty())
                         qCInfo(lcWebServer) << "upload by user" << user << "stored as" << stored.fileName;
+                    // Counted against the account, and removed with a guest's; a guest gone
+                    // meanwhile leaves nothing behind.
+                    if (!stored.fileName.isEmpty() &&
+                        (!m_store.users().byId(user) ||
+                         !m_store.uploads().add(user, stored.fileName,
+                                                UploadStore::storedBytes(dataDir, stored.fileName),
+                                                QDateTime::currentDateTimeUtc()))) {
+                        UploadStore::remove(dataDir, stored.fileName);
+                        if (socket)
+                            writeJsonLater(
+                                socket, Status::InsufficientStorage,
+                                {{QStringLiteral("status"), QStringLiteral("error")},
+                                 {QStringLiteral("message"),
+                                  QStringLiteral("The server could not save the file. Try again later.")}});
+                        return;
+                    }
                     if (!socket)
                         return;
                     if (stored.fileName.isEmpty())

@@ -60,6 +60,8 @@ public:
     QString basePath() const { return m_basePath; }
     /// Changes the base path (before listen()); "" serves at the root.
     void setBasePath(const QString& path);
+    /// What one account may keep of uploaded files (0: no bound).
+    void setUploadQuota(qint64 bytes) { m_uploadQuota = bytes; }
     /// How uploads are written to disk; tests put a failing one here, as a full disk would be.
     void setFileWriter(UploadStore::Writer write) { m_writeFile = std::move(write); }
 
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<MailSpool> m_mail;
     UploadStore::Writer m_writeFile = UploadStore::writeWhole;
     QThreadPool m_uploads;
+    qint64 m_uploadQuota = 0;
     QHash<QString, qint64> m_lastMailAt; // address -> ms since epoch, against mail floods
 };
 

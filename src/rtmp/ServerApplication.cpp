@@ -88,6 +88,18 @@ bool ServerApplication::allowPlay(ServerConnection* connection, const QString& n
     return true;
 }
 
+MediaKinds ServerApplication::publishedMedia(ServerConnection* publisher, const QString& name) {
+    Q_UNUSED(publisher);
+    Q_UNUSED(name);
+    return {};
+}
+
+bool ServerApplication::allowPlayVideo(ServerConnection* connection, const QString& name) {
+    Q_UNUSED(connection);
+    Q_UNUSED(name);
+    return true;
+}
+
 bool ServerApplication::allowSharedObject(ServerConnection* connection, const QString& name,
                                           bool persistent) {
     Q_UNUSED(connection);

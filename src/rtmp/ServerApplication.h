@@ -10,6 +10,13 @@ namespace brivo::rtmp {
 
 class ServerConnection;
 
+/// The media of one publication.
+struct MediaKinds {
+    bool audio = true;
+    bool video = true;
+    bool any() const { return audio || video; }
+};
+
 /// What a client sent in "connect".
 struct ConnectRequest {
     QString app; ///< "app" of the command object, query string removed
@@ -69,6 +76,11 @@ public:
     virtual void onDataReceived(ServerConnection* connection) { Q_UNUSED(connection); }
     virtual bool allowPublish(ServerConnection* connection, const QString& name);
     virtual bool allowPlay(ServerConnection* connection, const QString& name);
+    /// Which media of a publication are relayed (asked at its start and at every
+    /// StreamRelay::recheck); with neither the publication is refused or ended. Default: both.
+    virtual MediaKinds publishedMedia(ServerConnection* publisher, const QString& name);
+    /// Whether a player that may play the name also gets its video (else audio only). Default: yes.
+    virtual bool allowPlayVideo(ServerConnection* connection, const QString& name);
     /// Use of a shared object (creates it when missing). Default: allowed.
     virtual bool allowSharedObject(ServerConnection* connection, const QString& name, bool persistent);
     /// A client's change or removal of a slot. Default: allowed.

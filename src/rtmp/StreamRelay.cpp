@@ -96,6 +96,9 @@ bool StreamRelay::publish(ServerConnection* c, quint32 streamId, const QString& 
         return false;
     if (!m_server->application()->allowPublish(c, name))
         return false;
+    const MediaKinds media = m_server->application()->publishedMedia(c, name);
+    if (!media.any())
+        return false;
     if (it == m_streams.end()) {
         it = m_streams.insert(name, Stream{});
         it->name = name;
@@ -103,6 +106,7 @@ bool StreamRelay::publish(ServerConnection* c, quint32 streamId, const QString& 
     Stream& s = *it;
     s.publisher = c;
     s.publisherStreamId = streamId;
+    s.media = media;
     s.metadata.clear();
     s.hasVideoConfig = s.hasAudioConfig = false;
     s.gop.clear();
@@ -113,6 +117,10 @@ bool StreamRelay::publish(ServerConnection* c, quint32 streamId, const QString& 
     qCDebug(lcRtmpRelay) << "publish" << name << "by connection" << c->id();
     if (s.tap)
         s.tap->onPublishStart(name);
+    // Players who waited for the name are asked about again now that its publisher is known.
+    for (qsizetype i = s.players.size() - 1; i >= 0; --i)
+        if (s.players[i].connection)
+            applyPlayRight(s, i);
     for (Player& p : s.players) {
         if (!p.connection)
             continue;
@@ -172,6 +180,7 @@ void StreamRelay::play(ServerConnection* c, quint32 streamId, const QString& nam
     Player p;
     p.connection = c;
     p.streamId = streamId;
+    p.videoAllowed = m_server->application()->allowPlayVideo(c, name);
     s.players.append(p);
     if (s.publisher)
         startPlayer(s, s.players.last());
@@ -209,7 +218,7 @@ void StreamRelay::sendTo(Player& p, const Message& m, bool held) {
         return;
     }
     const bool video = m.typeId == MessageType::Video;
-    if ((video && !p.video) || (m.typeId == MessageType::Audio && !p.audio))
+    if ((video && (!p.video || !p.videoAllowed)) || (m.typeId == MessageType::Audio && !p.audio))
         return;
     if (video && p.waitingKey) {
         if (isKeyFrame(m))
@@ -237,6 +246,10 @@ void StreamRelay::onPublisherMessage(ServerConnection* c, const Message& in) {
     }
     Stream* s = publishedBy(c, in.streamId);
     if (!s)
+        return;
+    // A medium the publisher may not send is neither relayed nor recorded.
+    if ((in.typeId == MessageType::Audio && !s->media.audio) ||
+        (in.typeId == MessageType::Video && !s->media.video))
         return;
     Message m = in;
     if (m.typeId == MessageType::DataAmf0 || m.typeId == MessageType::DataAmf3) {
@@ -358,6 +371,73 @@ void StreamRelay::removeConnection(ServerConnection* c) {
     }
     for (const QString& name : touched)
         dropIfUnused(name);
+}
+
+ServerConnection* StreamRelay::publisherOf(const QString& name) const {
+    const auto it = m_streams.constFind(name);
+    return it == m_streams.constEnd() ? nullptr : it->publisher.data();
+}
+
+void StreamRelay::recheck(const Affected& affected) {
+    ServerApplication* app = m_server->application();
+    QStringList touched;
+    for (Stream& s : m_streams) {
+        if (s.publisher && (!affected || affected(s.publisher, nullptr))) {
+            const MediaKinds media = app->publishedMedia(s.publisher, s.name);
+            if (!media.any()) {
+                endPublication(s, QStringLiteral("Publishing %1 is no longer allowed.").arg(s.name));
+                touched.append(s.name);
+            } else {
+                s.media = media;
+            }
+        }
+        for (qsizetype i = s.players.size() - 1; i >= 0; --i) {
+            Player& p = s.players[i];
+            if (p.connection && (!affected || affected(s.publisher, p.connection)) && !applyPlayRight(s, i))
+                touched.append(s.name);
+        }
+    }
+    for (const QString& name : touched)
+        dropIfUnused(name);
+}
+
+bool StreamRelay::applyPlayRight(Stream& s, qsizetype index) {
+    ServerApplication* app = m_server->application();
+    Player& p = s.players[index];
+    if (!app->allowPlay(p.connection, s.name)) {
+        stopPlayer(s, index);
+        return false;
+    }
+    const bool video = app->allowPlayVideo(p.connection, s.name);
+    if (video && !p.videoAllowed)
+        p.waitingKey = true; // its video starts again at a key frame
+    p.videoAllowed = video;
+    return true;
+}
+
+void StreamRelay::stopPlayer(Stream& s, qsizetype index) {
+    const Player p = s.players.takeAt(index);
+    qCDebug(lcRtmpRelay) << "player of" << s.name << "on connection" << p.connection->id() << "stopped";
+    p.connection->sendUserControl(UserControlEvent::StreamEof, p.streamId);
+    p.connection->sendStatus(p.streamId, QStringLiteral("status"), QStringLiteral("NetStream.Play.Stop"),
+                             QStringLiteral("Playing %1 is no longer allowed.").arg(s.name), details(s.name));
+}
+
+void StreamRelay::endPublication(const QString& name, const QString& reason) {
+    const auto it = m_streams.find(name);
+    if (it == m_streams.end() || !it->publisher)
+        return;
+    endPublication(*it, reason);
+    dropIfUnused(name);
+}
+
+void StreamRelay::endPublication(Stream& s, const QString& reason) {
+    ServerConnection* publisher = s.publisher;
+    const quint32 streamId = s.publisherStreamId;
+    unpublish(s);
+    if (publisher)
+        publisher->sendStatus(streamId, QStringLiteral("status"),
+                              QStringLiteral("NetStream.Unpublish.Success"), reason, details(s.name));
 }
 
 void StreamRelay::dropIfUnused(const QString& name) {

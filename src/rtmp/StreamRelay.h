@@ -37,6 +37,17 @@ public:
     void setForwarding(const QString& name, bool on);
     bool isForwarding(const QString& name) const { return !m_held.contains(name); }
 
+    /// Asks the application again about the publications and players that affected selects
+    /// (null: all): a publication without media left ends (its players hear UnpublishNotify),
+    /// a player who may no longer play is stopped with "NetStream.Play.Stop" and gets nothing
+    /// more, and the video of each player follows allowPlayVideo.
+    using Affected = std::function<bool(ServerConnection* publisher, ServerConnection* player)>;
+    void recheck(const Affected& affected = {});
+    /// Ends the name's publication from the server's side; the publisher hears the reason.
+    void endPublication(const QString& name, const QString& reason);
+    /// The connection publishing the name, if any.
+    ServerConnection* publisherOf(const QString& name) const;
+
     bool isPublished(const QString& name) const;
     QStringList publishedNames() const;
     int playerCount(const QString& name) const;
@@ -57,7 +68,8 @@ private:
         bool paused = false;
         bool audio = true;
         bool video = true;
-        bool waitingKey = true; ///< video held until a key frame (or the cache) reaches it
+        bool waitingKey = true;   ///< video held until a key frame (or the cache) reaches it
+        bool videoAllowed = true; ///< the application lets it see the video
     };
     struct Stream {
         QString name;
@@ -70,6 +82,7 @@ private:
         QList<Message> gop;
         qsizetype gopBytes = 0;
         QList<Player> players;
+        MediaKinds media; ///< what of the publication is relayed
     };
 
     // Called by ServerConnection.
@@ -86,6 +99,12 @@ private:
     void startPlayer(Stream& s, Player& p);
     void sendTo(Player& p, const Message& m, bool held = false);
     void dropIfUnused(const QString& name);
+    /// Ends a publication from the server's side; the publisher hears why.
+    void endPublication(Stream& s, const QString& reason);
+    /// Stops players[index] of the stream with "NetStream.Play.Stop" and removes it.
+    void stopPlayer(Stream& s, qsizetype index);
+    /// Applies allowPlay and allowPlayVideo to the player; false when it was stopped.
+    bool applyPlayRight(Stream& s, qsizetype index);
 
     RtmpServer* m_server;
     QHash<QString, Stream> m_streams;

@@ -153,7 +153,8 @@ TEST_F(LoginTest, SilentGuestReloginReturnsToTheSameAccount) {
         const int usersBefore = int(server().store().users().allLogins().size());
         TestChatClient* again = connectClient();
         const CallOutcome r =
-            again->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0), Value::string(k.silent)});
+            again->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0), Value::string(k.silent),
+                                         Value::string(before->resumeToken())});
         ASSERT_EQ(r.map().value("status"), "ok")
             << k.why << " " << r.map().value("message").toString().toStdString();
         EXPECT_EQ(r.map().value("clientId").toInt() == id, k.sameId) << k.why;
@@ -165,17 +166,33 @@ TEST_F(LoginTest, SilentGuestReloginReturnsToTheSameAccount) {
             EXPECT_TRUE(before->waitEvent("notification.user.loggedout")) << k.why;
         }
     }
-    // A guest whose client still pings keeps his name.
+    // Without the secret of the last login nobody takes a guest's session or account, be he on
+    // the same address (behind the same router), his connection quiet or lost.
     TestChatClient* live = guest("Pinging");
-    TestChatClient* other = connectClient();
-    const CallOutcome r =
-        other->call(C::LOGIN_GUEST, {Value::string("Pinging"), Value::number(0), Value::string("true")});
-    EXPECT_EQ(r.map().value("message"), "This nickname is already in use.");
+    TestChatClient* quiet = guest("Quiet");
+    TestChatClient* lost = guest("Lost");
+    const int lostId = lost->id();
+    lost->close();
+    ASSERT_TRUE(waitFor([&] { return !server().core().sessions().byUser(lostId); }));
+    server().advanceClock(7000);
+    for (const char* nick : {"Pinging", "Quiet", "Lost"}) {
+        for (const QString& secret : {QString(), QStringLiteral("0123456789abcdef0123456789abcdef")}) {
+            TestChatClient* other = connectClient();
+            const CallOutcome r = other->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0),
+                                                               Value::string("true"), Value::string(secret)});
+            EXPECT_EQ(r.map().value("message"), "This nickname is already in use.") << nick;
+        }
+    }
     EXPECT_TRUE(server().core().sessions().byUser(live->id()));
+    EXPECT_TRUE(server().core().sessions().byUser(quiet->id()));
+    EXPECT_TRUE(server().store().users().byId(lostId));
 }
 
-TEST(GuestHolds, OnlyTheLostGuestsAddressTakesTheAccountBackInTime) {
+TEST(GuestHolds, OnlyTheLostGuestsSecretTakesTheAccountBackInTime) {
     GuestHolds holds;
+    holds.hold("nil", 6, "", 0);
+    EXPECT_EQ(holds.take("nil", "", 1000), std::nullopt); // no secret, no return
+    EXPECT_EQ(holds.release("nil"), 6);
     holds.hold("kim", 7, "10.0.0.1", 0);
     EXPECT_TRUE(holds.heldElsewhere("kim", "10.0.0.2", 1000));
     EXPECT_FALSE(holds.heldElsewhere("kim", "10.0.0.1", 1000));

@@ -66,9 +66,9 @@ TEST_F(MediaTest, OnlyTheOwnerOfANameMayPublishIt) {
               "NetStream.Publish.Start");
 }
 
-TEST_F(MediaTest, LoggedInConnectionsPlayAnyName) {
+TEST_F(MediaTest, MembersOfThePublishersRoomPlayHisStream) {
     TestChatClient* a = guestIn("Caster", lobby());
-    TestChatClient* viewer = guest("Viewer");
+    TestChatClient* viewer = guestIn("Viewer", lobby());
     announce(a, kFarA);
     brivo::rtmp::NetStream* out = nullptr;
     ASSERT_EQ(publish(a, "brivo-" + kFarA, &out), "NetStream.Publish.Start");
@@ -85,20 +85,22 @@ TEST_F(MediaTest, LoggedInConnectionsPlayAnyName) {
     }
     EXPECT_GT(frames, 0);
 
-    TestChatClient* anonymous = connectClient();
-    auto* refused = new brivo::rtmp::NetStream(anonymous->connection(), anonymous);
-    int anonymousFrames = 0;
-    QString code;
-    QObject::connect(refused, &brivo::rtmp::NetStream::netStatus, refused,
-                     [&code](const brivo::rtmp::NetStatus& s) { code = s.code; });
-    QObject::connect(refused, &brivo::rtmp::NetStream::videoReceived, refused,
-                     [&](quint32, const QByteArray&) { ++anonymousFrames; });
-    refused->play("brivo-" + kFarA);
-    ASSERT_TRUE(waitFor([&] { return !code.isEmpty(); }));
-    out->sendVideo(1000, videoFrame(true));
-    anonymous->sync();
-    EXPECT_EQ(anonymousFrames, 0);
-    EXPECT_NE(code, "NetStream.Play.Start");
+    // Neither a connection without a login nor a user outside the room gets anything.
+    for (TestChatClient* outsider : {connectClient(), guest("Outside"), guestIn("Elsewhere", otherRoom())}) {
+        auto* refused = new brivo::rtmp::NetStream(outsider->connection(), outsider);
+        int outsiderFrames = 0;
+        QString code;
+        QObject::connect(refused, &brivo::rtmp::NetStream::netStatus, refused,
+                         [&code](const brivo::rtmp::NetStatus& s) { code = s.code; });
+        QObject::connect(refused, &brivo::rtmp::NetStream::videoReceived, refused,
+                         [&](quint32, const QByteArray&) { ++outsiderFrames; });
+        refused->play("brivo-" + kFarA);
+        ASSERT_TRUE(waitFor([&] { return !code.isEmpty(); }));
+        out->sendVideo(1000, videoFrame(true));
+        outsider->sync();
+        EXPECT_EQ(outsiderFrames, 0);
+        EXPECT_EQ(code, "NetStream.Play.Failed");
+    }
 }
 
 TEST_F(MediaTest, VideoAvatarIsRecordedUpToItsLengthLimit) {

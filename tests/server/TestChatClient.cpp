@@ -83,6 +83,7 @@ bool TestChatClient::loginGuest(const QString& nickname) {
     if (!r.ok || r.map().value("status") == "error")
         return false;
     m_token = r.map().value("accessToken").toString();
+    m_resume = r.map().value("resumeToken").toString();
     return start();
 }
 

@@ -50,6 +50,8 @@ public:
     QVariant enter(int roomId);
 
     QString token() const { return m_token; }
+    /// The secret a guest's login answered, for his silent re-login.
+    QString resumeToken() const { return m_resume; }
     int id() const { return m_id; }
     int roomId() const { return m_room; }
     QVariantMap initialData() const { return m_initial; }
@@ -76,6 +78,7 @@ private:
     QString m_url;
     QVariantList m_events;
     QString m_token;
+    QString m_resume;
     int m_id = 0;
     int m_room = 0;
     QVariantMap m_initial;

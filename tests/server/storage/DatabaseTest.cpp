@@ -72,6 +72,40 @@ TEST(Database, MigratesAVersionOneDatabaseAndKeepsItsRows) {
                      .isEmpty());
 }
 
+// Ids of removed accounts must not come back: the newest account's id is not handed out again,
+// and rows that point at accounts survive the rebuild of the users table.
+TEST(Database, MigratedAccountIdsAreNeverReused) {
+    QTemporaryDir dir;
+    {
+        Database old;
+        ASSERT_TRUE(old.open(dir.path(), nullptr, 2));
+        ASSERT_TRUE(old.exec(QStringLiteral("INSERT INTO groups (id, name) VALUES (3, 'Members')")));
+        for (const char* name : {"ann", "ben"})
+            ASSERT_TRUE(
+                old.exec(QStringLiteral("INSERT INTO users (login, login_key, login_censored, group_id, "
+                                        "registered_at, verified) VALUES (?, ?, ?, 3, ?, 1)"),
+                         {name, name, name, Database::toDbTime(QDateTime::currentDateTimeUtc())}));
+        ASSERT_TRUE(
+            old.exec(QStringLiteral("INSERT INTO contacts (owner_id, other_id, kind) VALUES (1, 2, 1)")));
+    }
+    ChatStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.database().schemaVersion(), Database::kSchemaVersion);
+    EXPECT_TRUE(store.contacts().has(ContactStore::Kind::Blocked, 1, 2));
+    const auto ben = store.users().byLogin("ben");
+    ASSERT_TRUE(ben);
+    EXPECT_EQ(ben->value("id").toLongLong(), 2);
+    ASSERT_TRUE(store.users().remove(2));
+    EXPECT_FALSE(store.contacts().has(ContactStore::Kind::Blocked, 1, 2)); // references still cascade
+    const auto next =
+        store.users().create("cid", QString(), QString(), 3, true, QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, 3);
+    auto fk = store.database().exec(QStringLiteral("PRAGMA foreign_keys"));
+    ASSERT_TRUE(fk && fk->next());
+    EXPECT_EQ(fk->value(0).toInt(), 1);
+}
+
 TEST(Database, RefusesADatabaseFromANewerServer) {
     QTemporaryDir dir;
     {

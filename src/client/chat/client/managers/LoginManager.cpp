@@ -45,6 +45,7 @@ void LoginManager::loginGuest(const QString& nickname) {
     m_type = GUEST;
     m_login = nickname;
     m_password.clear();
+    m_resumeToken.clear();
     Globals::getInstance()->setUser(nickname);
     send(false);
 }
@@ -74,7 +75,7 @@ void LoginManager::send(bool silent) {
         service.loginBrivo(m_login, m_password, silent);
         break;
     case GUEST:
-        service.loginGuest(m_login, silent);
+        service.loginGuest(m_login, silent, m_resumeToken);
         break;
     case SOCIAL:
         service.loginSocial(m_socialId, m_login, m_image, silent);
@@ -97,6 +98,7 @@ void LoginManager::onLoginReply(const QVariant& reply) {
     }
     setLogged(true);
     Options::getInstance()->setAccessToken(VariantUtil::toString(r.value(QStringLiteral("accessToken"))));
+    m_resumeToken = VariantUtil::toString(r.value(QStringLiteral("resumeToken")));
     // From here on the room events of the session have their subscriber.
     RoomsManager::getInstance();
     ChatClientRed5Service(this, [this](const QVariant& data) { onInitialData(data); }).getInitialData();

@@ -67,6 +67,7 @@ private:
     LoginType m_type = NONE;
     QString m_login;
     QString m_password;
+    QString m_resumeToken; ///< a guest's proof for his silent re-login; in memory only
     QString m_socialId;
     QString m_image;
     QVariant m_initialData;

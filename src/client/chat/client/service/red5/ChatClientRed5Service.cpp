@@ -27,8 +27,11 @@ void ChatClientRed5Service::loginBrivo(const QString& login, const QString& pass
     clientCall(M::LOGIN_BRIVO, {login, passwordHash(password), timezoneOffset(), silentText(silent)});
 }
 
-void ChatClientRed5Service::loginGuest(const QString& nickname, bool silent) {
-    clientCall(M::LOGIN_GUEST, {nickname, timezoneOffset(), silentText(silent)});
+void ChatClientRed5Service::loginGuest(const QString& nickname, bool silent, const QString& resumeToken) {
+    QVariantList values{nickname, timezoneOffset(), silentText(silent)};
+    if (silent && !resumeToken.isEmpty())
+        values.append(resumeToken);
+    clientCall(M::LOGIN_GUEST, values);
 }
 
 void ChatClientRed5Service::loginSocial(const QString& socialId, const QString& login, const QString& image,

@@ -12,7 +12,8 @@ public:
 
     /// The password leaves only as its SHA-256 digest.
     void loginBrivo(const QString& login, const QString& password, bool silent = false);
-    void loginGuest(const QString& nickname, bool silent = false);
+    /// A silent login sends the resume token of the guest's last login, when it has one.
+    void loginGuest(const QString& nickname, bool silent = false, const QString& resumeToken = {});
     void loginSocial(const QString& socialId, const QString& login, const QString& image,
                      bool silent = false);
     void getInitialData();
