@@ -8,6 +8,9 @@
 #include "server/storage/ChatStore.h"
 #include "server/storage/PasswordHash.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace brivo::server {
@@ -45,6 +48,18 @@ bool clientMayPost(const QString& type, int scope) {
         return type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH) ||
                type == QLatin1String(Ev::CONTROL_ROOM_CLEAR_TEXT);
     return false;
+}
+
+/// The body clients post with a stream republish notice: {"prevId": id, "nearId": id}.
+bool isRepublishBody(const QString& text) {
+    static const QRegularExpression farId(QStringLiteral("^[A-Za-z0-9._-]{16,128}$"));
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (o.size() != 2)
+        return false;
+    for (const char* key : {"prevId", "nearId"})
+        if (!farId.match(o.value(QLatin1String(key)).toString()).hasMatch())
+            return false;
+    return true;
 }
 
 Value recordsOf(ChatCore& c, const QVariantList& rows) {
@@ -163,9 +178,10 @@ void registerDataMethods(ChatCore& core) {
             return refusedCall();
         // Whatever the call claims, the sender is the token's user.
         const Value body = a.isNull(3) ? Value::null() : Value::string(a.text(3));
-        // The republish notice carries text the others see: a gag covers it.
+        // The republish notice reaches the whole room: while gagged, a user sends only what his
+        // client sends there (the stream's old and new ids), no text of his own.
         if (type == QLatin1String(Ev::NOTIFICATION_USER_STREAM_REPUBLISH) && s->textBanUntil > c->now() &&
-            !a.isNull(3) && !a.text(3).isEmpty())
+            !isRepublishBody(a.text(3)))
             return CallResult::refuse(QStringLiteral("You are not allowed to write."));
         if (scope == static_cast<int>(Scope::Room)) {
             if (!s->roomId || receiver != s->roomId)
