@@ -66,6 +66,13 @@ ScrollView {
             Label { objectName: "settingsStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
         }
         // Kept on this device and applied at once, unlike the settings above that the server keeps.
+        SettingsCheck {
+            objectName: "CBdesktopNotifications"
+            Layout.leftMargin: 12
+            text: qsTr("Tell me of private messages, calls and mentions while the window is in the background (this device)")
+            checked: DesktopNotifications.enabled
+            onToggled: DesktopNotifications.enabled = checked
+        }
         Label { Layout.leftMargin: 12; text: qsTr("Language of the screens (this device)"); color: Theme.text }
         ComboBox {
             objectName: "DDLlanguage"
