@@ -92,6 +92,12 @@ void RemoteMediaPlayer::pushVideo(quint32 timestamp, const QByteArray& payload) 
         }
         m_skipToKeyFrame = false;
     }
+    if (m_lastPresentMs < 0)
+        m_lastPresentMs = m_elapsed.elapsed(); // the blank time counts from the first picture's arrival
+    // A timestamp far back is a restarted publisher: his time starts again.
+    if (m_newestVideoMs < 0 || qint64(timestamp) > m_newestVideoMs ||
+        m_newestVideoMs - qint64(timestamp) > VideoClock::kResyncMs)
+        m_newestVideoMs = timestamp;
     ++m_worker->pendingVideo;
     MediaDecodeWorker* worker = m_worker;
     QMetaObject::invokeMethod(
@@ -148,11 +154,31 @@ void RemoteMediaPlayer::showDue() {
     std::optional<qint64> audioMs;
     if (audio.isPlaying() && m_lastAudioMs >= 0 && now - m_lastAudioMs < 500)
         audioMs = audio.playbackTimeMs();
+    qint64 clock = m_clock.now(audioMs, m_scheduler.nextTimestamp(), now);
+    // On the wall clock the picture never lags the newest one received by more than a little.
+    if (!m_clock.followsAudio() && m_newestVideoMs >= 0 && clock < m_newestVideoMs - kBacklogMs)
+        clock = m_newestVideoMs - kLiveLagMs;
     // Pictures may lead the sound a little: lip sync holds within 40 ms and the picture comes sooner.
-    const qint64 clock = m_clock.now(audioMs, m_scheduler.nextTimestamp(), now) + kVideoLeadMs;
+    clock += kVideoLeadMs;
+    // The first picture waits a moment: a joiner's backlog comes in a burst, and its newest
+    // pictures, not the old key frame it starts with, are the ones to show first.
+    if (!m_presented && now - m_lastPresentMs < kFirstHoldMs) {
+        m_tick.start(int(kFirstHoldMs - (now - m_lastPresentMs)));
+        return;
+    }
     const qint64 droppedBefore = m_scheduler.droppedFrames();
-    if (auto frame = m_scheduler.take(clock))
-        present(*frame);
+    if (auto frame = m_scheduler.take(clock)) {
+        const bool blank = now - m_lastPresentMs > kMaxBlankMs;
+        const bool backlog = m_newestVideoMs - qint64(frame->timestamp) > kBacklogMs &&
+                             clock - qint64(frame->timestamp) > kBacklogMs;
+        if (backlog && !blank) {
+            ++m_stats.videoDropped; // newer ones are on their way through the decoder: this one is past
+        } else {
+            present(*frame);
+            m_presented = true;
+            m_lastPresentMs = now;
+        }
+    }
     m_stats.videoDropped += m_scheduler.droppedFrames() - droppedBefore;
     // Wake up when the next picture is due, not on a fixed beat: many streams, few wake-ups.
     if (const auto next = m_scheduler.nextTimestamp())

@@ -27,8 +27,18 @@ class MediaDecodeWorker;
 class RemoteMediaPlayer : public QObject {
     Q_OBJECT
 public:
-    /// Video bodies waiting for the decoder beyond this are dropped up to the next key frame.
-    static constexpr int kMaxPendingVideo = 30;
+    /// Video bodies waiting for the decoder beyond this are dropped up to the next key frame. A late
+    /// joiner gets the pictures since the last key frame at once: they must fit.
+    static constexpr int kMaxPendingVideo = 600;
+    /// A picture this far behind the newest one received is part of a backlog (a joiner's key
+    /// interval): on the wall clock the clock jumps to kLiveLagMs behind the newest, and such a
+    /// picture is dropped rather than shown...
+    static constexpr int kBacklogMs = 300;
+    static constexpr int kLiveLagMs = 100;
+    /// ...unless nothing was shown for this long: a slow decoder still shows something.
+    static constexpr int kMaxBlankMs = 250;
+    /// How long the very first picture waits for a backlog behind it.
+    static constexpr int kFirstHoldMs = 60;
     static constexpr int kMaxPendingAudio = 200;
     /// How far a picture may be shown ahead of the sound's clock.
     static constexpr int kVideoLeadMs = 30;
@@ -83,6 +93,9 @@ private:
     VideoClock m_clock;
     QElapsedTimer m_elapsed;
     qint64 m_lastAudioMs = -1;
+    qint64 m_newestVideoMs = -1; ///< timestamp of the newest picture received
+    qint64 m_lastPresentMs = -1; ///< or the first picture's arrival, before one was shown
+    bool m_presented = false;
     QTimer m_tick;
     QList<QPointer<QVideoSink>> m_sinks;
     DecodedVideoFrame m_current;

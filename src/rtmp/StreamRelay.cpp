@@ -111,6 +111,7 @@ bool StreamRelay::publish(ServerConnection* c, quint32 streamId, const QString& 
     s.hasVideoConfig = s.hasAudioConfig = false;
     s.gop.clear();
     s.gopBytes = 0;
+    s.lastTimestamp = 0;
     s.tap = m_fixedTaps.value(name);
     if (!s.tap && m_tapProvider)
         s.tap = m_tapProvider(c, name);
@@ -188,17 +189,26 @@ void StreamRelay::play(ServerConnection* c, quint32 streamId, const QString& nam
 
 void StreamRelay::startPlayer(Stream& s, Player& p) {
     p.waitingKey = true;
+    // A late player starts at the newest key frame: its headers go first, stamped at that frame's
+    // time so that its timeline does not jump back to 0 or to when they were first sent.
+    const bool held = m_held.contains(s.name);
+    const quint32 at = s.gop.isEmpty() ? s.lastTimestamp : s.gop.first().timestamp;
+    auto stamped = [at](Message m) {
+        m.timestamp = at;
+        return m;
+    };
     Message m;
     if (!s.metadata.isEmpty()) {
         m.typeId = MessageType::DataAmf0;
         m.payload = s.metadata;
-        sendTo(p, m);
+        sendTo(p, stamped(m));
     }
     if (s.hasVideoConfig)
-        sendTo(p, s.videoConfig);
+        sendTo(p, stamped(s.videoConfig));
     if (s.hasAudioConfig)
-        sendTo(p, s.audioConfig);
-    const bool held = m_held.contains(s.name);
+        sendTo(p, stamped(s.audioConfig));
+    // The pictures since that key frame let the player decode up to live. The cache keeps no
+    // sound: that stretch is past, and sent in one burst it would only pile up in the player.
     for (const Message& g : std::as_const(s.gop))
         sendTo(p, g, held);
 }
@@ -252,6 +262,8 @@ void StreamRelay::onPublisherMessage(ServerConnection* c, const Message& in) {
         (in.typeId == MessageType::Video && !s->media.video))
         return;
     Message m = in;
+    if (MessageType::isMedia(m.typeId))
+        s->lastTimestamp = m.timestamp;
     if (m.typeId == MessageType::DataAmf0 || m.typeId == MessageType::DataAmf3) {
         m.typeId = MessageType::DataAmf0;
         m.payload = CommandCodec::dataBody(in);
@@ -286,9 +298,6 @@ void StreamRelay::onPublisherMessage(ServerConnection* c, const Message& in) {
         if (isAudioConfig(m)) {
             s->audioConfig = m;
             s->hasAudioConfig = true;
-        } else if (!s->gop.isEmpty()) {
-            s->gop.append(m);
-            s->gopBytes += m.payload.size();
         }
     }
     if (s->gopBytes > MaxGopBytes || s->gop.size() > 2000) {

@@ -16,8 +16,8 @@ namespace brivo::rtmp {
 class RtmpServer;
 
 /// Live relay by stream name: one publisher, any number of players. Media is fanned out without
-/// re-encoding; metadata, codec configuration and the frames since the last key frame are kept so
-/// that a late player starts cleanly.
+/// re-encoding; metadata, codec configuration and the pictures since the last key frame are kept
+/// so that a late player starts cleanly at that key frame and decodes up to live.
 class StreamRelay : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +81,7 @@ private:
         bool hasVideoConfig = false, hasAudioConfig = false;
         QList<Message> gop;
         qsizetype gopBytes = 0;
+        quint32 lastTimestamp = 0; ///< of the latest media message
         QList<Player> players;
         MediaKinds media; ///< what of the publication is relayed
     };

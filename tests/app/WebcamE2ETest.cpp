@@ -7,6 +7,8 @@
 #include "media/MediaDevices.h"
 #include "media/RemoteMediaPlayer.h"
 #include "media/TestPattern.h"
+#include "mediastream/managers/MediaRemoteStreamsManager.h"
+#include "mediastream/managers/MediaStreamManager.h"
 #include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
@@ -227,6 +229,51 @@ TEST_F(WebcamE2E, WebcamComesBackAfterACutAndASwitchTurnedOnMeanwhileTakesEffect
     ASSERT_TRUE(test::waitFor([&] { return after.shown.size() >= 5; }, 5000));
     EXPECT_LT(sinceBack.elapsed(), 5000);
     EXPECT_TRUE(after.rising());
+}
+
+// A member has published for three seconds with key frames 250 pictures apart when the application
+// joins: its player starts at that key frame and decodes up to live, so the first picture comes
+// within a second and is recent, and the pictures move on from there.
+TEST_F(WebcamE2E, LateJoinerOfALongKeyIntervalGetsAMovingPictureWithinASecond) {
+    namespace C = protocol::ChatClientService;
+    auto* alice = peerMember("alice");
+    const QVariant entry = alice->enter(1);
+    ASSERT_TRUE(entry.isValid());
+    test::SyntheticPublisher publisher(alice->connection(), "brivo-" + kAliceFar,
+                                       media::VideoCodec::SorensonH263, 25, 10);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(alice
+                    ->call(C::TURN_ON_WEBCAM, {alice->tokenValue(), Value::number(1), alice->idValue(),
+                                               Value::string(kAliceFar)})
+                    .ok);
+    QTest::qWait(3000);
+
+    Pictures pictures;
+    QObject context;
+    QElapsedTimer joined;
+    auto* remote = MediaStreamManager::getInstance()->remoteStreams();
+    QObject::connect(remote, &MediaRemoteStreamsManager::publicStreamsChanged, &context, [&] {
+        for (RemoteMediaNetStream* s : remote->publicStreams())
+            if (s->netStream() && s->netStream()->player() && !joined.isValid()) {
+                joined.start();
+                pictures.watch(s->netStream()->player(), &context);
+            }
+    });
+    loginAsGuest("latecomer");
+    ASSERT_EQ(roomId(), 1);
+    ASSERT_TRUE(joined.isValid()) << "alice is not played";
+    ASSERT_TRUE(test::waitFor([&] { return !pictures.shown.isEmpty(); }, 1000))
+        << "no picture within a second";
+    const qint64 firstAfter = joined.elapsed();
+    const quint32 firstCounter = pictures.shown.first().counter;
+    EXPECT_LT(firstAfter, 1000);
+    EXPECT_GE(firstCounter + 8, publisher.framesSent()) << "the first picture is old";
+    const qint64 from = pictures.clock.elapsed();
+    QTest::qWait(1000);
+    EXPECT_LT(pictures.longestGapSince(from), 500);
+    EXPECT_GT(pictures.shown.last().counter, firstCounter + 15);
+    EXPECT_TRUE(pictures.rising());
 }
 
 // The device panel's preview and the camera: it captures while the panel shows and stops when

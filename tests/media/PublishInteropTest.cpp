@@ -71,7 +71,9 @@ private:
     std::unique_ptr<rtmp::NetStream> m_stream;
 };
 
-/// Plays url with ffmpeg for 70 pictures and three seconds of sound and checks the pictures and the sound.
+/// Plays url with ffmpeg for 90 pictures and three seconds of sound and checks the pictures and the
+/// sound. A relay may start the pictures at the last key frame and the sound at the join: the
+/// pictures outnumber three seconds' worth.
 void expectFfmpegSeesThePatternAndTone(const QString& url, const QStringList& connArgs, const Case& c,
                                        const QString& dir) {
     const QString video = QDir(dir).filePath(QString(c.name) + ".gray");
@@ -80,7 +82,7 @@ void expectFfmpegSeesThePatternAndTone(const QString& url, const QStringList& co
     QStringList args{"-hide_banner", "-nostdin", "-loglevel", "error"};
     // Pictures keep their own times (-fps_mode passthrough, millisecond time base): none duplicated or
     // merged.
-    const QStringList videoOut{"-map",        "0:v:0",          "-frames:v", "70", "-fps_mode",
+    const QStringList videoOut{"-map",        "0:v:0",          "-frames:v", "90", "-fps_mode",
                                "passthrough", "-enc_time_base", "-1",        "-f", "rawvideo",
                                "-pix_fmt",    "gray",           "-y",        video};
     const QStringList audioOut{"-map", "0:a:0", "-t", "3",  "-ac", "1", "-ar", QString::number(c.rate),

@@ -10,21 +10,22 @@
 namespace brivo::test {
 
 namespace {
-media::VideoEncoderSettings videoSettings(media::VideoCodec codec, int fps) {
+media::VideoEncoderSettings videoSettings(media::VideoCodec codec, int fps, int keyFrameSeconds) {
     media::VideoEncoderSettings s;
     s.codec = codec;
     s.fps = fps;
+    s.keyFrameSeconds = keyFrameSeconds;
     s.quality = 80;
     return s;
 }
 } // namespace
 
 SyntheticPublisher::SyntheticPublisher(rtmp::NetConnection* connection, const QString& name,
-                                       media::VideoCodec codec, int fps, QObject* parent)
+                                       media::VideoCodec codec, int fps, int keyFrameSeconds, QObject* parent)
     : QObject(parent)
     , m_stream(new rtmp::NetStream(connection, this))
     , m_name(name)
-    , m_video(videoSettings(codec, fps))
+    , m_video(videoSettings(codec, fps, keyFrameSeconds))
     , m_audio(media::AudioEncoderSettings{}) {
     m_videoTimer.setTimerType(Qt::PreciseTimer);
     m_videoTimer.setInterval(1000 / fps);

@@ -21,7 +21,7 @@ class SyntheticPublisher : public QObject {
 public:
     SyntheticPublisher(rtmp::NetConnection* connection, const QString& name,
                        media::VideoCodec codec = media::VideoCodec::SorensonH263, int fps = 30,
-                       QObject* parent = nullptr);
+                       int keyFrameSeconds = 2, QObject* parent = nullptr);
     ~SyntheticPublisher() override;
 
     bool start(QString* error = nullptr);

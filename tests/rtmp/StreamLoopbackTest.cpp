@@ -149,6 +149,8 @@ TEST_P(Streams, PublishAndPlayRelayBetweenTwoClients) {
     EXPECT_FALSE(server->streams()->isPublished(QStringLiteral("brivo-abc")));
 }
 
+// A late player starts at the last key frame, its metadata stamped at that frame's time, and gets
+// the pictures since then but none of the past sound.
 TEST_P(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
     auto pubNc = client();
     Watched publisher(pubNc.get());
@@ -158,21 +160,27 @@ TEST_P(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
     publisher.stream.sendVideo(0, keyFrame);
     publisher.stream.sendVideo(33, interFrame);
     publisher.stream.sendVideo(66, keyFrame);
+    publisher.stream.sendAudio(80, speex);
     publisher.stream.sendVideo(99, interFrame);
-    publisher.stream.sendAudio(100, speex);
 
     auto playNc = client();
     Watched late(playNc.get());
     late.stream.play(QStringLiteral("cam"));
-    ASSERT_TRUE(waitFor([&] { return late.media.size() >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return late.media.size() >= 3; }));
     EXPECT_EQ(late.media[0].type, 18);
+    EXPECT_EQ(late.media[0].ts, 66u) << "metadata at the key frame's time";
     EXPECT_EQ(late.media[1].ts, 66u); // starts at the last key frame, not with an inter frame
     EXPECT_EQ(late.media[1].payload, keyFrame);
     EXPECT_EQ(late.media[2].ts, 99u);
-    EXPECT_EQ(late.media[3].ts, 100u);
-    // Live frames follow.
+    // Live media follows, sound included.
+    publisher.stream.sendAudio(120, speex);
     publisher.stream.sendVideo(132, interFrame);
     ASSERT_TRUE(waitFor([&] { return late.media.last().ts == 132; }));
+    QList<quint32> sound;
+    for (const auto& m : late.media)
+        if (m.type == 8)
+            sound << m.ts;
+    EXPECT_EQ(sound, QList<quint32>{120u});
     EXPECT_DOUBLE_EQ(late.stream.time(), 0.132);
 }
 
