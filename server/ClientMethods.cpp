@@ -353,8 +353,9 @@ void registerClientMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("You are not allowed to write."));
         if (auto refusal = c->rateRefusal(*s, RateKind::Status))
             return *refusal;
+        if (!c->store().users().setStatus(s->userId, status))
+            return CallResult::refuse(QStringLiteral("The status could not be saved. Try again later."));
         s->status = status;
-        c->store().users().setStatus(s->userId, status);
         s->row.insert("status", status);
         c->events().toAll(Ev::NOTIFICATION_USER_STATUS_CHANGED,
                           Value::string(c->site().badWords.censorText(status)), s->userId, s->userId);

@@ -166,7 +166,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("You are not allowed to write."));
         if (auto refusal = c->rateRefusal(*s, RateKind::Profile))
             return *refusal;
-        c->store().users().setProfile(s->userId, a.text(2));
+        if (!c->store().users().setProfile(s->userId, a.text(2)))
+            return CallResult::refuse(QStringLiteral("The profile could not be saved. Try again later."));
         s->row.insert("profile", a.text(2));
         c->events().toAll(Ev::NOTIFICATION_USER_PROFILE_CHANGED, Value::string(a.text(2)), s->userId,
                           s->userId);
@@ -182,7 +183,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Your group may not change its settings."));
         if (auto refusal = c->rateRefusal(*s, RateKind::Settings))
             return *refusal;
-        c->store().users().setSettings(s->userId, a.text(1));
+        if (!c->store().users().setSettings(s->userId, a.text(1)))
+            return CallResult::refuse(QStringLiteral("The settings could not be saved. Try again later."));
         s->row.insert("settings", a.text(1));
         c->settingsChanged(s);
         c->events().toAll(Ev::NOTIFICATION_USER_SETTINGS_CHANGED, Value::string(a.text(1)), s->userId,

@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace brivo::server {
 
 namespace {
@@ -110,10 +114,20 @@ QString UploadStore::extension(Kind kind) {
 
 bool UploadStore::writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // A full disk often shows only when the buffered bytes are flushed or the blocks allocated,
+    // which QSaveFile::commit() does not report: both are checked before the file takes its name.
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        failure = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    else if (file.commit())
         return true;
+    else
+        failure = file.errorString();
     if (error)
-        *error = file.errorString();
+        *error = failure;
+    file.cancelWriting();
     return false; // the temporary file goes with the QSaveFile
 }
 

@@ -32,6 +32,7 @@ namespace C = brivo::protocol::ChatClientService;
 namespace R = brivo::protocol::ChatRoomService;
 namespace D = brivo::protocol::DataService;
 namespace Rs = brivo::protocol::ChatRoomsService;
+namespace P = brivo::protocol::ProfileService;
 
 namespace {
 
@@ -382,6 +383,7 @@ TEST_F(LoadTest, MessagesBeyondTheRateAreRefusedWithAReason) {
 TEST_F(LoadTest, NothingIsConfirmedThatTheStoreDidNotKeep) {
     TestChatClient* author = guestIn("Author", lobby());
     TestChatClient* reader = guestIn("Reader", lobby());
+    TestChatClient* member = memberIn("alice", lobby());
     // The database refuses every write from now on, as a full disk would.
     ASSERT_TRUE(server().store().database().exec("PRAGMA query_only = 1"));
     const CallOutcome sent =
@@ -393,6 +395,36 @@ TEST_F(LoadTest, NothingIsConfirmedThatTheStoreDidNotKeep) {
         guest->call(C::LOGIN_GUEST, {Value::string("Newcomer"), Value::number(0), Value::string("false")});
     EXPECT_EQ(login.map().value("message"),
               "The server cannot save guest accounts right now. Try again later.");
+    // Neither confirmed nor told to the others.
+    reader->clearEvents();
+    const struct {
+        TestChatClient* caller;
+        const char* method;
+        brivo::amf::ValueList args;
+        const char* error;
+    } changes[] = {
+        {author,
+         C::SET_STATUS,
+         {author->tokenValue(), Value::number(lobby()), author->idValue(), Value::string("away")},
+         "The status could not be saved. Try again later."},
+        {member,
+         P::SAVE_PROFILE,
+         {member->tokenValue(), member->idValue(), Value::string(R"({"aboutMe":"lost?"})")},
+         "The profile could not be saved. Try again later."},
+        {member,
+         P::SAVE_SETTINGS,
+         {member->idValue(), Value::string(R"({"sound":false})")},
+         "The settings could not be saved. Try again later."},
+    };
+    for (const auto& change : changes) {
+        const CallOutcome r = change.caller->call(change.method, change.args);
+        EXPECT_FALSE(r.ok) << change.method;
+        EXPECT_EQ(r.error.toStdString(), change.error) << change.method;
+    }
+    reader->sync();
+    EXPECT_TRUE(reader->eventsOf("notification.user.statuschanged").isEmpty());
+    EXPECT_TRUE(reader->eventsOf("notification.user.profilechanged").isEmpty());
+    EXPECT_TRUE(reader->eventsOf("notification.user.settingschanged").isEmpty());
 
     ASSERT_TRUE(server().store().database().exec("PRAGMA query_only = 0"));
     EXPECT_TRUE(

@@ -106,8 +106,11 @@ TEST_F(SiteRulesTest, BadWordsAreReplacedInEverythingRelayed) {
     EXPECT_EQ(bob->eventsOf(Ev::NOTIFICATION_USER_STATUS_CHANGED).last().toMap().value("body"), "**** mood");
 
     // A nickname made of a listed word is shown starred to the others.
-    guestIn("drat", lobby());
-    ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM));
+    const TestChatClient* drat = guestIn("drat", lobby());
+    // Bob's list holds his own entry too: wait for the newcomer's.
+    ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM, [&](const QVariantMap& e) {
+        return e.value("sender").toInt() == drat->id();
+    }));
     const QVariantMap entered = bob->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM).last().toMap();
     EXPECT_EQ(entered.value("body").toMap().value("loginCensored"), "****");
 }

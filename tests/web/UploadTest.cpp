@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QThread>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace brivo::test;
 
@@ -183,6 +185,27 @@ TEST_F(WebFixture, AnUploadTheDiskCannotTakeIsRefusedAsSuchAndLeavesNothing) {
                    kMultipart)
                   .status,
               200);
+}
+
+// The real writer on a disk that takes a few bytes only: the refusal shows when the file is
+// flushed, after every write was accepted, and still the upload is refused and nothing kept.
+TEST_F(WebFixture, AnUploadWhoseFileFailsAtItsFlushIsRefusedAndLeavesNothing) {
+    const QByteArray picture = png(300, 300);
+    ASSERT_GT(picture.size(), 200);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const HttpReply r =
+        post("/upload_image.php", form(field("token", "tok-alice") + filePart("a.png", picture)), kMultipart);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.status, 507);
+    EXPECT_EQ(json(r).value("status").toString(), "error");
+    const QStringList left = QDir(dataDir() + "/images").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 TEST_F(WebFixture, AnUploadBeingWrittenHoldsNoOtherRequestUp) {
