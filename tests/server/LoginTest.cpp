@@ -313,6 +313,7 @@ TEST_F(LoginTest, SecondLoginOfTheSameUserReplacesTheFirst) {
 } // namespace
 
 #include <QBuffer>
+#include <QDir>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonDocument>
@@ -368,6 +369,61 @@ TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
 } // namespace
 
 namespace {
+
+// A guest stored files without bound, and they stayed after his account was gone.
+TEST_F(LoginTest, UploadsCountAgainstAQuotaAndGoWithTheGuestsAccount) {
+    brivo::server::ChatServerOptions o;
+    o.dataDir = m_dir.path();
+    o.rtmpPort = 0;
+    o.httpPort = 0;
+    o.keepAliveSeconds = 0;
+    o.limits.uploadQuotaBytes = 6000;
+    server().stop();
+    ASSERT_TRUE(server().start(o));
+
+    QImage image(40, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 6, (x * y) % 256)); // little to compress
+    QByteArray png;
+    QBuffer buffer(&png);
+    image.save(&buffer, "PNG");
+    ASSERT_LT(png.size(), 3000);
+
+    QNetworkAccessManager net;
+    auto upload = [&](const QString& token) {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       R"(form-data; name="Filedata"; filename="me.png")");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+        file.setBody(png);
+        multi->append(file);
+        QNetworkRequest request(QUrl(server().webBase() + "/upload_image.php"));
+        request.setRawHeader("X-Access-Token", token.toLatin1());
+        QNetworkReply* reply = net.post(request, multi);
+        multi->setParent(reply);
+        waitFor([&] { return reply->isFinished(); }, 10000);
+        const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).toVariant().toMap();
+        reply->deleteLater();
+        return answer;
+    };
+    const QDir images(QDir(m_dir.path()).filePath("images"));
+    const QStringList before = images.entryList(QDir::Files);
+    TestChatClient* g = guest("Hoarder");
+    int stored = 0;
+    QVariantMap last;
+    for (int i = 0; i < 20 && (last = upload(g->token())).value("status") == "ok"; ++i)
+        ++stored;
+    EXPECT_GE(stored, 1);
+    EXPECT_LT(stored, 20);
+    EXPECT_EQ(last.value("message"), "Your uploads take all the space you have. Nothing more can be stored.");
+    EXPECT_GT(images.entryList(QDir::Files).size(), before.size());
+    // Another account has its own share.
+    EXPECT_EQ(upload(guest("Other")->token()).value("status"), "ok");
+    ASSERT_TRUE(g->call(C::LOGOUT, {g->tokenValue()}).ok);
+    EXPECT_EQ(images.entryList(QDir::Files).size(), before.size() + 3); // the other's file and variants
+}
 
 TEST_F(LoginTest, PasswordChangeNeedsTheOldPassword) {
     TestChatClient* c = member("alice");

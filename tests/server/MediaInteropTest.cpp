@@ -1,6 +1,8 @@
 // ffmpeg and ffprobe as independent peers of the media relay and the avatar recording.
 #include "ChatServerFixture.h"
 #include "protocol/RemoteMethods.h"
+#include "rtmp/NetConnection.h"
+#include "rtmp/NetStream.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +101,46 @@ TEST_F(MediaInteropTest, RecordedVideoAvatarIsAnFlvOfTheExpectedLength) {
         << probe.readAllStandardError().toStdString();
     const double duration = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble();
     EXPECT_NEAR(duration, 3.0, 0.5);
+}
+
+// rtmpdump (librtmp) acknowledges what it received with headers that do not start with fmt 0 on
+// their chunk stream; past the server's acknowledgement window (2.5 MB) it must keep playing.
+TEST_F(MediaInteropTest, LibrtmpPlayerKeepsItsConnectionPastItsAcknowledgements) {
+    const QString rtmpdump = QStandardPaths::findExecutable("rtmpdump");
+    if (rtmpdump.isEmpty())
+        GTEST_SKIP() << "rtmpdump not installed";
+    TestChatClient* a = guestIn("Sender", lobby());
+    TestChatClient* b = guestIn("Dumper", lobby());
+    ASSERT_TRUE(a->call(C::TURN_ON_WEBCAM,
+                        {a->tokenValue(), Value::number(lobby()), a->idValue(), Value::string(kFarA)})
+                    .ok);
+    auto* out = new brivo::rtmp::NetStream(a->connection(), a);
+    bool publishing = false;
+    QObject::connect(out, &brivo::rtmp::NetStream::netStatus, out, [&](const brivo::rtmp::NetStatus& st) {
+        publishing |= st.code == QLatin1String("NetStream.Publish.Start");
+    });
+    out->publish("brivo-" + kFarA);
+    ASSERT_TRUE(waitFor([&] { return publishing; }));
+
+    const QString file = QDir(m_dir.path()).filePath("dumped.flv");
+    QProcess dump;
+    dump.start(rtmpdump, {"-q", "-r", server().rtmpUrl(), "-y", "brivo-" + kFarA, "-v", "-C",
+                          "S:" + b->token(), "-o", file});
+    ASSERT_TRUE(waitFor([&] { return dump.state() == QProcess::Running; }));
+    // Frames of 64 KiB until it has 15 MB, six times the window after which it acknowledges.
+    QByteArray frame(64 << 10, 'D');
+    for (int i = 0; i < 1000 && dump.state() == QProcess::Running && QFileInfo(file).size() < 15'000'000;
+         ++i) {
+        frame[0] = static_cast<char>(i % 25 == 0 ? 0x12 : 0x22);
+        out->sendVideo(static_cast<quint32>(i * 40), frame);
+        a->sync();
+    }
+    EXPECT_TRUE(
+        waitFor([&] { return QFileInfo(file).size() > 15'000'000 || dump.state() != QProcess::Running; }));
+    EXPECT_EQ(dump.state(), QProcess::Running) << dump.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 15'000'000);
+    dump.kill();
+    dump.waitForFinished();
 }
 
 } // namespace

@@ -143,4 +143,52 @@ TEST_F(MediaTest, VideoAvatarIsRecordedUpToItsLengthLimit) {
     EXPECT_EQ(last, 2000u);
 }
 
+// A publisher whose timestamps stand still still stops: at the byte cap, and at the length by the
+// server's clock; the file being written is never in the served folder.
+TEST_F(MediaTest, VideoAvatarWithFrozenTimestampsStopsAtItsBounds) {
+    struct Case {
+        const char* why;
+        qint64 maxBytes;
+        qint64 clockStepMs; // server time between frames
+        int maxFrames;      // at most this many frames are kept
+    };
+    const Case cases[] = {
+        {"byte cap", 200'000, 0, 3},          // 64 KiB frames
+        {"server clock", 100 << 20, 2500, 5}, // 10 s allowed (plus one): frames at 0, 2.5, 5, 7.5, 10 s
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        brivo::server::ServerLimits limits;
+        limits.videoAvatarMaxBytes = k.maxBytes;
+        restartWith(limits);
+        TestChatClient* u = guest("Frozen");
+        const QString name = "videoavatar" + QString::number(u->id());
+        brivo::rtmp::NetStream* out = nullptr;
+        ASSERT_EQ(publish(u, name, &out), "NetStream.Publish.Start");
+        QByteArray frame(64 << 10, 'F');
+        frame[0] = 0x12;
+        const QDir avatars(QDir(m_dir.path()).filePath("videoavatar"));
+        for (int i = 0; i < 40; ++i) {
+            out->sendVideo(0, frame);
+            u->sync();
+            server().advanceClock(k.clockStepMs);
+            EXPECT_FALSE(avatars.exists(name + ".flv.part"));
+        }
+        out->close();
+        const QString path = avatars.filePath(name + ".flv");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(path); }));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        brivo::flv::FlvReader::File file;
+        QString error;
+        ASSERT_TRUE(brivo::flv::FlvReader::readAll(&f, file, &error)) << error.toStdString();
+        int video = 0;
+        for (const auto& tag : file.tags)
+            video += tag.type == brivo::flv::TagType::Video;
+        EXPECT_GE(video, 1);
+        EXPECT_LE(video, k.maxFrames);
+        EXPECT_LE(f.size(), qMin<qint64>(k.maxBytes, 40 * frame.size()));
+    }
+}
+
 } // namespace
