@@ -19,6 +19,7 @@ TEST(BotSessionThreads, EachThreadHasItsOwnClientSingletons) {
     ServerEventsManager* otherEvents = nullptr;
     qint32 otherUserId = -1;
     std::thread t([&] {
+        Singletons::registerClientThread();
         otherLogin = LoginManager::getInstance();
         otherEvents = ServerEventsManager::getInstance();
         otherUserId = Options::getInstance()->userId();
@@ -101,3 +102,17 @@ TEST(BotCommandLine, ParsesTheScenarioFormsAndRefusesBadLines) {
     ASSERT_TRUE(BotOptions::parse({"reconnect", "--help"}, &o, &help, &error));
     EXPECT_TRUE(help.contains("--cuts")) << help.toStdString();
 }
+
+#ifndef QT_NO_DEBUG
+// A thread that runs no client (a codec or I/O thread) asking for a client singleton would get a
+// fresh, empty copy of its own: debug builds stop there, naming the type.
+TEST(BotSessionThreadsDeathTest, ASingletonMadeOnAThreadWithoutAClientAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread t([] { Options::getInstance(); });
+            t.join();
+        },
+        "Options.*runs no client");
+}
+#endif

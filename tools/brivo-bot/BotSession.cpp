@@ -47,6 +47,8 @@ BotSession::BotSession(int index, const SessionSetup& setup, BotLedger* ledger)
 BotSession::~BotSession() = default;
 
 void BotSession::start() {
+    // This thread runs a whole client of its own.
+    Singletons::registerClientThread();
     Config::getInstance()->setRed5Address(m_setup.rtmpUrl);
     Config::getInstance()->setServerAddress(m_setup.webUrl);
     LocalPreferenceStore::setStorageDirectory(m_setup.prefsDir);

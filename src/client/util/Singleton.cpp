@@ -1,5 +1,9 @@
 #include "util/Singleton.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <vector>
 
@@ -10,7 +14,27 @@ std::vector<Singletons::Reset>& alive() {
     thread_local std::vector<Singletons::Reset> list;
     return list;
 }
+thread_local bool t_clientThread = false;
 } // namespace
+
+void Singletons::registerClientThread() {
+    t_clientThread = true;
+}
+
+void Singletons::checkClientThread(const char* type) {
+#ifdef QT_NO_DEBUG
+    Q_UNUSED(type);
+#else
+    if (t_clientThread)
+        return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return;
+    qFatal("%s made on thread %p, which runs no client (not the main thread, not a registered client "
+           "thread)",
+           type, static_cast<void*>(QThread::currentThread()));
+#endif
+}
 
 void Singletons::resetAll() {
     // A destructor may touch another singleton and so make it again: go until none is left,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <typeinfo>
 #include <utility>
 
 namespace brivo {
@@ -11,10 +12,17 @@ public:
     using Reset = void (*)();
     /// Deletes every instance this thread made so far, newest first; the next use makes a fresh one.
     static void resetAll();
+    /// Marks the calling thread as running a whole client of its own (a brivo-bot session). The
+    /// application's main thread is one without this call.
+    static void registerClientThread();
 
 private:
     template <typename T>
     friend class Singleton;
+    /// In debug builds, aborts with the type's name when an instance is made on a thread that
+    /// runs no client (a codec or I/O thread): there it would be a fresh, empty copy that nobody
+    /// else sees, not the client's.
+    static void checkClientThread(const char* type);
     static void added(Reset reset);
     static void removed(Reset reset);
 };
@@ -29,6 +37,7 @@ class Singleton {
 public:
     static T* getInstance() {
         if (!slot()) {
+            Singletons::checkClientThread(typeid(T).name());
             slot() = new T();
             Singletons::added(&Singleton::resetInstance);
         }
