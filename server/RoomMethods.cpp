@@ -223,7 +223,10 @@ void registerRoomMethods(ChatCore& core) {
         const qint64 to = a.id(3);
         if (!s || to == s->userId || text.isEmpty() || text.size() > kMaxMessageChars)
             return refusedCall();
-        if (!c->sessions().byUser(static_cast<int>(to)) || !c->mayContact(*s, to) || c->isBlockedBy(to, *s))
+        // The sender is told when there is nobody to deliver to, as he cannot see it otherwise.
+        if (!c->sessions().byUser(static_cast<int>(to)))
+            return CallResult::refuse(QStringLiteral("The user is offline."));
+        if (!c->mayContact(*s, to) || c->isBlockedBy(to, *s))
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));

@@ -1,6 +1,8 @@
 #include "BrivoApp.h"
 
 #include "BrivoAppStartup.h"
+#include "chat/client/Globals.h"
+#include "chat/client/LocalCache.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/SoundType.h"
@@ -11,6 +13,9 @@
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
+#include "chat/client/managers/PrivateChatClientsManager.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/managers/SoundsManager.h"
@@ -69,9 +74,17 @@ void BrivoApp::ensureHome() {
         return;
     m_home = new Home(this);
     // The logout's answer may never come from a server that is gone: the screen ends now.
-    connect(m_home, &Home::logoutRequested, this, &BrivoApp::onLogoutSuccess);
+    connect(m_home, &Home::logoutRequested, this, [this] {
+        endSession();
+        showLoginForm();
+    });
     m_home->setImageBannerSource(m_startup->imageBannerSource());
     emit homeChanged();
+}
+
+void BrivoApp::showLoginForm() {
+    setState(QStringLiteral("login"));
+    m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
 }
 
 // Login events ----------------------------------------------------------------------------------
@@ -81,8 +94,9 @@ void BrivoApp::onLoginSuccess(const LoginEvent& event) {
 }
 
 void BrivoApp::onLoginFailed(const QString& message) {
-    // Also a refused silent login after a lost connection: that session is gone, so the home
-    // screen would only show a room that no longer answers.
+    // Also a refused silent login after a lost connection: that session is gone, and all of it
+    // ends as any other end of a session.
+    endSession();
     setState(QStringLiteral("login"));
     // A ban's end comes as an ISO time: said in local words.
     m_login->setErrorMessage(DateUtil::withLocalTimes(message));
@@ -91,20 +105,40 @@ void BrivoApp::onLoginFailed(const QString& message) {
 
 void BrivoApp::onLogoutSuccess() {
     endSession();
-    setState(QStringLiteral("login"));
-    m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
+    showLoginForm();
 }
 
 void BrivoApp::endSession() {
-    // Nothing of this session may show or carry over into the next user's: not the
-    // conversation, the lists, the room (a next login would be put back into it), the password.
+    if (!m_inSession)
+        return;
+    m_inSession = false;
+    qCInfo(lcBrivoApp) << "session end";
+    auto* loginManager = LoginManager::getInstance();
+    // Whatever was asked in this session is dropped when its answer lands.
+    loginManager->endSession();
+    // Calls first, while the session can still tell the partners that they end.
     if (m_home)
-        m_home->chat()->endSession();
+        m_home->endSession();
+    PrivateChatWindowsManager::getInstance()->closeAll();
+    PrivateChatClientsManager::getInstance()->endSession();
+    MediaStreamManager::getInstance()->endSession();
+    RemoteVideoManager::getInstance()->closeAll();
+    if (loginManager->isLogged())
+        loginManager->logout();
+    // Nothing of this session may show or carry over into the next user's: not the lists, the
+    // room (a next login would be put back into it), the rights, the password.
     if (const auto room = RoomsManager::getInstance()->currentRoom())
         room->setChatClients({});
-    RoomsManager::getInstance()->setCurrentRoom({});
+    RoomsManager::getInstance()->endSession();
     BuddiesManager::getInstance()->setBuddies({});
     BlockedManager::getInstance()->setBlocked({});
+    auto* options = Options::getInstance();
+    options->setActivePermissions({});
+    options->setIsMuted(false);
+    options->setAccessToken({});
+    options->setUserId(0);
+    Globals::getInstance()->setBGagged(false);
+    LocalCache::getInstance()->reset();
     m_login->clearForNextLogin();
 }
 
@@ -133,6 +167,8 @@ qint32 BrivoApp::chooseStartupRoom(qint32 startupRoomId) {
 
 void BrivoApp::sessionStart(const QVariantMap& data) {
     ensureHome();
+    m_inSession = true;
+    const quint64 session = LoginManager::getInstance()->session();
     setState(QStringLiteral("home"));
     auto* options = Options::getInstance();
     options->setUserId(VariantUtil::toInt(data.value("localClientId")));
@@ -157,7 +193,9 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
 
     const qint32 roomId = chooseStartupRoom(VariantUtil::toInt(data.value("startupRoomId")));
     const auto room = ChatRoom::getById(roomId);
-    ChatClientRed5Service(this, [this, roomId](const QVariant&) {
+    ChatClientRed5Service(this, [this, roomId, session](const QVariant&) {
+        if (!LoginManager::getInstance()->isCurrent(session))
+            return; // that session has ended
         Options::getInstance()->setRelogin(false);
         MediaManager::getInstance()->closeAudioPublic();
         if (roomId == 0) {
@@ -166,8 +204,9 @@ void BrivoApp::sessionStart(const QVariantMap& data) {
             return;
         }
         // After a reconnection the password of a room entered with one goes again.
-        ChatRoomsRed5Service(this, [this](const QVariant& reply) {
-            firstRoomReply(reply);
+        ChatRoomsRed5Service(this, [this, session](const QVariant& reply) {
+            if (LoginManager::getInstance()->isCurrent(session))
+                firstRoomReply(reply);
         }).switchRoom(roomId, RoomsManager::getInstance()->roomKey(roomId));
     }).registerChatClient();
     if (room)
@@ -179,19 +218,20 @@ void BrivoApp::firstRoomReply(const QVariant& reply) {
     if (VariantUtil::isNone(reply) || map.isEmpty())
         return;
     const auto room = RoomsManager::getInstance()->currentRoom();
+    // No room to fill (the session ended before the answer): nothing to show either.
+    if (!room)
+        return;
     room->setChatClients(VariantUtil::toList(map.value("clientsOnline")));
     if (m_home) {
-        QString welcome = room ? room->welcomeMessage() : QString();
+        QString welcome = room->welcomeMessage();
         const qsizetype at = welcome.indexOf(QLatin1String("%username%"));
         if (at >= 0)
             welcome.replace(at, 10, m_login->username());
-        m_home->chat()->showRoomEntry(room ? room->id() : 0, welcome,
-                                      VariantUtil::toList(map.value("lastMessages")));
+        m_home->chat()->showRoomEntry(room->id(), welcome, VariantUtil::toList(map.value("lastMessages")));
     } else {
         SoundsManager::getInstance()->playSound(SoundType::WELCOME_MESSAGE);
     }
-    if (room)
-        MediaStreamManager::getInstance()->setChatClients(room->chatClients());
+    MediaStreamManager::getInstance()->setChatClients(room->chatClients());
     RoomsManager::getInstance()->raiseFirstRoom();
     emit firstRoomEntered();
 }
@@ -214,18 +254,16 @@ void BrivoApp::onSessionEvent(ServerEvent* event) {
 void BrivoApp::forcedExit(ServerEvent& event) {
     if (event.bodyAsId() != Options::getInstance()->userId() || event.bodyAsId() == 0)
         return;
-    setState(QStringLiteral("login"));
-    MediaStreamManager::getInstance()->poweroff();
-    LoginManager::getInstance()->logout();
     // The notice the room just showed goes with the user to the login form.
     QString why = m_home ? m_home->chat()->textAreaChat()->lastNoticeText() : QString();
     if (why.isEmpty())
         why = tr("Your session was ended by the chat.");
+    setState(QStringLiteral("login"));
     endSession();
     m_login->setSessionNotice(why);
     // The server has usually ended the session already and refuses the logout, so no reply may
     // come: the login form is offered now rather than leaving the "logging in" notice up.
-    m_login->setCurrentState(m_login->guest() ? QStringLiteral("guest") : QStringLiteral("home"));
+    showLoginForm();
 }
 
 void BrivoApp::ban(ServerEvent& event) {

@@ -65,7 +65,9 @@ private:
     void onLoginSuccess(const LoginEvent& event);
     void onLoginFailed(const QString& message);
     void onLogoutSuccess();
+    /// The one end of a session, whatever ended it; nothing when none is under way.
     void endSession();
+    void showLoginForm();
     void onSessionEvent(ServerEvent* event);
     void forcedExit(ServerEvent& event);
     void ban(ServerEvent& event);
@@ -79,6 +81,7 @@ private:
     BrivoAppStartup* m_startup;
     bool m_started = false;
     bool m_backSubscribed = false;
+    bool m_inSession = false; ///< a login was accepted and its session has not ended
 };
 
 } // namespace brivo

@@ -86,8 +86,32 @@ void Home::receiveMessage(const QString& author, const QString& text) {
 }
 
 void Home::logout() {
-    LoginManager::getInstance()->logout();
+    // The shell ends the session on screen and logs out; alone, the screen logs out itself.
     emit logoutRequested();
+    if (LoginManager::getInstance()->isLogged())
+        LoginManager::getInstance()->logout();
+}
+
+void Home::endSession() {
+    if (m_private)
+        m_private->endSession();
+    PrivateChatWindowsManager::getInstance()->closeAll();
+    PrivateChatClientsManager::getInstance()->endSession();
+    m_chat->endSession();
+    setState(QStringLiteral("normal"));
+    if (!m_title.isEmpty()) {
+        m_title.clear();
+        emit privateChatTitleChanged();
+    }
+    if (m_user != 0) {
+        m_user = 0;
+        emit userChanged();
+    }
+    setSettingsSelectorIndex(0);
+    if (!m_unread.isEmpty()) {
+        m_unread.clear();
+        emit unreadPrivateChanged();
+    }
 }
 
 void Home::closePrivateChat() {

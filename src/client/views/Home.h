@@ -83,6 +83,9 @@ public:
     QString privateNotice() const;
     /// The notice was tapped: the conversation with the latest unread writer opens.
     Q_INVOKABLE void openUnreadPrivate();
+    /// The session ended: calls ended, private views and windows emptied, the conversation and
+    /// the media controls reset, back to "normal".
+    void endSession();
     bool newPrivateAllowed() const { return m_newPrivateAllowed; }
 
 signals:

@@ -132,6 +132,12 @@ void MediaRemoteStreamsManager::powerOff() {
     emit publicStreamsChanged();
 }
 
+void MediaRemoteStreamsManager::endSession() {
+    disposeAll(m_public);
+    disposeAll(m_private);
+    emit publicStreamsChanged();
+}
+
 void MediaRemoteStreamsManager::onEnterRoom(ServerEvent& e) {
     if (!e.isReceiverRoomCurrent())
         return;

@@ -36,6 +36,8 @@ public:
     void powerOn(CommandConnection* connection);
     /// Disposes every stream and forgets the connection.
     void powerOff();
+    /// The session ended: every stream is disposed; the connection stays for the next one.
+    void endSession();
 
     CommandConnection* connection() const { return m_connection; }
     /// Live public streams (for diagnostics and tests).

@@ -25,6 +25,20 @@ void MediaSendStreamManager::shutDown() {
         s->close();
 }
 
+void MediaSendStreamManager::endSession() {
+    // Closed first: closing lets go of the devices, and without a stream forgetting them
+    // publishes nothing.
+    m_public->close();
+    m_public->sendCamera(nullptr);
+    m_public->sendMicrophone(nullptr);
+    if (m_connection)
+        m_public->setUp(m_connection);
+    for (SendMediaNetStream* s : std::exchange(m_private, {})) {
+        s->close();
+        s->deleteLater();
+    }
+}
+
 SendMediaNetStream*
 MediaSendStreamManager::createPrivateSendStream(const QSharedPointer<ChatClient>& partner) {
     auto* stream = new SendMediaNetStream(partner, this);

@@ -27,6 +27,9 @@ public:
     void reset(CommandConnection* connection);
     /// Forgets the connection and closes every stream; private streams stay listed.
     void shutDown();
+    /// The session ended: the public stream sends nothing and starts again unpublished on the
+    /// connection, which stays; every private stream is closed and dropped.
+    void endSession();
     SendMediaNetStream* createPrivateSendStream(const QSharedPointer<ChatClient>& partner);
     void deletePrivateSendStream(SendMediaNetStream* stream);
 

@@ -40,6 +40,12 @@ void MediaStreamManager::poweroff() {
     m_remote->powerOff();
 }
 
+void MediaStreamManager::endSession() {
+    qCInfo(lcMediaStreamManager) << "session end";
+    m_send->endSession();
+    m_remote->endSession();
+}
+
 void MediaStreamManager::setChatClients(const QList<QSharedPointer<ChatClient>>& members) {
     m_remote->playChatClients(members);
 }

@@ -34,6 +34,9 @@ public:
     void initialize() {}
     /// Closes every outgoing stream and disposes every incoming one.
     void poweroff();
+    /// The session ended (whatever ended it): nothing is published or played any more and the
+    /// devices are let go of, but the connection stays, so the next login publishes and plays.
+    void endSession();
     void setChatClients(const QList<QSharedPointer<ChatClient>>& members);
 
     // StreamControl

@@ -51,7 +51,19 @@ void afterCycles(QObject* context, int cycles, std::function<void()> work) {
 
 ChatView::ChatView(QObject* parent)
     : QObject(parent)
-    , m_input(new ChatInputGroup(this)) {
+    , m_input(new ChatInputGroup(this))
+    , m_outgoing(new OutgoingMessages(
+          &m_text,
+          [this](const QString& message, qint32, OutgoingMessages::Confirmed confirmed,
+                 OutgoingMessages::Refused refused) {
+              ChatRoomRed5Service(
+                  this, [confirmed](const QVariant&) { confirmed(); },
+                  [refused](const QVariant& fault) { refused(fault.toString()); })
+                  .sendMessage(message);
+          },
+          this)) {
+    connect(m_outgoing, &OutgoingMessages::refused, this,
+            [this](const QString& why) { m_input->setRefusal(tr("Not sent: %1").arg(why)); });
     connect(m_input, &ChatInputGroup::messageSent, this, &ChatView::onMessageSent);
     connect(GlobalMessageHolder::getInstance(), &GlobalMessageHolder::predefinedChanged, this,
             [this] { m_input->input()->setText(GlobalMessageHolder::getInstance()->predefinedMessage()); });
@@ -67,7 +79,7 @@ ChatView::ChatView(QObject* parent)
     connect(this, &ChatView::roomChanged, this, &ChatView::rightsChanged);
     connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, &ChatView::rightsChanged);
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
-            this, &ChatView::onConnectionLost);
+            m_outgoing, &OutgoingMessages::connectionLost);
     if (ChatClient::getLocalChatClient())
         m_input->applyFontSettings();
 }
@@ -147,8 +159,8 @@ void ChatView::addMessage(const QString& text) {
 void ChatView::endSession() {
     clearMessagesWindow();
     m_roomShown = 0;
-    m_outgoing.clear();
-    m_waiting.clear();
+    m_outgoing->clear();
+    m_media.endSession();
     m_input->input()->setText({});
     m_input->setRefusal({});
 }
@@ -375,57 +387,17 @@ void ChatView::onMessageSent(const QString& message, const QString& nickname) {
     if (!markup)
         return;
     playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
-    const int tag = ++m_lastTag;
-    m_outgoing.insert(tag, message);
+    const int tag = m_outgoing->add(message);
     m_text.appendParagraphs(messageToRichText(nickname, message), ConversationModel::Kind::Message, timeNow(),
                             tag);
     m_messageHolder += *markup;
     emit messageHolderChanged();
     emit scrollToEnd();
-    // Sent now, a message would reach the server before the silent re-login and be dropped.
-    if (Red5CommandNetConnectionManager::getInstance()->isDisconnected() ||
-        Options::getInstance()->relogin()) {
-        m_text.setTagged(tag, ConversationModel::Kind::Pending, tr("Waiting for the connection…"));
-        m_waiting.append(tag);
-        return;
-    }
-    deliver(tag);
-}
-
-void ChatView::deliver(int tag) {
-    const QString message = m_outgoing.value(tag);
-    m_text.setTagged(tag, ConversationModel::Kind::Message, {});
-    ChatRoomRed5Service(
-        this, [this, tag](const QVariant&) { m_outgoing.remove(tag); },
-        [this, tag](const QVariant& fault) {
-            const QString why = fault.toString();
-            m_text.setTagged(tag, ConversationModel::Kind::Failed,
-                             tr("Not sent: %1 Tap to send again.").arg(why));
-            m_input->setRefusal(tr("Not sent: %1").arg(why));
-        })
-        .sendMessage(message);
+    m_outgoing->submit(tag);
 }
 
 void ChatView::retryMessage(int row) {
-    const int tag = m_text.tagAt(row);
-    if (!m_outgoing.contains(tag) || m_text.kindAt(row) != ConversationModel::Kind::Failed)
-        return;
-    if (Red5CommandNetConnectionManager::getInstance()->isDisconnected() ||
-        Options::getInstance()->relogin()) {
-        m_text.setTagged(tag, ConversationModel::Kind::Pending, tr("Waiting for the connection…"));
-        m_waiting.append(tag);
-        return;
-    }
-    deliver(tag);
-}
-
-void ChatView::onConnectionLost() {
-    // Sent but not confirmed: the server may never have had them.
-    for (auto it = m_outgoing.cbegin(); it != m_outgoing.cend(); ++it) {
-        if (!m_waiting.contains(it.key()))
-            m_text.setTagged(it.key(), ConversationModel::Kind::Failed,
-                             tr("Not confirmed before the connection was lost. Tap to send again."));
-    }
+    m_outgoing->retry(row);
 }
 
 void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVariantList& lastMessages) {
@@ -449,16 +421,7 @@ void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVaria
         appendMessage(login, body, ConversationModel::Kind::History);
         playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     }
-    const QList<int> waiting = std::exchange(m_waiting, {});
-    for (int tag : waiting) {
-        if (sameRoom) {
-            deliver(tag);
-        } else {
-            m_outgoing.remove(tag);
-            m_text.setTagged(tag, ConversationModel::Kind::Failed,
-                             tr("Not sent: you are in another room now."));
-        }
-    }
+    m_outgoing->releaseWaiting(sameRoom, tr("Not sent: you are in another room now."));
 }
 
 void ChatView::onRoomSwitched(const QVariantList& lastMessages) {

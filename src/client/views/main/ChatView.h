@@ -3,6 +3,7 @@
 #include "views/main/ChatViewMediaControls.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
+#include "views/support/OutgoingMessages.h"
 
 #include <QHash>
 #include <QList>
@@ -133,13 +134,12 @@ private:
     void onChangeRoom(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
     void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind);
-    void deliver(int tag);
     void watchCurrentRoom();
-    void onConnectionLost();
     static QString timeNow();
 
     ConversationModel m_text;
     ChatInputGroup* m_input;
+    OutgoingMessages* m_outgoing;
     QString m_messageHolder;
     QString m_state;
     ChatViewMediaControls m_media;
@@ -149,9 +149,6 @@ private:
     QMetaObject::Connection m_roomCaption;
     QMetaObject::Connection m_roomName;
     QMetaObject::Connection m_roomMembers;
-    int m_lastTag = 0;
-    QHash<int, QString> m_outgoing; ///< own messages by tag, until the server took them
-    QList<int> m_waiting;           ///< tags of messages typed while disconnected, in order
     bool m_italic = false;
     bool m_under = false;
 };

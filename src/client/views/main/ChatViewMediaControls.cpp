@@ -322,6 +322,30 @@ void ChatViewMediaControls::cancel() {
     setState(QStringLiteral("camera"));
 }
 
+void ChatViewMediaControls::endSession() {
+    // The streams were stopped by the stream manager; here only what the screen holds goes.
+    auto flip = [](bool& flag, auto signal, ChatViewMediaControls* self) {
+        if (flag) {
+            flag = false;
+            emit(self->*signal)();
+        }
+    };
+    flip(m_cameraOn, &ChatViewMediaControls::cameraOnChanged, this);
+    flip(m_voiceOn, &ChatViewMediaControls::voiceOnChanged, this);
+    flip(m_handsfree, &ChatViewMediaControls::handsfreeChanged, this);
+    flip(m_videoEnabled, &ChatViewMediaControls::videoEnabledChanged, this);
+    setTalking(false);
+    setAudioEnabled(false);
+    RemoteVideoManager::getInstance()->requestRemoveVideo(kOwnCamera);
+    if (m_preview) {
+        // The preview holds the camera while it is drawn.
+        m_preview->deleteLater();
+        m_preview = nullptr;
+        emit previewChanged();
+    }
+    setState(QStringLiteral("camera"));
+}
+
 void ChatViewMediaControls::onBannedAudio(ServerEvent& e) {
     if (!e.isBodyChatClientLocal())
         return;

@@ -74,6 +74,8 @@ public:
     void setMicLevel(int level);
     Q_INVOKABLE void save();
     Q_INVOKABLE void cancel();
+    /// The session ended: every switch off, the own camera's views closed, nothing held.
+    void endSession();
 
 signals:
     void stateChanged();

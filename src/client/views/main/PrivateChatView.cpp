@@ -22,6 +22,7 @@
 #include "util/VariantUtil.h"
 #include "views/main/ChatView.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace brivo {
@@ -30,8 +31,21 @@ PrivateChatView::PrivateChatView(QObject* parent)
     : QObject(parent)
     , m_hosted(true)
     , m_input(new ChatInputGroup(this))
+    , m_outgoing(new OutgoingMessages(
+          &m_text,
+          [this](const QString& message, qint32 to, OutgoingMessages::Confirmed confirmed,
+                 OutgoingMessages::Refused refused) {
+              sendOwn(message, to, std::move(confirmed), std::move(refused));
+          },
+          this))
     , m_callDisplay(new CallDisplay(this)) {
     m_input->setIsPrivate(true);
+    m_outgoing->setShowSending(true);
+    connect(m_outgoing, &OutgoingMessages::refused, this,
+            [this](const QString& why) { m_input->setRefusal(tr("Not sent: %1").arg(why)); });
+    // Typed while the connection was away: they go once the session is back in its room.
+    connect(RoomsManager::getInstance(), &RoomsManager::firstRoom, m_outgoing,
+            [this] { m_outgoing->releaseWaiting(true); });
     connect(m_input, &ChatInputGroup::messageSent, this, &PrivateChatView::onMessageSent);
     // The partner's id goes with the notice, so that the server knows whom to tell.
     connect(m_input, &ChatInputGroup::typeStart, this, [this] {
@@ -104,8 +118,13 @@ void PrivateChatView::subscribeLasting() {
     events->subscribe(ServerEvent::PRIVATEVOICE_REJECT, this, &PrivateChatView::onReject);
     events->subscribe(ServerEvent::NOTIFICATION_USER_LOGGED_OUT, this, &PrivateChatView::onPartnerGone);
     events->subscribe(ServerEvent::NOTIFICATION_USER_TIMED_OUT, this, &PrivateChatView::onPartnerGone);
+    for (const QString& type : {ServerEvent::NOTIFICATION_USER_KICKED, ServerEvent::NOTIFICATION_USER_BANNED,
+                                ServerEvent::NOTIFICATION_USER_DELETED})
+        events->subscribe(type, this, &PrivateChatView::onPartnerGone);
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
             this, &PrivateChatView::onConnectionLost);
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            m_outgoing, &OutgoingMessages::connectionLost, Qt::UniqueConnection);
 }
 
 void PrivateChatView::subscribeDropped() {
@@ -178,20 +197,51 @@ void PrivateChatView::onMessagePrivate(ServerEvent& e) {
 }
 
 void PrivateChatView::onMessageSent(const QString& message, const QString& nickname) {
-    if (!m_clientTo)
+    if (!m_clientTo || message.trimmed().isEmpty())
         return;
-    if (!message.trimmed().isEmpty()) {
-        if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message))
-            addMessage(*markup);
-    }
-    const qint32 to = m_clientTo->id();
-    PrivateMessageSendCheck::allowSendPrivateMessage(
-        [message, to](bool allowed) {
-            if (allowed)
-                ChatRoomRed5Service().sendPrivateMessage(message, to);
-        },
-        m_clientTo);
+    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
+    if (!markup)
+        return;
+    const int tag = m_outgoing->add(message, m_clientTo->id());
+    m_text.appendParagraphs(ChatView::entryToRichText(*markup), ConversationModel::Kind::Message, {}, tag);
     emit scrollToEnd();
+    m_outgoing->submit(tag);
+}
+
+void PrivateChatView::sendOwn(const QString& message, qint32 to, OutgoingMessages::Confirmed confirmed,
+                              OutgoingMessages::Refused refused) {
+    // The partner may have left the registry with the room; the view still knows him.
+    QSharedPointer<ChatClient> partner = ChatClient::getById(to);
+    if (!partner && m_clientTo && m_clientTo->id() == to)
+        partner = m_clientTo;
+    if (!partner) {
+        refused(tr("The user is offline."));
+        return;
+    }
+    const QString name = partner->nicknameCensored();
+    QPointer<PrivateChatView> self(this);
+    PrivateMessageSendCheck::allowSendPrivateMessage(
+        [self, message, to, name, confirmed, refused](bool allowed) {
+            if (!self)
+                return;
+            if (!allowed) {
+                refused(tr("%1 does not take private messages from you.").arg(name));
+                return;
+            }
+            ChatRoomRed5Service(
+                self, [confirmed](const QVariant&) { confirmed(); },
+                [name, refused](const QVariant& fault) {
+                    const QString why = fault.toString();
+                    refused(why == QLatin1String("The user is offline.") ? tr("%1 is offline.").arg(name)
+                                                                         : why);
+                })
+                .sendPrivateMessage(message, to);
+        },
+        partner);
+}
+
+void PrivateChatView::retryMessage(int row) {
+    m_outgoing->retry(row);
 }
 
 void PrivateChatView::setTyping(const QString& text) {
@@ -226,6 +276,24 @@ void PrivateChatView::close() {
     setTitle({});
     m_text.clear();
     emit windows->close(this);
+}
+
+void PrivateChatView::endSession() {
+    endCallOnClose();
+    if (!m_hosted)
+        PrivateChatWindowsManager::getInstance()->closeConversation(m_clientTo);
+    setClientTo({});
+    setTitle({});
+    m_outgoing->clear();
+    m_text.clear();
+    m_input->input()->setText({});
+    m_input->setRefusal({});
+    m_activePermissions.clear();
+    emit activePermissionsChanged();
+    setMinutesTextInput({});
+    setGlobalMessage({});
+    setSelectedRoomId(0);
+    setState(QStringLiteral("private"));
 }
 
 void PrivateChatView::setState(const QString& state) {

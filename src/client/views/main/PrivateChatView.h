@@ -3,6 +3,7 @@
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
+#include "views/support/OutgoingMessages.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -107,6 +108,11 @@ public:
     /// Attached to the screen again: permissions asked again, dropped subscriptions taken up.
     Q_INVOKABLE void shown();
     Q_INVOKABLE void close();
+    /// The session ended: the call ends towards the partner, and the view forgets the partner,
+    /// the conversation, the input and the permissions. Its subscriptions stay.
+    void endSession();
+    /// A tap on the status of an own message that was not sent: sends it again.
+    Q_INVOKABLE void retryMessage(int row);
     Q_INVOKABLE void buttonManage();
     Q_INVOKABLE void buttonGlobalMessage();
     Q_INVOKABLE void back();
@@ -175,6 +181,8 @@ private:
     void onTypeStart(ServerEvent& e);
     void onTypeStop(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
+    void sendOwn(const QString& message, qint32 to, OutgoingMessages::Confirmed confirmed,
+                 OutgoingMessages::Refused refused);
 
     // Call (PrivateChatViewCall.cpp).
     void setPrivateVoiceChatState(int state, bool updatePanel = true);
@@ -204,6 +212,7 @@ private:
     QString m_country;
     ConversationModel m_text;
     ChatInputGroup* m_input;
+    OutgoingMessages* m_outgoing;
     CallDisplay* m_callDisplay;
     QString m_typing;
     QString m_state = QStringLiteral("private");

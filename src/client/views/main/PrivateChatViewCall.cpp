@@ -222,7 +222,15 @@ void PrivateChatView::onStop(ServerEvent& e) {
 void PrivateChatView::onPartnerGone(ServerEvent& e) {
     if (!m_callStarted || !m_clientTo)
         return;
-    const qint32 gone = e.type() == ServerEvent::NOTIFICATION_USER_LOGGED_OUT ? e.bodyAsId() : e.senderId();
+    // Logged out, kicked, banned or deleted: the body names him (a ban as "clientId");
+    // timed out: the sender is he.
+    qint32 gone = e.senderId();
+    if (e.type() != ServerEvent::NOTIFICATION_USER_TIMED_OUT) {
+        const QVariantMap body = e.body().toMap();
+        gone = body.contains(QStringLiteral("clientId"))
+                   ? VariantUtil::toInt(body.value(QStringLiteral("clientId")))
+                   : e.bodyAsId();
+    }
     if (gone != m_clientTo->id())
         return;
     releaseStreams();

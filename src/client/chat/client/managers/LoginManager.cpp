@@ -65,11 +65,31 @@ void LoginManager::relogin() {
 
 void LoginManager::logout() {
     setLogged(false);
-    ChatClientRed5Service(this, [this](const QVariant&) { emit logoutSuccess(); }).logout();
+    m_pending = false;
+    m_resumeToken.clear(); // the session it resumes is over
+    const quint64 ended = ++m_session;
+    ChatClientRed5Service(this, [this, ended](const QVariant&) {
+        // A late answer must not reset the login form of a login begun since.
+        if (isCurrent(ended))
+            emit logoutSuccess();
+    }).logout();
+}
+
+void LoginManager::cancelLogin() {
+    if (!m_pending)
+        return;
+    m_pending = false;
+    ++m_session;
 }
 
 void LoginManager::send(bool silent) {
-    ChatClientRed5Service service(this, [this](const QVariant& reply) { onLoginReply(reply); });
+    // A login typed by the user starts a new session; the silent one goes on with the current.
+    if (!silent)
+        ++m_session;
+    m_pending = true;
+    const quint64 session = m_session;
+    ChatClientRed5Service service(this,
+                                  [this, session](const QVariant& reply) { onLoginReply(session, reply); });
     switch (m_type) {
     case BRIVO:
         service.loginBrivo(m_login, m_password, silent);
@@ -87,24 +107,43 @@ void LoginManager::send(bool silent) {
 
 void LoginManager::fail(const QString& message) {
     setLogged(false);
+    m_pending = false;
     emit loginEventLoginFailed(message);
 }
 
-void LoginManager::onLoginReply(const QVariant& reply) {
+void LoginManager::onLoginReply(quint64 session, const QVariant& reply) {
     const QVariantMap r = VariantUtil::toMap(reply);
-    if (VariantUtil::toString(r.value(QStringLiteral("status"))) == QLatin1String("error")) {
+    const bool refused = VariantUtil::toString(r.value(QStringLiteral("status"))) == QLatin1String("error");
+    const QString token = VariantUtil::toString(r.value(QStringLiteral("accessToken")));
+    if (!isCurrent(session)) {
+        // Given up meanwhile: a session the server opened for it is closed again.
+        if (!refused && !token.isEmpty()) {
+            auto* options = Options::getInstance();
+            const QString current = options->accessToken();
+            options->setAccessToken(token);
+            ChatClientRed5Service().logout();
+            options->setAccessToken(current);
+        }
+        return;
+    }
+    if (refused) {
         fail(VariantUtil::toString(r.value(QStringLiteral("message"))));
         return;
     }
     setLogged(true);
-    Options::getInstance()->setAccessToken(VariantUtil::toString(r.value(QStringLiteral("accessToken"))));
+    Options::getInstance()->setAccessToken(token);
     m_resumeToken = VariantUtil::toString(r.value(QStringLiteral("resumeToken")));
     // From here on the room events of the session have their subscriber.
     RoomsManager::getInstance();
-    ChatClientRed5Service(this, [this](const QVariant& data) { onInitialData(data); }).getInitialData();
+    ChatClientRed5Service(this, [this, session](const QVariant& data) {
+        onInitialData(session, data);
+    }).getInitialData();
 }
 
-void LoginManager::onInitialData(const QVariant& data) {
+void LoginManager::onInitialData(quint64 session, const QVariant& data) {
+    if (!isCurrent(session))
+        return;
+    m_pending = false;
     if (data.typeId() != QMetaType::QVariantMap) {
         fail(FAILED_TO_GET_INITIAL_DATA);
         return;

@@ -29,8 +29,24 @@ public:
     Q_INVOKABLE void loginSocial(const QString& socialId, const QString& login, const QString& image);
     /// Repeats the last login with the silent flag; nothing when there was none.
     void relogin();
-    /// Not logged in at once; sends "ChatClientService.logout"; its reply raises logoutSuccess.
+    /// Not logged in at once; sends "ChatClientService.logout"; its reply raises logoutSuccess
+    /// unless another login has begun meanwhile.
     Q_INVOKABLE void logout();
+    /// The login waiting for its reply is given up: its reply, if one comes, is dropped (and a
+    /// session the server opened for it anyway is logged out).
+    void cancelLogin();
+    /// Whether a login was sent and its outcome has not come yet.
+    bool isLoginPending() const { return m_pending; }
+
+    /// Which session replies belong to: changes with every new login, logout or cancel, so
+    /// that what was asked in an ended session finds out when its reply lands.
+    quint64 session() const { return m_session; }
+    bool isCurrent(quint64 session) const { return session == m_session; }
+    /// The session ended without a logout of this manager (the shell's own end of session).
+    void endSession() {
+        ++m_session;
+        m_resumeToken.clear();
+    }
 
     bool isLogged() const { return m_logged; }
     /// Sets the login state directly (the session start and tests).
@@ -59,8 +75,8 @@ private:
     /// A new connection: the logged-in session is repeated on it.
     void onConnectionEstablished();
     void send(bool silent);
-    void onLoginReply(const QVariant& reply);
-    void onInitialData(const QVariant& data);
+    void onLoginReply(quint64 session, const QVariant& reply);
+    void onInitialData(quint64 session, const QVariant& data);
     void fail(const QString& message);
 
     bool m_logged = false;
@@ -71,6 +87,8 @@ private:
     QString m_socialId;
     QString m_image;
     QVariant m_initialData;
+    quint64 m_session = 0;
+    bool m_pending = false;
 };
 
 } // namespace brivo

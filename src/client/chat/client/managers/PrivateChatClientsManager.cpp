@@ -19,4 +19,10 @@ void PrivateChatClientsManager::firstMessage(const QSharedPointer<ChatClient>& c
         m_first.reset();
 }
 
+void PrivateChatClientsManager::endSession() {
+    setPrivateChatRemoteClient({});
+    m_first.reset();
+    m_call.reset();
+}
+
 } // namespace brivo

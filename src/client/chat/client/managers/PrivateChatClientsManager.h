@@ -34,6 +34,9 @@ public:
     std::optional<ServerEvent> privateCall() const { return m_call; }
     void setPrivateCall(const std::optional<ServerEvent>& call) { m_call = call; }
 
+    /// The session ended: no partner, nothing kept for a view to come.
+    void endSession();
+
 signals:
     void propertyChange(const QString& property);
 

@@ -42,4 +42,15 @@ void PrivateChatWindowsManager::closeConversation(const QSharedPointer<ChatClien
     view->deleteLater();
 }
 
+void PrivateChatWindowsManager::closeAll() {
+    for (PrivateChatView* view : m_windows.values())
+        view->endSession(); // which takes its window off
+    for (const qint32 id : m_windows.keys()) {
+        PrivateChatView* view = m_windows.take(id);
+        m_positions.remove(view);
+        emit windowClosed(view);
+        view->deleteLater();
+    }
+}
+
 } // namespace brivo

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE brivo::PrivateChatView* startConversation(qint32 clientId);
     /// Takes the window of that client's id off the screen and out of the table.
     void closeConversation(const QSharedPointer<ChatClient>& client);
+    /// The session ended: every window's call ends and the window is taken off.
+    void closeAll();
     PrivateChatView* window(qint32 clientId) const { return m_windows.value(clientId); }
     int windowCount() const { return int(m_windows.size()); }
     /// Where the window opened: a random point that keeps it on the main screen.

@@ -23,6 +23,22 @@ VideoView* RemoteVideoManager::getVideo(const QString& title) const {
     return m_views.value(title);
 }
 
+QStringList RemoteVideoManager::titles() const {
+    QStringList out;
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
+        if (it.value())
+            out << it.key();
+    return out;
+}
+
+void RemoteVideoManager::closeAll() {
+    for (const QString& title : m_views.keys())
+        emit removeVideoRequested(title);
+    // Without a shell to answer (or one that did not), they go all the same.
+    for (const QString& title : m_views.keys())
+        removeVideo(title);
+}
+
 void RemoteVideoManager::removeVideo(const QString& title) {
     QPointer<VideoView> view = m_views.take(title);
     if (view && view->parent() == this)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace brivo {
 
@@ -25,6 +26,10 @@ public:
     Q_INVOKABLE void removeVideo(const QString& title);
     /// Raises removeVideo (the close controls, the webcam switch going off).
     Q_INVOKABLE void requestRemoveVideo(const QString& title) { emit removeVideoRequested(title); }
+    /// Closes every view (the session ended): the shell takes each off the screen.
+    void closeAll();
+    /// The titles of the views registered now.
+    QStringList titles() const;
 
 signals:
     void newVideo(const QString& videoName);

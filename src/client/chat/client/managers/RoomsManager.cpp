@@ -3,6 +3,7 @@
 #include "chat/client/LocalCache.h"
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
@@ -92,11 +93,12 @@ void RoomsManager::setCurrentRoom(const QSharedPointer<ChatRoom>& room) {
                 m_currentRoom->advanceLocalTimes();
         });
     }
+    // From one room to the next the clock goes on; it stops only with no room at all.
     if (m_minuteTimer) {
-        if (room && !m_minuteTimer->isActive())
-            m_minuteTimer->start(kMinuteMs);
-        else
+        if (!room)
             m_minuteTimer->stop();
+        else if (!m_minuteTimer->isActive())
+            m_minuteTimer->start(kMinuteMs);
     }
     emit roomsManagerCurrentRoomChanged();
 }
@@ -106,9 +108,13 @@ void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room, const QStrin
         return;
     const QString key =
         password.isEmpty() ? m_roomKeys.value(room->id()) : ChatRoomsRed5Service::passwordHash(password);
+    const quint64 session = LoginManager::getInstance()->session();
     ChatRoomsRed5Service(
         this,
-        [this, room, key](const QVariant& reply) {
+        [this, room, key, session](const QVariant& reply) {
+            // Asked in a session that has ended: the room is nobody's to enter now.
+            if (!LoginManager::getInstance()->isCurrent(session))
+                return;
             if (reply.typeId() != QMetaType::QVariantMap) {
                 emit switchRefused(room->id(), {});
                 return;
@@ -120,12 +126,19 @@ void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room, const QStrin
             room->setChatClients(VariantUtil::toList(r.value(QStringLiteral("clientsOnline"))));
             emit roomSwitched(RoomEvent{room, VariantUtil::toList(r.value(QStringLiteral("lastMessages")))});
         },
-        [this, room](const QVariant& fault) {
+        [this, room, session](const QVariant& fault) {
+            if (!LoginManager::getInstance()->isCurrent(session))
+                return;
             // A kept digest the server refused (the password changed) is no use any more.
             m_roomKeys.remove(room->id());
             emit switchRefused(room->id(), fault.toString());
         })
         .switchRoom(room->id(), key);
+}
+
+void RoomsManager::endSession() {
+    setCurrentRoom({});
+    m_countsPushed = false;
 }
 
 void RoomsManager::switchRoomById(qint32 roomId) {

@@ -43,6 +43,9 @@ public:
     /// reconnection); without one the kept digest, if any, goes.
     Q_INVOKABLE void switchRoom(const QSharedPointer<brivo::ChatRoom>& room, const QString& password = {});
     Q_INVOKABLE void switchRoomById(qint32 roomId);
+    /// The session ended: no room is current (the clock stops) and no password is kept. A switch
+    /// asked before is dropped when its reply comes.
+    void endSession();
     /// The password digest that let the user into the room this session; empty when none.
     QString roomKey(qint32 roomId) const { return m_roomKeys.value(roomId); }
     /// Raises "firstRoom" (the shell, after the first switch of a login).

@@ -1,0 +1,207 @@
+// Whole sessions that end, however they end, watched by a second user: nothing of the ended
+// session goes on, and nothing of it reaches the next login on the same application.
+
+#include "SessionE2EFixture.h"
+
+#include "SyntheticPublisher.h"
+#include "chat/client/PrivateVoiceChatState.h"
+#include "chat/client/managers/CameraManager.h"
+#include "chat/client/managers/MicrophoneManager.h"
+#include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
+#include "media/Camera.h"
+#include "media/Microphone.h"
+#include "mediastream/managers/MediaStreamManager.h"
+#include "mediastream/managers/StreamControl.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
+#include "rtmp/NetStream.h"
+#include "views/main/PrivateChatView.h"
+#include "views/support/ChatInputGroup.h"
+#include "views/support/VideoView.h"
+
+#include <QTest>
+
+using namespace brivo;
+using amf::Value;
+using test::TestChatClient;
+
+namespace {
+
+const QString kAliceFar = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+
+// What a watcher receives of one stream.
+struct Watched {
+    Watched(rtmp::NetConnection* connection, const QString& name)
+        : stream(connection) {
+        QObject::connect(&stream, &rtmp::NetStream::audioReceived,
+                         [this](quint32, const QByteArray&) { ++audio; });
+        QObject::connect(&stream, &rtmp::NetStream::videoReceived,
+                         [this](quint32, const QByteArray&) { ++video; });
+        stream.play(name);
+    }
+    int total() const { return audio + video; }
+    rtmp::NetStream stream;
+    int audio = 0;
+    int video = 0;
+};
+
+enum class Ending { Logout, Kick, LoginElsewhere };
+
+class SessionEndE2E : public test::SessionE2E, public ::testing::WithParamInterface<Ending> {
+protected:
+    void SetUp() override {
+        qputenv("BRIVO_NO_CAPTURE_DEVICES", "1"); // the synthetic camera and microphone
+        SessionE2E::SetUp();
+    }
+    void TearDown() override {
+        SessionE2E::TearDown();
+        qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+    }
+    static qint32 me() { return Options::getInstance()->userId(); }
+    PrivateChatView* privateView() const { return m_app->home()->privateNavigator(); }
+    static bool post(TestChatClient* from, const char* type, const QString& body = {}) {
+        return from
+            ->call(protocol::DataService::POST_EVENT,
+                   {from->tokenValue(), Value::number(0), Value::string(type), Value::string(body),
+                    from->idValue(), Value::number(me())})
+            .ok;
+    }
+    // The watcher sees no more of a stream once what was in flight is in.
+    static bool stopsArriving(const Watched& w) {
+        QTest::qWait(600);
+        const int settled = w.total();
+        QTest::qWait(1500);
+        return w.total() == settled;
+    }
+};
+
+} // namespace
+
+// With webcam, microphone, a call and another user's stream on, the session ends: within a
+// moment the watcher gets nothing more of any of the user's streams, nothing plays or sounds,
+// no video window is left, the devices are let go; the next user on the window starts clean
+// and his switches work.
+TEST_P(SessionEndE2E, NothingOfTheSessionGoesOnAndTheNextStartsClean) {
+    loginAsMember("bob");
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
+    auto* alice = peerMember("alice");
+    alice->enter(roomId);
+    ASSERT_TRUE(test::waitFor([&] { return bool(ChatClient::getById(alice->id())); }));
+
+    // Alice's webcam and microphone play here, with a window on her.
+    test::SyntheticPublisher publisher(alice->connection(), "brivo-" + kAliceFar);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(
+        alice
+            ->call(protocol::ChatClientService::TURN_ON_MIC,
+                   {alice->tokenValue(), Value::number(roomId), alice->idValue(), Value::string(kAliceFar)})
+            .ok);
+    const auto aliceHere = ChatClient::getById(alice->id());
+    auto* aliceStream =
+        dynamic_cast<RemoteMediaNetStream*>(StreamControl::instance()->getPublicRemoteMediaStream(aliceHere));
+    ASSERT_TRUE(test::waitFor([&] { return aliceStream && aliceStream->netStream(); }));
+    auto* window = new VideoView;
+    window->setTitle("alice");
+    window->setNetStream(aliceStream);
+    RemoteVideoManager::getInstance()->addNewVideo(window);
+    ASSERT_TRUE(test::waitFor([] { return media::AudioMixer::instance()->sourceCount() > 0; }));
+
+    // Bob's webcam and microphone go out; alice watches.
+    ChatViewMediaControls* media = chat()->media();
+    media->createWebcamArea(); // as the screen does when it shows the controls
+    media->toggleCamera(true);
+    ASSERT_TRUE(test::waitFor([&] { return media->videoEnabled(); }));
+    media->toggleVoice(true);
+    ASSERT_TRUE(test::waitFor([&] { return media->audioEnabled(); }));
+    media->toggleHandsfree(true);
+    const QString bobPublic = "brivo-" + MediaStreamManager::getInstance()->nearId();
+    Watched watchPublic(alice->connection(), bobPublic);
+    ASSERT_TRUE(test::waitFor([&] { return watchPublic.video > 5 && watchPublic.audio > 5; }, 10000))
+        << watchPublic.video << " " << watchPublic.audio;
+    EXPECT_TRUE(RemoteVideoManager::getInstance()->titles().contains("Own camera"));
+
+    // A call with alice, bob's side sending his microphone.
+    ASSERT_TRUE(post(alice, "invite.privatevoice"));
+    ASSERT_TRUE(test::waitFor([&] {
+        return privateView() &&
+               privateView()->privateVoiceChatState() == PrivateVoiceChatState::WAITING_LOCAL_RESPONSE;
+    }));
+    privateView()->callDisplay()->accept();
+    ASSERT_TRUE(alice->waitEvent("start.privatevoiceplay"));
+    const QString bobNear =
+        alice->eventsOf("start.privatevoiceplay").value(0).toMap().value("body").toString();
+    Watched watchCall(alice->connection(), "brivo-" + bobNear + "-" + QString::number(alice->id()));
+    ASSERT_TRUE(test::waitFor([&] { return watchCall.audio > 5; }, 10000));
+    EXPECT_TRUE(CameraManager::getInstance()->currentCamera()->isCapturing());
+    EXPECT_TRUE(MicrophoneManager::getInstance()->currentMicrophone()->isCapturing());
+
+    alice->clearEvents();
+    switch (GetParam()) {
+    case Ending::Logout:
+        m_app->home()->logout();
+        break;
+    case Ending::Kick: {
+        auto* admin = adminEnters(roomId);
+        ASSERT_TRUE(admin);
+        ASSERT_TRUE(moderateMe(admin, protocol::ChatRoomService::KICK_CLIENT, roomId));
+        break;
+    }
+    case Ending::LoginElsewhere:
+        peerMember("bob");
+        break;
+    }
+    ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login"; }));
+    EXPECT_TRUE(stopsArriving(watchPublic)) << "the webcam and microphone still go out";
+    EXPECT_TRUE(stopsArriving(watchCall)) << "the call's microphone still goes out";
+    if (GetParam() == Ending::Logout) {
+        EXPECT_TRUE(alice->waitEvent("start.privatevoicestop")) << "the partner's call is ended too";
+    }
+    EXPECT_EQ(media::AudioMixer::instance()->sourceCount(), 0) << "a player still sounds";
+    EXPECT_TRUE(RemoteVideoManager::getInstance()->titles().isEmpty())
+        << RemoteVideoManager::getInstance()->titles().join(", ").toStdString();
+    EXPECT_FALSE(CameraManager::getInstance()->currentCamera()->isCapturing()) << "the camera is still held";
+    EXPECT_FALSE(MicrophoneManager::getInstance()->currentMicrophone()->isCapturing());
+    EXPECT_FALSE(media->cameraOn());
+    EXPECT_FALSE(media->voiceOn());
+    EXPECT_EQ(privateView()->privateVoiceChatState(), PrivateVoiceChatState::DISABLED);
+    EXPECT_FALSE(privateView()->callDisplay()->currentState() == "inProgress");
+
+    // Somebody else logs in on the same window.
+    loginAsMember("mod");
+    EXPECT_EQ(m_app->home()->currentState(), "normal");
+    EXPECT_EQ(privateView()->textAreaChat()->rowCount(), 0);
+    EXPECT_FALSE(privateView()->clientTo());
+    EXPECT_EQ(PrivateChatWindowsManager::getInstance()->windowCount(), 0);
+    EXPECT_TRUE(RemoteVideoManager::getInstance()->titles().isEmpty());
+    EXPECT_FALSE(media->cameraOn());
+
+    // His switches work: the room is told and the pictures and sound go out.
+    alice->clearEvents();
+    media->toggleCamera(true);
+    ASSERT_TRUE(alice->waitEvent("notification.camera.turnon",
+                                 [&](const QVariantMap& e) { return e.value("sender").toInt() == me(); }));
+    ASSERT_TRUE(test::waitFor([&] { return media->videoEnabled(); }));
+    const QString nextPublic = "brivo-" + MediaStreamManager::getInstance()->nearId();
+    EXPECT_NE(nextPublic, bobPublic);
+    Watched watchNext(alice->connection(), nextPublic);
+    EXPECT_TRUE(test::waitFor([&] { return watchNext.video > 5; }, 10000)) << "nothing is published";
+    media->toggleVoice(true);
+    EXPECT_TRUE(test::waitFor([&] { return media->audioEnabled(); }, 5000));
+    EXPECT_TRUE(alice->waitEvent("notification.mic.turnon",
+                                 [&](const QVariantMap& e) { return e.value("sender").toInt() == me(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SessionEndE2E,
+                         ::testing::Values(Ending::Logout, Ending::Kick, Ending::LoginElsewhere),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             switch (info.param) {
+                             case Ending::Logout:
+                                 return std::string("Logout");
+                             case Ending::Kick:
+                                 return std::string("Kick");
+                             case Ending::LoginElsewhere:
+                                 return std::string("LoginElsewhere");
+                             }
+                             return std::string();
+                         });
