@@ -284,6 +284,23 @@ Item {
                 Layout.fillWidth: true
                 BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
                 Label { Layout.alignment: Qt.AlignHCenter; text: qsTr("Logging in…"); font.pixelSize: Theme.fontTitle }
+                Label {
+                    objectName: "loginWaitMessage"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    visible: text !== ""
+                    color: Theme.error
+                    font.pixelSize: Theme.fontLabel
+                    text: root.login ? root.login.waitMessage : ""
+                }
+                Button {
+                    objectName: "btnCancelLogin"
+                    Layout.preferredHeight: Theme.touchTarget
+                    Layout.fillWidth: true
+                    text: qsTr("Cancel")
+                    onClicked: root.login.cancelLogin()
+                }
             }
 
             // "error": the failure text and a way back.

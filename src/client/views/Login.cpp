@@ -8,15 +8,33 @@
 #include "util/VariantUtil.h"
 #include "views/ViewsLog.h"
 
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 namespace brivo {
 
+namespace {
+constexpr int kAnswerTimeoutMs = 10000;
+} // namespace
+
 Login::Login(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this)) {
+    , m_network(new QNetworkAccessManager(this))
+    , m_answerTimer(new QTimer(this)) {
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(kAnswerTimeoutMs);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] {
+        if (m_state == QLatin1String("stateLoggingIn"))
+            setWaitMessage(NO_ANSWER);
+    });
+    auto* connections = Red5CommandNetConnectionManager::getInstance();
+    connect(connections, &Red5CommandNetConnectionManager::disconnected, this, &Login::onConnectionLost);
+    connect(connections, &Red5CommandNetConnectionManager::established, this,
+            &Login::onConnectionEstablished);
     const QString remembered =
         VariantUtil::toString(LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN)->value("username"));
     if (!remembered.isEmpty()) {
@@ -55,6 +73,11 @@ void Login::clearForNextLogin() {
 void Login::setCurrentState(const QString& state) {
     if (state == m_state)
         return;
+    if (m_state == QLatin1String("stateLoggingIn")) {
+        m_answerTimer->stop();
+        m_resendOnConnect = false;
+        setWaitMessage({});
+    }
     m_state = state;
     emit currentStateChanged();
 }
@@ -85,7 +108,25 @@ void Login::setRemember(bool remember) {
     if (remember == m_remember)
         return;
     m_remember = remember;
+    if (!remember) {
+        // Switched off: the name kept on the device goes now, not at the next login.
+        auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN);
+        store->remove(QStringLiteral("username"));
+        if (!store->flush())
+            qCWarning(lcLogin) << "the remembered user name could not be removed";
+    }
     emit rememberChanged();
+}
+
+void Login::setWaitMessage(const QString& message) {
+    if (message == m_waitMessage)
+        return;
+    m_waitMessage = message;
+    emit waitMessageChanged();
+}
+
+void Login::setAnswerTimeout(int ms) {
+    m_answerTimer->setInterval(ms);
 }
 
 void Login::setErrorMessage(const QString& message) {
@@ -118,13 +159,56 @@ void Login::loginButton() {
     Options::getInstance()->setLocalNickname(m_username);
     // "Remember me" keeps the name only; unticked, a name kept before is forgotten.
     auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN);
-    store->setValue(QStringLiteral("username"), m_remember ? QVariant(m_username) : QVariant());
+    if (m_remember)
+        store->setValue(QStringLiteral("username"), m_username);
+    else
+        store->remove(QStringLiteral("username"));
     if (!store->flush())
         qCWarning(lcLogin) << "the remembered user name could not be stored";
+    sendLogin();
+}
+
+void Login::sendLogin() {
+    m_sentOnLiveConnection = !Red5CommandNetConnectionManager::getInstance()->isDisconnected();
+    m_answerTimer->start();
     if (m_guest)
         LoginManager::getInstance()->loginGuest(m_username);
     else
         LoginManager::getInstance()->loginBrivo(m_username, m_password);
+}
+
+void Login::cancelLogin() {
+    if (m_state != QLatin1String("stateLoggingIn"))
+        return;
+    LoginManager::getInstance()->cancelLogin();
+    returnToForm();
+}
+
+void Login::returnToForm() {
+    setCurrentState(m_guest ? QStringLiteral("guest") : QStringLiteral("home"));
+}
+
+void Login::onConnectionLost() {
+    if (m_state != QLatin1String("stateLoggingIn") || !LoginManager::getInstance()->isLoginPending())
+        return;
+    if (m_sentOnLiveConnection) {
+        // The answer went with the connection: the user tries again when he wishes.
+        LoginManager::getInstance()->cancelLogin();
+        returnToForm();
+        setSessionNotice(LOST_WHILE_LOGGING_IN);
+        return;
+    }
+    // Never reached the server: said now, and sent again once a connection is made.
+    setWaitMessage(NO_ANSWER);
+    m_resendOnConnect = true;
+}
+
+void Login::onConnectionEstablished() {
+    if (m_state != QLatin1String("stateLoggingIn") || !m_resendOnConnect)
+        return;
+    m_resendOnConnect = false;
+    LoginManager::getInstance()->cancelLogin();
+    sendLogin();
 }
 
 void Login::registerButton() {
@@ -240,9 +324,24 @@ void Login::recoverySend() {
         QNetworkRequest(QUrl(mailRequestUrl("/send_recovery_mail.php?email=", m_emailRecover))));
     connect(get, &QNetworkReply::finished, this, [this, get] {
         get->deleteLater();
-        // Only a transfer failure counts; a server's HTTP error page still completes the request.
-        if (get->error() != QNetworkReply::NoError && get->error() < QNetworkReply::ContentAccessDenied) {
-            m_errorText = get->errorString();
+        const int status = get->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A refusal is said in the server's words when they are short plain text.
+        const QByteArray type = get->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        QString words =
+            type.startsWith("text/plain") ? QString::fromUtf8(get->read(512)).trimmed() : QString();
+        if (words.size() > 300)
+            words.clear();
+        QString failure;
+        if (status >= 400)
+            failure = words.isEmpty()
+                          ? tr("The server refused the request (%1 %2).")
+                                .arg(status)
+                                .arg(get->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                          : tr("The server refused the request: %1").arg(words);
+        else if (get->error() != QNetworkReply::NoError)
+            failure = get->errorString();
+        if (!failure.isEmpty()) {
+            m_errorText = failure.trimmed();
             emit errorTextChanged();
             qCInfo(lcLogin) << "recovery request failed:" << m_errorText;
             return;

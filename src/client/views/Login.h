@@ -4,6 +4,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace brivo {
 
@@ -22,6 +23,7 @@ class Login : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString registerMessage READ registerMessage NOTIFY registerMessageChanged)
     Q_PROPERTY(QString infoMessage READ infoMessage NOTIFY infoMessageChanged)
+    Q_PROPERTY(QString waitMessage READ waitMessage NOTIFY waitMessageChanged)
     Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
                    imageBannerSourceChanged)
     Q_PROPERTY(int numUsersOnline READ numUsersOnline WRITE setNumUsersOnline NOTIFY numUsersOnlineChanged)
@@ -68,8 +70,19 @@ public:
     int numUsersOnline() const { return m_numUsersOnline; }
     void setNumUsersOnline(int count);
     QString previousState() const { return m_previousState; }
+    /// While logging in: why it takes long ("The server does not answer…"), else empty.
+    QString waitMessage() const { return m_waitMessage; }
+    /// How long a login may go unanswered before the screen says so.
+    void setAnswerTimeout(int ms);
+
+    static inline const QString NO_ANSWER =
+        QStringLiteral("The server does not answer. Check your connection.");
+    static inline const QString LOST_WHILE_LOGGING_IN =
+        QStringLiteral("The connection was lost while logging in. Try again.");
 
     Q_INVOKABLE void loginButton();
+    /// Gives up the login under way: back to the form, the fields as typed.
+    Q_INVOKABLE void cancelLogin();
     Q_INVOKABLE void registerButton();
     Q_INVOKABLE void forgotPassword();
     Q_INVOKABLE void registerSubmit();
@@ -103,6 +116,7 @@ signals:
     void errorTextChanged();
     void registerMessageChanged();
     void infoMessageChanged();
+    void waitMessageChanged();
     void imageBannerSourceChanged();
     void numUsersOnlineChanged();
     void registerFormChanged();
@@ -112,9 +126,18 @@ signals:
 
 private:
     void returnToPrevious();
+    void returnToForm();
+    void sendLogin();
+    void setWaitMessage(const QString& message);
+    void onConnectionLost();
+    void onConnectionEstablished();
     void registrationReply(const QVariant& reply);
 
     QNetworkAccessManager* m_network;
+    QTimer* m_answerTimer;
+    QString m_waitMessage;
+    bool m_sentOnLiveConnection = false; ///< the login went out on an established connection
+    bool m_resendOnConnect = false;      ///< its connection failed: it goes again on the next
     QString m_state = QStringLiteral("home");
     QString m_previousState;
     QString m_username;
