@@ -19,6 +19,8 @@
 #include "views/support/ChatInputGroup.h"
 #include "views/support/VideoView.h"
 
+#include "util/TimeSource.h"
+
 #include <QTest>
 
 using namespace brivo;
@@ -205,3 +207,85 @@ INSTANTIATE_TEST_SUITE_P(Endings, SessionEndE2E,
                              }
                              return std::string();
                          });
+
+namespace {
+
+class LateReplies : public test::SessionE2E {
+protected:
+    QSharedPointer<ChatRoom> room(const QString& name) const {
+        for (const auto& r : RoomsManager::getInstance()->roomList())
+            if (r->name() == name)
+                return r;
+        return {};
+    }
+};
+
+} // namespace
+
+// Answers that land after their session ended change nothing: the first room's, a room
+// switch's and the logout's (which used to reset the form of the next login under way).
+TEST_F(LateReplies, AnswersOfAnEndedSessionChangeNothing) {
+    Login* login = m_app->login();
+    QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
+
+    // The session ends between the login's acceptance and the first room's answer.
+    auto early = QObject::connect(LoginManager::getInstance(), &LoginManager::loginEventLoginSuccess, m_app,
+                                  [this] { m_app->home()->logout(); });
+    login->setGuest(true);
+    login->setUsername("early");
+    login->loginButton();
+    ASSERT_TRUE(test::waitFor([&] { return m_app->currentState() == "login" && m_app->home(); }));
+    QObject::disconnect(early);
+    QTest::qWait(500);
+    EXPECT_EQ(entered.count(), 0);
+    EXPECT_FALSE(RoomsManager::getInstance()->currentRoom());
+    EXPECT_EQ(m_app->currentState(), "login");
+
+    // A room switch asked just before the logout.
+    loginAsGuest("visitor");
+    const auto music = room("Music");
+    ASSERT_TRUE(music);
+    QSignalSpy switched(RoomsManager::getInstance(), &RoomsManager::roomSwitched);
+    RoomsManager::getInstance()->switchRoom(music);
+    m_app->home()->logout();
+    QTest::qWait(500);
+    EXPECT_EQ(switched.count(), 0);
+    EXPECT_FALSE(RoomsManager::getInstance()->currentRoom()) << "the late answer made a room current";
+
+    // The next login is pressed before the logout's answer lands: the form stays in its
+    // logging-in state, a second press sends nothing, and the login goes through.
+    loginAsGuest("second");
+    entered.clear();
+    QStringList states;
+    QObject::connect(login, &Login::currentStateChanged, m_app, [&] { states << login->currentState(); });
+    m_app->home()->logout();
+    login->setUsername("third");
+    login->loginButton();
+    login->loginButton();
+    ASSERT_TRUE(entered.wait(5000));
+    QTest::qWait(300);
+    EXPECT_EQ(states, QStringList({"guest", "stateLoggingIn"})) << states.join(", ").toStdString();
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(ChatClient::getLocalChatClient()->nickName(), "third");
+}
+
+// The minute clock keeps running over every room change, one room at a time.
+TEST_F(LateReplies, TheMinuteClockRunsInEveryRoomOfTheSession) {
+    ManualTimeSource clock;
+    loginAsGuest("visitor");
+    const auto local = ChatClient::getLocalChatClient();
+    const QSharedPointer<ChatRoom> rooms[] = {RoomsManager::getInstance()->currentRoom(), room("Music"),
+                                              room("Tiny room"), RoomsManager::getInstance()->currentRoom()};
+    for (const auto& r : rooms) {
+        ASSERT_TRUE(r);
+        if (r != RoomsManager::getInstance()->currentRoom()) {
+            QSignalSpy switched(RoomsManager::getInstance(), &RoomsManager::roomSwitched);
+            RoomsManager::getInstance()->switchRoom(r);
+            ASSERT_TRUE(switched.wait(5000)) << r->name().toStdString();
+        }
+        const QVariant before = local->localTime();
+        ASSERT_TRUE(before.isValid());
+        clock.advance(60000);
+        EXPECT_NE(local->localTime(), before) << "the clock stood in " << r->name().toStdString();
+    }
+}
