@@ -31,10 +31,7 @@ Login::Login(QObject* parent)
         if (m_state == QLatin1String("stateLoggingIn"))
             setWaitMessage(NO_ANSWER);
     });
-    auto* connections = Red5CommandNetConnectionManager::getInstance();
-    connect(connections, &Red5CommandNetConnectionManager::disconnected, this, &Login::onConnectionLost);
-    connect(connections, &Red5CommandNetConnectionManager::established, this,
-            &Login::onConnectionEstablished);
+
     const QString remembered =
         VariantUtil::toString(LocalPreferenceStore::getStore(LocalPreferenceStore::LOGIN)->value("username"));
     if (!remembered.isEmpty()) {
@@ -169,7 +166,13 @@ void Login::loginButton() {
 }
 
 void Login::sendLogin() {
-    m_sentOnLiveConnection = !Red5CommandNetConnectionManager::getInstance()->isDisconnected();
+    auto* connections = Red5CommandNetConnectionManager::getInstance();
+    // Followed from the first login on: the screen alone makes no connection.
+    connect(connections, &Red5CommandNetConnectionManager::disconnected, this, &Login::onConnectionLost,
+            Qt::UniqueConnection);
+    connect(connections, &Red5CommandNetConnectionManager::established, this, &Login::onConnectionEstablished,
+            Qt::UniqueConnection);
+    m_sentOnLiveConnection = !connections->isDisconnected();
     m_answerTimer->start();
     if (m_guest)
         LoginManager::getInstance()->loginGuest(m_username);
