@@ -21,6 +21,8 @@ const QList<OptionStore::Default>& OptionStore::defaults() {
         {"video_bandwidth", "16384", true},
         {"video_auto_quality", "0", true},
         {"video_quality", "80", true},
+        // "h264" publishes webcams in H.264; anything else in Sorenson H.263, which every peer plays.
+        {"video_codec", "h263", true},
         {"voice", "1", true},
         {"video", "1", true},
         {"isGlobalChatMessagesLimitEnabled", "1", true},

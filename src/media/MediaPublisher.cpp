@@ -1,5 +1,6 @@
 #include "media/MediaPublisher.h"
 
+#include "flv/FlvWriter.h"
 #include "media/Camera.h"
 #include "media/FlvPayloadWriter.h"
 #include "media/MediaLog.h"
@@ -204,6 +205,39 @@ void MediaPublisher::attachMicrophone(Microphone* microphone) {
     updateCapture();
 }
 
+void MediaPublisher::sendMetaData() {
+    if (!m_stream || m_stream->isClosed() || (!m_camera && !m_microphone))
+        return;
+    // Players learn the picture's size and rate and the codecs before the first frame.
+    flv::MetaData meta;
+    if (m_camera) {
+        meta.append({QStringLiteral("width"), m_camera->width()});
+        meta.append({QStringLiteral("height"), m_camera->height()});
+        meta.append({QStringLiteral("framerate"), m_camera->fps()});
+        meta.append({QStringLiteral("videocodecid"), m_videoCodec == VideoCodec::H264 ? 7 : 2});
+        if (m_camera->bandwidth() > 0)
+            meta.append({QStringLiteral("videodatarate"), m_camera->bandwidth() * 8.0 / 1000.0});
+    }
+    if (m_microphone) {
+        const bool speex = m_microphone->codec() == AudioCodec::Speex;
+        meta.append({QStringLiteral("audiocodecid"), speex ? 11 : 6});
+        meta.append({QStringLiteral("audiosamplerate"), m_microphone->sampleRate()});
+        meta.append({QStringLiteral("audiosamplesize"), 16});
+        meta.append({QStringLiteral("stereo"), false});
+        // Speex wideband at its quality, Nellymoser at 16 bits a sample through 1:16 coding.
+        meta.append({QStringLiteral("audiodatarate"), speex ? 8.0 + 2.0 * m_microphone->encodeQuality()
+                                                            : m_microphone->sampleRate() / 1000.0});
+    }
+    QByteArray body;
+    const QByteArray name = QByteArrayLiteral("@setDataFrame");
+    body.append(char(0x02));
+    body.append(char(name.size() >> 8));
+    body.append(char(name.size() & 0xFF));
+    body.append(name);
+    body.append(flv::FlvWriter::encodeMetaData(meta));
+    m_stream->sendData(quint32(m_lastTs), body);
+}
+
 void MediaPublisher::updateVideoSettings() {
     VideoEncoderSettings s;
     s.codec = m_videoCodec;
@@ -216,6 +250,7 @@ void MediaPublisher::updateVideoSettings() {
     }
     PublishEncoder* encoder = m_encoder;
     QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setVideoSettings(s); });
+    sendMetaData();
 }
 
 void MediaPublisher::updateAudioSettings() {
@@ -227,6 +262,7 @@ void MediaPublisher::updateAudioSettings() {
     s.quality = m_microphone->encodeQuality();
     PublishEncoder* encoder = m_encoder;
     QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setAudioSettings(s); });
+    sendMetaData();
 }
 
 void MediaPublisher::updateCapture() {
@@ -263,6 +299,7 @@ void MediaPublisher::setStream(rtmp::NetStream* stream) {
     else
         QMetaObject::invokeMethod(encoder, [encoder] { encoder->end(); });
     updateCapture();
+    sendMetaData();
 }
 
 void MediaPublisher::drain() {

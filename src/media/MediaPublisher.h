@@ -61,6 +61,8 @@ private:
     void updateVideoSettings();
     void updateAudioSettings();
     void updateCapture();
+    /// "@setDataFrame" "onMetaData" with what is sent now.
+    void sendMetaData();
 
     QThread m_thread;
     PublishEncoder* m_encoder = nullptr; // lives on m_thread, deleted there

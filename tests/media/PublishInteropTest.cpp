@@ -3,6 +3,7 @@
 #include "ChatServerFixture.h"
 #include "NginxRtmp.h"
 #include "PeerProcess.h"
+#include "amf/Amf0.h"
 #include "media/Camera.h"
 #include "media/MediaDevices.h"
 #include "media/MediaPublisher.h"
@@ -168,6 +169,48 @@ TEST(NginxPublishTest, FfmpegDecodesThePatternAndToneFromNginx) {
         ASSERT_TRUE(pub.publish(&connection, c.name));
         expectFfmpegSeesThePatternAndTone(nginx.appUrl() + "/" + c.name, {}, c, dir.path());
     }
+}
+
+// A player learns from the publisher's metadata what it sends: picture size and rate, codecs,
+// sound rate; a microphone attached later sends it again with the sound.
+TEST_F(ServerPublishTest, PlayersGetThePublishersMetaData) {
+    TestChatClient* cam = guestIn("Meta", lobby());
+    TestChatClient* viewer = guestIn("MetaView", lobby());
+    const QString name = "brivo-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    media::MediaDevices devices{false};
+    auto camera = devices.createCamera(0);
+    auto microphone = devices.createMicrophone(0);
+    media::MediaPublisher publisher;
+    publisher.attachCamera(camera.get());
+    rtmp::NetStream stream(cam->connection());
+    QObject::connect(&stream, &rtmp::NetStream::netStatus, &stream, [&](const rtmp::NetStatus& s) {
+        if (s.code == "NetStream.Publish.Start")
+            publisher.setStream(&stream);
+    });
+    stream.publish(name, "live");
+    ASSERT_TRUE(waitFor([&] { return publisher.stats().videoSent > 3; }, 5000));
+
+    QList<QVariantMap> metadata;
+    rtmp::NetStream player(viewer->connection());
+    QObject::connect(&player, &rtmp::NetStream::dataReceived, &player, [&](quint32, const QByteArray& body) {
+        amf::Amf0Reader r(body);
+        amf::Value first, values;
+        if (r.read(first) && first.toString() == "onMetaData" && r.read(values))
+            metadata << values.toVariant().toMap();
+    });
+    player.play(name);
+    ASSERT_TRUE(waitFor([&] { return !metadata.isEmpty(); }, 5000)) << "the joiner gets the cached metadata";
+    EXPECT_EQ(metadata.last().value("width").toInt(), 320);
+    EXPECT_EQ(metadata.last().value("height").toInt(), 240);
+    EXPECT_EQ(metadata.last().value("framerate").toInt(), 30);
+    EXPECT_EQ(metadata.last().value("videocodecid").toInt(), 2);
+    EXPECT_FALSE(metadata.last().contains("audiocodecid"));
+
+    publisher.attachMicrophone(microphone.get());
+    ASSERT_TRUE(waitFor([&] { return metadata.last().contains("audiocodecid"); }, 5000));
+    EXPECT_EQ(metadata.last().value("audiocodecid").toInt(), 11);
+    EXPECT_EQ(metadata.last().value("audiosamplerate").toInt(), 16000);
+    publisher.setStream(nullptr);
 }
 
 // The connection goes while media flows: sending stops quietly, nothing piles up.

@@ -162,6 +162,9 @@ TEST_P(Streams, LatePlayerStartsAtTheLastKeyFrameWithMetadata) {
     publisher.stream.sendVideo(66, keyFrame);
     publisher.stream.sendAudio(80, speex);
     publisher.stream.sendVideo(99, interFrame);
+    // Handled by the server once it has answered a call sent after them.
+    pubNc->call(QStringLiteral("sync"), {}, [](const Value&) {});
+    ASSERT_TRUE(waitFor([&] { return pubNc->pendingCallCount() == 0; }));
 
     auto playNc = client();
     Watched late(playNc.get());

@@ -61,6 +61,7 @@ TEST_F(AdministrationTest, OptionsReachEveryoneAndPrivateOnesOnlyTheirScreensTab
     ASSERT_TRUE(admin
                     ->call(D::SET_MULTIPLE_OPTION_VALUES,
                            {Value::object({{"globalChatMessagesLimit", Value::string("50")},
+                                           {"video_codec", Value::string("h264")},
                                            {"bad_words", Value::string("[\"darn\"]")},
                                            {"twitter_secret", Value::string("s3cret")},
                                            {"last_messages_per_room", Value::string("7")}})})
@@ -69,6 +70,7 @@ TEST_F(AdministrationTest, OptionsReachEveryoneAndPrivateOnesOnlyTheirScreensTab
     const QVariantMap body =
         watcher->eventsOf(Ev::NOTIFICATION_OPTIONS_CHANGED).first().toMap().value("body").toMap();
     EXPECT_EQ(body.value("globalChatMessagesLimit"), "50");
+    EXPECT_EQ(body.value("video_codec"), "h264") << "the webcam codec is a site option";
     EXPECT_EQ(body.value("bad_words"), "[\"darn\"]");
     EXPECT_FALSE(body.contains("twitter_secret"));
     EXPECT_FALSE(body.contains("last_messages_per_room"));

@@ -17,6 +17,7 @@ const QList<OptionsForm::Field>& SettingsChatView::fieldList() {
         {"video_bandwidth", "Webcam bandwidth (bytes per second)", "number"},
         {"video_auto_bandwidth", "Webcam bandwidth chosen automatically", "flag"},
         {"video_auto_quality", "Webcam quality chosen automatically", "flag"},
+        {"video_codec", "Webcam codec (h263 or h264)", "text"},
         {"audio_quality", "Microphone quality (0-10)", "number"},
         {"userAboutMeLimit", "Longest about-me text (0: no limit)", "number"},
         {"show_mood_status", "Show moods in the user rows", "flag"},
