@@ -17,6 +17,7 @@ librtmp-dev rtmpdump ffmpeg nginx libnginx-mod-rtmp
 fonts-dejavu-core libicu-dev geoip-database libgeoip-dev
 desktop-file-utils appstream lintian dpkg-dev qt6-tools-dev qt6-l10n-tools
 dbus-daemon
+libspeexdsp-dev espeak-ng
 "
 
 missing=""

@@ -1,11 +1,16 @@
 #include "media/AudioMixer.h"
+#include "media/EchoReference.h"
 #include "media/MediaLog.h"
+#include "media/MicrophoneProcessing.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QIODevice>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
 #include <QAudioDevice>
@@ -21,6 +26,8 @@ class MixerStream : public QIODevice {
 public:
     explicit MixerStream(AudioMixer* mixer)
         : m_mixer(mixer) {}
+    /// Bytes the device holds that have not reached the speaker yet.
+    std::function<qint64()> queued;
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
 
@@ -28,7 +35,8 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override {
         const qint64 frameBytes = qint64(sizeof(int16_t)) * kOutputChannels;
         const qint64 frames = maxSize / frameBytes;
-        m_mixer->mixInto(reinterpret_cast<int16_t*>(data), frames);
+        const qint64 delayMs = queued ? queued() / frameBytes * 1000 / kOutputSampleRate : 0;
+        m_mixer->mixInto(reinterpret_cast<int16_t*>(data), frames, delayMs);
         return frames * frameBytes;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -46,7 +54,8 @@ struct AudioMixer::Device {
 
 AudioMixer::AudioMixer(Output output, QObject* parent)
     : QObject(parent)
-    , m_output(output) {}
+    , m_output(output)
+    , m_echo(std::make_shared<EchoReference>()) {}
 
 AudioMixer::~AudioMixer() {
 #ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
@@ -109,12 +118,15 @@ void AudioMixer::setVolume(qreal volume) {
     m_volume = std::clamp(volume, 0.0, 1.0);
 }
 
-void AudioMixer::mixInto(int16_t* out, qint64 frames) {
+void AudioMixer::mixInto(int16_t* out, qint64 frames, qint64 playoutDelayMs) {
     if (frames <= 0)
         return;
     const qint64 n = frames * kOutputChannels;
+    const qint64 playoutMs = QDateTime::currentMSecsSinceEpoch() + playoutDelayMs;
     if (m_voices.empty() && m_sources.empty()) {
         std::fill(out, out + n, int16_t(0));
+        m_outputLevel = 0;
+        m_echo->played(out, frames, playoutMs); // silence too: the far end's time runs on
         return;
     }
     m_accumulator.assign(size_t(n), 0);
@@ -130,10 +142,15 @@ void AudioMixer::mixInto(int16_t* out, qint64 frames) {
     }
     // Volume as a 16.16 fixed-point gain keeps the inner loop integer-only.
     const int64_t gain = std::llround(m_volume * 65536.0);
+    int peak = 0;
     for (qint64 i = 0; i < n; ++i) {
         const int64_t s = (int64_t(m_accumulator[size_t(i)]) * gain) >> 16;
         out[i] = int16_t(std::clamp<int64_t>(s, -32768, 32767));
+        peak = std::max(peak, std::abs(int(out[i])));
     }
+    const double db = 20 * std::log10(std::max(peak, 1) / 32768.0);
+    m_outputLevel = std::clamp(1.0 - db / MicrophoneProcessing::kMeterFloorDb, 0.0, 1.0);
+    m_echo->played(out, frames, playoutMs);
     const auto before = m_voices.size();
     std::erase_if(m_voices, [](const Voice& v) { return v.position >= v.clip->frameCount(); });
     if (m_voices.size() != before)
@@ -155,6 +172,8 @@ void AudioMixer::ensureDevice() {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         qCInfo(lcAudioMixer) << "no audio output device; sounds are silent";
+        m_deviceBroken = true;
+        emit outputMissingChanged();
         return;
     }
     QAudioFormat format;
@@ -163,22 +182,31 @@ void AudioMixer::ensureDevice() {
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
         qCInfo(lcAudioMixer) << "output device does not take 44.1 kHz stereo; sounds are silent";
+        m_deviceBroken = true;
+        emit outputMissingChanged();
         return;
     }
     m_device = std::make_unique<Device>();
     m_device->stream = std::make_unique<MixerStream>(this);
     m_device->stream->open(QIODevice::ReadOnly);
     m_device->sink = std::make_unique<QAudioSink>(device, format);
+    QAudioSink* sink = m_device->sink.get();
+    m_device->stream->queued = [sink] {
+        return qint64(sink->bufferSize()) - qint64(sink->bytesFree());
+    };
     connect(m_device->sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_device && m_device->sink->error() != QAudio::NoError) {
             qCInfo(lcAudioMixer) << "audio output stopped with error" << m_device->sink->error();
             m_deviceBroken = true;
             dropVoices();
+            emit outputMissingChanged();
         }
     });
     m_device->sink->start(m_device->stream.get());
 #else
     qCInfo(lcAudioMixer) << "built without audio output; sounds are silent";
+    m_deviceBroken = true;
+    emit outputMissingChanged();
 #endif
 }
 

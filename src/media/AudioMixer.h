@@ -10,6 +10,7 @@
 
 namespace brivo::media {
 
+class EchoReference;
 class MixerStream;
 
 /// A continuous sound, such as an incoming stream, that the mixer pulls while it is added.
@@ -54,12 +55,27 @@ public:
     QStringList startedLog() const { return m_started; }
     /// True when a sound device is being fed.
     bool hasDevice() const;
+    /// A device was looked for and there is none (or it failed): nothing can be heard.
+    bool outputMissing() const { return m_output == Output::Device && m_deviceTried && !hasDevice(); }
+    /// Opens the output device now rather than with the first sound.
+    void openDevice() {
+        if (m_output == Output::Device)
+            ensureDevice();
+    }
 
     /// Writes the next `frames` frames of the mix (silence when idle) and advances every voice.
-    void mixInto(int16_t* out, qint64 frames);
+    /// `playoutDelayMs`: how long until the first of them reaches the speaker.
+    void mixInto(int16_t* out, qint64 frames, qint64 playoutDelayMs = 0);
+
+    /// Everything mixed, as it reaches the speaker, for the microphones' echo cancellers.
+    std::shared_ptr<EchoReference> echoReference() const { return m_echo; }
+    /// Peak of the output over the last pull, 0 to 1 on the same dB scale as the microphone meter.
+    double outputLevel() const { return m_outputLevel; }
 
 signals:
     void soundStarted(const QString& name);
+    /// The output device could not be opened or went away: sounds are silent from now on.
+    void outputMissingChanged();
     void activeVoiceCountChanged(int count);
 
 private:
@@ -79,6 +95,8 @@ private:
     std::vector<MixerSource*> m_sources;
     QStringList m_started;
     std::vector<int32_t> m_accumulator;
+    std::shared_ptr<EchoReference> m_echo;
+    double m_outputLevel = 0;
     bool m_deviceTried = false;
     bool m_deviceBroken = false;
     struct Device;

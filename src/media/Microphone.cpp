@@ -80,6 +80,8 @@ void Microphone::restart() {
             source->start(rate);
     });
     m_running = want;
+    if (!want)
+        m_processing.captureStopped();
 }
 
 void Microphone::onSamples(QVector<int16_t> samples, qint64 captureMs, int sampleRate) {
@@ -87,7 +89,9 @@ void Microphone::onSamples(QVector<int16_t> samples, qint64 captureMs, int sampl
     if (gain != 1.0)
         for (int16_t& s : samples)
             s = int16_t(qBound(-32768.0, std::round(s * gain), 32767.0));
-    emit samplesCaptured(samples, captureMs, sampleRate);
+    m_processing.process(samples, captureMs, sampleRate);
+    if (!samples.isEmpty())
+        emit samplesCaptured(samples, captureMs, sampleRate);
 }
 
 } // namespace brivo::media

@@ -3,6 +3,7 @@
 #include "media/MediaCodecs.h"
 
 #include "media/CaptureDevice.h"
+#include "media/MicrophoneProcessing.h"
 
 #include <QThread>
 #include <QVector>
@@ -22,6 +23,7 @@ class Microphone : public CaptureDevice {
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(int index READ index CONSTANT)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(brivo::media::MicrophoneProcessing* processing READ processing CONSTANT)
 public:
     static constexpr double kDefaultVolume = 0.5;
 
@@ -48,9 +50,13 @@ public:
     int silenceLevel() const { return m_silenceLevel; }
     void setLoopBack(bool on) { m_loopBack = on; }
     bool loopBack() const { return m_loopBack; }
+    /// Echo cancellation, noise suppression, gain and voice activity between capture and the
+    /// encoders, with the input level and the speaking sign.
+    MicrophoneProcessing* processing() { return &m_processing; }
 
 signals:
-    /// Emitted on the capture thread with the gain applied: connect queued or to something thread-safe.
+    /// Emitted on the capture thread, gain and processing applied: connect queued or to something
+    /// thread-safe.
     void samplesCaptured(const QVector<int16_t>& samples, qint64 captureMs, int sampleRate);
     void settingsChanged();
     void volumeChanged();
@@ -64,6 +70,7 @@ private:
     QString m_name;
     QByteArray m_deviceId;
     QThread m_thread;
+    MicrophoneProcessing m_processing;
     std::unique_ptr<MicrophoneSource> m_source;
     AudioCodec m_codec = AudioCodec::Speex;
     int m_rate = 16000;

@@ -10,12 +10,14 @@
 #include "chat/client/Options.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "media/MediaDevices.h"
+#include "media/Microphone.h"
 #include "preloader/Config.h"
 #include "util/Singleton.h"
 #include "views/Home.h"
@@ -184,6 +186,10 @@ void BotSession::startPublishing() {
     controls->createWebcamArea();
     controls->selectCamera(int(controls->availableCameras().indexOf(media::MediaDevices::kTestPattern)));
     controls->selectMicrophone(int(controls->availableMics().indexOf(media::MediaDevices::kTestTone)));
+    // The tone is a measuring signal, and a steady tone is what noise suppression exists to
+    // remove: the panel's processing switches go off, as a user testing his line would set them.
+    if (media::Microphone* mic = MicrophoneManager::getInstance()->microphone())
+        mic->processing()->setSettings({false, false, false, false});
     // One publish request at a time: a second one before the server confirmed the first would
     // leave the camera's waiting callback unrun.
     connect(

@@ -91,6 +91,7 @@ void UsersOnlineRenderer::setData(QObject* client) {
         &ChatClient::getTimezoneOffsetChanged,
         &ChatClient::farIdChanged,
         &ChatClient::settingsObjectChanged,
+        &ChatClient::speakingChanged,
     };
     for (Change change : kChanges)
         connect(c, change, this, &UsersOnlineRenderer::onClientChanged);
@@ -100,6 +101,10 @@ void UsersOnlineRenderer::setData(QObject* client) {
     emit isLocalClientChanged();
     emit dataChanged();
     emit volumeChanged();
+}
+
+bool UsersOnlineRenderer::speaking() const {
+    return m_client && m_client->speaking();
 }
 
 void UsersOnlineRenderer::onClientChanged() {

@@ -23,6 +23,8 @@ class UsersOnlineRenderer : public QObject {
     Q_PROPERTY(bool webcamVisible READ webcamVisible NOTIFY marksChanged)
     Q_PROPERTY(QString nickname READ nickname NOTIFY dataChanged)
     Q_PROPERTY(QString status READ status NOTIFY dataChanged)
+    /// The row's user is speaking now: the screens ring the avatar.
+    Q_PROPERTY(bool speaking READ speaking NOTIFY dataChanged)
     Q_PROPERTY(QString mood READ mood NOTIFY dataChanged)
     Q_PROPERTY(QString localTime READ localTime NOTIFY dataChanged)
     Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
@@ -48,6 +50,7 @@ public:
     bool webcamVisible() const { return m_webcam; }
     QString nickname() const;
     QString status() const;
+    bool speaking() const;
     QString mood() const;
     QString localTime() const { return m_localTime; }
     QString groupIconUrl() const;

@@ -3,8 +3,10 @@
 #include "ClientLog.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
+#include "chat/client/managers/AudioProcessingPreferences.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
+#include "media/AudioMixer.h"
 #include "media/MediaDevices.h"
 #include "media/Microphone.h"
 #include "mediastream/managers/MediaStreamManager.h"
@@ -65,19 +67,35 @@ media::Microphone* MicrophoneManager::microphone() {
 
 void MicrophoneManager::setMicrophone(int index) {
     const double volume = m_microphone ? m_microphone->volume() : media::Microphone::kDefaultVolume;
+    const auto processing =
+        m_microphone ? m_microphone->processing()->settings() : AudioProcessingPreferences::load();
     adopt(media::MediaDevices::instance()->createMicrophone(index));
-    if (m_microphone)
+    if (m_microphone) {
         m_microphone->setVolume(volume);
+        m_microphone->processing()->setSettings(processing); // switched in the panel, perhaps not saved yet
+    }
     emit microphoneChanged();
 }
 
 void MicrophoneManager::adopt(std::unique_ptr<media::Microphone> mic) {
-    if (m_microphone)
+    if (m_microphone) {
+        disconnect(m_microphone->processing(), nullptr, this, nullptr);
         m_microphone.release()->deleteLater();
+        if (const auto local = ChatClient::getLocalChatClient())
+            local->setSpeaking(false);
+    }
     m_microphone = std::move(mic);
     if (!m_microphone)
         return;
     configure(m_microphone.get());
+    media::MicrophoneProcessing* processing = m_microphone->processing();
+    processing->setSettings(AudioProcessingPreferences::load());
+    processing->setEchoReference(media::AudioMixer::instance()->echoReference());
+    // The local user's speaking sign: his processed microphone while it sends.
+    connect(processing, &media::MicrophoneProcessing::speakingChanged, this, [processing] {
+        if (const auto local = ChatClient::getLocalChatClient())
+            local->setSpeaking(processing->speaking());
+    });
     connect(m_microphone.get(), &media::Microphone::unavailable, this, [this] {
         const QString name = m_microphone ? m_microphone->name() : QString();
         qCInfo(lcMicrophoneManager) << "microphone gone:" << name;

@@ -56,6 +56,8 @@ class ChatClient : public QObject, public QEnableSharedFromThis<ChatClient> {
     Q_PROPERTY(bool audio READ audio WRITE setAudio NOTIFY chatClientAudioChanged)
     Q_PROPERTY(bool video READ video WRITE setVideo NOTIFY chatClientVideoChanged)
     Q_PROPERTY(bool isSpeak READ isSpeak WRITE setIsSpeak NOTIFY chatClientSpeakChanged)
+    /// Sound is coming from this user right now (voice activity, held briefly): the screens ring him.
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
     Q_PROPERTY(bool allowAudio READ allowAudio NOTIFY chatClientAllowAudio)
     Q_PROPERTY(bool allowVideo READ allowVideo NOTIFY recordChanged)
     Q_PROPERTY(bool allowText READ allowText NOTIFY recordChanged)
@@ -172,6 +174,9 @@ public:
     bool micSpeak() const { return audio() && isSpeak(); }
     bool micOn() const { return audio() && !isSpeak() && !isPaused(); }
     bool micOff() const { return audio() && !isSpeak() && isPaused(); }
+    /// Voice activity: the local user's processed microphone, others' decoded sound.
+    bool speaking() const { return m_speaking; }
+    void setSpeaking(bool on);
     /// The incoming public stream, created on first request; null for the local user or while no
     /// stream manager exists.
     RemoteStreamControl* publicStream();
@@ -250,6 +255,7 @@ signals:
     void getTimezoneOffsetChanged();
     void farIdChanged();
     void settingsObjectChanged();
+    void speakingChanged();
 
 protected:
     /// Taking in a record: store it, derive the ban flags, new avatar token, drop every image,
@@ -303,6 +309,7 @@ private:
     bool m_visible = false;
     bool m_banAudio = false;
     bool m_banVideo = false;
+    bool m_speaking = false;
     mutable QString m_avatarToken; ///< empty until first read after a new one is due
     ImageContainer* m_containers[SlotCount] = {};
     bool m_filled[SlotCount] = {};

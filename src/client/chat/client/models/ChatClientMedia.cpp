@@ -89,6 +89,13 @@ RemoteStreamControl* ChatClient::livePublicStream() const {
     return streams->getPublicRemoteMediaStream(self);
 }
 
+void ChatClient::setSpeaking(bool on) {
+    if (m_speaking == on)
+        return;
+    m_speaking = on;
+    emit speakingChanged();
+}
+
 bool ChatClient::isPaused() const {
     const RemoteStreamControl* stream = livePublicStream();
     return stream && stream->isMuted();
