@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 using namespace brivo::test;
 using namespace brivo::server;
@@ -111,8 +112,13 @@ TEST_F(SiteRulesTest, BadWordsAreReplacedInEverythingRelayed) {
     ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM, [&](const QVariantMap& e) {
         return e.value("sender").toInt() == drat->id();
     }));
-    const QVariantMap entered = bob->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM).last().toMap();
-    EXPECT_EQ(entered.value("body").toMap().value("loginCensored"), "****");
+    QVariantMap entered;
+    for (const QVariant& e : bob->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM)) {
+        if (e.toMap().value("sender").toInt() == drat->id())
+            entered = e.toMap();
+    }
+    EXPECT_EQ(entered.value("body").toMap().value("loginCensored").toString(), "****")
+        << QJsonDocument::fromVariant(entered).toJson().toStdString();
 }
 
 TEST_F(SiteRulesTest, UserMessageLimitRefusesPastItAndOffDoesNot) {
