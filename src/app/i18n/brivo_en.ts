@@ -383,6 +383,14 @@
         <source>Settings</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Open the private chat</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>LoginScreen</name>
@@ -602,6 +610,10 @@
     </message>
     <message>
         <source>Language of the screens (this device)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tell me of private messages, calls and mentions while the window is in the background (this device)</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -988,6 +1000,41 @@
     </message>
 </context>
 <context>
+    <name>VideoTile</name>
+    <message>
+        <source>%1, speaking</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>left</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>paused</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>muted</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1's sound is off</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Close the webcam of %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show %1 in a window of its own</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>VideoWindow</name>
     <message>
         <source>left</source>
@@ -999,6 +1046,10 @@
     </message>
     <message>
         <source>Close video</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Back among the webcams</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1080,19 +1131,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Waiting for the connection…</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Not sent: %1 Tap to send again.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Not sent: %1</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Not confirmed before the connection was lost. Tap to send again.</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -1170,6 +1209,21 @@
     </message>
 </context>
 <context>
+    <name>brivo::Home</name>
+    <message>
+        <source>%1 new private messages, the latest from %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 new private messages from %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>New private message from %1</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>brivo::Login</name>
     <message>
         <source>The user name needs 3 to 20 characters.</source>
@@ -1207,6 +1261,14 @@
         <source>A recovery mail was sent to %1.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>The server refused the request (%1 %2).</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The server refused the request: %1</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>brivo::LogsView</name>
@@ -1231,6 +1293,44 @@
     </message>
     <message>
         <source>Saved.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>brivo::OutgoingMessages</name>
+    <message>
+        <source>Waiting for the connection…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Not sent: %1 Tap to send again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Not confirmed before the connection was lost. Tap to send again.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>brivo::PrivateChatView</name>
+    <message>
+        <source>Not sent: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The user is offline.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 does not take private messages from you.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is offline.</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1383,6 +1483,29 @@
     <name>brivo::app::AppLanguage</name>
     <message>
         <source>System language</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>brivo::app::DesktopNotifications</name>
+    <message>
+        <source>Private message from %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is calling you</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Voice call</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 mentioned you in %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Open</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -383,6 +383,14 @@
         <source>Settings</source>
         <translation>Réglages</translation>
     </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Open the private chat</source>
+        <translation>Ouvrir la discussion privée</translation>
+    </message>
 </context>
 <context>
     <name>LoginScreen</name>
@@ -603,6 +611,10 @@
     <message>
         <source>Language of the screens (this device)</source>
         <translation>Langue des écrans (cet appareil)</translation>
+    </message>
+    <message>
+        <source>Tell me of private messages, calls and mentions while the window is in the background (this device)</source>
+        <translation>M’avertir des messages privés, des appels et des mentions quand la fenêtre est en arrière-plan (cet appareil)</translation>
     </message>
 </context>
 <context>
@@ -988,6 +1000,41 @@
     </message>
 </context>
 <context>
+    <name>VideoTile</name>
+    <message>
+        <source>%1, speaking</source>
+        <translation>%1, parle</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>parti</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>en pause</translation>
+    </message>
+    <message>
+        <source>muted</source>
+        <translation>son coupé</translation>
+    </message>
+    <message>
+        <source>%1's sound is off</source>
+        <translation>Le son de %1 est coupé</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Vous</translation>
+    </message>
+    <message>
+        <source>Close the webcam of %1</source>
+        <translation>Fermer la webcam de %1</translation>
+    </message>
+    <message>
+        <source>Show %1 in a window of its own</source>
+        <translation>Afficher %1 dans une fenêtre à part</translation>
+    </message>
+</context>
+<context>
     <name>VideoWindow</name>
     <message>
         <source>left</source>
@@ -1000,6 +1047,10 @@
     <message>
         <source>Close video</source>
         <translation>Fermer la vidéo</translation>
+    </message>
+    <message>
+        <source>Back among the webcams</source>
+        <translation>Revenir parmi les webcams</translation>
     </message>
 </context>
 <context>
@@ -1080,20 +1131,8 @@
         <translation>Votre bâillon est levé : vous pouvez écrire à nouveau.</translation>
     </message>
     <message>
-        <source>Waiting for the connection…</source>
-        <translation>En attente de la connexion…</translation>
-    </message>
-    <message>
-        <source>Not sent: %1 Tap to send again.</source>
-        <translation>Non envoyé : %1 Touchez pour renvoyer.</translation>
-    </message>
-    <message>
         <source>Not sent: %1</source>
         <translation>Non envoyé : %1</translation>
-    </message>
-    <message>
-        <source>Not confirmed before the connection was lost. Tap to send again.</source>
-        <translation>Non confirmé avant la perte de la connexion. Touchez pour renvoyer.</translation>
     </message>
     <message>
         <source>Not sent: you are in another room now.</source>
@@ -1170,6 +1209,21 @@
     </message>
 </context>
 <context>
+    <name>brivo::Home</name>
+    <message>
+        <source>%1 new private messages, the latest from %2</source>
+        <translation>%1 nouveaux messages privés, le dernier de %2</translation>
+    </message>
+    <message>
+        <source>%1 new private messages from %2</source>
+        <translation>%1 nouveaux messages privés de %2</translation>
+    </message>
+    <message>
+        <source>New private message from %1</source>
+        <translation>Nouveau message privé de %1</translation>
+    </message>
+</context>
+<context>
     <name>brivo::Login</name>
     <message>
         <source>The user name needs 3 to 20 characters.</source>
@@ -1207,6 +1261,14 @@
         <source>A recovery mail was sent to %1.</source>
         <translation>Un e-mail de récupération a été envoyé à %1.</translation>
     </message>
+    <message>
+        <source>The server refused the request (%1 %2).</source>
+        <translation>Le serveur a refusé la demande (%1 %2).</translation>
+    </message>
+    <message>
+        <source>The server refused the request: %1</source>
+        <translation>Le serveur a refusé la demande : %1</translation>
+    </message>
 </context>
 <context>
     <name>brivo::LogsView</name>
@@ -1232,6 +1294,44 @@
     <message>
         <source>Saved.</source>
         <translation>Enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>brivo::OutgoingMessages</name>
+    <message>
+        <source>Waiting for the connection…</source>
+        <translation>En attente de la connexion…</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Envoi…</translation>
+    </message>
+    <message>
+        <source>Not sent: %1 Tap to send again.</source>
+        <translation>Non envoyé : %1 Touchez pour renvoyer.</translation>
+    </message>
+    <message>
+        <source>Not confirmed before the connection was lost. Tap to send again.</source>
+        <translation>Non confirmé avant la perte de la connexion. Touchez pour renvoyer.</translation>
+    </message>
+</context>
+<context>
+    <name>brivo::PrivateChatView</name>
+    <message>
+        <source>Not sent: %1</source>
+        <translation>Non envoyé : %1</translation>
+    </message>
+    <message>
+        <source>The user is offline.</source>
+        <translation>L’utilisateur n’est pas en ligne.</translation>
+    </message>
+    <message>
+        <source>%1 does not take private messages from you.</source>
+        <translation>%1 n’accepte pas vos messages privés.</translation>
+    </message>
+    <message>
+        <source>%1 is offline.</source>
+        <translation>%1 n’est pas en ligne.</translation>
     </message>
 </context>
 <context>
@@ -1384,6 +1484,29 @@
     <message>
         <source>System language</source>
         <translation>Langue du système</translation>
+    </message>
+</context>
+<context>
+    <name>brivo::app::DesktopNotifications</name>
+    <message>
+        <source>Private message from %1</source>
+        <translation>Message privé de %1</translation>
+    </message>
+    <message>
+        <source>%1 is calling you</source>
+        <translation>%1 vous appelle</translation>
+    </message>
+    <message>
+        <source>Voice call</source>
+        <translation>Appel vocal</translation>
+    </message>
+    <message>
+        <source>%1 mentioned you in %2</source>
+        <translation>%1 vous a mentionné dans %2</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
     </message>
 </context>
 </TS>
