@@ -403,7 +403,10 @@ void registerClientMethods(ChatCore& core) {
         if (!s)
             return refusedCall();
         const qint32 p = c->permissionsOver(*s, a.id(2));
+        // Whom he may rule, a moderator sees the address of (for the ban of an address).
+        const Session* target = p ? c->sessions().byUser(static_cast<int>(a.id(2))) : nullptr;
         return CallResult::of(Value::object({
+            {"address", Value::string(target ? target->address : QString())},
             {"canKick", Value::boolean(p & AllowKick)},
             {"canBan", Value::boolean(p & AllowBan)},
             {"canBanAudio", Value::boolean(p & AllowMuteMic)},

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "chat/client/SoundType.h"
+#include "chat/client/events/RoomEvent.h"
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/SmiliesManager.h"
@@ -324,6 +325,16 @@ TEST_F(ChatViewTest, ForcedRoomChangeOnlyForTheLocalUser) {
     deliver(ServerEvent::CONTROL_USER_CHANGE_ROOM, 2, 8, 9, 0);
     deliver(ServerEvent::CONTROL_USER_CHANGE_ROOM, 77, 8, kLocalId, 0); // no such room
     EXPECT_EQ(changed.count(), 0);
+
+    // Moved by bob: once in Music, the user is told where and by whom; a later switch tells nothing.
+    deliver(ServerEvent::CONTROL_USER_CHANGE_ROOM, 2, 8, kLocalId, 0);
+    const auto music = ChatRoom::getById(2);
+    RoomsManager::getInstance()->setCurrentRoom(music);
+    emit RoomsManager::getInstance()->roomSwitched(RoomEvent{music, {}});
+    EXPECT_EQ(view->textAreaChat()->paragraphs().last().remove(QRegularExpression("<[^>]*>")),
+              "bob moved you to Music.");
+    emit RoomsManager::getInstance()->roomSwitched(RoomEvent{music, {}});
+    EXPECT_EQ(view->textAreaChat()->count(), 0);
 }
 
 TEST_F(ChatViewTest, PredefinedPhraseReplacesTheInput) {

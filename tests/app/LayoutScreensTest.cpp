@@ -128,6 +128,14 @@ TEST_F(LayoutScreens, ModeratorPrivateChatFitsAPhone) {
     for (const char* name : {"btnClosePrivate", "buttonKick", "buttonBan", "buttonGag", "buttonMuteMic",
                              "buttonMuteWebcam", "availableRooms", "buttonSwitchRoom", "manageBack"})
         EXPECT_TRUE(inWindow(name)) << name;
+    // The gag's answer is said in the panel, with its duration's unit.
+    app->home()->privateNavigator()->setMinutesTextInput("5");
+    tap("buttonGag");
+    for (const auto& c : FakeCommandConnection::made().last()->m_held)
+        if (c.method == "ChatRoomService.banText")
+            c.onResult(true);
+    ASSERT_TRUE(inWindow("manageResult"));
+    EXPECT_EQ(item("manageResult")->property("text").toString(), "bob is gagged for 5 minutes.");
     save("private-moderator-400-manage");
 
     // Wide enough, the actions are buttons again.

@@ -144,6 +144,56 @@ TEST_F(PrivateChatViewTest, ModerationDurationsAndTheManagePanel) {
     EXPECT_FALSE(view->buttonManageVisible());
 }
 
+// Each action answers in the panel: what the server did, with the duration's unit, or why it
+// refused; the next user's panel starts without the last one's duration, room and result.
+TEST_F(PrivateChatViewTest, EachModerationActionShowsItsResultOrTheRefusal) {
+    reply("ChatClientService.getActivePermissions",
+          QVariantMap{{"canKick", true}, {"canBan", true}, {"address", "10.0.0.8"}});
+    EXPECT_EQ(view->ip(), "10.0.0.8") << "told with the rights, as the room's records lack it";
+    view->buttonManage();
+    view->setMinutesTextInput("5");
+    view->setSelectedRoomId(2);
+    const struct {
+        void (PrivateChatView::*button)();
+        const char* method;
+        const char* done;
+    } actions[] = {
+        {&PrivateChatView::buttonGag, "ChatRoomService.banText", "bob is gagged for 5 minutes."},
+        {&PrivateChatView::buttonBan, "ChatRoomService.banClient", "bob is banned for 5 minutes."},
+        {&PrivateChatView::buttonMuteMic, "ChatRoomService.banAudio",
+         "bob's microphone is closed for 5 minutes."},
+        {&PrivateChatView::buttonMuteWebcam, "ChatRoomService.banVideo",
+         "bob's webcam is closed for 5 minutes."},
+        {&PrivateChatView::buttonKick, "ChatRoomService.kickClient", "bob is kicked out of the chat."},
+        {&PrivateChatView::buttonSwitchRoom, "DataService.changeClientRoom", "bob is moved to Music."},
+    };
+    for (const auto& a : actions) {
+        (view.get()->*a.button)();
+        EXPECT_EQ(view->manageResult(), "Sent, waiting for the server...") << a.method;
+        reply(a.method, true);
+        EXPECT_EQ(view->manageResult(), a.done);
+        EXPECT_FALSE(view->manageRefused());
+    }
+    view->setMinutesTextInput("1");
+    view->buttonGag();
+    nc()->sent("ChatRoomService.banText").last().onFault(QString("Not allowed."));
+    EXPECT_EQ(view->manageResult(), "Refused: Not allowed.");
+    EXPECT_TRUE(view->manageRefused());
+    view->buttonGag();
+    reply("ChatRoomService.banText", true);
+    EXPECT_EQ(view->manageResult(), "bob is gagged for 1 minute.");
+
+    // Another partner: a fresh panel, and a late answer about bob changes nothing.
+    view->buttonBan();
+    PrivateChatClientsManager::getInstance()->setPrivateChatRemoteClient(ChatClient::getById(9));
+    EXPECT_EQ(view->minutesTextInput(), "");
+    EXPECT_EQ(view->selectedRoomId(), 0);
+    EXPECT_EQ(view->manageResult(), "");
+    EXPECT_EQ(view->ip(), "");
+    reply("ChatRoomService.banClient", true);
+    EXPECT_EQ(view->manageResult(), "");
+}
+
 TEST_F(PrivateChatViewTest, MovingThePartnerNeedsAChosenRoom) {
     EXPECT_EQ(view->availableRooms().size(), 2);
     view->buttonSwitchRoom();

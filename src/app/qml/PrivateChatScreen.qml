@@ -221,17 +221,28 @@ Pane {
             Layout.fillHeight: true
             Layout.margins: Theme.margin
             visible: root.viewState === "manage"
-            Label { objectName: "ipText"; text: qsTr("IP: ") + (root.view ? root.view.ip : "") }
-            Label { objectName: "countryText"; text: qsTr("Country: ") + (root.view ? root.view.country : "") }
+            Label {
+                objectName: "ipText"
+                text: qsTr("IP: %1").arg(root.view && root.view.ip !== "" ? root.view.ip : qsTr("not known"))
+                color: Theme.text
+            }
+            Label {
+                objectName: "countryText"
+                text: qsTr("Country: %1").arg(root.view && root.view.country !== "" ? root.view.country : qsTr("not known"))
+                color: Theme.text
+            }
             RowLayout {
-                Label { text: qsTr("Minutes") }
+                Label { id: durationLabel; text: qsTr("Duration"); color: Theme.text }
                 TextField {
                     objectName: "minutesTextInput"
                     Layout.preferredWidth: 80
                     inputMethodHints: Qt.ImhDigitsOnly
+                    placeholderText: "1"
+                    Accessible.name: qsTr("Duration in minutes")
                     text: root.view ? root.view.minutesTextInput : ""
                     onTextEdited: root.view.minutesTextInput = text
                 }
+                Label { text: qsTr("minutes"); color: Theme.text }
             }
             GridLayout {
                 columns: 3
@@ -250,7 +261,8 @@ Pane {
                     textRole: "name"
                     valueRole: "id"
                     currentIndex: root.view ? indexOfValue(root.view.availableRoomsSelectedId) : -1
-                    displayText: currentIndex < 0 ? "Choose a room" : currentText
+                    displayText: currentIndex < 0 ? qsTr("Choose a room") : currentText
+                    Accessible.name: qsTr("Room to move the user to")
                     onActivated: root.view.availableRoomsSelectedId = currentValue
                 }
                 Button {
@@ -259,6 +271,17 @@ Pane {
                     enabled: root.view ? root.view.availableRoomsSelectedId > 0 : false
                     onClicked: root.view.buttonSwitchRoom()
                 }
+            }
+            // What the last action did, or why the server refused it.
+            Label {
+                objectName: "manageResult"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: root.view ? root.view.manageResult : ""
+                wrapMode: Text.Wrap
+                color: root.view && root.view.manageRefused ? Theme.error : Theme.success
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
             Item { Layout.fillHeight: true }
             Button { objectName: "manageBack"; text: qsTr("Back"); flat: true; onClicked: root.view.back() }

@@ -374,8 +374,12 @@ void ChatView::acceptRoomInvitation(int roomId) {
 void ChatView::onChangeRoom(ServerEvent& e) {
     if (e.receiverId() != Options::getInstance()->userId())
         return;
-    if (const auto room = ChatRoom::getById(e.bodyAsId()))
+    if (const auto room = ChatRoom::getById(e.bodyAsId())) {
+        // Told once the new room is shown: who moved him, and where.
+        const auto by = e.senderChatClient();
+        m_movedBy = {room->id(), by ? by->nicknameCensored() : QString()};
         RoomsManager::getInstance()->switchRoom(room);
+    }
 }
 
 // Own messages and room switches -------------------------------------------------------------
@@ -437,6 +441,16 @@ void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
     // A switch always starts the conversation anew, even into the room shown.
     m_roomShown = 0;
     showRoomEntry(room ? room->id() : 0, welcome, lastMessages);
+    if (room && m_movedBy && m_movedBy->roomId == room->id()) {
+        NoticeParagraph moved;
+        if (m_movedBy->by.isEmpty())
+            moved.runs = {{tr("A moderator moved you to %1.").arg(room->name())}};
+        else
+            moved.runs = {{m_movedBy->by, true}, {tr(" moved you to %1.").arg(room->name())}};
+        moved.input = m_input->input();
+        appendNotice(moved);
+    }
+    m_movedBy.reset();
 }
 
 void ChatView::onFirstRoom() {

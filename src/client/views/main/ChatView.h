@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QVariantList>
+#include <optional>
 
 namespace brivo {
 
@@ -151,6 +152,12 @@ private:
     QMetaObject::Connection m_roomMembers;
     bool m_italic = false;
     bool m_under = false;
+    // A moderator's move of the local user, told when the room he was moved to is shown.
+    struct Move {
+        qint32 roomId;
+        QString by;
+    };
+    std::optional<Move> m_movedBy;
 };
 
 } // namespace brivo

@@ -21,6 +21,7 @@
 #include "util/PrivateMessageSendCheck.h"
 #include "util/VariantUtil.h"
 #include "views/main/ChatView.h"
+#include "views/settings/SettingsScreen.h"
 
 #include <QPointer>
 #include <cmath>
@@ -155,15 +156,36 @@ void PrivateChatView::setClientTo(const QSharedPointer<ChatClient>& client) {
     if (client == m_clientTo)
         return;
     m_clientTo = client;
-    m_ip = client ? client->ip() : QString();
-    m_country = client ? client->country() : QString();
+    disconnect(m_recordWatch);
+    m_toldAddress.clear();
+    takeAddress();
+    // The address may come later, with a newer record of the partner.
+    if (client)
+        m_recordWatch = connect(client.data(), &ChatClient::recordChanged, this, [this] { takeAddress(); });
     m_callDisplay->setClientTo(client);
     setTyping({});
+    // The manage panel starts afresh for each user: no duration, room or result of the last one.
+    setMinutesTextInput({});
+    setSelectedRoomId(0);
+    setManageResult({}, false);
     emit clientToChanged();
     emit buddyStateChanged();
     emit blockedStateChanged();
     if (m_created)
         askActivePermissions();
+}
+
+void PrivateChatView::takeAddress(const QString& told) {
+    if (!told.isEmpty())
+        m_toldAddress = told;
+    const QString recorded = m_clientTo ? m_clientTo->ip() : QString();
+    const QString ip = recorded.isEmpty() ? m_toldAddress : recorded;
+    const QString country = m_clientTo ? m_clientTo->country() : QString();
+    if (ip == m_ip && country == m_country)
+        return;
+    m_ip = ip;
+    m_country = country;
+    emit addressChanged();
 }
 
 void PrivateChatView::setTitle(const QString& title) {
@@ -329,6 +351,10 @@ void PrivateChatView::askActivePermissions() {
         if (asked != m_clientTo)
             return; // an answer about an earlier partner
         m_activePermissions = VariantUtil::toMap(result);
+        // The server tells a moderator the address of whom he may rule.
+        const QString address = VariantUtil::toString(m_activePermissions.value(QStringLiteral("address")));
+        if (!address.isEmpty())
+            takeAddress(address);
         emit activePermissionsChanged();
     }).getActivePermissions(asked->id());
 }
@@ -432,29 +458,88 @@ void PrivateChatView::setGlobalMessage(const QString& text) {
     emit globalMessageChanged();
 }
 
+void PrivateChatView::setManageResult(const QString& text, bool refused) {
+    if (text == m_manageResult && refused == m_manageRefused)
+        return;
+    m_manageResult = text;
+    m_manageRefused = refused;
+    emit manageResultChanged();
+}
+
+QString PrivateChatView::durationText() const {
+    const qint32 minutes = durationMinutes(m_minutes);
+    return minutes == 1 ? tr("for 1 minute") : tr("for %1 minutes").arg(minutes);
+}
+
+void PrivateChatView::moderateWith(
+    const QString& done,
+    const std::function<void(BaseRed5Service::ResultCallback, BaseRed5Service::FaultCallback)>& send) {
+    if (!m_clientTo)
+        return;
+    const QSharedPointer<ChatClient> target = m_clientTo;
+    setManageResult(tr("Sent, waiting for the server..."), false);
+    send(
+        [this, target, done](const QVariant& result) {
+            if (target != m_clientTo)
+                return; // the panel shows another user now
+            if (VariantUtil::toBool(result))
+                setManageResult(done, false);
+            else
+                setManageResult(tr("The server did not do it."), true);
+        },
+        [this, target](const QVariant& fault) {
+            if (target == m_clientTo)
+                setManageResult(SettingsScreen::refusalText(fault), true);
+        });
+}
+
 void PrivateChatView::buttonKick() {
-    if (m_clientTo)
-        ChatRoomRed5Service().kickClient(m_clientTo->id());
+    if (!m_clientTo)
+        return;
+    const qint32 id = m_clientTo->id();
+    moderateWith(
+        tr("%1 is kicked out of the chat.").arg(m_clientTo->nicknameCensored()),
+        [this, id](auto result, auto fault) { ChatRoomRed5Service(this, result, fault).kickClient(id); });
 }
 
 void PrivateChatView::buttonBan() {
-    if (m_clientTo)
-        ChatRoomRed5Service().banClient(m_clientTo->id(), durationMinutes(m_minutes));
+    if (!m_clientTo)
+        return;
+    const qint32 id = m_clientTo->id(), minutes = durationMinutes(m_minutes);
+    moderateWith(tr("%1 is banned %2.").arg(m_clientTo->nicknameCensored(), durationText()),
+                 [this, id, minutes](auto result, auto fault) {
+                     ChatRoomRed5Service(this, result, fault).banClient(id, minutes);
+                 });
 }
 
 void PrivateChatView::buttonMuteMic() {
-    if (m_clientTo)
-        ChatRoomRed5Service().banAudio(m_clientTo->id(), durationMinutes(m_minutes));
+    if (!m_clientTo)
+        return;
+    const qint32 id = m_clientTo->id(), minutes = durationMinutes(m_minutes);
+    moderateWith(tr("%1's microphone is closed %2.").arg(m_clientTo->nicknameCensored(), durationText()),
+                 [this, id, minutes](auto result, auto fault) {
+                     ChatRoomRed5Service(this, result, fault).banAudio(id, minutes);
+                 });
 }
 
 void PrivateChatView::buttonMuteWebcam() {
-    if (m_clientTo)
-        ChatRoomRed5Service().banVideo(m_clientTo->id(), durationMinutes(m_minutes));
+    if (!m_clientTo)
+        return;
+    const qint32 id = m_clientTo->id(), minutes = durationMinutes(m_minutes);
+    moderateWith(tr("%1's webcam is closed %2.").arg(m_clientTo->nicknameCensored(), durationText()),
+                 [this, id, minutes](auto result, auto fault) {
+                     ChatRoomRed5Service(this, result, fault).banVideo(id, minutes);
+                 });
 }
 
 void PrivateChatView::buttonGag() {
-    if (m_clientTo)
-        ChatRoomRed5Service().banText(m_clientTo->id(), durationMinutes(m_minutes));
+    if (!m_clientTo)
+        return;
+    const qint32 id = m_clientTo->id(), minutes = durationMinutes(m_minutes);
+    moderateWith(tr("%1 is gagged %2.").arg(m_clientTo->nicknameCensored(), durationText()),
+                 [this, id, minutes](auto result, auto fault) {
+                     ChatRoomRed5Service(this, result, fault).banText(id, minutes);
+                 });
 }
 
 QVariantList PrivateChatView::availableRooms() const {
@@ -473,8 +558,14 @@ void PrivateChatView::setSelectedRoomId(int id) {
 
 void PrivateChatView::buttonSwitchRoom() {
     // With no room chosen (or one that has gone) there is nowhere to move the partner.
-    if (m_clientTo && m_selectedRoomId && ChatRoom::getById(m_selectedRoomId))
-        DataRed5Service().changeClientRoom(m_clientTo->id(), m_selectedRoomId);
+    const auto room = m_selectedRoomId ? ChatRoom::getById(m_selectedRoomId) : nullptr;
+    if (!m_clientTo || !room)
+        return;
+    const qint32 id = m_clientTo->id(), roomId = room->id();
+    moderateWith(tr("%1 is moved to %2.").arg(m_clientTo->nicknameCensored(), room->name()),
+                 [this, id, roomId](auto result, auto fault) {
+                     DataRed5Service(this, result, fault).changeClientRoom(id, roomId);
+                 });
 }
 
 void PrivateChatView::buttonSendGlobalMessage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/client/service/red5/BaseRed5Service.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
@@ -9,6 +10,7 @@
 #include <QSharedPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 namespace brivo {
 
@@ -22,8 +24,8 @@ class PrivateChatView : public QObject {
     Q_OBJECT
     Q_PROPERTY(brivo::ChatClient* clientTo READ clientToObject NOTIFY clientToChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    Q_PROPERTY(QString ip READ ip NOTIFY clientToChanged)
-    Q_PROPERTY(QString country READ country NOTIFY clientToChanged)
+    Q_PROPERTY(QString ip READ ip NOTIFY addressChanged)
+    Q_PROPERTY(QString country READ country NOTIFY addressChanged)
     Q_PROPERTY(brivo::ConversationModel* textAreaChat READ textAreaChat CONSTANT)
     Q_PROPERTY(brivo::ChatInputGroup* chatInputGroup READ chatInputGroup CONSTANT)
     Q_PROPERTY(brivo::CallDisplay* callDisplay READ callDisplay CONSTANT)
@@ -42,6 +44,9 @@ class PrivateChatView : public QObject {
     Q_PROPERTY(bool isBlocked READ isBlocked NOTIFY blockedStateChanged)
     Q_PROPERTY(QString minutesTextInput READ minutesTextInput WRITE setMinutesTextInput NOTIFY
                    minutesTextInputChanged)
+    /// What the last moderation action did, or why the server refused it.
+    Q_PROPERTY(QString manageResult READ manageResult NOTIFY manageResultChanged)
+    Q_PROPERTY(bool manageRefused READ manageRefused NOTIFY manageResultChanged)
     Q_PROPERTY(QString TAglobalMessage READ globalMessage WRITE setGlobalMessage NOTIFY globalMessageChanged)
     Q_PROPERTY(QVariantList availableRooms READ availableRooms NOTIFY availableRoomsChanged)
     Q_PROPERTY(
@@ -91,6 +96,8 @@ public:
     bool isBlocked() const;
     QString minutesTextInput() const { return m_minutes; }
     void setMinutesTextInput(const QString& text);
+    QString manageResult() const { return m_manageResult; }
+    bool manageRefused() const { return m_manageRefused; }
     QString globalMessage() const { return m_globalMessage; }
     void setGlobalMessage(const QString& text);
     /// The rooms the partner can be moved to: every known room, as maps of "id" and "name".
@@ -158,6 +165,8 @@ signals:
     void blockedStateChanged();
     void minutesTextInputChanged();
     void globalMessageChanged();
+    void manageResultChanged();
+    void addressChanged();
     void availableRoomsChanged();
     void selectedRoomIdChanged();
     void scrollToEnd();
@@ -175,6 +184,15 @@ private:
     void setTyping(const QString& text);
     bool fromPartner(const ServerEvent& e) const;
     void moderate(const char* which);
+    /// Sends one moderation call through `send` and shows its answer: `done` on success.
+    void moderateWith(
+        const QString& done,
+        const std::function<void(BaseRed5Service::ResultCallback, BaseRed5Service::FaultCallback)>& send);
+    void setManageResult(const QString& text, bool refused);
+    /// The partner's address and country: from his record, else as the server told it.
+    void takeAddress(const QString& told = {});
+    /// "for 5 minutes", as the ban buttons send the typed duration.
+    QString durationText() const;
     void post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to);
 
     void onMessagePrivate(ServerEvent& e);
@@ -224,6 +242,10 @@ private:
     bool m_canSwitchRoom = false;
     QString m_minutes;
     QString m_globalMessage;
+    QString m_manageResult;
+    bool m_manageRefused = false;
+    QMetaObject::Connection m_recordWatch;
+    QString m_toldAddress;
     int m_selectedRoomId = 0;
 
     int m_callState = 0;
