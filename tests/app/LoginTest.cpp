@@ -101,6 +101,25 @@ TEST(Login, RecoveryAddressReachesTheServerIntact) {
     EXPECT_EQ(server.queries.value(0), "email=a%2Bb%26c%3Dd%40example.org");
 }
 
+TEST(Login, RecoveryRefusedByTheServerSaysWhyAndKeepsTheForm) {
+    QHttpServer server;
+    server.route("/server/send_recovery_mail.php", [] {
+        return QHttpServerResponse("text/plain", "Too many requests: wait a minute.\n",
+                                   QHttpServerResponse::StatusCode::TooManyRequests);
+    });
+    const int port = server.listen(QHostAddress::LocalHost, 0);
+    brivo::Options::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(port));
+    Login login;
+    login.forgotPassword();
+    login.setRecoveryEmail("x@y.z");
+    QSignalSpy error(&login, &Login::errorTextChanged);
+    login.recoverySend();
+    ASSERT_TRUE(error.wait(5000));
+    EXPECT_EQ(login.errorText(), "The server refused the request: Too many requests: wait a minute.");
+    EXPECT_EQ(login.currentState(), "recover");
+    EXPECT_TRUE(login.infoMessage().isEmpty()) << "never said sent";
+}
+
 TEST(Login, FailedRecoveryKeepsItsErrorAndTheForm) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -145,6 +164,12 @@ TEST(Login, RememberMeKeepsTheNameOnlyAndTheSessionEndClearsThePassword) {
         next.setRemember(false);
         next.clearForNextLogin();
         EXPECT_TRUE(next.username().isEmpty());
+    }
+    brivo::LocalPreferenceStore::resetAll();
+    {
+        Login after; // switched off, the name is gone from the device at once
+        EXPECT_TRUE(after.username().isEmpty());
+        EXPECT_FALSE(after.remember());
     }
     brivo::LocalPreferenceStore::resetAll();
 }

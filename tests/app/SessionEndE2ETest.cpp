@@ -15,12 +15,16 @@
 #include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "rtmp/NetStream.h"
+#include "server/ChatCore.h"
 #include "views/main/PrivateChatView.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/VideoView.h"
 
+#include "chat/client/service/red5/BaseRed5Service.h"
 #include "util/TimeSource.h"
+#include "views/users/UserSelectedEvent.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 using namespace brivo;
@@ -288,4 +292,138 @@ TEST_F(LateReplies, TheMinuteClockRunsInEveryRoomOfTheSession) {
         clock.advance(60000);
         EXPECT_NE(local->localTime(), before) << "the clock stood in " << r->name().toStdString();
     }
+}
+
+// A private message the server did not take is kept, failed, with the reason in words; one to
+// a partner who has gone says so.
+TEST_F(LateReplies, PrivateMessagesAreSentOnlyOnceConfirmedAndFailWhenThePartnerHasGone) {
+    loginAsGuest("visitor");
+    auto* alice = peerMember("alice");
+    alice->enter(RoomsManager::getInstance()->currentRoom()->id());
+    ASSERT_TRUE(test::waitFor([&] { return bool(ChatClient::getById(alice->id())); }));
+    UserSelectedEvent::raise(alice->id());
+    PrivateChatView* view = m_app->home()->privateNavigator();
+    ASSERT_TRUE(view);
+    ConversationModel* shown = view->textAreaChat();
+    auto send = [&](const QString& text) {
+        view->chatInputGroup()->input()->setText(text);
+        view->chatInputGroup()->enterPressed();
+        return shown->rowCount() - 1;
+    };
+
+    const int first = send("hello alice");
+    EXPECT_EQ(shown->kindAt(first), ConversationModel::Kind::Pending)
+        << "shown as sent before the server took it";
+    ASSERT_TRUE(alice->waitEvent("message.private"));
+    ASSERT_TRUE(test::waitFor([&] { return shown->kindAt(first) == ConversationModel::Kind::Message; }));
+
+    alice->close();
+    ASSERT_TRUE(test::waitFor([&] { return m_server.core().sessions().byUser(alice->id()) == nullptr; }));
+    const int second = send("are you there?");
+    ASSERT_TRUE(test::waitFor([&] { return shown->kindAt(second) == ConversationModel::Kind::Failed; }));
+    EXPECT_EQ(shown->data(shown->index(second), ConversationModel::StatusRole).toString(),
+              "Not sent: alice is offline. Tap to send again.");
+    EXPECT_EQ(view->chatInputGroup()->refusal(), "Not sent: alice is offline.");
+}
+
+// The server refuses the silent login after a lost connection: the session ends as any other
+// end does, the camera let go and its window closed.
+TEST_F(LateReplies, ARefusedSilentLoginEndsTheSession) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    loginAsMember("bob");
+    ChatViewMediaControls* media = chat()->media();
+    media->toggleCamera(true);
+    ASSERT_TRUE(test::waitFor([&] { return media->videoEnabled(); }));
+    ASSERT_TRUE(CameraManager::getInstance()->currentCamera()->isCapturing());
+
+    const auto bob = m_server.store().users().idByLogin("bob");
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(
+        m_server.store().users().setPassword(*bob, BaseRed5Service::passwordHash("changed elsewhere")));
+    ASSERT_TRUE(m_server.dropConnection(Options::getInstance()->userId()));
+    ASSERT_TRUE(test::waitFor([&] { return m_app->login()->currentState() == "error"; }, 10000));
+    EXPECT_EQ(m_app->currentState(), "login");
+    EXPECT_FALSE(CameraManager::getInstance()->currentCamera()->isCapturing());
+    EXPECT_TRUE(RemoteVideoManager::getInstance()->titles().isEmpty());
+    EXPECT_FALSE(media->cameraOn());
+    EXPECT_FALSE(RoomsManager::getInstance()->currentRoom());
+    EXPECT_TRUE(plainShown().isEmpty());
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+namespace {
+
+// The application against an address where no chat server answers.
+class LoginWithoutServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        Singletons::resetAll();
+        LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
+    }
+    void TearDown() override {
+        Singletons::resetAll();
+        m_server.stop();
+    }
+    Login* start(quint16 port) {
+        Config::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(port));
+        Config::getInstance()->setRed5Address(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(port));
+        m_app = BrivoApp::getInstance();
+        m_app->start();
+        Login* login = m_app->login();
+        login->setGuest(true);
+        login->setUsername("visitor");
+        return login;
+    }
+    QTemporaryDir m_dir;
+    server::ChatServer m_server;
+    BrivoApp* m_app = nullptr;
+};
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed again when it goes
+}
+
+} // namespace
+
+// Nothing listens: the screen says so at once, and once a server is there the login goes.
+TEST_F(LoginWithoutServer, ClosedPortIsSaidAtOnceAndTheLoginGoesWhenTheServerComes) {
+    const quint16 port = freePort();
+    Login* login = start(port);
+    login->loginButton();
+    ASSERT_EQ(login->currentState(), "stateLoggingIn");
+    ASSERT_TRUE(test::waitFor([&] { return login->waitMessage() == Login::NO_ANSWER; }, 3000));
+
+    qputenv("BRIVO_DEMO_PASSWORD", test::kPassword);
+    server::ChatServerOptions o;
+    o.dataDir = m_dir.path() + "/server";
+    o.rtmpPort = port;
+    o.httpPort = 0;
+    o.demo = true;
+    o.keepAliveSeconds = 0;
+    QString error;
+    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    EXPECT_TRUE(test::waitFor([&] { return m_app->currentState() == "home"; }, 15000));
+    EXPECT_TRUE(login->waitMessage().isEmpty());
+}
+
+// A server that takes the connection and never answers: said within the bounded time, and
+// Cancel gives the form back as typed.
+TEST_F(LoginWithoutServer, SilentServerIsSaidInTimeAndCancelGivesTheFormBack) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    Login* login = start(silent.serverPort());
+    login->setAnswerTimeout(300);
+    login->loginButton();
+    ASSERT_TRUE(test::waitFor([&] { return login->waitMessage() == Login::NO_ANSWER; }, 3000));
+    EXPECT_EQ(login->currentState(), "stateLoggingIn");
+    login->cancelLogin();
+    EXPECT_EQ(login->currentState(), "guest");
+    EXPECT_EQ(login->username(), "visitor");
+    EXPECT_TRUE(login->waitMessage().isEmpty());
+    EXPECT_FALSE(LoginManager::getInstance()->isLoginPending());
+    QTest::qWait(500);
+    EXPECT_EQ(m_app->currentState(), "login");
 }

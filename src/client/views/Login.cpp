@@ -172,12 +172,21 @@ void Login::sendLogin() {
             Qt::UniqueConnection);
     connect(connections, &Red5CommandNetConnectionManager::established, this, &Login::onConnectionEstablished,
             Qt::UniqueConnection);
+    // Accepted: the form stays as it is under the home screen, with nothing left to wait for.
+    connect(LoginManager::getInstance(), &LoginManager::loginEventLoginSuccess, this, &Login::loginAccepted,
+            Qt::UniqueConnection);
     m_sentOnLiveConnection = !connections->isDisconnected();
     m_answerTimer->start();
     if (m_guest)
         LoginManager::getInstance()->loginGuest(m_username);
     else
         LoginManager::getInstance()->loginBrivo(m_username, m_password);
+}
+
+void Login::loginAccepted() {
+    m_answerTimer->stop();
+    m_resendOnConnect = false;
+    setWaitMessage({});
 }
 
 void Login::cancelLogin() {

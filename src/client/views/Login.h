@@ -128,6 +128,7 @@ private:
     void returnToPrevious();
     void returnToForm();
     void sendLogin();
+    void loginAccepted();
     void setWaitMessage(const QString& message);
     void onConnectionLost();
     void onConnectionEstablished();
