@@ -125,6 +125,26 @@ TEST_F(SendStreamsTest, FirstConnectionSetsUpWithoutPublishingAndTheFirstStartAn
     EXPECT_TRUE(sent("DataService.postEvent").isEmpty());
 }
 
+TEST_F(SendStreamsTest, APublicationTheServerEndedIsPublishedAgain) {
+    SendMediaNetStream* s = publicStream();
+    manager->publishPublicStream({});
+    underlying(s)->status("NetStream.Publish.Start");
+    const QString name = "publish brivo-" + s->nearId() + " live";
+    // Without anything attached it waits for the next switch.
+    underlying(s)->status("NetStream.Unpublish.Success");
+    EXPECT_EQ(underlying(s)->log, QStringList{name});
+    manager->publishPublicStream({});
+    EXPECT_EQ(underlying(s)->log, (QStringList{name, name}));
+    // With a microphone it is published again at once, once per end.
+    MicrophoneManager::getInstance()->startSpeak();
+    underlying(s)->status("NetStream.Publish.Start");
+    const qsizetype before = underlying(s)->log.count(name);
+    underlying(s)->status("NetStream.Unpublish.Success");
+    EXPECT_EQ(underlying(s)->log.count(name), before + 1);
+    underlying(s)->status("NetStream.Publish.BadName");
+    EXPECT_EQ(underlying(s)->log.count(name), before + 1);
+}
+
 TEST_F(SendStreamsTest, AttachingWhileACallbackWaitsEmptiesTheSlot) {
     int ran = 0;
     manager->publishPublicStream([&] { ++ran; });

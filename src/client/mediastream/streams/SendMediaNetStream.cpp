@@ -114,6 +114,14 @@ void SendMediaNetStream::close() {
 void SendMediaNetStream::onStatus(const QString& code) {
     qCInfo(lcSendMediaNetStream).noquote()
         << "sendStream_netStatusHandler. name=" + streamName() + ", code=" + code;
+    if (code == QLatin1String("NetStream.Unpublish.Success") && m_launched) {
+        // The server ended the publication (a moderator's room move): it is published again,
+        // and the server decides what of it may go where.
+        m_launched = false;
+        if (m_camera || m_microphone)
+            publish();
+        return;
+    }
     if (code != QLatin1String("NetStream.Publish.Start"))
         return;
     emit publishingStart();
