@@ -36,6 +36,7 @@
 #include "views/settings/SiteOptionScreens.h"
 #include "views/settings/TemplateView.h"
 #include "views/settings/UsersView.h"
+#include "views/support/AdvertRotation.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConnectionBanner.h"
@@ -108,6 +109,13 @@ struct ChatViewMediaControlsForeign {
     QML_FOREIGN(brivo::ChatViewMediaControls)
     QML_NAMED_ELEMENT(ChatViewMediaControls)
     QML_UNCREATABLE("created by the screens")
+};
+
+struct AdvertRotationForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::AdvertRotation)
+    QML_NAMED_ELEMENT(AdvertRotation)
+    QML_UNCREATABLE("created by the room screen")
 };
 
 struct SuperImageForeign {

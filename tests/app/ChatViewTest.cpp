@@ -67,7 +67,7 @@ TEST_F(ChatViewTest, WebcamInvitationRingsAndAsks) {
     deliver(ServerEvent::NOTIFICATION_INVITE_WEBCAM, {}, 8, kLocalId, 0);
     EXPECT_EQ(soundNames(), QStringList{SoundType::INVITE_RECEIVED});
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked.at(0).at(0).toString(), "bob invite you to view webcam. Do you want?");
+    EXPECT_EQ(asked.at(0).at(0).toString(), "bob invites you to view the webcam. Watch?");
     EXPECT_EQ(asked.at(0).at(2).toInt(), 8);
 
     BlockedManager::getInstance()->addBlocked(ChatClient::getById(8));

@@ -64,10 +64,19 @@ TEST_F(ListsTest, RowFollowsOnlyItsOwnClient) {
     deliver(ServerEvent::NOTIFICATION_USER_BANNED_VIDEO, 8, 9, kRoomId);
     EXPECT_FALSE(row.webcamVisible());
 
-    // A recycled row reacts only to events about the client it shows now.
-    row.setData(ChatClient::getById(9).data());
+    // The eye mark is the shown user's: a recycled row shows whether its new user watches.
     deliver(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, {}, 8, kLocalId, 0);
-    EXPECT_TRUE(row.watcher()) << "the mark belongs to the row, switched only by its client's events";
+    EXPECT_FALSE(row.watcher()) << "bob stopped watching";
+    deliver(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, {}, 8, kLocalId, 0);
+    row.setData(ChatClient::getById(9).data());
+    EXPECT_TRUE(row.watcher()) << "carol still watches";
+    deliver(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, {}, 8, kLocalId, 0);
+    EXPECT_TRUE(row.watcher());
+    deliver(ServerEvent::NOTIFICATION_USER_LEAVE_ROOM, {}, 9, kRoomId, 2);
+    EXPECT_FALSE(row.watcher()) << "who leaves the room watches no more";
+    UsersOnlineRenderer recycled;
+    recycled.setData(ChatClient::getById(8).data());
+    EXPECT_FALSE(recycled.watcher()) << "a row given bob after he stopped has no mark";
 }
 
 TEST_F(ListsTest, RowRedrawsOnEveryChangeOfItsClient) {

@@ -231,6 +231,17 @@ TEST_F(PrivateChatE2E, BuddyBlockAndRoomInvitation) {
 
     view()->unblockIcon();
     ASSERT_TRUE(test::waitFor([&] { return !view()->isBlocked(); }));
+    // Not into the room she is in; once she is elsewhere, she may be invited back.
+    EXPECT_FALSE(view()->inviteToRoomAllowed());
+    const auto here = RoomsManager::getInstance()->currentRoom();
+    QSharedPointer<ChatRoom> elsewhere;
+    for (const auto& r : RoomsManager::getInstance()->roomList())
+        if (r->id() != here->id() && !r->hasPassword() && !elsewhere)
+            elsewhere = r;
+    ASSERT_TRUE(elsewhere);
+    ASSERT_TRUE(alice->enter(elsewhere->id()).isValid());
+    ASSERT_TRUE(test::waitFor([&] { return !here->hasChatClientWithId(alice->id()); }));
+    EXPECT_TRUE(view()->inviteToRoomAllowed());
     view()->buttonInviteUser();
     ASSERT_TRUE(alice->waitEvent("notification.invite.room"));
     const QString roomText =

@@ -205,6 +205,12 @@ TEST_F(PrivateChatViewTest, MovingThePartnerNeedsAChosenRoom) {
 }
 
 TEST_F(PrivateChatViewTest, InvitationsFollowThePartnersSettings) {
+    // Bob is in the local user's room: no invitation into it is offered.
+    EXPECT_FALSE(view->inviteToRoomAllowed());
+    view->buttonInviteUser();
+    EXPECT_TRUE(posted().isEmpty());
+    room->removeChatClient(ChatClient::getById(8));
+    EXPECT_TRUE(view->inviteToRoomAllowed());
     view->buttonInviteUser();
     view->buttonInviteToWebcam();
     EXPECT_EQ(posted(), (QStringList{"notification.invite.room->8", "notification.invite.webcam->8"}));

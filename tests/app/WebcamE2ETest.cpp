@@ -293,3 +293,64 @@ TEST_F(WebcamE2E, DevicePanelLeavesTheCameraAsItFoundIt) {
     EXPECT_EQ(camera->width(), 320);
     EXPECT_EQ(camera->fps(), 30);
 }
+
+// A webcam invitation asks only about a user whose stream is played here and creates nothing
+// before the answer; "Yes" opens the inviter's webcam, which plays, and the inviter learns that he
+// is watched, and that he is watched no more once the window closes.
+TEST_F(WebcamE2E, AcceptedWebcamInvitationPlaysTheInvitersWebcam) {
+    namespace C = protocol::ChatClientService;
+    namespace D = protocol::DataService;
+    loginAsGuest("visitor");
+    const qint32 me = Options::getInstance()->userId();
+    auto* alice = peerInRoom("alice");
+    auto* bob = peerInRoom("bob");
+    ASSERT_TRUE(alice && bob);
+    auto invite = [&](TestChatClient* from) {
+        return from
+            ->call(D::POST_EVENT,
+                   {from->tokenValue(), Value::number(0), Value::string("notification.invite.webcam"),
+                    Value::string(""), from->idValue(), Value::number(me)})
+            .ok;
+    };
+    QSignalSpy asked(chat(), &ChatView::invitation);
+    // Bob publishes nothing: his invitation asks nothing and starts no stream.
+    ASSERT_TRUE(invite(bob));
+    bob->sync();
+    QTest::qWait(100);
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_FALSE(StreamControl::instance()->isPublicRemoteStreamCreated(ChatClient::getById(bob->id())));
+
+    test::SyntheticPublisher publisher(alice->connection(), "brivo-" + kAliceFar);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(media(alice, C::TURN_ON_WEBCAM, kAliceFar));
+    const auto aliceHere = ChatClient::getById(alice->id());
+    ASSERT_TRUE(
+        test::waitFor([&] { return StreamControl::instance()->isPublicRemoteStreamCreated(aliceHere); }));
+    ASSERT_TRUE(invite(alice));
+    ASSERT_TRUE(test::waitFor([&] { return asked.count() == 1; }));
+    EXPECT_EQ(asked.at(0).at(0).toString(), "alice invites you to view the webcam. Watch?");
+    EXPECT_EQ(RemoteVideoManager::getInstance()->getVideo("alice"), nullptr) << "nothing before the answer";
+
+    ASSERT_TRUE(chat()->acceptWebcamInvitation(asked.at(0).at(2).toInt()));
+    VideoView* view = RemoteVideoManager::getInstance()->getVideo("alice");
+    ASSERT_TRUE(view);
+    QVideoSink sink;
+    view->setVideoSink(&sink);
+    Pictures pictures;
+    QObject context;
+    auto follow = [&] {
+        if (view->shownStream() && view->shownStream()->player())
+            pictures.watch(view->shownStream()->player(), &context);
+    };
+    QObject::connect(view, &VideoView::sourceChanged, &context, follow);
+    follow();
+    ASSERT_TRUE(test::waitFor([&] { return pictures.shown.size() >= 5; }, 10000)) << "alice's pictures";
+    EXPECT_TRUE(pictures.rising());
+    ASSERT_TRUE(alice->waitEvent("notification.user.startwatchvideo",
+                                 [&](const QVariantMap& e) { return e.value("sender").toInt() == me; }));
+
+    RemoteVideoManager::getInstance()->removeVideo("alice");
+    ASSERT_TRUE(alice->waitEvent("notification.user.stopwatchvideo",
+                                 [&](const QVariantMap& e) { return e.value("sender").toInt() == me; }));
+}

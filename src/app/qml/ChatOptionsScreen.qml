@@ -36,10 +36,6 @@ ScrollView {
             label: qsTr("Messages kept in a private conversation"); Layout.fillWidth: true
         }
         OptionText {
-            objectName: "TIspyLimit"; form: root.view; key: "spyChatMessagesLimit"; numeric: true
-            label: qsTr("Spied messages kept"); Layout.fillWidth: true
-        }
-        OptionText {
             objectName: "TIenterRoom"; form: root.view; key: "message_enter_room"
             label: qsTr("Notice when a user enters (%username%)"); Layout.fillWidth: true
         }

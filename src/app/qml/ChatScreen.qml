@@ -91,6 +91,19 @@ Pane {
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.border }
         }
 
+        // The site's advert of the moment; a tap opens its link.
+        ItemDelegate {
+            id: advert
+            objectName: "advertBanner"
+            readonly property AdvertRotation rotation: root.chatView ? root.chatView.adverts : null
+            Layout.fillWidth: true
+            visible: rotation !== null && rotation.shown
+            text: rotation ? rotation.text : ""
+            font.pixelSize: Theme.fontSmall
+            Accessible.name: text
+            onClicked: if (rotation && rotation.link !== "") Qt.openUrlExternally(rotation.link)
+        }
+
         // The conversation with the room's webcams above it, or beside it when the room is
         // wider than tall.
         Item {
@@ -386,7 +399,12 @@ Pane {
         title: qsTr("Invitation")
         standardButtons: Dialog.Yes | Dialog.No
         Label { width: parent.width; wrapMode: Text.Wrap; text: invitationDialog.question }
-        onAccepted: if (kind === "room") root.chatView.acceptRoomInvitation(targetId)
+        onAccepted: {
+            if (kind === "room")
+                root.chatView.acceptRoomInvitation(targetId)
+            else if (kind === "webcam")
+                root.chatView.acceptWebcamInvitation(targetId)
+        }
     }
 
     // The webcam area opens from the room header so the conversation keeps its height.

@@ -23,6 +23,15 @@ ScrollView {
         width: root.availableWidth
         spacing: 8
         anchors.margins: 12
+        enabled: root.view !== null && root.view.mayChange
+
+        Label {
+            objectName: "settingsLocked"
+            Layout.leftMargin: 12
+            visible: root.view !== null && !root.view.mayChange
+            text: qsTr("Your group may not change its settings.")
+            color: Theme.text
+        }
 
         SettingsCheck {
             objectName: "CBinviteToWebcam"

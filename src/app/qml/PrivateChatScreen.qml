@@ -199,7 +199,11 @@ Pane {
                             root.group.textEdited()
                         }
                     }
-                    onAccepted: root.group.enterPressed()
+                    // As the room's input: Enter sends, and its release counts a flood step too;
+                    // every key release signals typing.
+                    Keys.onReturnPressed: (event) => { event.accepted = true; root.group.enterPressed() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; root.group.enterPressed() }
+                    Keys.onReleased: (event) => root.group.keyReleased(event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                 }
                 Button {
                     objectName: "sendButton"

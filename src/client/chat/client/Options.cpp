@@ -38,6 +38,12 @@ void Options::setAllOptions(const QVariant& options) {
     if (VariantUtil::isSame(next, m_allOptions))
         return;
     m_allOptions = next;
+    // The site's display switches of the user rows travel in the table.
+    const QVariantMap table = next.toMap();
+    if (table.contains(QStringLiteral("show_mood_status")))
+        setShowMoodStatus(VariantUtil::isOne(table.value(QStringLiteral("show_mood_status"))));
+    if (table.contains(QStringLiteral("show_mood_status_time")))
+        setShowMoodStatusTime(VariantUtil::isOne(table.value(QStringLiteral("show_mood_status_time"))));
     emit allOptionsChanged();
 }
 
@@ -70,6 +76,14 @@ QVariant Options::option(const QString& key) const {
 
 bool Options::optionIsOne(const QString& key) const {
     return VariantUtil::isOne(option(key));
+}
+
+bool Options::optionFlag(const QString& key) const {
+    const QVariant v = option(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return VariantUtil::isOne(v) ||
+           VariantUtil::toString(v).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 bool Options::optionIsTrue(const QString& key) const {

@@ -89,6 +89,9 @@ public:
     bool optionIsOne(const QString& key) const;
     /// The value's truth: true, a non-zero number or any non-empty text ("0" included).
     bool optionIsTrue(const QString& key) const;
+    /// A switch of the site's settings: on for "1", 1, true and "true"; "0", "" and the rest off
+    /// (the server stores switches as "1" and "0").
+    bool optionFlag(const QString& key) const;
     /// The value converted to a 32-bit integer; `fallback` when missing or not a number.
     qint32 optionInt(const QString& key, qint32 fallback = 0) const;
 

@@ -11,14 +11,18 @@
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
+#include "chat/client/managers/SiteChangesManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/managers/SoundsManager.h"
+#include "chat/client/managers/WebcamWatchers.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
+#include "mediastream/managers/StreamControl.h"
 #include "util/MessageMarkup.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
@@ -61,7 +65,8 @@ ChatView::ChatView(QObject* parent)
                   [refused](const QVariant& fault) { refused(fault.toString()); })
                   .sendMessage(message);
           },
-          this)) {
+          this))
+    , m_adverts(new AdvertRotation(this)) {
     connect(m_outgoing, &OutgoingMessages::refused, this,
             [this](const QString& why) { m_input->setRefusal(tr("Not sent: %1").arg(why)); });
     connect(m_input, &ChatInputGroup::messageSent, this, &ChatView::onMessageSent);
@@ -82,6 +87,10 @@ ChatView::ChatView(QObject* parent)
             m_outgoing, &OutgoingMessages::connectionLost);
     if (ChatClient::getLocalChatClient())
         m_input->applyFontSettings();
+    connect(SiteChangesManager::getInstance(), &SiteChangesManager::optionsChanged, this,
+            &ChatView::onOptionsChanged);
+    // Who watches the local user is known from the session's start, before any row shows it.
+    WebcamWatchers::getInstance();
 }
 
 void ChatView::subscribe() {
@@ -205,7 +214,7 @@ void ChatView::appendNotice(const NoticeParagraph& notice) {
     m_text.appendNotice(notice);
     const auto* options = Options::getInstance();
     const int limit = options->optionInt(QStringLiteral("globalChatMessagesLimit"));
-    if (options->optionIsTrue(QStringLiteral("isGlobalChatMessagesLimitEnabled")) && limit > 0)
+    if (options->optionFlag(QStringLiteral("isGlobalChatMessagesLimitEnabled")) && limit > 0)
         m_text.trimTo(limit);
     emit scrollToEnd();
 }
@@ -257,35 +266,40 @@ void ChatView::onClearText(ServerEvent& e) {
                QStringLiteral(" cleared the screen for all users."));
 }
 
+QString ChatView::noticeTemplate(const QString& key) {
+    // One rule for the enter, leave and time-out notices: the site's template, when it has one
+    // with more than blanks, makes the notice; an empty one turns it off.
+    const QString text = VariantUtil::toString(InfoMessagesManager::getInstance()->getMessage(key));
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
 void ChatView::onEnterRoom(ServerEvent& e) {
     if (!userNoticeTest(e) || !e.senderChatClient()->visible())
         return;
-    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::ENTER_ROOM);
-    if (VariantUtil::isNone(tmpl))
+    const QString tmpl = noticeTemplate(InfoMessagesManager::ENTER_ROOM);
+    if (tmpl.isEmpty())
         return;
     const auto sender = e.senderChatClient();
     const QString country =
         ChatClient::localGroupAllows(Permissions::USE_IP2C) ? sender->country() : QString();
-    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
-        sender->nicknameCensored(), VariantUtil::toString(tmpl), m_input->input(), country));
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(sender->nicknameCensored(), tmpl,
+                                                                 m_input->input(), country));
 }
 
 void ChatView::onTimedOut(ServerEvent& e) {
     if (!userNoticeTest(e))
         return;
-    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::TIMED_ROOM);
-    if (VariantUtil::isNone(tmpl))
+    const QString tmpl = noticeTemplate(InfoMessagesManager::TIMED_ROOM);
+    if (tmpl.isEmpty())
         return;
-    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(
-        e.senderChatClient()->nicknameCensored(), VariantUtil::toString(tmpl), m_input->input()));
+    appendNotice(ParagraphBuilder::getServiceMessageWithNickname(e.senderChatClient()->nicknameCensored(),
+                                                                 tmpl, m_input->input()));
 }
 
 void ChatView::onLeaveRoom(ServerEvent& e) {
-    // Shown only when the site configured a leave template.
     if (!userNoticeTest(e) || !e.senderChatClient()->visible())
         return;
-    const QVariant tmpl = InfoMessagesManager::getInstance()->getMessage(InfoMessagesManager::LEAVE_ROOM);
-    const QString text = VariantUtil::toString(tmpl);
+    const QString text = noticeTemplate(InfoMessagesManager::LEAVE_ROOM);
     if (text.isEmpty())
         return;
     appendNotice(ParagraphBuilder::getServiceMessageWithNickname(e.senderChatClient()->nicknameCensored(),
@@ -344,11 +358,12 @@ void ChatView::onInviteWebcam(ServerEvent& e) {
     const auto sender = e.senderChatClient();
     if (!sender || BlockedManager::getInstance()->isBlocked(sender))
         return;
-    // Only a user whose stream this client plays can be watched.
-    if (!sender->publicStream())
+    // Only a user whose stream this client plays can be watched; asking must not start one.
+    StreamControl* streams = StreamControl::instance();
+    if (!streams || !streams->isPublicRemoteStreamCreated(sender))
         return;
     playSound(SoundType::INVITE_RECEIVED);
-    emit invitation(sender->nicknameCensored() + QStringLiteral(" invite you to view webcam. Do you want?"),
+    emit invitation(sender->nicknameCensored() + QStringLiteral(" invites you to view the webcam. Watch?"),
                     QStringLiteral("webcam"), sender->id());
 }
 
@@ -358,17 +373,24 @@ void ChatView::onInviteRoom(ServerEvent& e) {
         return;
     const qint32 roomId = e.bodyAsId();
     const auto room = ChatRoom::getById(roomId);
-    if (!room)
+    // An invitation into the room the user is in asks nothing.
+    if (!room || roomId == RoomsManager::getInstance()->currentRoomId())
         return;
-    emit invitation(sender->nicknameCensored() + QStringLiteral(" invite you to the '") +
-                        VariantUtil::toString(room->record().value("name")) +
-                        QStringLiteral("' room. Do you want?"),
+    emit invitation(sender->nicknameCensored() + QStringLiteral(" invites you to the room '") +
+                        VariantUtil::toString(room->record().value("name")) + QStringLiteral("'. Join?"),
                     QStringLiteral("room"), roomId);
 }
 
 void ChatView::acceptRoomInvitation(int roomId) {
     if (const auto room = ChatRoom::getById(roomId))
         RoomsManager::getInstance()->switchRoom(room);
+}
+
+bool ChatView::acceptWebcamInvitation(int clientId) {
+    const auto inviter = ChatClient::getById(clientId);
+    if (!inviter || inviter->isLocal())
+        return false;
+    return RemoteVideoManager::getInstance()->watchWebcam(inviter);
 }
 
 void ChatView::onChangeRoom(ServerEvent& e) {
@@ -414,6 +436,7 @@ void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVaria
             addMessage(welcome);
             addMessage({});
         }
+        showNews();
     }
     for (const QVariant& m : lastMessages) {
         const QVariantMap record = VariantUtil::toMap(m);
@@ -451,6 +474,32 @@ void ChatView::onRoomSwitched(const QVariantList& lastMessages) {
         appendNotice(moved);
     }
     m_movedBy.reset();
+}
+
+QString ChatView::newsEntry(const QString& news) {
+    if (news.trimmed().isEmpty())
+        return {};
+    // The site's news is plain text: shown as it was typed, never as markup.
+    QString body = news.trimmed().toHtmlEscaped();
+    body.replace(QLatin1Char('\n'), QLatin1String("<BR/>"));
+    return QStringLiteral("<HTML><P><B>") + tr("News:") + QStringLiteral("</B> ") + body +
+           QStringLiteral("</P></HTML>");
+}
+
+void ChatView::showNews() {
+    m_news = VariantUtil::toString(Options::getInstance()->option(QStringLiteral("news_message")));
+    const QString entry = newsEntry(m_news);
+    if (!entry.isEmpty())
+        addMessage(entry);
+}
+
+void ChatView::onOptionsChanged() {
+    // New news reach those already in a room at once.
+    const QString news =
+        VariantUtil::toString(Options::getInstance()->option(QStringLiteral("news_message")));
+    if (news == m_news || !RoomsManager::getInstance()->currentRoom())
+        return;
+    showNews();
 }
 
 void ChatView::onFirstRoom() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/main/ChatViewMediaControls.h"
+#include "views/support/AdvertRotation.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
 #include "views/support/OutgoingMessages.h"
@@ -21,6 +22,8 @@ class ServerEvent;
 /// messages, room switches, the history it is rebuilt from, and the font panel.
 class ChatView : public QObject {
     Q_OBJECT
+    /// The site's adverts, one at a time above the conversation.
+    Q_PROPERTY(brivo::AdvertRotation* adverts READ adverts CONSTANT)
     Q_PROPERTY(brivo::ConversationModel* textAreaChat READ textAreaChat CONSTANT)
     Q_PROPERTY(brivo::ChatInputGroup* inputGroup READ inputGroup CONSTANT)
     Q_PROPERTY(QString messageHolder READ messageHolder NOTIFY messageHolderChanged)
@@ -86,6 +89,9 @@ public:
 
     /// Invitations the user answered yes to.
     Q_INVOKABLE void acceptRoomInvitation(int roomId);
+    /// "Yes" to a webcam invitation: the inviter's webcam opens (he is told he is watched). False
+    /// when his stream is not played here (any more).
+    Q_INVOKABLE bool acceptWebcamInvitation(int clientId);
 
     /// "roomSwitched" of the rooms manager, with the room's last messages.
     void onRoomSwitched(const QVariantList& lastMessages);
@@ -94,6 +100,9 @@ public:
 
     /// An entry (markup, or plain text) as sanitised rich-text paragraphs.
     static QStringList entryToRichText(const QString& text);
+    /// The conversation entry of the site's news text ("" for none).
+    static QString newsEntry(const QString& news);
+    AdvertRotation* adverts() const { return m_adverts; }
     /// A message with the nickname in front, its smiley codes (not the nickname's) as pictures.
     static QStringList messageToRichText(const QString& nickname, const QString& message);
     /// The six lower-case hex digits the sliders store as fontColor ("0a00ff" for 10, 0, 255).
@@ -130,6 +139,12 @@ private:
     void onBannedText(ServerEvent& e);
     void onBannedTextExpired(ServerEvent& e);
     void onBannedVideo(ServerEvent& e);
+    /// The notice template of key; empty when the site has none (then no notice is shown).
+    static QString noticeTemplate(const QString& key);
+    /// The site's news message ("news_message"), shown after the welcome message on entering a
+    /// room and at once to everyone in a room when an administrator changes it.
+    void showNews();
+    void onOptionsChanged();
     void onInviteWebcam(ServerEvent& e);
     void onInviteRoom(ServerEvent& e);
     void onChangeRoom(ServerEvent& e);
@@ -147,6 +162,8 @@ private:
     QString m_stateBeforeFont;
     bool m_bold = false;
     qint32 m_roomShown = 0;
+    QString m_news; ///< the site's news message last shown
+    AdvertRotation* m_adverts;
     QMetaObject::Connection m_roomCaption;
     QMetaObject::Connection m_roomName;
     QMetaObject::Connection m_roomMembers;

@@ -197,6 +197,11 @@ void PrivateChatView::setTitle(const QString& title) {
 
 void PrivateChatView::addMessage(const QString& text) {
     m_text.appendParagraphs(ChatView::entryToRichText(text));
+    // The site's limit keeps the last paragraphs of the conversation, as the room's does.
+    const auto* options = Options::getInstance();
+    const int limit = options->optionInt(QStringLiteral("privateChatMessagesLimit"));
+    if (options->optionFlag(QStringLiteral("isPrivateChatMessagesLimitEnabled")) && limit > 0)
+        m_text.trimTo(limit);
     emit scrollToEnd();
 }
 
@@ -416,7 +421,11 @@ void PrivateChatView::post(const QString& type, const QVariant& body, const QSha
 
 bool PrivateChatView::inviteToRoomAllowed() const {
     const ClientSettings* settings = m_clientTo ? m_clientTo->settings() : nullptr;
-    return settings && settings->allowOthersInviteToRoom();
+    if (!settings || !settings->allowOthersInviteToRoom())
+        return false;
+    // Nobody is invited into the room he is in already.
+    const auto room = RoomsManager::getInstance()->currentRoom();
+    return room && !room->hasChatClientWithId(m_clientTo->id());
 }
 
 bool PrivateChatView::inviteToWebcamAllowed() const {

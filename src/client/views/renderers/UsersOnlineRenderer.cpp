@@ -13,6 +13,7 @@
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/UserVolumes.h"
+#include "chat/client/managers/WebcamWatchers.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
@@ -27,10 +28,15 @@ UsersOnlineRenderer::UsersOnlineRenderer(QObject* parent)
     : QObject(parent)
     , m_avatar(new SuperImage(this)) {
     auto* events = ServerEventsManager::getInstance();
-    events->subscribe(ServerEvent::NOTIFICATION_USER_START_WATCH_VIDEO, this,
-                      [this](ServerEvent& e) { onWatch(e, true); });
-    events->subscribe(ServerEvent::NOTIFICATION_USER_STOP_WATCH_VIDEO, this,
-                      [this](ServerEvent& e) { onWatch(e, false); });
+    // The eye mark belongs to the user shown, not to the row: a recycled row shows the mark of the
+    // user it holds now.
+    connect(WebcamWatchers::getInstance(), &WebcamWatchers::watchersChanged, this, [this](qint32 clientId) {
+        if (m_client && m_client->id() == clientId)
+            emit marksChanged();
+    });
+    auto* options = Options::getInstance();
+    connect(options, &Options::showMoodStatusChanged, this, &UsersOnlineRenderer::onClientChanged);
+    connect(options, &Options::showMoodStatusTimeChanged, this, &UsersOnlineRenderer::onClientChanged);
     events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_ON, this,
                       [this](ServerEvent& e) { onCamera(e, true); });
     events->subscribe(ServerEvent::NOTIFICATION_CAMERA_TURN_OFF, this,
@@ -204,24 +210,9 @@ void UsersOnlineRenderer::webcamTapped() {
     WhoMay::decide(local, remote, who, this, [this, remote](bool allowed) {
         if (!allowed)
             return;
-        DataRed5Service().notifyCameraWatchOn(remote->id());
-        openVideoView(remote);
+        RemoteVideoManager::getInstance()->watchWebcam(remote);
         emit watchWebcam(remote->id());
     });
-}
-
-void UsersOnlineRenderer::openVideoView(const QSharedPointer<ChatClient>& remote) {
-    StreamControl* streams = StreamControl::instance();
-    if (!streams || !streams->isPublicRemoteStreamCreated(remote))
-        return; // the notice went out; without a stream there is nothing to show
-    auto* stream = dynamic_cast<RemoteMediaNetStream*>(streams->getPublicRemoteMediaStream(remote));
-    if (!stream)
-        return;
-    auto* view = new VideoView; // the registry takes it, or deletes it when the title is shown
-    view->setChatClient(remote);
-    view->setNetStream(stream);
-    view->setTitle(remote->nicknameCensored());
-    RemoteVideoManager::getInstance()->addNewVideo(view);
 }
 
 void UsersOnlineRenderer::deleteTapped() {
@@ -240,11 +231,8 @@ void UsersOnlineRenderer::deleteTapped() {
     }
 }
 
-void UsersOnlineRenderer::onWatch(ServerEvent& e, bool on) {
-    if (!m_client || e.senderId() != m_client->id() || m_watcher == on)
-        return;
-    m_watcher = on;
-    emit marksChanged();
+bool UsersOnlineRenderer::watcher() const {
+    return m_client && WebcamWatchers::getInstance()->isWatching(m_client->id());
 }
 
 void UsersOnlineRenderer::onCamera(ServerEvent& e, bool on) {

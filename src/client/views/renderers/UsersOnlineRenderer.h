@@ -46,7 +46,8 @@ public:
     void setType(const QString& type);
     bool showDelete() const { return m_type == QLatin1String("buddy") || m_type == QLatin1String("blocked"); }
     bool isLocalClient() const;
-    bool watcher() const { return m_watcher; }
+    /// The eye mark: the user shown watches the local user's webcam.
+    bool watcher() const;
     bool webcamVisible() const { return m_webcam; }
     QString nickname() const;
     QString status() const;
@@ -85,15 +86,12 @@ signals:
 private:
     void update();
     void onClientChanged();
-    void onWatch(ServerEvent& e, bool on);
     void onCamera(ServerEvent& e, bool on);
-    void openVideoView(const QSharedPointer<ChatClient>& remote);
     void onBannedVideo(ServerEvent& e);
 
     QPointer<ChatClient> m_client;
     SuperImage* m_avatar;
     QString m_type = QStringLiteral("normal");
-    bool m_watcher = false;
     bool m_webcam = false;
     int m_rowHeight = 100;
     QString m_localTime;

@@ -6,13 +6,14 @@
 namespace brivo {
 
 QStringList ChatOptionsView::optionKeys() {
+    // No limit for spied messages: nothing in this system relays or shows other users' private
+    // conversations, so such a limit could not act and is not offered.
     return {QStringLiteral("voice"),
             QStringLiteral("video"),
             QStringLiteral("isGlobalChatMessagesLimitEnabled"),
             QStringLiteral("globalChatMessagesLimit"),
             QStringLiteral("isPrivateChatMessagesLimitEnabled"),
             QStringLiteral("privateChatMessagesLimit"),
-            QStringLiteral("spyChatMessagesLimit"),
             QStringLiteral("message_enter_room"),
             QStringLiteral("message_leave_room"),
             QStringLiteral("message_timedout"),

@@ -91,10 +91,17 @@ void GroupsViews::save() {
     if (!id)
         return setStatus(tr("Choose a group."));
     setStatus(tr("Saving…"));
-    GroupsRed5Service(this, {}, refused()).setGroupPermissions(id, m_bits);
-    GroupsRed5Service(
-        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
-        .setRuledGroupsIds(id, m_ruled);
+    // The ruled groups follow only once the rights were stored, and "Saved." only once both were.
+    const QList<qint32> ruled = m_ruled;
+    GroupsRed5Service(this,
+                      saved(
+                          [this, id, ruled] {
+                              setStatus(tr("Saving…"));
+                              GroupsRed5Service(this, saved(), refused()).setRuledGroupsIds(id, ruled);
+                          },
+                          tr("Saving…")),
+                      refused())
+        .setGroupPermissions(id, m_bits);
 }
 
 void GroupsViews::createGroup(const QString& name) {

@@ -58,13 +58,7 @@ void OptionsForm::load() {
 
 void OptionsForm::save() {
     setStatus(tr("Saving…"));
-    DataRed5Service(
-        this,
-        [this](const QVariant&) {
-            setStatus(tr("Saved."));
-            emit saved();
-        },
-        refused())
+    DataRed5Service(this, SettingsScreen::saved([this] { emit saved(); }), refused())
         .setMultipleOptionValues(valuesToStore());
 }
 

@@ -289,9 +289,7 @@ void ProfileView::save() {
     const auto local = ChatClient::getLocalChatClient();
     p.setMood = local ? Profile(local->profile()).setMood : QString();
     setStatus(tr("Saving…"));
-    ProfileRed5Service(
-        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
-        .saveProfile(Options::getInstance()->userId(), p.toJson());
+    ProfileRed5Service(this, saved(), refused()).saveProfile(Options::getInstance()->userId(), p.toJson());
 }
 
 void ProfileView::chooseStatus(const QString& status) {

@@ -94,9 +94,7 @@ void SettingsRoomsView::save() {
     c.fullRoomIconImagePath = room->fullRoomIconImagePath().section(u'/', -1);
     c.nameTextColor = room->nameTextColor();
     setStatus(tr("Saving…"));
-    ChatRoomsRed5Service(
-        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
-        .changeRoom(room->id(), c);
+    ChatRoomsRed5Service(this, saved(), refused()).changeRoom(room->id(), c);
 }
 
 void SettingsRoomsView::deleteSelected() {

@@ -1,5 +1,7 @@
 #include "views/settings/SettingsScreen.h"
 
+#include "util/VariantUtil.h"
+
 namespace brivo {
 
 QString SettingsScreen::refusalText(const QVariant& fault) {
@@ -17,6 +19,21 @@ void SettingsScreen::setStatus(const QString& status) {
 BaseRed5Service::FaultCallback SettingsScreen::refused() {
     return [this](const QVariant& fault) {
         setStatus(refusalText(fault));
+    };
+}
+
+BaseRed5Service::ResultCallback SettingsScreen::saved(std::function<void()> then, const QString& done) {
+    return [this, then = std::move(then), done](const QVariant& result) {
+        const bool confirmed = result.typeId() == QMetaType::QVariantMap ||
+                               (VariantUtil::isTruthy(result) && VariantUtil::toString(result) != "0" &&
+                                VariantUtil::toString(result) != QLatin1String("false"));
+        if (!confirmed) {
+            setStatus(tr("The server did not store this."));
+            return;
+        }
+        setStatus(done.isEmpty() ? tr("Saved.") : done);
+        if (then)
+            then();
     };
 }
 

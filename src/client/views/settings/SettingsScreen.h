@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace brivo {
 
@@ -26,6 +27,10 @@ protected:
     void setStatus(const QString& status);
     /// The fault callback for this screen's calls (made with the screen as their context).
     BaseRed5Service::FaultCallback refused();
+    /// The result callback of a save: "Saved." (or done's text) only when the server's answer
+    /// confirms it (true, a count above 0, a record), then then(); anything else says it was
+    /// not stored.
+    BaseRed5Service::ResultCallback saved(std::function<void()> then = {}, const QString& done = {});
 
 private:
     QString m_status;

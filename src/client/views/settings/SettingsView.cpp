@@ -1,5 +1,7 @@
 #include "views/settings/SettingsView.h"
 
+#include "chat/client/Permissions.h"
+
 #include "chat/client/ChatGroup.h"
 #include "chat/client/ClientSettings.h"
 #include "chat/client/WhoCan.h"
@@ -67,19 +69,37 @@ void SettingsView::load() {
     setStatus(QString());
 }
 
+bool SettingsView::mayChange() {
+    return ChatClient::localGroupAllows(Permissions::CHANGE_SETTINGS);
+}
+
 void SettingsView::save() {
     const auto local = ChatClient::getLocalChatClient();
     ClientSettings* s = local ? local->settings() : nullptr;
     if (!s)
         return;
-    s->setAllowOthersInviteToWebcam(m_inviteToWebcam);
-    s->setAllowOthersInviteToRoom(m_inviteToRoom);
-    s->setWhoCanSendPrivateMessage(m_whoCanMessage);
-    s->setWhoCanViewWebcam(m_whoCanWebcam);
+    if (!mayChange())
+        return setStatus(tr("Your group may not change its settings."));
+    // What is sent is a copy: the session's settings change only once the server stored them.
+    ClientSettings next(s->toJson());
+    next.setAllowOthersInviteToWebcam(m_inviteToWebcam);
+    next.setAllowOthersInviteToRoom(m_inviteToRoom);
+    next.setWhoCanSendPrivateMessage(m_whoCanMessage);
+    next.setWhoCanViewWebcam(m_whoCanWebcam);
     setStatus(tr("Saving…"));
-    ProfileRed5Service(
-        this, [this](const QVariant&) { setStatus(tr("Saved.")); }, refused())
-        .saveSettings(*s);
+    const bool webcam = m_inviteToWebcam, room = m_inviteToRoom;
+    const int message = m_whoCanMessage, viewWebcam = m_whoCanWebcam;
+    ProfileRed5Service(this, saved([webcam, room, message, viewWebcam] {
+                           const auto local = ChatClient::getLocalChatClient();
+                           if (ClientSettings* now = local ? local->settings() : nullptr) {
+                               now->setAllowOthersInviteToWebcam(webcam);
+                               now->setAllowOthersInviteToRoom(room);
+                               now->setWhoCanSendPrivateMessage(message);
+                               now->setWhoCanViewWebcam(viewWebcam);
+                           }
+                       }),
+                       refused())
+        .saveSettings(next);
 }
 
 } // namespace brivo

@@ -18,6 +18,8 @@ class SettingsView : public brivo::SettingsScreen { // qualified for the QML typ
     Q_PROPERTY(int whoCanViewWebcam READ whoCanViewWebcam WRITE setWhoCanViewWebcam NOTIFY changed)
     /// [{value, text}]: everyone, buddies only, nobody, then one entry per group.
     Q_PROPERTY(QVariantList whoCanChoices READ whoCanChoices NOTIFY whoCanChoicesChanged)
+    /// The local user's group has the right to change its settings (the controls are enabled).
+    Q_PROPERTY(bool mayChange READ mayChange NOTIFY changed)
 public:
     explicit SettingsView(QObject* parent = nullptr);
 
@@ -31,6 +33,7 @@ public:
     int whoCanViewWebcam() const { return m_whoCanWebcam; }
     void setWhoCanViewWebcam(int who);
     QVariantList whoCanChoices() const;
+    static bool mayChange();
 
     /// Takes the local user's current settings into the controls.
     Q_INVOKABLE void load();

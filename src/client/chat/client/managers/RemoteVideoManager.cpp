@@ -1,4 +1,9 @@
 #include "chat/client/managers/RemoteVideoManager.h"
+#include "chat/client/Options.h"
+#include "chat/client/models/ChatClient.h"
+#include "chat/client/service/red5/DataRed5Service.h"
+#include "mediastream/managers/StreamControl.h"
+#include "mediastream/streams/RemoteMediaNetStream.h"
 #include "views/support/VideoView.h"
 
 namespace brivo {
@@ -32,15 +37,40 @@ QStringList RemoteVideoManager::titles() const {
 }
 
 void RemoteVideoManager::closeAll() {
+    // The session is over: nobody is told that he is watched no more.
+    m_closingAll = true;
     for (const QString& title : m_views.keys())
         emit removeVideoRequested(title);
     // Without a shell to answer (or one that did not), they go all the same.
     for (const QString& title : m_views.keys())
         removeVideo(title);
+    m_closingAll = false;
+}
+
+bool RemoteVideoManager::watchWebcam(const QSharedPointer<ChatClient>& remote) {
+    if (!remote)
+        return false;
+    DataRed5Service().notifyCameraWatchOn(remote->id());
+    StreamControl* streams = StreamControl::instance();
+    if (!streams || !streams->isPublicRemoteStreamCreated(remote))
+        return false; // the notice went out; without a stream there is nothing to show
+    auto* stream = dynamic_cast<RemoteMediaNetStream*>(streams->getPublicRemoteMediaStream(remote));
+    if (!stream)
+        return false;
+    auto* view = new VideoView; // addNewVideo takes it, or deletes it when the title is shown
+    view->setChatClient(remote);
+    view->setNetStream(stream);
+    view->setTitle(remote->nicknameCensored());
+    addNewVideo(view);
+    return true;
 }
 
 void RemoteVideoManager::removeVideo(const QString& title) {
     QPointer<VideoView> view = m_views.take(title);
+    // The user whose webcam it showed learns that he is watched no more (his eye mark goes).
+    if (!m_closingAll && view && view->chatClient() &&
+        view->chatClient()->id() != Options::getInstance()->userId())
+        DataRed5Service().notifyCameraWatchOff(view->chatClient()->id());
     if (view && view->parent() == this)
         view->deleteLater();
 }

@@ -5,11 +5,13 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 namespace brivo {
 
+class ChatClient;
 class VideoView;
 
 /// The video views on screen, one per title. A view is registered with addNewVideo, which has the
@@ -22,7 +24,12 @@ public:
     /// already registered is refused (and deleted when nobody else owns it).
     Q_INVOKABLE bool addNewVideo(brivo::VideoView* view);
     Q_INVOKABLE brivo::VideoView* getVideo(const QString& title) const;
-    /// Forgets the view under the title, if any; raises nothing.
+    /// Watching a remote user's webcam: he is told ("notification.user.startwatchvideo"), and
+    /// when this client plays his public stream a view of it opens under his nickname. False
+    /// when there is no stream to show.
+    bool watchWebcam(const QSharedPointer<ChatClient>& remote);
+    /// Forgets the view under the title, if any; raises nothing. A view of another user's webcam
+    /// tells him that he is watched no more.
     Q_INVOKABLE void removeVideo(const QString& title);
     /// Raises removeVideo (the close controls, the webcam switch going off).
     Q_INVOKABLE void requestRemoveVideo(const QString& title) { emit removeVideoRequested(title); }
@@ -40,6 +47,7 @@ private:
     friend class Singleton<RemoteVideoManager>;
     RemoteVideoManager() = default;
     QHash<QString, QPointer<VideoView>> m_views;
+    bool m_closingAll = false;
 };
 
 } // namespace brivo
