@@ -107,8 +107,7 @@ TEST_F(SiteRulesTest, BadWordsAreReplacedInEverythingRelayed) {
     EXPECT_EQ(bob->eventsOf(Ev::NOTIFICATION_USER_STATUS_CHANGED).last().toMap().value("body"), "**** mood");
 
     // A nickname made of a listed word is shown starred to the others.
-    const TestChatClient* drat = guestIn("drat", lobby());
-    // Bob's list holds his own entry too: wait for the newcomer's.
+    TestChatClient* drat = guestIn("drat", lobby());
     ASSERT_TRUE(bob->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM, [&](const QVariantMap& e) {
         return e.value("sender").toInt() == drat->id();
     }));
@@ -150,30 +149,21 @@ TEST_F(SiteRulesTest, UserMessageLimitRefusesPastItAndOffDoesNot) {
 
 TEST_F(SiteRulesTest, CountryFromAddressOnlyWhileTheOptionIsOn) {
     TestChatClient* admin = memberIn("admin", lobby());
-    TestChatClient* alice = member("alice");
-    alice->enter(lobby());
-    ASSERT_TRUE(admin->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM));
-    EXPECT_EQ(admin->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM)
-                  .last()
-                  .toMap()
-                  .value("body")
-                  .toMap()
-                  .value("country_name"),
-              "");
-
+    auto countryShown = [&](TestChatClient* entering) {
+        entering->enter(lobby());
+        const auto fromHim = [&](const QVariantMap& e) {
+            return e.value("sender").toInt() == entering->id();
+        };
+        EXPECT_TRUE(admin->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM, fromHim));
+        for (const QVariant& e : admin->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM))
+            if (fromHim(e.toMap()))
+                return e.toMap().value("body").toMap().value("country_name").toString();
+        return QStringLiteral("(none)");
+    };
+    EXPECT_EQ(countryShown(member("alice")), "");
     setOptions(admin, Value::object({{"country_from_ip", Value::string("1")}}));
-    admin->clearEvents();
-    TestChatClient* bob = member("bob");
-    bob->enter(lobby());
-    ASSERT_TRUE(admin->waitEvent(Ev::NOTIFICATION_USER_ENTER_ROOM));
     // Loopback can be placed in no country.
-    EXPECT_EQ(admin->eventsOf(Ev::NOTIFICATION_USER_ENTER_ROOM)
-                  .last()
-                  .toMap()
-                  .value("body")
-                  .toMap()
-                  .value("country_name"),
-              "unknown");
+    EXPECT_EQ(countryShown(member("bob")), "unknown");
 }
 
 TEST_F(SiteRulesTest, GroupRightsToUseTheChatAndChangeSettings) {
