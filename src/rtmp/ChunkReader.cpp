@@ -190,11 +190,10 @@ ChunkReader::Result ChunkReader::next(Message& out) {
         st.length = length;
         st.typeId = typeId;
         st.streamId = streamId;
-        if (newMessage) {
+        // The payload grows as its chunks arrive: a peer that only starts messages gets no
+        // memory for the rest of them.
+        if (newMessage)
             st.payload = QByteArray();
-            if (length > m_chunkSize)
-                st.payload.reserve(qMin<quint32>(length, 1u << 20));
-        }
         st.payload.append(reinterpret_cast<const char*>(p + n), take);
         m_pos += n + take;
 

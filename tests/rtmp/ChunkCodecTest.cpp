@@ -274,3 +274,25 @@ TEST(ChunkCodec, BoundsChunkStreamsAndPendingBytes) {
         EXPECT_TRUE(r.error().contains(QStringLiteral("unfinished")));
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(BRIVO_TSAN)
+#include <malloc.h>
+
+// Many messages of the largest size begun and not finished: the reader holds what arrived of
+// them, not what they announce. (The sanitizers' allocators do not report through mallinfo2.)
+TEST(ChunkCodec, UnfinishedMessagesHoldWhatArrivedOnly) {
+    ChunkReader r;
+    QByteArray bytes;
+    for (int csid = 3; csid < 63; ++csid)
+        bytes += QByteArray(1, char(csid)) + fromHex("000000 3FFFFF 09 01000000") + pattern(128, csid);
+    const auto allocated = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = allocated();
+    r.feed(bytes);
+    Message m;
+    EXPECT_EQ(r.next(m), ChunkReader::Result::NeedMore);
+    EXPECT_LT(allocated() - before, size_t(4) << 20) << "60 unfinished messages of 128 bytes each";
+}
+#endif
