@@ -63,6 +63,8 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     config.maxConnections = o.limits.maxConnections;
     config.maxConnectionsPerAddress = o.limits.connectionsPerAddress;
     config.session.maxQueuedBytes = o.limits.outgoingQueueBytes;
+    if (o.limits.outgoingTotalBytes > 0)
+        config.session.budget = std::make_shared<rtmp::OutgoingBudget>(o.limits.outgoingTotalBytes);
     config.ioThreads = qMin(o.limits.ioThreads, 64);
     m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
     m_app->attach(m_rtmp.get());

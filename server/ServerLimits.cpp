@@ -21,6 +21,7 @@ const Named kFields[] = {
     {"loginAddressMaxDelaySeconds", &ServerLimits::loginAddressMaxDelaySeconds},
     {"loginAccountMaxDelayMs", &ServerLimits::loginAccountMaxDelayMs},
     {"outgoingQueueBytes", &ServerLimits::outgoingQueueBytes},
+    {"outgoingTotalBytes", &ServerLimits::outgoingTotalBytes},
     {"messagesPerMinute", &ServerLimits::messagesPerMinute},
     {"personalEventsPerMinute", &ServerLimits::personalEventsPerMinute},
     {"typingPerMinute", &ServerLimits::typingPerMinute},

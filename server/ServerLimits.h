@@ -16,19 +16,20 @@ struct ServerLimits {
     int loginAddressMaxDelaySeconds = 60; ///< longest wait imposed on an address after failures
     int loginAccountMaxDelayMs = 5000;    ///< longest delay of an account's checks (never a lock-out)
     qint64 outgoingQueueBytes = 16 << 20; ///< bytes queued towards one client before it is dropped
-    int messagesPerMinute = 60;           ///< room, private and global messages of one user
-    int personalEventsPerMinute = 120;    ///< invitations, call and watch notices of one user
-    int typingPerMinute = 120;            ///< typing notices of one user
-    int statusChangesPerMinute = 10;      ///< status texts of one user
-    int profileSavesPerMinute = 10;       ///< profile saves of one user
-    int settingsSavesPerMinute = 20;      ///< settings saves of one user
-    int farIdsPerConnection = 32;         ///< stream ids one connection may hold
-    qint64 videoAvatarMaxBytes = 8 << 20; ///< size of one recorded video avatar
-    qint64 uploadQuotaBytes = 32 << 20;   ///< what one account may keep of uploaded files
-    int webMaxConnections = 1000;         ///< open HTTP connections in total
-    int webConnectionsPerAddress = 50;    ///< open HTTP connections of one address
-    int webHeaderTimeoutSeconds = 15;     ///< time to send a request's headers
-    int webIdleTimeoutSeconds = 30;       ///< a kept-alive HTTP connection without a request
+    qint64 outgoingTotalBytes = qint64(512) << 20; ///< towards all clients; beyond, slow readers go
+    int messagesPerMinute = 60;                    ///< room, private and global messages of one user
+    int personalEventsPerMinute = 120;             ///< invitations, call and watch notices of one user
+    int typingPerMinute = 120;                     ///< typing notices of one user
+    int statusChangesPerMinute = 10;               ///< status texts of one user
+    int profileSavesPerMinute = 10;                ///< profile saves of one user
+    int settingsSavesPerMinute = 20;               ///< settings saves of one user
+    int farIdsPerConnection = 32;                  ///< stream ids one connection may hold
+    qint64 videoAvatarMaxBytes = 8 << 20;          ///< size of one recorded video avatar
+    qint64 uploadQuotaBytes = 32 << 20;            ///< what one account may keep of uploaded files
+    int webMaxConnections = 1000;                  ///< open HTTP connections in total
+    int webConnectionsPerAddress = 50;             ///< open HTTP connections of one address
+    int webHeaderTimeoutSeconds = 15;              ///< time to send a request's headers
+    int webIdleTimeoutSeconds = 30;                ///< a kept-alive HTTP connection without a request
     /// Threads that own the RTMP sockets (the chat logic keeps its own); 0: the chat thread does it.
     int ioThreads = defaultIoThreads();
 

@@ -75,6 +75,8 @@ Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QOb
     // Calls are small request/answer exchanges: Nagle's delay would dominate their round trip.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    if (m_config.budget)
+        QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { accountQueued(); });
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         QPointer<Session> self(this);
         drain();
@@ -99,6 +101,32 @@ Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QOb
 Session::~Session() {
     if (m_socket)
         m_socket->disconnect(this);
+    if (m_config.budget)
+        m_config.budget->queued -= std::exchange(m_accounted, 0);
+}
+
+bool Session::accountQueued() {
+    OutgoingBudget* budget = m_config.budget.get();
+    if (!budget)
+        return false;
+    const qint64 now = m_closed || !m_socket ? 0 : m_out.size() + m_socket->bytesToWrite();
+    const qint64 total = (budget->queued += now - m_accounted);
+    m_accounted = now;
+    // While the budget is exceeded, a queue this long is a slow reader's: a peer that keeps up
+    // holds little beyond what the kernel takes.
+    qint64 slow = budget->limit / 16;
+    if (m_config.maxQueuedBytes > 0)
+        slow = qMin(slow, m_config.maxQueuedBytes / 4);
+    return total > budget->limit && now >= qMax<qint64>(256 * 1024, slow);
+}
+
+void Session::dropOverflowing(const QString& reason) {
+    // Not inside whatever fan-out is sending to this peer now: on the next turn.
+    m_overflowed = true;
+    m_out = QByteArray();
+    accountQueued();
+    QMetaObject::invokeMethod(
+        this, [this, reason] { abort(reason); }, Qt::QueuedConnection);
 }
 
 void Session::start() {
@@ -300,17 +328,17 @@ void Session::send(const Message& m) {
         return;
     m_writer.write(m, m_out);
     if (m_config.maxQueuedBytes > 0 && m_out.size() + m_socket->bytesToWrite() > m_config.maxQueuedBytes) {
-        // A peer that does not read would make us buffer without end. It is dropped on the next
-        // turn, not inside whatever fan-out is sending to it now.
-        m_overflowed = true;
-        m_out = QByteArray();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                abort(QStringLiteral("more than %1 bytes queued towards the peer")
-                          .arg(m_config.maxQueuedBytes));
-            },
-            Qt::QueuedConnection);
+        // A peer that does not read would make us buffer without end.
+        dropOverflowing(
+            QStringLiteral("more than %1 bytes queued towards the peer").arg(m_config.maxQueuedBytes));
+        return;
+    }
+    if (accountQueued()) {
+        // All the peers together hold too much: the slow readers go, the others are served.
+        dropOverflowing(
+            QStringLiteral("%1 bytes queued towards this peer while the server holds more than %2")
+                .arg(m_accounted)
+                .arg(m_config.budget->limit));
         return;
     }
     // Everything sent during one event-loop turn leaves in one write: far fewer system calls
@@ -329,6 +357,7 @@ void Session::flush() {
         return;
     writeOut(m_out);
     m_out = QByteArray();
+    accountQueued();
 }
 
 void Session::writeOut(const QByteArray& bytes) {
@@ -419,6 +448,7 @@ void Session::finish(const QString& reason) {
     m_closed = true;
     m_handshakeTimer.stop();
     m_held.clear();
+    accountQueued(); // a lingering socket's last bytes are bounded by the linger instead
     qCDebug(lcRtmpSession) << "session closed:" << reason;
     emit closed(reason);
 }

@@ -10,7 +10,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 namespace brivo::rtmp {
+
+/// Bytes queued towards all the peers of a server, on whatever thread their sessions run.
+struct OutgoingBudget {
+    explicit OutgoingBudget(qint64 limit)
+        : limit(limit) {}
+    const qint64 limit; ///< beyond it the sessions with the longest queues are dropped
+    std::atomic<qint64> queued{0};
+};
 
 struct SessionConfig {
     int handshakeTimeoutMs = 10000;
@@ -23,6 +34,8 @@ struct SessionConfig {
     /// Bytes queued towards the peer (ours and the socket's) beyond which the session is dropped; 0: no
     /// limit.
     qint64 maxQueuedBytes = 0;
+    /// Shared by the sessions of one server; null: no bound beyond maxQueuedBytes.
+    std::shared_ptr<OutgoingBudget> budget;
 };
 
 /// One RTMP transport over a connected socket, for either role: handshake with time-out, chunk
@@ -95,6 +108,9 @@ private:
     void writeRaw(const QByteArray& bytes);
     /// To the kernel directly while Qt holds nothing for the socket, else through Qt.
     void writeOut(const QByteArray& bytes);
+    /// Tells the budget what this session holds now; true when it must go to keep it.
+    bool accountQueued();
+    void dropOverflowing(const QString& reason);
 
     Role m_role;
     SessionConfig m_config;
@@ -120,6 +136,7 @@ private:
     quint32 m_peerAcked = 0;
     QByteArray m_out; ///< chunks of this event-loop turn, written in one go
     bool m_flushQueued = false;
+    qint64 m_accounted = 0; ///< this session's share of the budget
 };
 
 } // namespace brivo::rtmp

@@ -360,6 +360,40 @@ TEST_F(LoadTest, AClientThatStopsReadingIsDroppedAtTheQueueLimit) {
 
 namespace {
 
+// Each stalled client stays under its own limit; together they pass the server's, and they go
+// while the client that reads is served everything.
+TEST_F(LoadTest, ClientsThatStopReadingAreDroppedAtTheServersTotalAndTheOthersServed) {
+    ServerLimits limits;
+    limits.outgoingQueueBytes = 64 << 20;
+    limits.outgoingTotalBytes = 4 << 20;
+    limits.messagesPerMinute = 0;
+    restartWith(limits);
+    TestChatClient* sender = guestIn("Sender", lobby());
+    TestChatClient* reader = guestIn("Reader", lobby());
+    std::vector<int> stalled;
+    for (int i = 0; i < 3; ++i) {
+        TestChatClient* c = guestIn(QStringLiteral("Stalled%1").arg(i), lobby());
+        c->connection()->findChild<QTcpSocket*>()->setReadBufferSize(1);
+        stalled.push_back(c->id());
+    }
+    const auto anyStalledLeft = [&] {
+        return std::any_of(stalled.begin(), stalled.end(),
+                           [&](int id) { return server().core().sessions().byUser(id) != nullptr; });
+    };
+    const QString text(16 * 1024, QLatin1Char('x'));
+    int sent = 0;
+    for (; sent < 1500 && anyStalledLeft(); ++sent) {
+        sender->send(R::SEND_MESSAGE, {sender->tokenValue(), Value::number(lobby()), Value::string(text)});
+        if (sent % 50 == 49)
+            sender->sync();
+    }
+    EXPECT_TRUE(waitFor([&] { return !anyStalledLeft(); }));
+    EXPECT_LT(sent, 1500);
+    sender->sync();
+    EXPECT_TRUE(waitFor([&] { return reader->eventsOf("message.room").size() >= sent; }, 20000));
+    EXPECT_TRUE(reader->isConnected());
+}
+
 TEST_F(LoadTest, MessagesBeyondTheRateAreRefusedWithAReason) {
     ServerLimits limits;
     limits.messagesPerMinute = 8; // bursts of 2, one more every 7.5 s
