@@ -133,7 +133,17 @@ struct Session {
         }
         a = std::make_unique<test::TestChatClient>(server.rtmpUrl());
         b = std::make_unique<test::TestChatClient>(server.rtmpUrl());
-        return a->open() && b->open() && a->loginGuest("ann") && b->loginGuest("ben");
+        if (!(a->open() && b->open() && a->loginGuest("ann") && b->loginGuest("ben")))
+            return false;
+        // A webcam plays only for those in its publisher's room: both enter the first open one.
+        for (const QVariant& r : server.store().rooms().all(QString())) {
+            const QVariantMap room = r.toMap();
+            if (room.value("password").toString().isEmpty() && room.value("max_users").toInt() > 5) {
+                const int id = room.value("id").toInt();
+                return a->enter(id).isValid() && b->enter(id).isValid();
+            }
+        }
+        return false;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "protocol/RemoteMethods.h"
 #include "rtmp/NetConnection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QUuid>
 
@@ -35,9 +36,11 @@ bool AppServer::start(const QString& program, const QString& dataDir, int guests
     bool up = false;
     for (int attempt = 0; attempt < 3 && !up; ++attempt) {
         m_port = freePort();
+        // All the benchmark's clients come from one address: lift the per-address limit.
         up = m_process.start(program, {QStringLiteral("--data"), dataDir, QStringLiteral("--demo"),
                                        QStringLiteral("--rtmp"), QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                       QStringLiteral("--no-http")}) &&
+                                       QStringLiteral("--no-http"), QStringLiteral("--limit"),
+                                       QStringLiteral("connectionsPerAddress=0")}) &&
              m_process.waitForOutput("brivo-server:", 30000) && m_process.isRunning();
         if (!up)
             m_process.stop();
@@ -66,12 +69,16 @@ bool AppServer::start(const QString& program, const QString& dataDir, int guests
                                           Value::string(QStringLiteral("false"))});
         nc->call(
             QString::fromLatin1(protocol::ChatClientService::LOGIN_GUEST), {login},
-            [this, i](const Value& r) {
-                ++m_answered;
+            [this, i, nc](const Value& r) {
                 m_tokens[i] = r.member("accessToken").toString();
-                if (m_tokens[i].isEmpty() && m_refusal.isEmpty())
-                    m_refusal =
-                        QStringLiteral("guest %1 refused: %2").arg(i).arg(r.member("message").toString());
+                if (m_tokens[i].isEmpty()) {
+                    ++m_answered;
+                    if (m_refusal.isEmpty())
+                        m_refusal =
+                            QStringLiteral("guest %1 refused: %2").arg(i).arg(r.member("message").toString());
+                    return;
+                }
+                enterStartupRoom(nc, i);
             });
         m_logins.push_back(std::move(c));
     }
@@ -85,6 +92,35 @@ bool AppServer::start(const QString& program, const QString& dataDir, int guests
     m_ping.start();
     m_streamName = QStringLiteral("brivo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     return true;
+}
+
+// A webcam plays only for those in its publisher's room: every guest takes the site's startup
+// room as a client does (initial data, registration, room switch); the login counts as answered
+// once it is in.
+void AppServer::enterStartupRoom(rtmp::NetConnection* nc, int i) {
+    const Value token = Value::string(m_tokens[i]);
+    auto fail = [this, i](const QString& step) {
+        ++m_answered;
+        if (m_refusal.isEmpty())
+            m_refusal = QStringLiteral("guest %1: %2 failed").arg(i).arg(step);
+    };
+    nc->call(QString::fromLatin1(protocol::ChatClientService::GET_INITIAL_DATA), {Value::array({token})},
+             [this, nc, token, fail](const Value& data) {
+                 const Value id = data.member("localClientId");
+                 const Value room = data.member("startupRoomId");
+                 if (room.isNull())
+                     return fail(QStringLiteral("initial data"));
+                 const Value now = Value::date(QDateTime::currentDateTimeUtc());
+                 nc->call(QString::fromLatin1(protocol::ChatClientService::REGISTER_CHAT_CLIENT),
+                          {Value::array({token, id, Value::boolean(false), now})});
+                 nc->call(QString::fromLatin1(protocol::ChatRoomsService::SWITCH_ROOM),
+                          {Value::array({token, id, Value::null(), room, now})},
+                          [this, fail](const Value& r) {
+                              if (r.isNull())
+                                  return fail(QStringLiteral("room switch"));
+                              ++m_answered;
+                          });
+             });
 }
 
 void AppServer::stop() {

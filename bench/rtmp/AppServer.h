@@ -44,6 +44,8 @@ public:
     std::string describe() { return redact(QString::fromStdString(m_process.describe())).toStdString(); }
 
 private:
+    void enterStartupRoom(rtmp::NetConnection* nc, int i);
+
     interop::PeerProcess m_process{QStringLiteral("brivo-server")};
     quint16 m_port = 0;
     std::vector<std::unique_ptr<rtmp::NetConnection>> m_logins;

@@ -9,16 +9,17 @@ namespace brivo::media {
 
 /// Playout buffer of one incoming stream's decoded sound, in the mixer's format.
 ///
-/// It starts playing once it holds the target delay (60 ms at first). Running dry is a late
-/// packet: the gap is filled with silence at once (nothing is waited for), the target grows and
-/// the buffer fills up to it again. After a steady spell without running dry the target shrinks
-/// and the excess is dropped. A gap in the timestamps (a packet lost upstream) is filled with
-/// silence; a packet older than what was already queued is dropped. The buffer never holds more
-/// than its largest delay plus a margin, so a stream nobody pulls cannot grow without bound.
+/// It starts playing once it holds the target delay, at first its floor (40 ms, two Speex packets:
+/// a stream that jitters more grows it at its first late packet, as it would from any start). Running dry is
+/// a late packet: the gap is filled with silence at once (nothing is waited for), the target grows and the
+/// buffer fills up to it again. After a steady spell without running dry the target shrinks and the excess is
+/// dropped. A gap in the timestamps (a packet lost upstream) is filled with silence; a packet older than what
+/// was already queued is dropped. The buffer never holds more than its largest delay plus a margin, so a
+/// stream nobody pulls cannot grow without bound.
 class JitterBuffer {
 public:
     struct Config {
-        int initialDelayMs = 60;
+        int initialDelayMs = 40;
         int minDelayMs = 40;
         int maxDelayMs = 400;
         int growStepMs = 20;

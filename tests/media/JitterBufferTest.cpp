@@ -35,9 +35,10 @@ Pulled pull(JitterBuffer& b, qint64 frames = kFramesPer20Ms) {
 TEST(JitterBuffer, PrefillsThenConcealsAndGrowsOnLatePackets) {
     JitterBuffer b;
     EXPECT_FALSE(b.playbackTimeMs());
+    EXPECT_EQ(b.targetDelayMs(), 40);
     b.push(1000, chunk(1));
+    EXPECT_EQ(pull(b).real, 0); // 20 ms queued: still filling
     b.push(1020, chunk(2));
-    EXPECT_EQ(pull(b).real, 0); // 40 ms queued: still filling
     b.push(1040, chunk(3));
     Pulled p = pull(b);
     EXPECT_EQ(p.real, kFramesPer20Ms);
@@ -51,11 +52,11 @@ TEST(JitterBuffer, PrefillsThenConcealsAndGrowsOnLatePackets) {
     EXPECT_EQ(p.real, 0);
     EXPECT_EQ(p.at(0), 0);
     EXPECT_EQ(b.underruns(), 1);
-    EXPECT_EQ(b.targetDelayMs(), 80);
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(b.targetDelayMs(), 60);
+    for (int i = 0; i < 2; ++i)
         b.push(quint32(1060 + 20 * i), chunk(int16_t(4 + i)));
-    EXPECT_EQ(pull(b).real, 0); // 60 of the 80 ms now wanted
-    b.push(1120, chunk(7));
+    EXPECT_EQ(pull(b).real, 0); // 40 of the 60 ms now wanted
+    b.push(1100, chunk(6));
     EXPECT_EQ(pull(b).at(0), 4);
 }
 
