@@ -50,6 +50,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -227,6 +228,19 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     EXPECT_TRUE(item("privateChatTitle")->property("text").toString().endsWith("with bob"));
     expectShown({"privateChatNav", "textAreaChat", "TIchatInput", "callButton", "privateMoreButton"});
     expectHidden({"callDisplay"});
+    // The private input, typed into: a key signals typing; Enter sends and, with its release,
+    // counts two flood steps, as the room's input does.
+    {
+        ChatInputGroup* group = pv->chatInputGroup();
+        QSignalSpy typing(group, &ChatInputGroup::typeStart);
+        item("TIchatInput")->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_H);
+        EXPECT_EQ(typing.count(), 1);
+        const int steps = group->floodCount();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        EXPECT_EQ(group->floodCount(), steps + 2);
+        EXPECT_TRUE(group->input()->text().isEmpty());
+    }
     tap("privateMoreButton");
     expectShown({"blockIcon", "removeBuddyIcon"});
     expectHidden({"addBuddyIcon", "unblockIcon"});
