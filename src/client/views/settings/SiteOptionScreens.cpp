@@ -37,14 +37,13 @@ const QList<OptionsForm::Field>& SettingsChatView::fieldList() {
 }
 
 const QList<OptionsForm::Field>& SocialView::fieldList() {
+    // No switch to turn logins through a network on: the server cannot verify such an identity
+    // and refuses every one, so a switch would claim what does not happen.
     static const QList<Field> list = {
-        {"facebook_login", "Facebook logins", "flag"},
         {"facebook_id", "Facebook application id", "text"},
         {"facebook_secret", "Facebook application secret", "secret"},
-        {"google_login", "Google logins", "flag"},
         {"google_id", "Google client id", "text"},
         {"google_secret", "Google client secret", "secret"},
-        {"twitter_login", "Twitter logins", "flag"},
         {"twitter_key", "Twitter consumer key", "text"},
         {"twitter_secret", "Twitter consumer secret", "secret"},
     };

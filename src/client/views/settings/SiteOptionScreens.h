@@ -16,9 +16,9 @@ public:
         : OptionsForm(fieldList(), parent) {}
 };
 
-/// Social logins ("SocialView"): per network whether logins through it are on and the
-/// credentials it gave the site. Secrets are never shown back; logins through the networks stay
-/// refused until the server can verify them.
+/// Social logins ("SocialView"): the credentials each network gave the site, kept for when the
+/// server can verify identities through them. Secrets are never shown back. Logins through the
+/// networks stay refused until then, so no switch for them is offered.
 class SocialView : public brivo::OptionsForm { // qualified for the QML type registrar
     Q_OBJECT
 public:
