@@ -167,7 +167,7 @@ TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
     for (int i = 0; i < names.size(); ++i)
         members << clientRecord(8 + i, names[i], 1, i == 1 ? 0 : 1);
     RoomsManager::getInstance()->currentRoom()->setChatClients(members);
-    ChatClient::getById(8)->setIsSpeak(true);
+    ChatClient::getById(8)->setSpeaking(true);
     auto* videos = RemoteVideoManager::getInstance();
     for (int i = 0; i < names.size(); ++i) {
         auto* view = new VideoView;
@@ -219,7 +219,7 @@ TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
     EXPECT_TRUE(byName["carol"]->findChild<QQuickItem*>("videoTileMuted")->isVisible());
     EXPECT_FALSE(byName["dave"]->findChild<QQuickItem*>("videoTileMuted")->isVisible());
     EXPECT_LT(byName["Own camera"]->width(), byName["dave"]->width());
-    ChatClient::getById(8)->setIsSpeak(false);
+    ChatClient::getById(8)->setSpeaking(false);
     EXPECT_EQ(byName["bob"]->property("border").value<QObject*>()->property("width").toInt(), 1);
 
     // A tap enlarges dave over the others; another brings him back.

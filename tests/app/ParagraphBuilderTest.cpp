@@ -78,7 +78,8 @@ TEST(ParagraphBuilder, NoticeWithOneNickname) {
     const QString rich = p.toRichText();
     EXPECT_TRUE(rich.startsWith("<span style=\"font-weight:bold;font-size:13px\">")) << rich.toStdString();
     EXPECT_TRUE(rich.contains("b&lt;o&gt;b")) << rich.toStdString();
-    EXPECT_TRUE(rich.contains("color:#000000;text-decoration:none"));
+    EXPECT_TRUE(rich.contains("\" style=\"text-decoration:none\"><span")) << rich.toStdString();
+    EXPECT_FALSE(rich.contains("color:")) << "the screen colours the nickname";
 }
 
 TEST(ParagraphBuilder, NicknameLinksAppendToTheInput) {

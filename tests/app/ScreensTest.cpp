@@ -408,23 +408,29 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             const char* control;
             const char* title;
         } others[] = {
-            {"ChangePasswordView", "TIconfirmNewPWD", "ChangePaswordView"},
+            {"ChangePasswordView", "TIconfirmNewPWD", "Change password"},
             {"UsersView", "TIuser", "Users"},
-            {"BannedViews", "btnUnban", "BannedViews"},
+            {"BannedViews", "btnUnban", "Bans"},
             {"GroupsViews", "CBswitchRoom", "Groups"},
             {"RoomsView", "TAwelcome", "Rooms"},
-            {"ChatView", "isVideoAvatarRecordEnabled", "Chat"},
-            {"SocialView", "twitter_secret", "SocialView"},
-            {"TemplateView", "templateEntries", "Template"},
-            {"LogsView", "listLogs", "LogsView"},
-            {"ProfileView", "countryInfoComboBox", "ProfileView"},
-            {"EmoticonsView", "TIemoticonText", "EmoticonsView"},
+            {"ChatView", "isVideoAvatarRecordEnabled", "Chat settings"},
+            {"SocialView", "twitter_secret", "Social logins"},
+            {"TemplateView", "templateEntries", "Appearance"},
+            {"LogsView", "listLogs", "Logs"},
+            {"ProfileView", "countryInfoComboBox", "Profile"},
+            {"EmoticonsView", "TIemoticonText", "Smileys"},
             {"AdvertsView", "BsaveCommon", "Adverts"},
         };
         for (const auto& o : others) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;
             expectShown({"settingsTitle", o.control});
             EXPECT_EQ(item("settingsTitle")->property("text"), o.title);
+            if (QLatin1String(o.screen) == QLatin1String("RoomsView")) {
+                // The room shown is the one whose fields are filled.
+                EXPECT_EQ(item("listRooms")->property("displayText").toString(), "Lobby");
+                EXPECT_EQ(item("TIname")->property("text").toString(), "Lobby");
+                EXPECT_EQ(item("TImaxUsers")->property("text").toString(), "50");
+            }
             // Long labels wrap: no screen reaches past the drawer of a phone.
             QQuickItem* control = item(o.control);
             EXPECT_LE(control->mapToScene(QPointF(control->width(), 0)).x(), item("roomsDrawer")->width())

@@ -64,7 +64,7 @@ Pane {
                     objectName: "roomMembers"
                     text: root.chatView ? root.chatView.roomMembers : ""
                     font.pixelSize: Theme.fontSmall
-                    color: Theme.textFaint
+                    color: Theme.textMuted
                     Accessible.name: text
                 }
                 // The room's moderation; only its one entry's right shows it.
@@ -195,6 +195,8 @@ Pane {
                     font.pixelSize: Theme.fontMessage
                     font.italic: line.kind === "notice"
                     color: line.kind === "history" ? Theme.history : line.kind === "notice" ? Theme.notice : Theme.text
+                    // Nicknames in notices stand out in the text colour; links of messages in the link colour.
+                    linkColor: line.kind === "notice" ? Theme.text : Theme.link
                     onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
                     Accessible.name: line.time + " " + text
                 }

@@ -14,6 +14,11 @@ ColumnLayout {
     readonly property alias picker: picker
     spacing: 0
 
+    function words(key) {
+        const spaced = key.replace(/([a-z0-9])([A-Z])/g, "$1 $2").toLowerCase()
+        return spaced.charAt(0).toUpperCase() + spaced.slice(1)
+    }
+
     Flow {
         Layout.fillWidth: true
         Layout.margins: Theme.spacing
@@ -56,25 +61,51 @@ ColumnLayout {
                         }
                     }
                 }
-                Label { Layout.fillWidth: true; text: entry.modelData.key; color: Theme.text; elide: Text.ElideRight }
+                // The key in words ("commonChatPanelColor": "Common chat panel color"), wrapped
+                // rather than cut; the key itself stays the swatch's name.
+                Label {
+                    objectName: "templateKey"
+                    Layout.fillWidth: true
+                    text: root.words(entry.modelData.key)
+                    color: Theme.text
+                    wrapMode: Text.Wrap
+                }
                 TextField {
                     Layout.preferredWidth: 110
+                    Accessible.name: qsTr("Value of %1").arg(root.words(entry.modelData.key))
                     text: entry.colour ? entry.modelData.hex : String(entry.modelData.value)
                     onEditingFinished: root.view.setEntry(entry.modelData.key, text)
                 }
             }
             Repeater {
                 model: entry.colour ? [16, 8, 0] : []
-                delegate: Slider {
+                delegate: RowLayout {
                     id: channel
                     required property int modelData
+                    readonly property string name: channel.modelData === 16 ? qsTr("Red") : channel.modelData === 8 ? qsTr("Green") : qsTr("Blue")
                     Layout.fillWidth: true
-                    from: 0
-                    to: 255
-                    stepSize: 1
-                    value: (entry.rgb >> channel.modelData) & 255
-                    onMoved: root.view.setEntry(entry.modelData.key,
-                                                (entry.rgb & ~(255 << channel.modelData)) | (Math.round(value) << channel.modelData))
+                    Label {
+                        objectName: "templateChannelLabel"
+                        text: channel.name
+                        color: Theme.text
+                        Layout.preferredWidth: 56
+                    }
+                    Slider {
+                        Layout.fillWidth: true
+                        from: 0
+                        to: 255
+                        stepSize: 1
+                        Accessible.name: qsTr("%1 of %2").arg(channel.name, root.words(entry.modelData.key))
+                        value: (entry.rgb >> channel.modelData) & 255
+                        onMoved: root.view.setEntry(entry.modelData.key,
+                                                    (entry.rgb & ~(255 << channel.modelData)) | (Math.round(value) << channel.modelData))
+                    }
+                    Label {
+                        text: (entry.rgb >> channel.modelData) & 255
+                        color: Theme.textMuted
+                        Layout.preferredWidth: 32
+                        horizontalAlignment: Text.AlignRight
+                    }
                 }
             }
         }

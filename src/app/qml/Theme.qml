@@ -18,35 +18,36 @@ QtObject {
     property color textFaint: "#718096"
     property color placeholder: "#a0aec0"
     property color border: "#cbd5e0"
-    property color accent: "#2b7bd6"
+    property color accent: "#2369b8"
     property color accentDark: "#2c5282"
     property color accentText: "#ffffff"
     property color button: "#e2e8f0"
     property color brand: "#1f4e79"
-    property color error: "#c53030"
+    property color error: "#742a2a"
     property color errorSurface: "#fff5f5"
     property color warning: "#975a16"
     property color warningSurface: "#fefcbf"
-    property color success: "#38a169"
+    property color success: "#1c4532"
     // The bar that tells of a private message.
     property color noticeSurface: "#ebf4ff"
     property color noticeText: "#1a365d"
     property color selectedRow: "#dbeafe"
     property color selectedRowText: "#1a202c"
-    property color tabSelected: "#2b7bd6"
+    property color tabSelected: "#2369b8"
     property color tabSelectedText: "#ffffff"
     property color tabIdle: "#ffffff"
     property color tabIdleText: "#4a5568"
     property color notice: "#4a5568"
     property color history: "#718096"
     property color scrim: "#80000000"
+    property color link: "#2b6cb0"
     property color micOff: "#a0aec0"
     // The ring of a webcam tile while its user speaks.
     property color speaking: "#48bb78"
 
     // Type sizes (pixels).
     property int fontSize: 15
-    property int fontSmall: 11
+    property int fontSmall: 12
     property int fontMessage: 14
     property int fontLabel: 16
     property int fontTitle: 18
@@ -136,10 +137,11 @@ QtObject {
             surfaceAlt: c["commonChatPanelColor"],
             text: text,
             textStrong: text,
-            textMuted: theme.mix(body, text, 0.8),
+            // Each blend is the lightest that still reads at AA on the panels it is drawn on.
+            textMuted: theme.mix(body, text, 0.85),
             textFaint: theme.mix(body, text, 0.62),
-            placeholder: theme.mix(body, text, 0.45),
-            notice: theme.mix(body, text, 0.8),
+            placeholder: theme.mix(body, text, 0.62),
+            notice: theme.mix(body, text, 0.85),
             history: theme.mix(body, text, 0.62),
             button: theme.mix(body, text, 0.1),
             border: c["tabPanelBorderColor"],
@@ -151,6 +153,10 @@ QtObject {
             tabIdleText: text,
             // The brand's dark blue does not read on a dark template.
             brand: text.hslLightness > 0.5 ? Qt.lighter(theme.accent, 1.5) : "#1f4e79",
+            link: text.hslLightness > 0.5 ? "#90cdf4" : "#2b6cb0",
+            error: text.hslLightness > 0.5 ? "#feb2b2" : "#742a2a",
+            errorSurface: text.hslLightness > 0.5 ? theme.mix(body, "#e53e3e", 0.2) : "#fff5f5",
+            success: text.hslLightness > 0.5 ? "#9ae6b4" : "#1c4532",
             backgroundFill: theme.fill(v["backgroundRotation"], 1, c["backgroundColor1"], c["backgroundColor2"], c["backgroundColor2"]),
             tabPanelFill: grad("tabPanel"),
             windowFill: grad("window"),

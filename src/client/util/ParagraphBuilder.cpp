@@ -111,9 +111,10 @@ QString NoticeParagraph::toRichText() const {
         if (run.text.isEmpty())
             continue;
         if (run.nickname) {
-            // Black and never underlined, whatever the pointer does.
-            out += QStringLiteral("<a href=\"%1:%2\" style=\"color:#000000;text-decoration:none\">"
-                                  "<span style=\"color:#000000;text-decoration:none\">%3</span></a>")
+            // Never underlined; its colour is the screen's link colour of notices, which reads
+            // on the template's panel (a fixed black did not on dark ones).
+            out += QStringLiteral("<a href=\"%1:%2\" style=\"text-decoration:none\">"
+                                  "<span style=\"text-decoration:none\">%3</span></a>")
                        .arg(QLatin1String(kLinkScheme))
                        .arg(i)
                        .arg(MessageMarkup::escape(run.text));

@@ -37,11 +37,12 @@ TEST(SettingsTabTest, TitlesAsTheScreensShowThem) {
     QStringList titles;
     for (const QVariant& s : tab.screens())
         titles << s.toMap().value("title").toString();
-    EXPECT_EQ(titles, (QStringList{"ProfileView", "Settings", "ChangePaswordView", "Users", "BannedViews",
-                                   "Groups", "Rooms", "Chat", "ChatOptions", "EmoticonsView", "Template",
-                                   "Adverts", "SocialView", "LogsView"}));
+    // Titles a user reads, not the screens' identifiers.
+    EXPECT_EQ(titles, (QStringList{"Profile", "Settings", "Change password", "Users", "Bans", "Groups",
+                                   "Rooms", "Chat settings", "Chat options", "Smileys", "Appearance",
+                                   "Adverts", "Social logins", "Logs"}));
     ASSERT_TRUE(tab.open("TemplateView"));
-    EXPECT_EQ(tab.currentTitle(), "Template");
+    EXPECT_EQ(tab.currentTitle(), "Appearance");
     // Losing the bit closes the open screen.
     tab.setTabs(1);
     EXPECT_TRUE(tab.current().isEmpty());

@@ -22,23 +22,25 @@ namespace brivo {
 
 const QList<SettingsTab::Screen>& SettingsTab::allScreens() {
     using T = TabsPermissions;
+    // The names are the screens' identifiers (their object names too); the titles are what a
+    // user reads.
     static const QList<Screen> list = {
-        {T::TAB_PROFILE, "ProfileView", "ProfileView"},
-        {T::TAB_SETTINGS, "SettingsView", "Settings"},
-        {T::TAB_CHANGEPASSWORD, "ChangePasswordView", "ChangePaswordView"},
-        {T::TAB_USERS, "UsersView", "Users"},
-        {T::TAB_BANNEDIP, "BannedViews", "BannedViews"},
-        {T::TAB_GROUPS, "GroupsViews", "Groups"},
-        {T::TAB_ROOMS, "RoomsView", "Rooms"},
-        {T::TAB_CHAT, "ChatView", "Chat"},
-        {T::TAB_CHATOPTIONS, "ChatOptionsView", "ChatOptions"},
-        {T::TAB_EMOTICONS, "EmoticonsView", "EmoticonsView"},
-        {T::TAB_TEMPLATE, "TemplateView", "Template"},
-        {T::TAB_ADVERTISEMENT, "AdvertsView", "Adverts"},
-        {T::TAB_TWITTERFACEBOOK, "SocialView", "SocialView"},
-        {T::TAB_LOGS, "LogsView", "LogsView"},
+        {T::TAB_PROFILE, "ProfileView", QT_TRANSLATE_NOOP("SettingsTab", "Profile")},
+        {T::TAB_SETTINGS, "SettingsView", QT_TRANSLATE_NOOP("SettingsTab", "Settings")},
+        {T::TAB_CHANGEPASSWORD, "ChangePasswordView", QT_TRANSLATE_NOOP("SettingsTab", "Change password")},
+        {T::TAB_USERS, "UsersView", QT_TRANSLATE_NOOP("SettingsTab", "Users")},
+        {T::TAB_BANNEDIP, "BannedViews", QT_TRANSLATE_NOOP("SettingsTab", "Bans")},
+        {T::TAB_GROUPS, "GroupsViews", QT_TRANSLATE_NOOP("SettingsTab", "Groups")},
+        {T::TAB_ROOMS, "RoomsView", QT_TRANSLATE_NOOP("SettingsTab", "Rooms")},
+        {T::TAB_CHAT, "ChatView", QT_TRANSLATE_NOOP("SettingsTab", "Chat settings")},
+        {T::TAB_CHATOPTIONS, "ChatOptionsView", QT_TRANSLATE_NOOP("SettingsTab", "Chat options")},
+        {T::TAB_EMOTICONS, "EmoticonsView", QT_TRANSLATE_NOOP("SettingsTab", "Smileys")},
+        {T::TAB_TEMPLATE, "TemplateView", QT_TRANSLATE_NOOP("SettingsTab", "Appearance")},
+        {T::TAB_ADVERTISEMENT, "AdvertsView", QT_TRANSLATE_NOOP("SettingsTab", "Adverts")},
+        {T::TAB_TWITTERFACEBOOK, "SocialView", QT_TRANSLATE_NOOP("SettingsTab", "Social logins")},
+        {T::TAB_LOGS, "LogsView", QT_TRANSLATE_NOOP("SettingsTab", "Logs")},
         // A title without content: listed for completeness, offered to nobody.
-        {0, "WindowsView", "Windows"},
+        {0, "WindowsView", QT_TRANSLATE_NOOP("SettingsTab", "Windows")},
     };
     return list;
 }
@@ -74,15 +76,15 @@ QVariantList SettingsTab::screens() const {
     QVariantList list;
     for (const Screen& s : allScreens())
         if (s.bit != 0 && (m_tabs & s.bit))
-            list.append(QVariantMap{{"name", QLatin1String(s.name)}, {"title", QLatin1String(s.title)}});
+            list.append(QVariantMap{{"name", QLatin1String(s.name)}, {"title", tr(s.title)}});
     return list;
 }
 
 QString SettingsTab::currentTitle() const {
     for (const Screen& s : allScreens())
         if (m_current == QLatin1String(s.name))
-            return QLatin1String(s.title);
-    return QStringLiteral("Settings");
+            return tr(s.title);
+    return tr("Settings");
 }
 
 void SettingsTab::setTabs(qint32 tabs) {
@@ -124,6 +126,8 @@ bool SettingsTab::open(const QString& name) {
         m_logsView->load();
     else if (name == QLatin1String("TemplateView"))
         m_templateView->load();
+    else if (name == QLatin1String("RoomsView"))
+        m_roomsView->show();
     if (name != m_current) {
         m_current = name;
         emit currentChanged();

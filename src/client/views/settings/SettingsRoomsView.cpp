@@ -29,6 +29,10 @@ QVariantList SettingsRoomsView::rooms() const {
     return list;
 }
 
+void SettingsRoomsView::show() {
+    setSelectedIndex(m_selected >= 0 && m_selected < allRooms().size() ? m_selected : 0);
+}
+
 qint32 SettingsRoomsView::selectedId() const {
     const auto r = allRooms().value(m_selected);
     return r ? r->id() : 0;

@@ -36,6 +36,8 @@ public:
     void setSelectedIndex(int index);
 
     /// "normal" to "newRoom"; the edit form keeps its fields.
+    /// Opened: the room chosen before, else the first, with its fields filled.
+    void show();
     Q_INVOKABLE void newRoomButton();
     /// "newRoom": creates the room, back to "normal".
     Q_INVOKABLE void createRoom();

@@ -40,8 +40,7 @@ void VideoView::setChatClient(const QSharedPointer<ChatClient>& client) {
         m_client->disconnect(this);
     m_client = client;
     if (client) {
-        connect(client.data(), &ChatClient::chatClientSpeakChanged, this, &VideoView::speakingChanged);
-        connect(client.data(), &ChatClient::chatClientAudioChanged, this, &VideoView::speakingChanged);
+        connect(client.data(), &ChatClient::speakingChanged, this, &VideoView::speakingChanged);
         connect(client.data(), &ChatClient::chatClientAudioChanged, this, &VideoView::mutedChanged);
         connect(client.data(), &ChatClient::chatClientIsPausedChanged, this, &VideoView::mutedChanged);
     }
@@ -51,7 +50,7 @@ void VideoView::setChatClient(const QSharedPointer<ChatClient>& client) {
 }
 
 bool VideoView::speaking() const {
-    return m_client && m_client->micSpeak();
+    return m_client && m_client->speaking();
 }
 
 bool VideoView::muted() const {

@@ -53,7 +53,7 @@ public:
     ChatClient* clientObject() const { return m_client.data(); }
     /// The local camera's preview, not a stream.
     bool isOwnCamera() const { return m_localSource != nullptr; }
-    /// The shown user speaks now (the ring of a tile).
+    /// The shown user's voice is heard now (the ring of a tile).
     bool speaking() const;
     /// The shown user's sound is not heard: his microphone is off or paused here.
     bool muted() const;
