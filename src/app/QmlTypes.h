@@ -37,6 +37,7 @@
 #include "views/settings/TemplateView.h"
 #include "views/settings/UsersView.h"
 #include "views/support/AdvertRotation.h"
+#include "views/support/AudioLevels.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConnectionBanner.h"
@@ -116,6 +117,13 @@ struct AdvertRotationForeign {
     QML_FOREIGN(brivo::AdvertRotation)
     QML_NAMED_ELEMENT(AdvertRotation)
     QML_UNCREATABLE("created by the room screen")
+};
+
+struct AudioLevelsForeign {
+    Q_GADGET
+    QML_FOREIGN(brivo::AudioLevels)
+    QML_NAMED_ELEMENT(AudioLevels)
+    QML_UNCREATABLE("made by the media controls")
 };
 
 struct SuperImageForeign {

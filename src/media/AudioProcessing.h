@@ -7,13 +7,14 @@ namespace brivo::media {
 /// Where the rates and frame sizes of the sound path meet, so that no stage guesses another's:
 /// - capture runs at the codec's rate (Microphone::sampleRate(): 16 kHz for Speex, the Nellymoser
 ///   rate otherwise), mono;
-/// - the processing stage works on 20 ms frames at that rate (a Speex frame: nothing waits twice),
-///   the echo canceller's far end included (EchoReference resamples the mixer's output to it);
+/// - the processing stage works on 10 ms frames at that rate, the echo canceller's far end
+///   included (EchoReference resamples the mixer's output to it); the library's spectral stages
+///   delay by one frame, so the frame is as short as cancels well;
 /// - the mixer plays kOutputSampleRate stereo;
-/// - the encoder takes any number of samples and frames them itself (Speex: 20 ms, one
-///   processing frame; Nellymoser: 256 samples).
+/// - the encoder takes any number of samples and frames them itself (Speex: 20 ms, two
+///   processing frames; Nellymoser: 256 samples).
 namespace audioframes {
-constexpr int kProcessingFrameMs = 20;
+constexpr int kProcessingFrameMs = 10;
 constexpr int samplesPerFrame(int sampleRate) {
     return sampleRate * kProcessingFrameMs / 1000;
 }

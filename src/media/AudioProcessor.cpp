@@ -71,8 +71,6 @@ void AudioProcessor::rebuild() {
         speex_echo_state_destroy(m_echo);
     m_pre = nullptr;
     m_echo = nullptr;
-    m_voice = false;
-    m_floorKnown = false;
     m_activity.reset();
     if (m_settings.echoCancellation) {
         m_echo = speex_echo_state_init(m_frame, m_rate * audioframes::kEchoTailMs / 1000);
@@ -111,27 +109,11 @@ void AudioProcessor::processFrame(int16_t* mic, const int16_t* far) {
         highPass(mic);
     if (m_pre)
         speex_preprocess_run(m_pre, mic);
-    m_voice = m_settings.voiceActivity && detectVoice(mic);
-    m_activity.update(m_voice, audioframes::kProcessingFrameMs);
-}
-
-bool AudioProcessor::detectVoice(const int16_t* frame) {
-    // Voice is what stands out of the sound's own floor, after the noise and the echo are gone.
-    // The floor follows the quietest frames at once and creeps up slowly, so steady noise that
-    // the suppressor leaves becomes floor and speech never does. (The library's own speech
-    // probability lingers for a second after the talker stops: too long for a speaking ring.)
-    double sum = 0;
-    for (int i = 0; i < m_frame; ++i)
-        sum += double(frame[i]) * frame[i];
-    const double db = 10 * std::log10(sum / m_frame / (32768.0 * 32768.0) + 1e-12);
-    if (!m_floorKnown || db < m_floorDb) {
-        m_floorDb = db;
-        m_floorKnown = true;
-    } else {
-        m_floorDb += kFloorRiseDbPerSecond * audioframes::kProcessingFrameMs / 1000.0;
-    }
-    const double above = db - std::max(m_floorDb, kSilenceDbfs);
-    return above >= (m_voice ? kVoiceContinueDb : kVoiceStartDb);
+    // Voice is judged after the noise and the echo are gone, so neither rings the user. (The
+    // library's own speech probability lingers for a second after the talker stops: too long
+    // for a speaking ring.)
+    if (m_settings.voiceActivity)
+        m_activity.update(VoiceActivity::levelDbfs(mic, m_frame), audioframes::kProcessingFrameMs);
 }
 
 void AudioProcessor::process(QVector<int16_t>& samples, qint64& captureMs) {

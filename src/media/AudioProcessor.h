@@ -24,13 +24,7 @@ public:
     static constexpr double kTargetLevelDbfs = -20.0;
     /// Deepest cut of noise suppression, dB.
     static constexpr int kNoiseSuppressDb = -30;
-    static constexpr double kLoudnessOverRmsDb = 16.0;
-    /// How far above the sound's floor a frame starts voice, and keeps it going (dB); how fast
-    /// the floor rises when the sound gets louder; the floor never counts as lower than kSilenceDbfs.
-    static constexpr double kVoiceStartDb = 12.0;
-    static constexpr double kVoiceContinueDb = 9.0;
-    static constexpr double kFloorRiseDbPerSecond = 3.0;
-    static constexpr double kSilenceDbfs = -70.0;
+    static constexpr double kLoudnessOverRmsDb = 13.0;
 
     AudioProcessor(int sampleRate, const AudioProcessingSettings& settings);
     ~AudioProcessor();
@@ -55,14 +49,12 @@ public:
     /// played while it was captured; null: silence). Tests and benchmarks feed it directly.
     void processFrame(int16_t* mic, const int16_t* far);
 
-    /// After the last frame: the library's voice decision and the held speaking sign.
-    bool voiceDetected() const { return m_voice; }
+    /// After the last frame: the held speaking sign.
     bool speaking() const { return m_activity.speaking(); }
 
 private:
     void rebuild();
     void highPass(int16_t* mic);
-    bool detectVoice(const int16_t* frame);
 
     /// Second-order Butterworth high-pass: rumble, wind and the hum's fundamental carry no speech.
     struct Biquad {
@@ -80,9 +72,6 @@ private:
     QVector<int16_t> m_pending; // samples short of a frame
     qint64 m_pendingMs = 0;     // capture time of m_pending's first sample
     QVector<int16_t> m_far, m_out;
-    double m_floorDb = 0;
-    bool m_floorKnown = false;
-    bool m_voice = false;
     VoiceActivity m_activity;
     Biquad m_highPass;
 };

@@ -53,6 +53,7 @@ public:
     /// Echo cancellation, noise suppression, gain and voice activity between capture and the
     /// encoders, with the input level and the speaking sign.
     MicrophoneProcessing* processing() { return &m_processing; }
+    const MicrophoneProcessing* processing() const { return &m_processing; }
 
 signals:
     /// Emitted on the capture thread, gain and processing applied: connect queued or to something

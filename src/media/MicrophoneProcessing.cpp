@@ -99,12 +99,15 @@ void MicrophoneProcessing::process(QVector<int16_t>& samples, qint64& captureMs,
     }
     if (m_processor->settings().any())
         m_processor->process(samples, captureMs);
+    const bool muted = m_muted.load();
+    if (muted)
+        std::fill(samples.begin(), samples.end(), int16_t(0)); // the stream runs on, silent
 
     m_meterSamples += samples.size();
     if (m_meterSamples * 1000 >= qint64(kMeterMs) * sampleRate) {
         const double db = 20 * std::log10(std::max(m_peak, 1) / 32768.0);
         const double level = std::clamp(1.0 - db / kMeterFloorDb, 0.0, 1.0);
-        const bool speaking = m_processor->settings().voiceActivity && m_processor->speaking();
+        const bool speaking = !muted && m_processor->settings().voiceActivity && m_processor->speaking();
         const bool silent = m_quietSamples * 1000 >= qint64(kSilentMs) * sampleRate;
         m_peak = 0;
         m_meterSamples = 0;
@@ -113,6 +116,11 @@ void MicrophoneProcessing::process(QVector<int16_t>& samples, qint64& captureMs,
             this, [this, level, speaking, silent] { publish(level, speaking, silent); },
             Qt::QueuedConnection);
     }
+}
+
+void MicrophoneProcessing::setMuted(bool on) {
+    if (m_muted.exchange(on) != on)
+        emit mutedChanged();
 }
 
 void MicrophoneProcessing::captureStopped() {

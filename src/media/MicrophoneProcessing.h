@@ -27,6 +27,8 @@ class MicrophoneProcessing : public QObject {
     Q_PROPERTY(double level READ level NOTIFY levelChanged)
     Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
     Q_PROPERTY(bool silent READ silent NOTIFY silentChanged)
+    /// Sends silence while set; the level still shows what the microphone hears.
+    Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
 public:
     /// Input level shown between this and full scale.
     static constexpr double kMeterFloorDb = -60.0;
@@ -56,6 +58,8 @@ public:
     double level() const { return m_level; }
     bool speaking() const { return m_speaking; }
     bool silent() const { return m_silent; }
+    bool muted() const { return m_muted.load(); }
+    void setMuted(bool on);
 
     /// Capture thread: processes `samples` (captured from `captureMs` at `sampleRate`) in place.
     void process(QVector<int16_t>& samples, qint64& captureMs, int sampleRate);
@@ -68,6 +72,7 @@ signals:
     void levelChanged();
     void speakingChanged();
     void silentChanged();
+    void mutedChanged();
 
 private:
     void publish(double level, bool speaking, bool silent);
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<EchoReference> m_reference;
     std::atomic<int> m_generation{0};
     std::atomic<bool> m_restartMeters{false};
+    std::atomic<bool> m_muted{false};
 
     // Capture thread only.
     std::unique_ptr<AudioProcessor> m_processor;

@@ -52,6 +52,13 @@ RemoteMediaPlayer::RemoteMediaPlayer(AudioMixer* mixer, QObject* parent)
     m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &RemoteMediaPlayer::showDue);
+    m_voiceGone.setSingleShot(true);
+    m_voiceGone.setInterval(VoiceActivity::kHoldMs);
+    connect(&m_voiceGone, &QTimer::timeout, this, [this] {
+        const bool before = m_voice.speaking();
+        if (m_voice.quiet(VoiceActivity::kHoldMs) != before)
+            emit speakingChanged();
+    });
     if (m_mixer)
         m_mixer->addSource(m_source.get());
 }
@@ -134,7 +141,20 @@ void RemoteMediaPlayer::onAudioDecoded(quint32 timestamp, const PcmBufferPtr& pc
     m_stats.audioRate = sourceRate;
     m_lastAudioMs = m_elapsed.elapsed();
     m_source->buffer.push(timestamp, *pcm);
+    followVoice(*pcm);
     emit audioDecoded(timestamp, pcm->frameCount());
+}
+
+void RemoteMediaPlayer::followVoice(const PcmBuffer& pcm) {
+    // Judged as it is decoded, a jitter buffer's delay before it plays: early enough for a ring.
+    const bool before = m_voice.speaking();
+    const int ms = int(pcm.durationMs());
+    if (ms > 0)
+        m_voice.update(
+            VoiceActivity::levelDbfs(pcm.samples.constData(), long(pcm.frameCount()), kOutputChannels), ms);
+    m_voiceGone.start();
+    if (m_voice.speaking() != before)
+        emit speakingChanged();
 }
 
 void RemoteMediaPlayer::onVideoDecoded(const DecodedVideoFrame& frame) {

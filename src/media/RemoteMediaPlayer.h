@@ -4,6 +4,7 @@
 #include "media/JitterBuffer.h"
 #include "media/PcmAudio.h"
 #include "media/VideoFrameScheduler.h"
+#include "media/VoiceActivity.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -70,6 +71,8 @@ public:
     };
     const Stats& stats() const { return m_stats; }
     const JitterBuffer& jitterBuffer() const;
+    /// Voice in the decoded sound, held against flicker: the publisher is speaking.
+    bool speaking() const { return m_voice.speaking(); }
 
 signals:
     /// A picture came out of the decoder (before scheduling).
@@ -77,12 +80,14 @@ signals:
     /// A picture was shown.
     void frameShown(const brivo::media::DecodedVideoFrame& frame);
     void audioDecoded(quint32 timestamp, qint64 frames);
+    void speakingChanged();
 
 private:
     void onVideoDecoded(const DecodedVideoFrame& frame);
     void onAudioDecoded(quint32 timestamp, const PcmBufferPtr& pcm, const QString& codec, int sourceRate);
     void showDue();
     void present(const DecodedVideoFrame& frame);
+    void followVoice(const PcmBuffer& pcm);
 
     struct AudioSource;
     QPointer<AudioMixer> m_mixer;
@@ -101,6 +106,8 @@ private:
     DecodedVideoFrame m_current;
     Stats m_stats;
     qreal m_volume = 1.0;
+    VoiceActivity m_voice;
+    QTimer m_voiceGone; // no sound arrives: the publisher stopped sending
     bool m_skipToKeyFrame = false;
     bool m_audioMuted = false;
 };

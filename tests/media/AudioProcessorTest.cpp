@@ -18,9 +18,6 @@ namespace {
 
 constexpr qsizetype kFrame = kRate * brivo::media::audioframes::kProcessingFrameMs / 1000;
 constexpr qsizetype kMaskFrame = kRate / 100; // activeFrames() judges 10 ms at a time
-constexpr qsizetype ms(qsizetype v) {
-    return v * kRate / 1000;
-}
 
 const char* const kFarText =
     "The quick brown fox jumps over the lazy dog. A large fawn jumped quickly over white zinc boxes. "
@@ -95,7 +92,10 @@ TEST_F(AudioProcessorTest, CancelsEchoKeepsNearEndAndReconverges) {
     const Signal floorNoise = whiteNoise(far.size(), -70);
     const Signal mic = add(add(echo, nearEnd), floorNoise);
 
-    AudioProcessor p(kRate, only(true, false, false, false));
+    // The canceller with the suppressor after it, as hands-free runs them: the canceller's
+    // leftover echo is cut by the noise suppressor's spectral gain. Gain is left out: it would
+    // scale what the echo return loss compares.
+    AudioProcessor p(kRate, only(true, true, false, false));
     const QVector<int16_t> out = run(p, mic, far);
     const QVector<int16_t> echoPcm = toPcm(echo);
     const QVector<bool> farActive = activeFrames(far);

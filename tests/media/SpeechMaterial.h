@@ -19,6 +19,10 @@ namespace speech {
 using Signal = QVector<float>;
 
 constexpr int kRate = 16000;
+/// Samples in `v` milliseconds at kRate.
+constexpr qsizetype ms(qsizetype v) {
+    return v * kRate / 1000;
+}
 inline const QString kFarVoice = QStringLiteral("en-us");
 inline const QString kNearVoice = QStringLiteral("en-gb+f3");
 

@@ -72,6 +72,14 @@ Pane {
                 onClicked: root.view.buttonEndCall()
             }
             Button {
+                objectName: "buttonMuteMic"
+                visible: root.panelState === "inProgress"
+                text: root.display && root.display.microphoneMuted ? qsTr("Unmute") : qsTr("Mute")
+                highlighted: root.display ? root.display.microphoneMuted : false
+                Accessible.name: text
+                onClicked: root.display.toggleMute()
+            }
+            Button {
                 objectName: "buttonShowChat"
                 visible: root.panelState !== "disabled"
                 text: qsTr("Show chat")

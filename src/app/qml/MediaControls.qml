@@ -41,6 +41,22 @@ Flow {
         checked: root.media?.audioHandsfree
         onToggled: root.media?.toggleHandsfree(checked)
     }
+    ProgressBar {
+        objectName: "micMeter"
+        visible: (root.media?.audioAvailable ?? false) && (root.media?.voiceOn ?? false)
+        width: 60
+        height: Theme.touchTarget
+        from: 0; to: 1
+        value: root.media?.audio?.micLevel ?? 0
+        Accessible.name: qsTr("Microphone level")
+        Binding {
+            target: root.media?.audio ?? null
+            property: "active"
+            value: true
+            when: (root.media?.voiceOn ?? false) && parent.visible
+            restoreMode: Binding.RestoreValue
+        }
+    }
     Button {
         objectName: "talkButton"
         visible: root.media?.audioAvailable
@@ -65,6 +81,15 @@ Flow {
         text: qsTr("Unmute all")
         enabled: root.media?.allMuted ?? false
         onClicked: root.media?.unmuteAll()
+    }
+    Label {
+        objectName: "audioNotice"
+        visible: text !== ""
+        height: Theme.touchTarget
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        color: Theme.error
+        text: root.media?.audio?.notice ?? ""
     }
     Button {
         objectName: "mediaSettingsButton"

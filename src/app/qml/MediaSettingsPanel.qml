@@ -10,6 +10,13 @@ Pane {
     id: root
     property ChatViewMediaControls media
     objectName: "mediaSettingsPanel"
+    Binding {
+        target: root.media?.audio ?? null
+        property: "active"
+        value: true
+        when: root.visible
+        restoreMode: Binding.RestoreValue
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -44,6 +51,46 @@ Pane {
             currentIndex: root.media?.selectedMicIndex
             onActivated: index => root.media?.selectMicrophone(index)
         }
+        Label { text: qsTr("Microphone input"); color: Theme.textMuted }
+        ProgressBar {
+            objectName: "micLevelMeter"
+            Layout.fillWidth: true
+            from: 0; to: 1
+            value: root.media?.audio?.micLevel ?? 0
+            Accessible.name: qsTr("Microphone level")
+        }
+        Label {
+            objectName: "speakingMark"
+            text: root.media?.audio?.speaking ? qsTr("Speaking") : " "
+            color: Theme.accent
+        }
+        GridLayout {
+            columns: 2
+            CheckBox {
+                objectName: "CBechoCancellation"
+                text: qsTr("Echo cancellation")
+                checked: root.media?.audio?.echoCancellation ?? false
+                onToggled: if (root.media) root.media.audio.echoCancellation = checked
+            }
+            CheckBox {
+                objectName: "CBnoiseSuppression"
+                text: qsTr("Noise suppression")
+                checked: root.media?.audio?.noiseSuppression ?? false
+                onToggled: if (root.media) root.media.audio.noiseSuppression = checked
+            }
+            CheckBox {
+                objectName: "CBautomaticGain"
+                text: qsTr("Automatic gain")
+                checked: root.media?.audio?.automaticGain ?? false
+                onToggled: if (root.media) root.media.audio.automaticGain = checked
+            }
+            CheckBox {
+                objectName: "CBvoiceActivity"
+                text: qsTr("Show when I speak")
+                checked: root.media?.audio?.voiceActivity ?? false
+                onToggled: if (root.media) root.media.audio.voiceActivity = checked
+            }
+        }
         Label { text: qsTr("Speaker level"); color: Theme.textMuted }
         Slider {
             objectName: "HSspeakerLevel"
@@ -51,6 +98,22 @@ Pane {
             from: 0; to: 10; stepSize: 1; snapMode: Slider.SnapAlways
             value: root.media?.speakerLevel
             onMoved: if (root.media) root.media.speakerLevel = value
+        }
+        Label { text: qsTr("Output"); color: Theme.textMuted }
+        ProgressBar {
+            objectName: "outputLevelMeter"
+            Layout.fillWidth: true
+            from: 0; to: 1
+            value: root.media?.audio?.outputLevel ?? 0
+            Accessible.name: qsTr("Output level")
+        }
+        Label {
+            objectName: "audioNotice"
+            Layout.fillWidth: true
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            color: Theme.error
+            text: root.media?.audio?.notice ?? ""
         }
         Label { text: qsTr("Microphone level"); color: Theme.textMuted }
         Slider {

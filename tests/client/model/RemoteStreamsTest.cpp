@@ -2,9 +2,11 @@
 
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/AudioProcessingPreferences.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/MediaManager.h"
+#include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RemoteVideoManager.h"
@@ -13,6 +15,7 @@
 #include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatRoom.h"
 #include "media/AudioMixer.h"
+#include "media/Microphone.h"
 #include "media/RemoteMediaPlayer.h"
 #include "mediastream/managers/MediaRemoteStreamsManager.h"
 #include "mediastream/managers/MediaStreamManager.h"
@@ -21,6 +24,7 @@
 #include "util/TimeSource.h"
 #include "views/main/ChatViewMediaControls.h"
 #include "views/renderers/UsersOnlineRenderer.h"
+#include "views/support/CallDisplay.h"
 #include "views/support/VideoView.h"
 
 #include <QSignalSpy>
@@ -578,5 +582,43 @@ TEST_F(RemoteStreamsTest, RoomMediaControls) {
     EXPECT_DOUBLE_EQ(store->value("micLevel").toDouble(), 0.3);
     EXPECT_TRUE(store->contains("camIndex"));
     EXPECT_TRUE(store->contains("micIndex"));
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+// The processing switches of the devices panel: on by default, acting at once on the microphone,
+// kept across a change of microphone, stored with the rest on save; the call panel's mute.
+TEST_F(RemoteStreamsTest, ProcessingSwitchesAndCallMute) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    auto* store = LocalPreferenceStore::getStore("tesk_chat");
+    store->remove(AudioProcessingPreferences::kNoiseSuppression);
+    ChatViewMediaControls controls;
+    controls.openSettings();
+    AudioLevels* audio = controls.audio();
+    audio->poll();
+    EXPECT_TRUE(audio->echoCancellation() && audio->noiseSuppression() && audio->automaticGain() &&
+                audio->voiceActivity());
+    QSignalSpy switched(audio, &AudioLevels::processingChanged);
+    audio->setNoiseSuppression(false);
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_FALSE(MicrophoneManager::getInstance()->currentMicrophone()->processing()->noiseSuppression());
+    controls.selectMicrophone(int(controls.availableMics().indexOf("Test tone")));
+    audio->poll();
+    EXPECT_FALSE(audio->noiseSuppression()) << "the new microphone keeps what the panel shows";
+    EXPECT_TRUE(audio->echoCancellation());
+    controls.save();
+    EXPECT_EQ(store->value(AudioProcessingPreferences::kNoiseSuppression), QVariant(false));
+    const media::AudioProcessingSettings loaded = AudioProcessingPreferences::load();
+    EXPECT_FALSE(loaded.noiseSuppression);
+    EXPECT_TRUE(loaded.echoCancellation && loaded.automaticGain && loaded.voiceActivity);
+
+    // Mute in a call sends silence; the call's end lifts it.
+    CallDisplay call;
+    call.setCurrentState("inProgress");
+    call.toggleMute();
+    EXPECT_TRUE(call.microphoneMuted());
+    EXPECT_TRUE(MicrophoneManager::getInstance()->currentMicrophone()->processing()->muted());
+    call.setCurrentState("disabled");
+    EXPECT_FALSE(call.microphoneMuted());
+    store->remove(AudioProcessingPreferences::kNoiseSuppression);
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
 }

@@ -76,8 +76,14 @@ void RemoteMediaNetStream::play() {
     if (!m_stream)
         return;
     connect(m_stream, &IncomingStream::netStatus, this, &RemoteMediaNetStream::onStatus);
-    if (media::RemoteMediaPlayer* player = m_stream->player())
+    if (media::RemoteMediaPlayer* player = m_stream->player()) {
         connect(player, &media::RemoteMediaPlayer::frameShown, this, [this] { setStalled(false); });
+        // Others' speaking sign: voice in their decoded sound.
+        connect(player, &media::RemoteMediaPlayer::speakingChanged, this, [this, player] {
+            if (m_client)
+                m_client->setSpeaking(player->speaking());
+        });
+    }
     applyVolume();
     applyMute();
     emit netStreamChanged();
@@ -103,6 +109,8 @@ void RemoteMediaNetStream::close() {
         stream->disconnect(this);
         stream->close();
         stream->deleteLater(); // a view may still hold it within this turn of the event loop
+        if (m_client)
+            m_client->setSpeaking(false);
         emit netStreamChanged();
     }
     stopStallCheck();

@@ -3,6 +3,7 @@
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
 #include "chat/client/events/ServerEvent.h"
+#include "chat/client/managers/AudioProcessingPreferences.h"
 #include "chat/client/managers/CameraManager.h"
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
@@ -37,7 +38,8 @@ int storedIndex(const QString& key, int count) {
 } // namespace
 
 ChatViewMediaControls::ChatViewMediaControls(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_audio(new AudioLevels(nullptr, this)) {
     auto* devices = media::MediaDevices::instance();
     m_cameras = devices->cameraNames();
     m_mics = devices->microphoneNames();
@@ -313,6 +315,8 @@ void ChatViewMediaControls::save() {
         store->setValue(QStringLiteral("micLevel"), m_micLevel / 10.0);
         store->setValue(QStringLiteral("micIndex"), m_micIndex);
         store->setValue(QStringLiteral("camIndex"), m_camIndex);
+        if (media::Microphone* mic = MicrophoneManager::getInstance()->currentMicrophone())
+            AudioProcessingPreferences::store(mic->processing()->settings());
         store->flush();
     }
     setState(QStringLiteral("camera"));

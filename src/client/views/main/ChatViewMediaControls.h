@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/support/AudioLevels.h"
 #include "views/support/VideoView.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ class ChatViewMediaControls : public QObject {
     Q_PROPERTY(int selectedCamIndex READ selectedCamIndex WRITE selectCamera NOTIFY devicesChanged)
     Q_PROPERTY(int selectedMicIndex READ selectedMicIndex WRITE selectMicrophone NOTIFY devicesChanged)
     Q_PROPERTY(brivo::VideoView* previewView READ previewView NOTIFY previewChanged)
+    /// Levels, notices and the microphone's processing switches (stored with the rest on save).
+    Q_PROPERTY(brivo::AudioLevels* audio READ audio CONSTANT)
     /// Mute all is on: the two mute buttons show it.
     Q_PROPERTY(bool allMuted READ allMuted NOTIFY allMutedChanged)
 public:
@@ -56,6 +59,7 @@ public:
     int selectedCamIndex() const { return m_camIndex; }
     int selectedMicIndex() const { return m_micIndex; }
     VideoView* previewView() const { return m_preview; }
+    AudioLevels* audio() const { return m_audio; }
 
     /// The webcam area was created: reads the "voice" and "video" options and subscribes.
     Q_INVOKABLE void createWebcamArea();
@@ -123,6 +127,7 @@ private:
     int m_camIndex = 0;
     int m_micIndex = 0;
     QPointer<VideoView> m_preview;
+    AudioLevels* m_audio;
 };
 
 } // namespace brivo

@@ -1,6 +1,8 @@
 #include "views/support/CallDisplay.h"
 
+#include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "media/Microphone.h"
 #include "util/TimeSource.h"
 
 namespace brivo {
@@ -30,6 +32,7 @@ void CallDisplay::setCurrentState(const QString& state) {
         if (m_timer)
             m_timer->stop();
         m_count = 0;
+        setMicrophoneMuted(false); // the next call, or the room, is not left muted by this one
     }
     if (state == QLatin1String("inProgress")) {
         if (!m_timer) {
@@ -41,6 +44,20 @@ void CallDisplay::setCurrentState(const QString& state) {
             m_timer->start(1000);
     }
     emit currentStateChanged();
+}
+
+bool CallDisplay::microphoneMuted() const {
+    const media::Microphone* mic = MicrophoneManager::getInstance()->currentMicrophone();
+    return mic && mic->processing()->muted();
+}
+
+void CallDisplay::setMicrophoneMuted(bool on) {
+    media::Microphone* mic = on ? MicrophoneManager::getInstance()->microphone()
+                                : MicrophoneManager::getInstance()->currentMicrophone();
+    if (!mic || mic->processing()->muted() == on)
+        return;
+    mic->processing()->setMuted(on);
+    emit microphoneMutedChanged();
 }
 
 void CallDisplay::tick() {

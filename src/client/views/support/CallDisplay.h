@@ -17,6 +17,9 @@ class CallDisplay : public QObject {
     Q_PROPERTY(QString timeString READ timeString NOTIFY timeStringChanged)
     Q_PROPERTY(brivo::ChatClient* clientTo READ clientToObject NOTIFY clientToChanged)
     Q_PROPERTY(int pictureSize READ pictureSize CONSTANT)
+    /// The local microphone sends silence during the call (the partner hears nothing, the meter still moves).
+    Q_PROPERTY(
+        bool microphoneMuted READ microphoneMuted WRITE setMicrophoneMuted NOTIFY microphoneMutedChanged)
     Q_MOC_INCLUDE("chat/client/models/ChatClient.h")
 public:
     /// The panel's timer gives at most this many ticks over its life.
@@ -38,6 +41,10 @@ public:
     /// The elapsed time text: whole minutes and seconds, each at least two digits.
     static QString formatTime(int seconds);
 
+    bool microphoneMuted() const;
+    void setMicrophoneMuted(bool on);
+    Q_INVOKABLE void toggleMute() { setMicrophoneMuted(!microphoneMuted()); }
+
     Q_INVOKABLE void accept() { emit acceptCall(); }
     Q_INVOKABLE void dismiss() { emit dismissCall(); }
 
@@ -47,6 +54,7 @@ signals:
     void currentStateChanged();
     void timeStringChanged();
     void clientToChanged();
+    void microphoneMutedChanged();
 
 private:
     void tick();
