@@ -2,6 +2,7 @@
 
 #include "RtmpLog.h"
 #include "SessionLink.h"
+#include "support/QueuedCall.h"
 
 #include <QTcpSocket>
 
@@ -26,13 +27,10 @@ private:
     template <typename F>
     void post(quint64 id, F&& f) {
         IoThread* front = m_front;
-        QMetaObject::invokeMethod(
-            front,
-            [front, id, f = std::forward<F>(f)] {
-                if (SessionLink* l = front->link(id))
-                    f(l);
-            },
-            Qt::QueuedConnection);
+        queuedCall(front, [front, id, f = std::forward<F>(f)] {
+            if (SessionLink* l = front->link(id))
+                f(l);
+        });
     }
     void onMessage(quint64 id, Session* s, LinkState* state, const Message& m);
 
@@ -153,12 +151,9 @@ IoThread::~IoThread() {
 void IoThread::add(SessionLink* link, qintptr descriptor, const SessionConfig& config) {
     const quint64 id = link->id();
     m_links.insert(id, link);
-    QMetaObject::invokeMethod(
-        m_worker,
-        [w = m_worker, id, descriptor, config, state = link->m_state] {
-            w->adopt(id, descriptor, config, state);
-        },
-        Qt::QueuedConnection);
+    queuedCall(m_worker, [w = m_worker, id, descriptor, config, state = link->m_state] {
+        w->adopt(id, descriptor, config, state);
+    });
 }
 
 void IoThread::remove(quint64 id) {
@@ -178,8 +173,7 @@ void IoThread::flushOutbox() {
     m_flushPosted = false;
     if (m_outbox.empty())
         return;
-    QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, ops = std::exchange(m_outbox, {})] { w->apply(ops); }, Qt::QueuedConnection);
+    queuedCall(m_worker, [w = m_worker, ops = std::exchange(m_outbox, {})] { w->apply(ops); });
 }
 
 } // namespace brivo::rtmp

@@ -107,7 +107,9 @@ bool StreamRelay::publish(ServerConnection* c, quint32 streamId, const QString& 
     s.publisher = c;
     s.publisherStreamId = streamId;
     s.media = media;
-    s.metadata.clear();
+    // Assigned rather than clear()ed: the count of a payload the I/O threads also held drops
+    // here, where ThreadSanitizer sees it, not inside libQt6Core.
+    s.metadata = QByteArray();
     s.hasVideoConfig = s.hasAudioConfig = false;
     s.gop.clear();
     s.gopBytes = 0;
@@ -145,7 +147,9 @@ void StreamRelay::unpublish(Stream& s) {
     }
     s.publisher = nullptr;
     s.publisherStreamId = 0;
-    s.metadata.clear();
+    // Assigned rather than clear()ed: the count of a payload the I/O threads also held drops
+    // here, where ThreadSanitizer sees it, not inside libQt6Core.
+    s.metadata = QByteArray();
     s.hasVideoConfig = s.hasAudioConfig = false;
     s.gop.clear();
     s.gopBytes = 0;
