@@ -72,11 +72,17 @@ Value recordsOf(ChatCore& c, const QVariantList& rows) {
     return Value::array(out);
 }
 
-Value onlineRecords(ChatCore& c) {
+/// The online visible users; without their far ids for callers who are not logged in (stream
+/// names are made of them).
+Value onlineRecords(ChatCore& c, bool withFarIds = true) {
     amf::ValueList out;
     for (const Session* s : c.sessions().all())
-        if (s->online && s->visible)
-            out.append(c.clientRecord(*s));
+        if (s->online && s->visible) {
+            Value r = c.clientRecord(*s);
+            if (!withFarIds)
+                r.setMember(QStringLiteral("cirrus"), Value::string(QString()));
+            out.append(r);
+        }
     return Value::array(out);
 }
 
@@ -94,7 +100,7 @@ void registerDataMethods(ChatCore& core) {
     core.addMethod(Data::PING, "n",
                    [](const CallContext&, CallArgs&) { return CallResult::of(Value::null()); });
 
-    core.addMethod(Data::GET_STARTUP_SETTINGS, "S", [c](const CallContext&, CallArgs& a) {
+    core.addMethod(Data::GET_STARTUP_SETTINGS, "S", [c](const CallContext& ctx, CallArgs& a) {
         auto& st = c->store();
         const QString banToken = a.text(0);
         if (!banToken.isEmpty() && st.bans().activeForToken(banToken, c->now()))
@@ -104,7 +110,7 @@ void registerDataMethods(ChatCore& core) {
             {"options", Value::fromVariant(st.options().publicOptions())},
             {"isVideoAllowed", Value::boolean(st.options().flag("video"))},
             {"isVoiceAllowed", Value::boolean(st.options().flag("voice"))},
-            {"clientsOnline", onlineRecords(*c)},
+            {"clientsOnline", onlineRecords(*c, c->sessionOf(ctx) != nullptr)},
             {"template", Value::string(st.content().activeTemplate())},
         }));
     });

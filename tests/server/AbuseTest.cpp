@@ -194,12 +194,21 @@ TEST_F(AbuseTest, NobodyInheritsADepartedGuestsIdentity) {
     const int id = first->id();
     ASSERT_TRUE(first->call(C::LOGOUT, {first->tokenValue()}).ok);
     ASSERT_FALSE(server().store().users().byId(id));
-    TestChatClient* next = guest("Next");
+    TestChatClient* next = guestIn("Next", lobby());
     EXPECT_GT(next->id(), id);
     // The online list, with the far ids stream names are made of, is for logged-in users only.
+    ASSERT_TRUE(next->call(C::SET_FAR_ID, {next->tokenValue(), Value::number(lobby()), next->idValue(),
+                                           Value::string("6f1c9d2e-3b4a-4c5d-9e8f-0a1b2c3d4e5f")})
+                    .ok);
     TestChatClient* anonymous = connectClient();
     EXPECT_FALSE(anonymous->call(D::GET_ALL_VISIBLE_CLIENTS_ONLINE, {}).ok);
-    EXPECT_TRUE(next->call(D::GET_ALL_VISIBLE_CLIENTS_ONLINE, {}).ok);
+    const QVariantList online = next->call(D::GET_ALL_VISIBLE_CLIENTS_ONLINE, {}).value.toList();
+    ASSERT_EQ(online.size(), 1);
+    EXPECT_FALSE(online[0].toMap().value("cirrus").toString().isEmpty());
+    const QVariantList before =
+        anonymous->call(D::GET_STARTUP_SETTINGS, {Value::string("")}).map().value("clientsOnline").toList();
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_TRUE(before[0].toMap().value("cirrus").toString().isEmpty());
 }
 
 } // namespace
