@@ -8,8 +8,9 @@ namespace brivo::server {
 
 /// What a nickname or login may be. Names are shown in lists, in message lines and inside the
 /// client's markup, so they take no control, format or separator characters (line and paragraph
-/// separators, bidirectional overrides, zero-width characters), no markup characters < > & ",
-/// and no leading or trailing blanks; 1 to 20 characters.
+/// separators, bidirectional overrides, zero-width characters), no letters that draw as nothing
+/// (Hangul fillers, the blank Braille pattern), no markup characters < > & ", and no leading or
+/// trailing blanks; 1 to 20 characters, at least one of them more than a combining mark.
 class NameRules {
 public:
     static constexpr int kMaxLength = 20;
@@ -20,8 +21,10 @@ public:
     /// case-folded: Cyrillic "а" and Latin "a", full-width and plain letters). Empty when ICU
     /// cannot make one.
     static QString skeleton(const QString& name);
-    /// The keys under which two names count as look-alikes when they share one: the skeleton of the
-    /// case-folded name (letter case aside) and that of the name as typed ("I" for "l").
+    /// The keys under which two names count as look-alikes when they share one, all taken after
+    /// compatibility folding (full-width, circled and styled letters, small capitals): the skeleton
+    /// of the case-folded name (letter case aside), that of the name as typed ("I" for "l"), and the
+    /// first with digits and letters that stand in for each other merged ("adm1n", "admln").
     static QStringList lookAlikeKeys(const QString& name);
 };
 

@@ -93,6 +93,11 @@ TEST(ChatCore, NicknameRule) {
         {"&amp;", false},
         {"say \"hi\"", false},
         {QString::fromUtf8("bad\xff"), false}, // undecodable input
+        {QString::fromUtf8("\u3164"), false},  // Hangul filler: a letter that draws nothing
+        {QString::fromUtf8("\u3164\u3164x"), false},
+        {QString::fromUtf8("\u2800\u2800"), false}, // blank Braille pattern
+        {QString::fromUtf8("\u0301\u0301"), false}, // combining marks alone
+        {QString::fromUtf8("Zo\u00eb"), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChatCore::isValidNickname(c.nick), c.valid) << c.nick.toStdString();
@@ -108,11 +113,23 @@ TEST(NameRules, LookAlikesShareASkeleton) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(sharesAKey(QString::fromUtf8("\u0430lice")));                     // Cyrillic a
-    EXPECT_TRUE(sharesAKey(QString::fromUtf8("\uff41\uff4c\uff49\uff43\uff45"))); // full width
-    EXPECT_TRUE(sharesAKey("ALICE"));
-    EXPECT_TRUE(sharesAKey("aIice")); // capital i for l
+    const char* const lookAlikes[] = {
+        "\u0430lice",                                         // Cyrillic a
+        "\uff41\uff4c\uff49\uff43\uff45",                     // full width
+        "\uff21\uff2c\uff29\uff23\uff25",                     // full width capitals
+        "\u1d00\u029f\u026a\u1d04\u1d07",                     // small capitals
+        "\u24d0\u24db\u24d8\u24d2\u24d4",                     // circled
+        "\U0001d41a\U0001d425\U0001d422\U0001d41c\U0001d41e", // mathematical bold
+        "ALICE",
+        "aIice", // capital i for l
+        "a1ice", // digit for letter
+        "aiice", // letter for letter
+        "al1ce",
+    };
+    for (const char* name : lookAlikes)
+        EXPECT_TRUE(sharesAKey(QString::fromUtf8(name))) << name;
     EXPECT_FALSE(sharesAKey("alicia"));
+    EXPECT_FALSE(sharesAKey("alike"));
     EXPECT_NE(NameRules::skeleton(QString::fromUtf8("J\u00fcrgen")), NameRules::skeleton("Jurgen"));
 }
 

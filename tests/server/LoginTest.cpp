@@ -84,6 +84,11 @@ TEST_F(LoginTest, NamesThatLookLikeAnotherUsersAreRefused) {
         {"full-width letters", QString::fromUtf8("\uff41\uff4c\uff49\uff43\uff45"), true},
         {"capital I for l", "aIice", true},
         {"zero for o, online guest", "T0masz", true},
+        {"full-width administrator", QString::fromUtf8("\uff41\uff44\uff4d\uff49\uff4e"), true},
+        {"small capitals", QString::fromUtf8("\u1d00\u1d05\u1d0d\u026a\u0274"), true},
+        {"circled letters", QString::fromUtf8("\u24d0\u24d3\u24dc\u24d8\u24dd"), true},
+        {"digit for letter", "adm1n", true},
+        {"letter for letter", "admln", true},
         {"a name of its own", "Alicia", false},
     };
     for (const Case& k : cases) {
@@ -99,6 +104,10 @@ TEST_F(LoginTest, NamesThatLookLikeAnotherUsersAreRefused) {
     const CallOutcome reg = c->call(C::REGISTER, {Value::string(QString::fromUtf8("b\u043eb")),
                                                   digestOf("pw"), Value::string("b@example.org")});
     EXPECT_EQ(reg.map().value("message"), "This user name looks too much like another user's.");
+    const CallOutcome wide =
+        c->call(C::REGISTER, {Value::string(QString::fromUtf8("\uff41\uff44\uff4d\uff49\uff4e")),
+                              digestOf("pw"), Value::string("w@example.org")});
+    EXPECT_EQ(wide.map().value("message"), "This user name looks too much like another user's.");
 }
 
 TEST_F(LoginTest, GuestAccountsLastAsLongAsTheirSessions) {
