@@ -1,6 +1,7 @@
 #include "media/CameraPreview.h"
 
 #include "media/Camera.h"
+#include "media/FrameGate.h"
 
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
 #include <QVideoFrame>
@@ -29,14 +30,19 @@ void CameraPreview::setCamera(Camera* camera) {
         disconnect(m_frames);
         m_camera->release(this);
     }
+    if (m_gate) {
+        m_gate->close(); // a frame already on its way is posted before this returns, none after
+        m_gate.reset();
+    }
     m_camera = camera;
     if (!camera)
         return;
 #ifdef BRIVO_MEDIA_HAS_CAPTURE
     // Frames come on the capture thread; they are copied into a video frame there and shown on ours.
+    m_gate = std::make_shared<FrameGate>(this);
     m_frames = connect(
         camera, &Camera::frameCaptured, this,
-        [self = QPointer<CameraPreview>(this)](const CaptureFrame& f) {
+        [gate = m_gate, preview = this](const CaptureFrame& f) {
             QVideoFrame frame(QVideoFrameFormat(QSize(f.width, f.height), QVideoFrameFormat::Format_YUV420P));
             if (!frame.map(QVideoFrame::WriteOnly))
                 return;
@@ -48,13 +54,11 @@ void CameraPreview::setCamera(Camera* camera) {
                     std::memcpy(frame.bits(p) + qsizetype(row) * frame.bytesPerLine(p),
                                 planes[p] + qsizetype(row) * widths[p], size_t(widths[p]));
             frame.unmap();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, frame] {
-                    if (self && self->m_sink)
-                        self->m_sink->setVideoFrame(frame);
-                },
-                Qt::QueuedConnection);
+            // Runs on the preview's thread, and not at all once the preview is gone.
+            gate->post([preview, frame] {
+                if (preview->m_sink)
+                    preview->m_sink->setVideoFrame(frame);
+            });
         },
         Qt::DirectConnection);
     camera->acquire(this);

@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QVideoSink>
+#include <memory>
 
 namespace brivo::media {
 
 class Camera;
+class FrameGate;
 
 /// Shows a camera's own pictures in a video sink (the own-camera view). It takes the frames the camera
 /// captures for the stream, so the preview never changes the capture mode: a small view scales the
@@ -26,6 +28,7 @@ private:
     QPointer<Camera> m_camera;
     QPointer<QVideoSink> m_sink;
     QMetaObject::Connection m_frames;
+    std::shared_ptr<FrameGate> m_gate;
 };
 
 } // namespace brivo::media

@@ -3,6 +3,7 @@
 #include "flv/FlvWriter.h"
 #include "media/Camera.h"
 #include "media/FlvPayloadWriter.h"
+#include "media/FrameGate.h"
 #include "media/MediaLog.h"
 #include "media/Microphone.h"
 #include "rtmp/NetConnection.h"
@@ -122,6 +123,7 @@ MediaPublisher::MediaPublisher(QObject* parent)
                 Qt::QueuedConnection);
     });
     m_encoder->moveToThread(&m_thread);
+    m_encoderGate = std::make_shared<FrameGate>(m_encoder);
     connect(&m_thread, &QThread::finished, m_encoder, &QObject::deleteLater);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MediaPublisher::drain);
@@ -130,6 +132,9 @@ MediaPublisher::MediaPublisher(QObject* parent)
 MediaPublisher::~MediaPublisher() {
     attachCamera(nullptr);
     attachMicrophone(nullptr);
+    // A frame callback that was already running when the camera was detached finishes its post
+    // before this returns; later ones find the gate closed.
+    m_encoderGate->close();
     if (!m_thread.isRunning() && !m_thread.isFinished()) {
         delete m_encoder; // never started: nothing runs it
         return;
@@ -156,24 +161,25 @@ void MediaPublisher::attachCamera(Camera* camera) {
     if (camera) {
         m_thread.start(); // a running thread is left as it is
         PublishEncoder* encoder = m_encoder;
+        auto gate = m_encoderGate;
         auto inFlight = m_framesInFlight;
         auto skipped = m_framesSkipped;
-        // Runs on the capture thread; the picture is handed on to the encoding thread unless it is full.
+        // Runs on the capture thread; the picture is handed on to the encoding thread unless it is
+        // full. Only the gate reaches the encoder from here: it may be going on another thread.
         m_cameraFrames = connect(
             camera, &Camera::frameCaptured, encoder,
-            [encoder, inFlight, skipped](const CaptureFrame& frame) {
+            [encoder, gate, inFlight, skipped](const CaptureFrame& frame) {
                 if (inFlight->fetch_add(1) >= kMaxFramesInFlight) {
                     inFlight->fetch_sub(1);
                     skipped->fetch_add(1);
                     return;
                 }
-                QMetaObject::invokeMethod(
-                    encoder,
-                    [encoder, inFlight, frame] {
-                        encoder->encodeFrame(frame);
-                        inFlight->fetch_sub(1);
-                    },
-                    Qt::QueuedConnection);
+                const bool posted = gate->post([encoder, inFlight, frame] {
+                    encoder->encodeFrame(frame);
+                    inFlight->fetch_sub(1);
+                });
+                if (!posted)
+                    inFlight->fetch_sub(1);
             },
             Qt::DirectConnection);
         m_cameraSettings =

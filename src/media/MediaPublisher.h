@@ -19,6 +19,7 @@
 
 namespace brivo::media {
 
+class FrameGate;
 class PublishEncoder;
 
 /// Sends a camera and a microphone over an RTMP stream: capture is encoded on the publisher's own
@@ -65,7 +66,8 @@ private:
     void sendMetaData();
 
     QThread m_thread;
-    PublishEncoder* m_encoder = nullptr; // lives on m_thread, deleted there
+    PublishEncoder* m_encoder = nullptr;      // lives on m_thread, deleted there
+    std::shared_ptr<FrameGate> m_encoderGate; // the capture thread's only way to the encoder
     std::shared_ptr<MediaSendQueue> m_queue;
     std::shared_ptr<std::atomic<int>> m_framesInFlight;
     std::shared_ptr<std::atomic<qint64>> m_framesSkipped;

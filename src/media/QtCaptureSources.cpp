@@ -55,11 +55,19 @@ class QtCameraSource : public CameraSource {
 public:
     explicit QtCameraSource(const QByteArray& id)
         : m_id(id) {}
-    ~QtCameraSource() override { sws_freeContext(m_scale); }
+    ~QtCameraSource() override {
+        stop();
+        QMutexLocker lock(&m_mutex);
+        sws_freeContext(std::exchange(m_scale, nullptr));
+    }
 
     void start(int width, int height, int fps) override {
-        m_width = width;
-        m_height = height;
+        {
+            // The frame callback reads the size on the backend's thread.
+            QMutexLocker lock(&m_mutex);
+            m_width = width;
+            m_height = height;
+        }
         QCameraDevice device;
         for (const QCameraDevice& d : QMediaDevices::videoInputs())
             if (d.id() == m_id)
@@ -93,6 +101,10 @@ public:
     }
 
     void stop() override {
+        // No new frame reaches the callback; one already in it finishes before the sink goes.
+        if (m_sink)
+            m_sink->disconnect(this);
+        { QMutexLocker barrier(&m_mutex); }
         if (m_camera)
             m_camera->stop();
         m_session.reset();
