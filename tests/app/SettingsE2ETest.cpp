@@ -6,10 +6,12 @@
 #include "chat/client/ClientSettings.h"
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/TabsPermissions.h"
+#include "chat/client/managers/CameraManager.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/models/ChatRoom.h"
 #include "flv/FlvReader.h"
+#include "media/Camera.h"
 #include "media/DecodedVideoFrame.h"
 #include "media/TestPattern.h"
 #include "media/VideoDecoder.h"
@@ -329,12 +331,21 @@ TEST_F(SettingsE2E, ProfileSavedAndAVideoAvatarRecordedFromTheTestPattern) {
     EXPECT_TRUE(stored.contains("\"city\":\"Graz\"")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("\"avatarType\":3")) << stored.toStdString();
 
-    // Record about a second and a half of the test pattern, then stop.
+    // Record about a second and a half of the test pattern, then stop: the camera, shared with the
+    // room's webcam, has its own mode back.
+    media::Camera* camera = CameraManager::getInstance()->camera();
+    ASSERT_TRUE(camera);
+    const int quality = camera->quality();
     profile->startRecording();
     ASSERT_TRUE(profile->isRecording());
+    EXPECT_EQ(camera->fps(), 15) << "the avatar's mode while recording";
     QTest::qWait(1500);
     profile->stopRecording();
     EXPECT_FALSE(profile->isRecording());
+    EXPECT_EQ(QSize(camera->width(), camera->height()), QSize(320, 240));
+    EXPECT_EQ(camera->fps(), 30);
+    EXPECT_EQ(camera->quality(), quality);
+    EXPECT_FALSE(camera->isCapturing());
     EXPECT_TRUE(profile->isRecorded());
     EXPECT_EQ(profile->countdownText(), "0:10");
     const QString address =

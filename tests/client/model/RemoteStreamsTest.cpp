@@ -15,6 +15,7 @@
 #include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatRoom.h"
 #include "media/AudioMixer.h"
+#include "media/MediaDevices.h"
 #include "media/Microphone.h"
 #include "media/RemoteMediaPlayer.h"
 #include "mediastream/managers/MediaRemoteStreamsManager.h"
@@ -621,4 +622,26 @@ TEST_F(RemoteStreamsTest, ProcessingSwitchesAndCallMute) {
     EXPECT_FALSE(call.microphoneMuted());
     store->remove(AudioProcessingPreferences::kNoiseSuppression);
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+// A camera plugged in while the room screen shows appears in its list; the chosen one keeps its
+// place by name, and one unplugged leaves the list.
+TEST_F(RemoteStreamsTest, DeviceListsFollowHotPlugging) {
+    auto* devices = media::MediaDevices::instance();
+    media::MediaDevices::SystemLists lists;
+    devices->setSystemLister([&] { return lists; });
+    ChatViewMediaControls controls;
+    EXPECT_EQ(controls.availableCameras(), QStringList{"Test pattern"});
+    QSignalSpy changed(&controls, &ChatViewMediaControls::availableDevicesChanged);
+    lists.cameras = {{"USB camera", "usb1"}};
+    devices->refresh();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(controls.availableCameras(), QStringList({"USB camera", "Test pattern"}));
+    EXPECT_EQ(controls.availableCameras().value(controls.selectedCamIndex()), "Test pattern");
+    controls.selectCamera(0);
+    lists.cameras.clear();
+    devices->refresh();
+    EXPECT_EQ(controls.availableCameras(), QStringList{"Test pattern"});
+    EXPECT_EQ(controls.selectedCamIndex(), 0);
+    devices->setSystemLister({});
 }

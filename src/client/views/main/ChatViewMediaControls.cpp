@@ -48,6 +48,10 @@ ChatViewMediaControls::ChatViewMediaControls(QObject* parent)
     connect(Options::getInstance(), &Options::isMutedChanged, this, &ChatViewMediaControls::allMutedChanged);
     connect(CameraManager::getInstance(), &CameraManager::cameraChanged, this,
             &ChatViewMediaControls::onCameraChanged);
+    connect(devices, &media::MediaDevices::camerasChanged, this,
+            &ChatViewMediaControls::onDeviceListsChanged);
+    connect(devices, &media::MediaDevices::microphonesChanged, this,
+            &ChatViewMediaControls::onDeviceListsChanged);
     // A new session after a cut starts with webcam and microphone off on the server: the
     // switches the user left on are announced again once the room is entered.
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
@@ -164,6 +168,18 @@ void ChatViewMediaControls::showCamera(VideoView* view) {
             if (cam)
                 cam->release(view);
         });
+}
+
+void ChatViewMediaControls::onDeviceListsChanged() {
+    // The chosen devices keep their place by name; one that went away leaves the first.
+    auto* devices = media::MediaDevices::instance();
+    const QString camera = m_cameras.value(m_camIndex), mic = m_mics.value(m_micIndex);
+    m_cameras = devices->cameraNames();
+    m_mics = devices->microphoneNames();
+    m_camIndex = std::max<int>(0, int(m_cameras.indexOf(camera)));
+    m_micIndex = std::max<int>(0, int(m_mics.indexOf(mic)));
+    emit availableDevicesChanged();
+    emit devicesChanged();
 }
 
 void ChatViewMediaControls::onCameraChanged() {

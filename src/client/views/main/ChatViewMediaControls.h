@@ -28,8 +28,8 @@ class ChatViewMediaControls : public QObject {
     Q_PROPERTY(bool talking READ talking NOTIFY talkingChanged)
     Q_PROPERTY(int speakerLevel READ speakerLevel WRITE setSpeakerLevel NOTIFY levelsChanged)
     Q_PROPERTY(int micLevel READ micLevel WRITE setMicLevel NOTIFY levelsChanged)
-    Q_PROPERTY(QStringList availableCameras READ availableCameras CONSTANT)
-    Q_PROPERTY(QStringList availableMics READ availableMics CONSTANT)
+    Q_PROPERTY(QStringList availableCameras READ availableCameras NOTIFY availableDevicesChanged)
+    Q_PROPERTY(QStringList availableMics READ availableMics NOTIFY availableDevicesChanged)
     Q_PROPERTY(int selectedCamIndex READ selectedCamIndex WRITE selectCamera NOTIFY devicesChanged)
     Q_PROPERTY(int selectedMicIndex READ selectedMicIndex WRITE selectMicrophone NOTIFY devicesChanged)
     Q_PROPERTY(brivo::VideoView* previewView READ previewView NOTIFY previewChanged)
@@ -94,6 +94,8 @@ signals:
     void devicesChanged();
     void previewChanged();
     void allMutedChanged();
+    /// A device was plugged in or out.
+    void availableDevicesChanged();
 
 private:
     void setState(const QString& state);
@@ -105,6 +107,7 @@ private:
     void dropPreview();
     void showCamera(VideoView* view);
     void onCameraChanged();
+    void onDeviceListsChanged();
     void onBannedAudio(ServerEvent& e);
     void onBannedAudioExpired(ServerEvent& e);
     VideoView* makeCameraView(const QString& title);

@@ -217,6 +217,10 @@ void ProfileView::startRecording() {
     CommandConnection* nc = Red5CommandNetConnectionManager::getInstance()->currentConnection();
     if (!camera || !nc)
         return showError(tr("No camera to record from."));
+    // The camera is shared with the room's webcam: it gets its mode back when recording ends.
+    m_recordCamera = camera;
+    m_cameraBefore = {camera->width(), camera->height(), camera->fps(), camera->bandwidth(),
+                      camera->quality()};
     camera->setMode(m_width > 0 ? m_width : 320, m_height > 0 ? m_height : 240, m_fps > 0 ? m_fps : 15);
     camera->setQuality(m_autoBandwidth ? 0 : m_bandwidth, m_autoQuality ? 0 : m_quality);
     m_stream = OutgoingStream::create(nc, this);
@@ -255,6 +259,12 @@ void ProfileView::finishRecording() {
         m_stream->close();
         m_stream->deleteLater();
         m_stream.clear();
+    }
+    if (m_recordCamera) {
+        const CameraMode& b = m_cameraBefore;
+        m_recordCamera->setMode(b.width, b.height, b.fps);
+        m_recordCamera->setQuality(b.bandwidth, b.quality);
+        m_recordCamera.clear();
     }
     m_recording = false;
     setCountdown(countdownText(m_limit));

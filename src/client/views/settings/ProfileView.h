@@ -9,6 +9,10 @@
 
 class QNetworkAccessManager;
 
+namespace brivo::media {
+class Camera;
+}
+
 namespace brivo {
 
 class OutgoingStream;
@@ -128,6 +132,11 @@ private:
     QString m_error;
     Timer* m_timer = nullptr;
     QPointer<OutgoingStream> m_stream;
+    struct CameraMode {
+        int width = 320, height = 240, fps = 30, bandwidth = 0, quality = 0;
+    };
+    QPointer<media::Camera> m_recordCamera; ///< lent to the recording, with its mode before
+    CameraMode m_cameraBefore;
     QNetworkAccessManager* m_http;
 };
 
