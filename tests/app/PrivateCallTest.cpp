@@ -162,6 +162,7 @@ TEST_F(PrivateCallTest, ConnectionLostOrPartnerGoneEndsTheCall) {
     EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
     EXPECT_FALSE(view->ringing());
     EXPECT_EQ(streams.log, (QStringList{"send 8 mic", "deleteSend 8"}));
+    EXPECT_TRUE(shown().endsWith("The call was cut off."));
 
     streams.log.clear();
     view->buttonCall();
@@ -172,6 +173,8 @@ TEST_F(PrivateCallTest, ConnectionLostOrPartnerGoneEndsTheCall) {
     deliver(ServerEvent::NOTIFICATION_USER_TIMED_OUT, {}, 8, kRoomId, 2);
     EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
     EXPECT_EQ(streams.log.mid(2), (QStringList{"delete 8", "deleteSend 8"}));
+    EXPECT_TRUE(shown().endsWith("The call was cut off.")) << "his connection went";
+    EXPECT_FALSE(view->callStarted()) << "and he can be called again";
 }
 
 TEST_F(PrivateCallTest, ElapsedTimeText) {

@@ -15,6 +15,7 @@ namespace brivo {
 
 namespace {
 const QString PRIVATE_CALLING = QStringLiteral("privatecalling.mp3");
+const QString CALL_CUT_OFF = QStringLiteral("The call was cut off.");
 
 QString panelState(int state) {
     switch (state) {
@@ -234,7 +235,10 @@ void PrivateChatView::onPartnerGone(ServerEvent& e) {
     if (gone != m_clientTo->id())
         return;
     releaseStreams();
-    addMessage(m_clientTo->nicknameCensored() + QStringLiteral(" has disabled voice chat."));
+    // A time-out is his connection lost, not his choice: the call can be made again.
+    addMessage(e.type() == ServerEvent::NOTIFICATION_USER_TIMED_OUT
+                   ? CALL_CUT_OFF
+                   : m_clientTo->nicknameCensored() + QStringLiteral(" has disabled voice chat."));
     setPrivateVoiceChatState(PrivateVoiceChatState::DISABLED);
 }
 
@@ -242,6 +246,7 @@ void PrivateChatView::onConnectionLost() {
     if (!m_callStarted)
         return;
     releaseStreams();
+    addMessage(CALL_CUT_OFF);
     setPrivateVoiceChatState(PrivateVoiceChatState::DISABLED);
 }
 
