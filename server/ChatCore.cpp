@@ -126,6 +126,15 @@ void ChatCore::siteOptionsChanged() {
         refreshSession(s);
 }
 
+void ChatCore::endSessionsWithoutChatRight() {
+    for (Session* s : m_sessions.all()) {
+        if (groupPermissions(s->groupId) & AllowUseChat)
+            continue;
+        qCInfo(lcChatCore) << "user" << s->userId << "may no longer use the chat";
+        endSession(s, Ev::NOTIFICATION_USER_LOGGED_OUT);
+    }
+}
+
 QString ChatCore::countryOf(const QString& address) const {
     if (!m_countries) {
         const QString file = m_store.options().text(QLatin1String(SiteRuleKey::CountryDatabase)).trimmed();

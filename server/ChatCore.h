@@ -136,6 +136,9 @@ public:
     const SiteRules& site() const;
     /// Options changed: the rules are read again (and the country database reopened).
     void siteOptionsChanged();
+    /// Ends the sessions of users whose group no longer has the right to use the chat (after a
+    /// change of group rights or of a user's group), as a kick does.
+    void endSessionsWithoutChatRight();
     /// The country of a network address ("unknown" for local ones or without a database).
     QString countryOf(const QString& address) const;
     /// The same for the other calls that reach other users (notices, typing, status, profile,

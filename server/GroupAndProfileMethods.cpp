@@ -96,7 +96,10 @@ void registerGroupAndProfileMethods(ChatCore& core) {
     core.addMethod(G::SET_GROUP_PERMISSIONS, "ii", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
-        return announced(*c, ctx, c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1))));
+        const CallResult result =
+            announced(*c, ctx, c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1))));
+        c->endSessionsWithoutChatRight();
+        return result;
     });
 
     core.addMethod(G::SET_GROUP_IMAGE, "is", [c](const CallContext& ctx, CallArgs& a) {

@@ -258,6 +258,7 @@ void registerModerationMethods(ChatCore& core) {
         if (Session* target = c->sessions().byUser(static_cast<int>(targetId)))
             c->refreshSession(target);
         logAction(*c, *s, targetId, "set_group", 0, QString::number(group));
+        c->endSessionsWithoutChatRight();
         return CallResult::of(Value::boolean(true));
     });
 

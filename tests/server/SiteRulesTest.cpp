@@ -185,8 +185,21 @@ TEST_F(SiteRulesTest, GroupRightsToUseTheChatAndChangeSettings) {
     EXPECT_EQ(login.map().value("status"), "error");
     EXPECT_EQ(login.map().value("message"), "Your group may not use the chat.");
 
+    // Guests online when their group loses the right are logged out.
+    TestChatClient* online = guestIn("Online", lobby());
+    TestChatClient* admin = member("admin");
     const qint32 guests = server().core().groupPermissions(DemoSeeder::kGuests);
-    ASSERT_TRUE(groups.setPermissions(DemoSeeder::kGuests, guests & ~AllowUseChat));
+    ASSERT_TRUE(admin
+                    ->call(brivo::protocol::GroupsService::SET_GROUP_PERMISSIONS,
+                           {Value::number(DemoSeeder::kGuests), Value::number(guests & ~AllowUseChat)})
+                    .ok);
+    ASSERT_TRUE(online->waitEvent(Ev::NOTIFICATION_USER_LOGGED_OUT, [&](const QVariantMap& e) {
+        return e.value("sender").toInt() == online->id();
+    }));
+    EXPECT_FALSE(online
+                     ->call(C::SET_STATUS, {online->tokenValue(), Value::number(lobby()), online->idValue(),
+                                            Value::string("still here?")})
+                     .ok);
     TestChatClient* visitor = connectClient();
     const CallOutcome guestLogin =
         visitor->call(C::LOGIN_GUEST, {Value::string("Visitor"), Value::number(0), Value::boolean(false)});
