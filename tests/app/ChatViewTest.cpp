@@ -219,6 +219,24 @@ TEST_F(ChatViewTest, NoticeLimitKeepsTheLastParagraphs) {
     EXPECT_TRUE(shown()[2].contains("kicked by"));
 }
 
+// A busy room: the conversation and the holder keep the newest messages, however many come.
+TEST_F(ChatViewTest, ABusyRoomsConversationKeepsItsNewestMessagesOnly) {
+    constexpr int Count = 10000;
+    for (int i = 0; i < Count; ++i)
+        deliver(
+            ServerEvent::MESSAGE_ROOM,
+            QString(R"(<HTML><P><FONT COLOR="#FF0000" SIZE="12"><B>message %1</B></FONT></P></HTML>)").arg(i),
+            8, kRoomId);
+    const QStringList rows = shown();
+    ASSERT_EQ(rows.size(), ChatView::kKeptParagraphs);
+    EXPECT_TRUE(rows.last().contains(QString("message %1<").arg(Count - 1))) << rows.last().toStdString();
+    EXPECT_TRUE(rows.first().contains(QString("message %1<").arg(Count - ChatView::kKeptParagraphs)));
+    const QString holder = view->messageHolder();
+    EXPECT_LE(holder.size(), ChatView::kKeptHolderChars);
+    EXPECT_TRUE(holder.startsWith("<HTML>"));
+    EXPECT_TRUE(holder.endsWith(QString("bob: message %1</B></FONT></P></HTML>").arg(Count - 1)));
+}
+
 TEST_F(ChatViewTest, RoomSwitchReplaysWelcomeAndLastMessages) {
     view->addMessage("old");
     RoomsManager::getInstance()->setRooms(

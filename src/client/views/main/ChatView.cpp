@@ -146,9 +146,22 @@ void ChatView::appendMessage(const QString& nickname, const QString& message, Co
         m_text.appendParagraphs(messageToRichText(nickname, message), kind,
                                 kind == ConversationModel::Kind::History ? QString() : timeNow());
         m_messageHolder += *markup;
+        keepRecent();
         emit messageHolderChanged();
         emit scrollToEnd();
     }
+}
+
+void ChatView::keepRecent() {
+    m_text.trimTo(kKeptParagraphs);
+    if (m_messageHolder.size() <= kKeptHolderChars)
+        return;
+    // Cut at the start of a message, not inside one.
+    const qsizetype from = m_messageHolder.size() - kKeptHolderChars;
+    qsizetype cut = m_messageHolder.indexOf(QLatin1String("<HTML"), from);
+    if (cut < 0)
+        cut = m_messageHolder.indexOf(QLatin1Char('\n'), from) + 1;
+    m_messageHolder.remove(0, cut > 0 ? cut : from);
 }
 
 QString ChatView::timeNow() {
@@ -161,6 +174,7 @@ void ChatView::addMessage(const QString& text) {
     m_messageHolder += text;
     if (!text.contains(QLatin1String("<HTML")))
         m_messageHolder += '\n';
+    keepRecent();
     emit messageHolderChanged();
     emit scrollToEnd();
 }
@@ -417,6 +431,7 @@ void ChatView::onMessageSent(const QString& message, const QString& nickname) {
     m_text.appendParagraphs(messageToRichText(nickname, message), ConversationModel::Kind::Message, timeNow(),
                             tag);
     m_messageHolder += *markup;
+    keepRecent();
     emit messageHolderChanged();
     emit scrollToEnd();
     m_outgoing->submit(tag);

@@ -37,6 +37,10 @@ class ChatView : public QObject {
     Q_PROPERTY(QString roomMembers READ roomMembers NOTIFY roomChanged)
     Q_PROPERTY(bool canClearText READ canClearText NOTIFY rightsChanged)
 public:
+    /// Paragraphs of a room's conversation kept in memory, and characters of its message holder.
+    static constexpr int kKeptParagraphs = 1000;
+    static constexpr int kKeptHolderChars = 256 * 1024;
+
     explicit ChatView(QObject* parent = nullptr);
 
     ConversationModel* textAreaChat() { return &m_text; }
@@ -150,6 +154,8 @@ private:
     void onChangeRoom(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
     void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind);
+    /// A busy room's conversation keeps its newest paragraphs only, and its holder as much text.
+    void keepRecent();
     void watchCurrentRoom();
     static QString timeNow();
 
