@@ -11,16 +11,20 @@
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
+#include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatRoom.h"
+#include "media/AudioMixer.h"
+#include "media/Microphone.h"
 #include "views/Home.h"
 #include "views/Login.h"
 #include "views/SuperImage.h"
 #include "views/main/ChatView.h"
+#include "views/main/ChatViewMediaControls.h"
 #include "views/main/PrivateChatView.h"
 #include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
@@ -270,8 +274,11 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     save("call-waiting-local");
     pv->callDisplay()->accept();
     ASSERT_EQ(pv->privateVoiceChatState(), PrivateVoiceChatState::IN_PROGRESS);
-    expectShown({"callTime", "endCallButton"});
+    expectShown({"callTime", "endCallButton", "buttonMuteMic"});
     expectHidden({"acceptButton"});
+    EXPECT_EQ(item("buttonMuteMic")->property("text").toString(), "Mute");
+    pv->callDisplay()->toggleMute();
+    EXPECT_EQ(item("buttonMuteMic")->property("text").toString(), "Unmute");
     EXPECT_EQ(item("callTime")->property("text").toString(), "00:00");
     save("call-in-progress");
     pv->buttonShowChat();
@@ -636,13 +643,31 @@ TEST_F(Screens, RoomMediaControlsAndDevicePanel) {
     EXPECT_EQ(item("webcamCaption")->property("text").toString(), "My Webcam");
     EXPECT_FALSE(item("talkButton")->isEnabled()) << "no public audio yet";
     save("room-media-controls");
+    app->home()->chat()->media()->toggleVoice(true);
+    expectShown({"micMeter"});
+    save("room-media-controls-voice");
+    app->home()->chat()->media()->toggleVoice(false);
     tap("mediaSettingsButton");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("mediaSettingsPanel") && item("mediaSettingsPanel")->isVisible(); }));
     expectShown(
         {"selectedCamera", "microphone", "HSspeakerLevel", "HSmicrophoneLevel", "mediaSave", "mediaCancel"});
     EXPECT_EQ(item("selectedCamera")->property("displayText").toString(), "Test pattern");
+    // The meters move with the microphone while it captures (the test tone here); the switches
+    // start on; a machine without an output device says so.
+    expectShown({"micLevelMeter", "outputLevelMeter", "CBechoCancellation", "CBnoiseSuppression",
+                 "CBautomaticGain", "CBvoiceActivity"});
+    EXPECT_TRUE(item("CBnoiseSuppression")->property("checked").toBool());
+    QObject holder;
+    media::Microphone* mic = MicrophoneManager::getInstance()->microphone();
+    ASSERT_NE(mic, nullptr);
+    mic->acquire(&holder);
+    EXPECT_TRUE(test::waitFor([this] { return item("micLevelMeter")->property("value").toDouble() > 0.5; }));
+    if (media::AudioMixer::instance()->outputMissing()) {
+        EXPECT_TRUE(item("audioNotice")->isVisible());
+    }
     save("room-media-settings");
+    mic->release(&holder);
     tap("mediaCancel");
     EXPECT_TRUE(test::waitFor([this] { return !item("mediaSettingsPanel")->isVisible(); }));
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");

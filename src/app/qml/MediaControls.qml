@@ -85,7 +85,7 @@ Flow {
     Label {
         objectName: "audioNotice"
         visible: text !== ""
-        height: Theme.touchTarget
+        width: Math.min(implicitWidth, root.width)
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
         color: Theme.error
