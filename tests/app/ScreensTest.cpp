@@ -136,6 +136,14 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
                  "TIchatInput", "sendButton"});
     expectHidden({"roomsDrawer", "roomsView"});
     save("home-chat");
+    // The site's advert shows above the conversation while adverts are on.
+    Options::getInstance()->setAllOptions(QVariantMap{
+        {"adverts_enabled", "1"}, {"adverts", R"([{"text":"Fresh bread daily at the corner"}])"}});
+    expectShown({"advertBanner"});
+    EXPECT_EQ(item("advertBanner")->property("text").toString(), "Fresh bread daily at the corner");
+    save("home-chat-advert");
+    Options::getInstance()->setAllOptions(QVariantMap{});
+    expectHidden({"advertBanner"});
     EXPECT_EQ(item("roomTitle")->property("text").toString(), "Lobby");
     EXPECT_EQ(item("roomMembers")->property("text").toString(), "3 in the room");
     // A refused message stays in the input, and the reason is said there.

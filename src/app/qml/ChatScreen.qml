@@ -100,6 +100,11 @@ Pane {
             visible: rotation !== null && rotation.shown
             text: rotation ? rotation.text : ""
             font.pixelSize: Theme.fontSmall
+            font.italic: true
+            background: Rectangle {
+                color: Theme.chatPanel
+                border.color: Theme.border
+            }
             Accessible.name: text
             onClicked: if (rotation && rotation.link !== "") Qt.openUrlExternally(rotation.link)
         }
