@@ -99,6 +99,14 @@ TEST(BotCommandLine, ParsesTheScenarioFormsAndRefusesBadLines) {
     EXPECT_EQ(o.scenario, BotOptions::Scenario::Media);
     EXPECT_EQ(o.sessions, 6);
     EXPECT_EQ(o.publishers, 2);
+    EXPECT_FALSE(o.lateJoin);
+    EXPECT_EQ(o.toggleMicEverySeconds, 0);
+    ASSERT_TRUE(
+        BotOptions::parse({"media", "--url", url, "--toggle-mic-every", "2.5", "--cuts", "8", "--late-join"},
+                          &o, &help, &error));
+    EXPECT_DOUBLE_EQ(o.toggleMicEverySeconds, 2.5);
+    EXPECT_EQ(o.cuts, 8);
+    EXPECT_TRUE(o.lateJoin);
     ASSERT_TRUE(BotOptions::parse({"reconnect", "--help"}, &o, &help, &error));
     EXPECT_TRUE(help.contains("--cuts")) << help.toStdString();
 }

@@ -143,3 +143,29 @@ TEST_F(BotScenarioRun, MediaPlayersSeeEveryPublisherAdvanceAndHearTheTone) {
     EXPECT_GT(m.toneSecondsJudged, quint64(o.sessions) * o.seconds / 2);
     EXPECT_GE(m.toneSecondsHeard * 10, m.toneSecondsJudged * 9);
 }
+
+// Microphones switched every second, a publisher's connection cut and players joining late: every
+// pair still ends with moving pictures, the late joiners' first pictures come within a second, and
+// within a stream no picture stops for half a second.
+TEST_F(BotScenarioRun, MediaThroughMicrophoneSwitchesCutsAndLateJoiners) {
+    BotOptions o;
+    o.scenario = BotOptions::Scenario::Media;
+    o.publishers = 1;
+    o.players = 2;
+    o.sessions = 3;
+    o.rate = 1;
+    o.seconds = 8;
+    o.toggleMicEverySeconds = 1;
+    o.cuts = 1;
+    o.lateJoin = true;
+    const BotReport r = run(o);
+    ASSERT_TRUE(r.hasMedia);
+    const MediaFigures& m = r.media;
+    EXPECT_EQ(r.cuts, 1u);
+    EXPECT_EQ(m.pairsAdvancing, m.pairs) << m.firstStuck.toStdString();
+    EXPECT_EQ(m.framesBackwards, 0u);
+    EXPECT_LT(m.maxGapMs, 500) << r.toText().toStdString();
+    EXPECT_EQ(m.lateFirstPicture.count, 2u);
+    EXPECT_LT(m.lateFirstPicture.max, 1000) << r.toText().toStdString();
+    EXPECT_EQ(m.pairGaps.size(), m.pairs);
+}

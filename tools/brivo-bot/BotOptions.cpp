@@ -34,6 +34,10 @@ QList<Flag> flagsOf(BotOptions::Scenario s) {
         f.append({"players", "N", "Sessions that only play them (default 2)."});
         f.append({"max-gap-ms", "MS",
                   "Longest stretch of a publisher's pictures a player may miss (default 1000)."});
+        f.append({"toggle-mic-every", "S",
+                  "Each publisher switches its microphone every S seconds (hands-free and push-to-talk)."});
+        f.append({"cuts", "K", "Publishers' connections cut by a fault proxy, in all."});
+        f.append({"late-join", "", "Players start at random times in the first half of the run."});
     } else {
         f.insert(1, {"sessions", "N", "Simulated users in this process."});
     }
@@ -89,7 +93,8 @@ QString BotOptions::usage() {
         "[--json FILE]\n"
         "  churn      --url ... --sessions N --seconds S\n"
         "  reconnect  --url ... --sessions N --cuts K [--seconds S]\n"
-        "  media      --url ... --publishers P --players N --seconds S\n\n"
+        "  media      --url ... --publishers P --players N --seconds S [--toggle-mic-every S] [--cuts K] "
+        "[--late-join]\n\n"
         "brivo-bot SCENARIO --help lists every option. The exit status is 1 when a message was lost or "
         "duplicated, a session did not end in its room or a member list was wrong, or (media) a player "
         "did not see every publisher's pictures advance or did not hear the tone.\n");
@@ -169,6 +174,9 @@ bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, 
         o.publishers = number("publishers", o.publishers, 1);
         o.players = number("players", o.players, 0);
         o.maxGapMs = number("max-gap-ms", o.maxGapMs, 1);
+        o.toggleMicEverySeconds = number("toggle-mic-every", o.toggleMicEverySeconds, 0);
+        o.cuts = number("cuts", o.cuts, 0);
+        o.lateJoin = p.isSet(QStringLiteral("late-join"));
         o.sessions = o.publishers + o.players;
     }
     if (!allOk)

@@ -19,11 +19,13 @@ struct BotOptions {
     int cuts = 0;  ///< reconnect: connections cut in all
     int holds = 0; ///< reconnect: times a connection's data is held back
     int holdMs = 2000;
-    int publishers = 1;     ///< media: sessions publishing the test pattern and tone (the first ones)
-    int players = 2;        ///< media: sessions only playing them
-    int maxGapMs = 1000;    ///< media: the longest stretch of a publisher's pictures a player may miss
-    double loginRate = 200; ///< sessions started per second
-    QString accountPrefix;  ///< member accounts PREFIX<i> in place of guests
+    int publishers = 1;  ///< media: sessions publishing the test pattern and tone (the first ones)
+    int players = 2;     ///< media: sessions only playing them
+    int maxGapMs = 1000; ///< media: the longest stretch of a publisher's pictures a player may miss
+    double toggleMicEverySeconds = 0; ///< media: each publisher switches its microphone this often (0: never)
+    bool lateJoin = false;            ///< media: players start at random times in the run's first half
+    double loginRate = 200;           ///< sessions started per second
+    QString accountPrefix;            ///< member accounts PREFIX<i> in place of guests
     QString password;
     QString namePrefix; ///< guest nicknames; random when empty
     QString runTag;     ///< shared by the processes of one run; random when empty

@@ -92,6 +92,10 @@ QJsonObject BotReport::toJson() const {
                                  {"frames_unreadable", double(media.framesUnreadable)},
                                  {"frames_backwards", double(media.framesBackwards)},
                                  {"max_gap_ms", media.maxGapMs},
+                                 {"max_blank_ms", media.maxBlankMs},
+                                 {"pairs_detail", QJsonArray::fromStringList(media.pairGaps)},
+                                 {"late_first_picture", delays(media.lateFirstPicture)},
+                                 {"late_first_picture_age", delays(media.lateFirstPictureAge)},
                                  {"capture_to_display", delays(media.captureToDisplay)},
                                  {"tone_seconds_judged", double(media.toneSecondsJudged)},
                                  {"tone_seconds_heard", double(media.toneSecondsHeard)},
@@ -151,7 +155,14 @@ QString BotReport::toText() const {
                  .arg(m.framesBackwards)
                  .arg(m.maxGapMs, 0, 'f', 0)
                  .arg(m.maxGapAllowedMs);
+        t += QStringLiteral("longest time without a new picture, cuts included: %1 ms\n")
+                 .arg(m.maxBlankMs, 0, 'f', 0);
         t += QStringLiteral("capture to display: %1\n").arg(ms(m.captureToDisplay));
+        if (m.lateFirstPicture.count)
+            t += QStringLiteral("late joiners' first picture: %1; its age: %2\n")
+                     .arg(ms(m.lateFirstPicture), ms(m.lateFirstPictureAge));
+        for (const QString& pair : m.pairGaps)
+            t += QStringLiteral("  pair %1\n").arg(pair);
         t += QStringLiteral("tone: heard in %1 of %2 seconds judged\n")
                  .arg(m.toneSecondsHeard)
                  .arg(m.toneSecondsJudged);

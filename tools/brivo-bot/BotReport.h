@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace brivo::bot {
@@ -34,8 +35,12 @@ struct MediaFigures {
     quint64 framesDropped = 0;
     quint64 framesUnreadable = 0;
     quint64 framesBackwards = 0;
-    double maxGapMs = 0;
+    double maxGapMs = 0;   ///< within one stream: a restart or a cut starts a new count
+    double maxBlankMs = 0; ///< longest time a pair saw no new picture, cuts included
     int maxGapAllowedMs = 0;
+    QStringList pairGaps;          ///< per pair: its longest gap and blank, its first picture's time and age
+    DelayFigures lateFirstPicture; ///< late joiners: from playing to the first picture
+    DelayFigures lateFirstPictureAge; ///< and how old that picture was
     DelayFigures captureToDisplay;
     quint64 toneSecondsJudged = 0;
     quint64 toneSecondsHeard = 0;

@@ -76,7 +76,7 @@ BotScenario::BotScenario(const BotOptions& options, QObject* parent)
         m_lastTickMs = now;
         switch (m_phase) {
         case Phase::Starting:
-            if (m_started == int(m_slots.size()) && m_ledger.sessionsInRoom.load() == int(m_slots.size()))
+            if (m_started == m_early && m_ledger.sessionsInRoom.load() == m_early)
                 beginRunning();
             else if (now - m_phaseStartMs > 60'000 + qint64(m_slots.size()) * 100) {
                 qCWarning(lcBotScenario) << "not every session reached its room; running anyway";
@@ -86,6 +86,7 @@ BotScenario::BotScenario(const BotOptions& options, QObject* parent)
         case Phase::Running:
             m_owedMessages += m_o.rate * dt;
             tickSend();
+            tickToggles(dt);
             if (m_proxy) {
                 // Spread over the first nine tenths, so that the last one is not lost to rounding
                 // or to a moment without a live link at the very end.
@@ -134,7 +135,8 @@ void BotScenario::start() {
     const quint16 port = quint16(target.port(1935));
     m_serverPid = m_o.serverPid ? m_o.serverPid : ProcessUsage::listenerOf(port);
     QString rtmpUrl = m_o.url;
-    if (m_o.scenario == BotOptions::Scenario::Reconnect) {
+    const bool media = m_o.scenario == BotOptions::Scenario::Media;
+    if (m_o.scenario == BotOptions::Scenario::Reconnect || (media && m_o.cuts > 0)) {
         m_proxy = std::make_unique<FaultProxy>();
         if (!m_proxy->start(target.host(), port))
             qCWarning(lcBotScenario) << "the fault proxy cannot listen";
@@ -145,7 +147,8 @@ void BotScenario::start() {
     m_slots.resize(size_t(m_o.sessions));
     for (int i = 0; i < m_o.sessions; ++i) {
         SessionSetup setup;
-        setup.rtmpUrl = rtmpUrl;
+        // Media: only the publishers go through the fault proxy, so that its cuts are theirs.
+        setup.rtmpUrl = media && i >= m_o.publishers ? m_o.url : rtmpUrl;
         setup.webUrl = web;
         setup.nickname = m_o.accountPrefix.isEmpty() ? QStringLiteral("%1-%2").arg(m_o.namePrefix).arg(i)
                                                      : m_o.accountPrefix + QString::number(i);
@@ -156,6 +159,8 @@ void BotScenario::start() {
         setup.publisher = setup.watchMedia && i < m_o.publishers;
         Slot& s = m_slots[size_t(i)];
         s.roomOrdinal = roomOrdinalFor(i);
+        s.late = media && m_o.lateJoin && i >= m_o.publishers;
+        m_early += s.late ? 0 : 1;
         s.thread = std::make_unique<QThread>();
         s.session = new BotSession(i, setup, &m_ledger);
         s.session->moveToThread(s.thread.get());
@@ -171,18 +176,42 @@ void BotScenario::start() {
 
 void BotScenario::startNextSessions() {
     const int batch = std::max(1, int(m_o.loginRate * START_TICK_MS / 1000));
-    for (int n = 0; n < batch && m_started < int(m_slots.size()); ++n, ++m_started) {
-        Slot& s = m_slots[size_t(m_started)];
-        s.thread->start();
-        const int ordinal = s.roomOrdinal;
-        BotSession* session = s.session;
-        QMetaObject::invokeMethod(session, [session, ordinal] {
-            session->start();
-            session->switchToRoom(ordinal);
-        });
+    int n = 0;
+    for (Slot& s : m_slots) {
+        if (n >= batch)
+            break;
+        if (s.late || s.started)
+            continue;
+        startSlot(s);
+        ++m_started;
+        ++n;
     }
-    if (m_started == int(m_slots.size()))
+    if (m_started == m_early)
         m_startTimer.stop();
+}
+
+void BotScenario::startSlot(Slot& s) {
+    s.started = true;
+    s.thread->start();
+    const int ordinal = s.roomOrdinal;
+    BotSession* session = s.session;
+    QMetaObject::invokeMethod(session, [session, ordinal] {
+        session->start();
+        session->switchToRoom(ordinal);
+    });
+}
+
+void BotScenario::tickToggles(double dt) {
+    if (m_o.scenario != BotOptions::Scenario::Media || m_o.toggleMicEverySeconds <= 0)
+        return;
+    // Each publisher every S seconds, spread evenly over them.
+    m_owedToggles += double(m_o.publishers) / m_o.toggleMicEverySeconds * dt;
+    while (m_owedToggles >= 1) {
+        m_owedToggles -= 1;
+        BotSession* session = m_slots[size_t(m_nextToggler)].session;
+        QMetaObject::invokeMethod(session, &BotSession::toggleMicrophone);
+        m_nextToggler = (m_nextToggler + 1) % std::min(m_o.publishers, int(m_slots.size()));
+    }
 }
 
 void BotScenario::beginRunning() {
@@ -197,6 +226,14 @@ void BotScenario::beginRunning() {
                                            .arg(double(m_runStartMs) / 1000, 0, 'f', 1);
     sample();
     m_progressTimer.start();
+    // Late joiners come at random times of the run's first half, into streams well under way.
+    std::uniform_int_distribution<int> at(1000, std::max(1001, m_o.seconds * 500));
+    for (Slot& s : m_slots)
+        if (s.late)
+            QTimer::singleShot(at(m_random), this, [this, &s] {
+                if (m_phase == Phase::Running)
+                    startSlot(s);
+            });
 }
 
 void BotScenario::tickSend() {
@@ -464,6 +501,7 @@ void BotScenario::collectMedia() {
     m.toneSecondsJudged = m_ledger.toneSecondsJudged.load();
     m.toneSecondsHeard = m_ledger.toneSecondsHeard.load();
     m.captureToDisplay = figures(m_ledger.captureToDisplay);
+    LatencyHistogram firstPicture, firstPictureAge;
     // Every session plays every publisher but itself.
     for (const Slot& watcher : m_slots) {
         const MediaWatch* watch = watcher.session->media();
@@ -475,6 +513,18 @@ void BotScenario::collectMedia() {
             const StreamTally t = watch->tallies().value(publisher.nickname());
             m.framesUnreadable += t.unreadable;
             m.maxGapMs = std::max(m.maxGapMs, double(t.maxGapMs));
+            m.maxBlankMs = std::max(m.maxBlankMs, double(t.maxBlankMs));
+            m.pairGaps.append(
+                QStringLiteral("%1 <- %2: gap %3 ms, blank %4 ms, first picture %5 ms (%6 ms old)")
+                    .arg(watcher.session->nickname(), publisher.nickname())
+                    .arg(t.maxGapMs)
+                    .arg(t.maxBlankMs)
+                    .arg(t.firstPictureMs)
+                    .arg(t.firstPictureAgeMs));
+            if (watcher.late && t.firstPictureMs >= 0) {
+                firstPicture.add(t.firstPictureMs * 1000);
+                firstPictureAge.add(std::max<qint64>(0, t.firstPictureAgeMs) * 1000);
+            }
             if (t.shown > 0 && t.lastShownUs >= m_runEndUs - ADVANCING_US)
                 ++m.pairsAdvancing;
             else if (m.firstStuck.isEmpty())
@@ -485,6 +535,8 @@ void BotScenario::collectMedia() {
                                    .arg(t.shown ? double(m_runEndUs - t.lastShownUs) / 1e6 : 0, 0, 'f', 1);
         }
     }
+    m.lateFirstPicture = figures(firstPicture);
+    m.lateFirstPictureAge = figures(firstPictureAge);
 }
 
 } // namespace brivo::bot

@@ -45,9 +45,13 @@ private:
         bool loggedIn = true;
         qint64 loggedOutAtMs = 0;
         int roomOrdinal = -1;
+        bool late = false; ///< a player that joins at a random time of the run
+        bool started = false;
     };
 
     void startNextSessions();
+    void startSlot(Slot& s);
+    void tickToggles(double dt);
     void beginRunning();
     void tickSend();
     void tickFaults();
@@ -71,6 +75,9 @@ private:
     qint64 m_phaseStartMs = 0;
     qint64 m_runEndUs = 0;
     int m_started = 0;
+    int m_early = 0; ///< sessions started before the run (all but the late joiners)
+    double m_owedToggles = 0;
+    int m_nextToggler = 0;
     int m_nextSender = 0;
     double m_owedMessages = 0;
     double m_owedFaults = 0;

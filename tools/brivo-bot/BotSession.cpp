@@ -202,6 +202,30 @@ void BotSession::startPublishing() {
     controls->toggleCamera(true);
 }
 
+void BotSession::toggleMicrophone() {
+    if (!m_publishing || !m_app->home())
+        return;
+    ChatViewMediaControls* controls = m_app->home()->chat()->media();
+    switch (m_micToggles++ % 4) {
+    case 0: // hands-free off, microphone off
+        controls->toggleHandsfree(false);
+        controls->toggleVoice(false);
+        break;
+    case 1: // on, talking by the button
+        controls->toggleVoice(true);
+        controls->talkPressed();
+        break;
+    case 2: // released, microphone off
+        controls->talkReleased();
+        controls->toggleVoice(false);
+        break;
+    default: // on again, hands-free
+        controls->toggleVoice(true);
+        controls->toggleHandsfree(true);
+        break;
+    }
+}
+
 void BotSession::leave() {
     if (!m_inRoom)
         return;

@@ -76,6 +76,8 @@ public slots:
     void switchToRoom(int ordinal);
     void logout();
     void login();
+    /// A publisher switches its microphone: off, then on again hands-free or by push-to-talk in turn.
+    void toggleMicrophone();
     RoomSnapshot snapshot() const;
     /// Ends the client's singletons in this thread, before the thread stops.
     void teardown();
@@ -113,6 +115,7 @@ private:
     qint32 m_userId = 0;
     MediaWatch* m_media = nullptr;
     bool m_publishing = false;
+    int m_micToggles = 0;
 };
 
 } // namespace brivo::bot

@@ -79,6 +79,8 @@ void MediaWatch::attach(Watched& w) {
         return;
     media::RemoteMediaPlayer* player = now->player();
     Watched* raw = &w;
+    if (StreamTally& t = m_tallies[w.publisher]; t.firstPlayUs == 0)
+        t.firstPlayUs = BotLedger::nowUs();
     connect(player, &media::RemoteMediaPlayer::videoDecoded, this, [this, raw] {
         ++m_tallies[raw->publisher].decoded;
         m_ledger->framesDecoded.fetch_add(1, std::memory_order_relaxed);
@@ -109,6 +111,12 @@ void MediaWatch::onFrame(Watched& w, const media::DecodedVideoFrame& f) {
     }
     const qint64 nowUs = BotLedger::nowUs();
     ++t.shown;
+    if (t.lastShownUs > 0)
+        t.maxBlankMs = std::max(t.maxBlankMs, (nowUs - t.lastShownUs) / 1000);
+    if (t.firstPictureMs < 0 && t.firstPlayUs > 0) {
+        t.firstPictureMs = (nowUs - t.firstPlayUs) / 1000;
+        t.firstPictureAgeMs = nowUs / 1000 - stamp->captureMs;
+    }
     t.lastShownUs = nowUs;
     m_ledger->framesShown.fetch_add(1, std::memory_order_relaxed);
     // The stamp carries the low 48 bits of the capture time in ms: the wall clock fits them.

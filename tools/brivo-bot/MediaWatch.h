@@ -29,8 +29,12 @@ struct StreamTally {
     quint64 missed = 0;     ///< the publisher's frames skipped between two shown ones
     quint64 dropped = 0;    ///< dropped by the player (queue full or late)
     quint64 backwards = 0;  ///< a counter lower than the one before on the same stream
-    qint64 maxGapMs = 0;    ///< longest capture time between two shown frames
+    qint64 maxGapMs = 0;    ///< longest capture time between two shown frames of one stream
+    qint64 maxBlankMs = 0;  ///< longest time without a shown frame, across restarts and cuts
     qint64 lastShownUs = 0;
+    qint64 firstPlayUs = 0;        ///< when a stream of this publisher was first attached
+    qint64 firstPictureMs = -1;    ///< from then to the first picture shown
+    qint64 firstPictureAgeMs = -1; ///< how old that picture was (capture to display)
 };
 
 /// Watches the pictures and the sound a session's own client plays: reads the test pattern's
