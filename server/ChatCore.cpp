@@ -51,7 +51,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     connect(&m_guestHoldTimer, &QTimer::timeout, this, &ChatCore::expireGuestHolds);
     connect(this, &ChatCore::clockAdvanced, this, &ChatCore::expireGuestHolds);
     if (m_limits.loginTimeoutSeconds > 0)
-        m_idleTimer.start();
+        startIdleChecks();
     registerClientMethods(*this);
     registerRoomMethods(*this);
     registerModerationMethods(*this);
@@ -707,13 +707,30 @@ void ChatCore::connectionClosed(quint64 connectionId) {
 void ChatCore::setKeepAliveSeconds(int seconds) {
     m_keepAliveSeconds = qMax(0, seconds);
     if (m_keepAliveSeconds > 0 || m_limits.loginTimeoutSeconds > 0)
-        m_idleTimer.start();
+        startIdleChecks();
     else
         m_idleTimer.stop();
 }
 
+void ChatCore::startIdleChecks() {
+    m_idleTimer.start();
+    m_sinceIdleCheck.start();
+}
+
 void ChatCore::checkIdle() {
     const qint64 t = now().toMSecsSinceEpoch();
+    // A check long overdue means this thread was held up (stopped, starved): what the connections
+    // sent meanwhile still waits in their sockets. Nobody is judged on that turn; the silence and
+    // the login time count from the end of the stall.
+    const qint64 gap = m_sinceIdleCheck.restart();
+    if (gap > 3 * m_idleTimer.interval()) {
+        qCWarning(lcChatCore) << "the server was held up for" << gap << "ms: keep-alive starts again";
+        for (auto it = m_lastActivity.begin(); it != m_lastActivity.end(); ++it)
+            it.value() = qMax(it.value(), t);
+        for (auto it = m_awaitingLogin.begin(); it != m_awaitingLogin.end(); ++it)
+            it.value() += gap;
+        return;
+    }
     if (m_limits.loginTimeoutSeconds > 0) {
         // Pings do not keep a connection that never logs in: it only holds a slot.
         const qint64 loginLimit = t - qint64(m_limits.loginTimeoutSeconds) * 1000;

@@ -12,6 +12,7 @@
 #include "storage/Id.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -249,6 +250,7 @@ signals:
 
 private:
     void checkIdle();
+    void startIdleChecks();
     void accountNamed(Id userId, const QString& login);
     void endSession(Session* session, const char* type, bool accountContinues);
     void removeGuestAccount(Id userId);
@@ -289,6 +291,7 @@ private:
     bool m_nameSkeletonsBuilt = false;
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
+    QElapsedTimer m_sinceIdleCheck; ///< real time, to tell a stall of this thread from silence
     GuestHolds m_guestHolds;
     QTimer m_guestHoldTimer;
     int m_keepAliveSeconds = 0;

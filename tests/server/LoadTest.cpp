@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -392,6 +393,20 @@ TEST_F(LoadTest, ClientsThatStopReadingAreDroppedAtTheServersTotalAndTheOthersSe
     sender->sync();
     EXPECT_TRUE(waitFor([&] { return reader->eventsOf("message.room").size() >= sent; }, 20000));
     EXPECT_TRUE(reader->isConnected());
+}
+
+// The server's thread stops for longer than the keep-alive while a message is on its way: once it
+// runs again it reads what waits before it judges anyone silent, and nothing is lost.
+TEST_F(LoadTest, AfterAStallTheServerReadsWhatWaitsBeforeJudgingKeepAlive) {
+    m_options.keepAliveSeconds = 3;
+    restartWith({});
+    TestChatClient* sender = guestIn("Sender", lobby());
+    TestChatClient* reader = guestIn("Reader", lobby());
+    sender->send(R::SEND_MESSAGE, {sender->tokenValue(), Value::number(lobby()), Value::string("during")});
+    QThread::msleep(5000); // the clients run on this thread too: the message leaves after the stall
+    EXPECT_TRUE(reader->waitEvent("message.room"));
+    EXPECT_NE(server().core().sessions().byUser(sender->id()), nullptr);
+    EXPECT_NE(server().core().sessions().byUser(reader->id()), nullptr);
 }
 
 TEST_F(LoadTest, MessagesBeyondTheRateAreRefusedWithAReason) {
