@@ -151,10 +151,16 @@ void latencyRounds(int seconds, int rounds) {
     Session s;
     if (!s.open())
         return;
-    std::vector<double> ours, floor;
+    std::vector<double> ours, floor, plainEar, processedEar;
     media::AudioMixer mixer(media::AudioMixer::Output::Manual);
     Listener listener(&mixer);
+    // The clicks heard in one stretch of a round, as mouth-to-ear latencies.
+    auto heardSince = [&listener](size_t from, std::vector<double>& into) {
+        into.insert(into.end(), listener.clickLatencies.begin() + qsizetype(from),
+                    listener.clickLatencies.end());
+    };
     for (int r = 0; r < rounds; ++r) {
+        const size_t plainFrom = listener.clickLatencies.size();
         const QString name =
             QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1%1").arg(r, 2, 10, QChar('0'));
         {
@@ -171,6 +177,22 @@ void latencyRounds(int seconds, int rounds) {
             waitMs(seconds * 1000);
             publisher.unpublish();
             waitMs(200);
+        }
+        heardSince(plainFrom, plainEar);
+        {
+            // The same with the microphone's processing stage on (hands-free), interleaved.
+            const size_t from = listener.clickLatencies.size();
+            const QString processedName =
+                QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e2%1").arg(r, 2, 10, QChar('0'));
+            test::SyntheticPublisher publisher(s.a->connection(), processedName);
+            publisher.setProcessing(media::AudioProcessingSettings{});
+            publisher.start();
+            RtmpIncomingStream played(s.b->connection(), nullptr, &mixer);
+            played.play(processedName);
+            waitMs(seconds * 1000);
+            publisher.unpublish();
+            waitMs(200);
+            heardSince(from, processedEar);
         }
         {
             // The floor: encode and decode in this thread, no network, no scheduling.
@@ -202,8 +224,11 @@ void latencyRounds(int seconds, int rounds) {
                 percentile(ours, 0.5) / std::max(0.1, percentile(floor, 0.5)));
     std::printf(
         "mouth-to-ear (Test tone click to mixer output, Speex 16 kHz): clicks %zu p50 %.1f ms p99 %.1f ms\n",
-        listener.clickLatencies.size(), percentile(listener.clickLatencies, 0.5),
-        percentile(listener.clickLatencies, 0.99));
+        plainEar.size(), percentile(plainEar, 0.5), percentile(plainEar, 0.99));
+    std::printf("  with the microphone's processing on (hands-free): clicks %zu p50 %.1f ms p99 %.1f ms; "
+                "added p50 %.1f ms\n",
+                processedEar.size(), percentile(processedEar, 0.5), percentile(processedEar, 0.99),
+                percentile(processedEar, 0.5) - percentile(plainEar, 0.5));
     s.a.reset();
     s.b.reset();
     s.server.stop();

@@ -78,8 +78,13 @@ void SyntheticPublisher::sendAudio() {
         return;
     std::vector<int16_t> samples(size_t(end - m_nextSample));
     m_tone.generate(m_nextSample, samples.data(), int(samples.size()));
-    const qint64 captureMs = m_nextSample * 1000 / m_tone.sampleRate();
+    qint64 captureMs = m_nextSample * 1000 / m_tone.sampleRate();
     m_nextSample = end;
+    if (m_processor) {
+        QVector<int16_t> processed(samples.begin(), samples.end());
+        m_processor->process(processed, captureMs);
+        samples.assign(processed.begin(), processed.end());
+    }
     for (const media::EncodedAudio& coded : m_audio.encode(samples.data(), int(samples.size()), captureMs)) {
         if (!m_paused)
             m_stream->sendAudio(quint32(coded.captureMs - m_startMs),

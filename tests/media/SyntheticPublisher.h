@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AudioEncoder.h"
+#include "media/AudioProcessor.h"
 #include "media/TestTone.h"
 #include "media/VideoEncoder.h"
 #include "rtmp/NetConnection.h"
@@ -28,6 +29,10 @@ public:
     void unpublish();
     /// Stops sending media (the stream stays published).
     void pause(bool paused) { m_paused = paused; }
+    /// Runs the tone through the microphone's processing stage before encoding.
+    void setProcessing(const media::AudioProcessingSettings& settings) {
+        m_processor = std::make_unique<media::AudioProcessor>(m_tone.sampleRate(), settings);
+    }
     quint32 framesSent() const { return m_counter; }
     rtmp::NetStream* stream() const { return m_stream; }
 
@@ -40,6 +45,7 @@ private:
     media::VideoEncoder m_video;
     media::AudioEncoder m_audio;
     media::TestTone m_tone{16000};
+    std::unique_ptr<media::AudioProcessor> m_processor;
     QTimer m_videoTimer, m_audioTimer;
     qint64 m_startMs = 0;
     qint64 m_nextSample = -1;
