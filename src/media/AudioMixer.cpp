@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <functional>
 
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#endif
 
 namespace brivo::media {
 
@@ -47,9 +45,7 @@ private:
 
 struct AudioMixer::Device {
     std::unique_ptr<MixerStream> stream;
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
     std::unique_ptr<QAudioSink> sink;
-#endif
 };
 
 AudioMixer::AudioMixer(Output output, QObject* parent)
@@ -58,10 +54,8 @@ AudioMixer::AudioMixer(Output output, QObject* parent)
     , m_echo(std::make_shared<EchoReference>()) {}
 
 AudioMixer::~AudioMixer() {
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
     if (m_device && m_device->sink)
         m_device->sink->stop();
-#endif
 }
 
 AudioMixer* AudioMixer::instance() {
@@ -168,7 +162,6 @@ void AudioMixer::ensureDevice() {
     if (m_deviceTried)
         return;
     m_deviceTried = true;
-#ifdef BRIVO_MEDIA_HAS_AUDIO_OUT
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         qCInfo(lcAudioMixer) << "no audio output device; sounds are silent";
@@ -203,11 +196,6 @@ void AudioMixer::ensureDevice() {
         }
     });
     m_device->sink->start(m_device->stream.get());
-#else
-    qCInfo(lcAudioMixer) << "built without audio output; sounds are silent";
-    m_deviceBroken = true;
-    emit outputMissingChanged();
-#endif
 }
 
 } // namespace brivo::media

@@ -3,12 +3,10 @@
 #include "media/Camera.h"
 #include "media/FrameGate.h"
 
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <cstring>
-#endif
 
 namespace brivo::media {
 
@@ -37,7 +35,6 @@ void CameraPreview::setCamera(Camera* camera) {
     m_camera = camera;
     if (!camera)
         return;
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
     // Frames come on the capture thread; they are copied into a video frame there and shown on ours.
     m_gate = std::make_shared<FrameGate>(this);
     m_frames = connect(
@@ -62,7 +59,6 @@ void CameraPreview::setCamera(Camera* camera) {
         },
         Qt::DirectConnection);
     camera->acquire(this);
-#endif
 }
 
 } // namespace brivo::media

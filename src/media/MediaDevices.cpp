@@ -12,11 +12,9 @@
 
 #include <memory>
 
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
 #include <QAudioDevice>
 #include <QCameraDevice>
 #include <QMediaDevices>
-#endif
 
 namespace brivo::media {
 
@@ -47,7 +45,6 @@ public:
 MediaDevices::MediaDevices(bool systemDevices, QObject* parent)
     : QObject(parent)
     , m_system(systemDevices) {
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
     if (m_system) {
         QuietBackend quiet;
         auto* watcher = new QMediaDevices; // owned by m_watcher
@@ -55,7 +52,6 @@ MediaDevices::MediaDevices(bool systemDevices, QObject* parent)
         connect(watcher, &QMediaDevices::videoInputsChanged, this, &MediaDevices::refresh);
         connect(watcher, &QMediaDevices::audioInputsChanged, this, &MediaDevices::refresh);
     }
-#endif
     refresh();
 }
 
@@ -93,7 +89,6 @@ void MediaDevices::refresh() {
         defaultCamera = lists.defaultCamera;
         defaultMicrophone = lists.defaultMicrophone;
     }
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
     if (m_system && !m_lister) {
         QuietBackend quiet;
         const QCameraDevice camera = QMediaDevices::defaultVideoInput();
@@ -109,7 +104,6 @@ void MediaDevices::refresh() {
             microphones.append({d.description(), d.id()});
         }
     }
-#endif
     auto ids = [](const QList<Entry>& list) {
         QList<QByteArray> out;
         for (const Entry& e : list)

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QMutex>
 
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
 #include <QAudioSource>
 #include <QCamera>
 #include <QCameraDevice>
@@ -20,11 +19,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
-#endif
 
 namespace brivo::media {
-
-#ifdef BRIVO_MEDIA_HAS_CAPTURE
 
 namespace {
 
@@ -276,16 +272,5 @@ std::unique_ptr<CameraSource> createQtCameraSource(const QByteArray& deviceId) {
 std::unique_ptr<MicrophoneSource> createQtMicrophoneSource(const QByteArray& deviceId) {
     return std::make_unique<QtMicrophoneSource>(deviceId);
 }
-
-#else
-
-std::unique_ptr<CameraSource> createQtCameraSource(const QByteArray&) {
-    return nullptr;
-}
-std::unique_ptr<MicrophoneSource> createQtMicrophoneSource(const QByteArray&) {
-    return nullptr;
-}
-
-#endif
 
 } // namespace brivo::media
