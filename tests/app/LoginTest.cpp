@@ -1,6 +1,9 @@
 #include "views/Login.h"
+#include "ClientTestSupport.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
+#include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 
 #include "TestSupport.h"
 
@@ -172,4 +175,45 @@ TEST(Login, RememberMeKeepsTheNameOnlyAndTheSessionEndClearsThePassword) {
         EXPECT_FALSE(after.remember());
     }
     brivo::LocalPreferenceStore::resetAll();
+}
+
+// The connection goes while the login waits for its answer: back to the form with the reason,
+// the fields as typed; should the lost login's answer still come, it is dropped and its
+// session closed.
+TEST(Login, ALoginLostWithItsConnectionReturnsToTheFormWithTheReason) {
+    using namespace brivo;
+    test::resetClientCore();
+    test::FakeCommandConnection::install();
+    Red5CommandNetConnectionManager::getInstance()->initialize();
+    auto* nc = test::FakeCommandConnection::made().value(0).data();
+    ASSERT_TRUE(nc);
+    nc->succeed();
+    {
+        Login login;
+        login.setUsername("alice");
+        login.setPassword("secret");
+        login.loginButton();
+        ASSERT_EQ(login.currentState(), "stateLoggingIn");
+        const auto sent = nc->sent("ChatClientService.loginBrivo");
+        ASSERT_EQ(sent.size(), 1);
+        nc->drop();
+        EXPECT_EQ(login.currentState(), "home");
+        EXPECT_EQ(login.sessionNotice(), Login::LOST_WHILE_LOGGING_IN);
+        EXPECT_EQ(login.username(), "alice");
+        EXPECT_EQ(login.password(), "secret");
+        EXPECT_FALSE(LoginManager::getInstance()->isLoginPending());
+
+        sent.first().onResult(QVariantMap{{"status", "ok"}, {"accessToken", "late-token"}});
+        EXPECT_FALSE(LoginManager::getInstance()->isLogged());
+        auto* next = test::FakeCommandConnection::made().last().data(); // the reconnection
+        ASSERT_TRUE(next && next != nc);
+        next->succeed();
+        EXPECT_EQ(login.currentState(), "home") << "nothing is sent again on its own";
+        const auto logouts = next->sent("ChatClientService.logout");
+        ASSERT_EQ(logouts.size(), 1) << "the session the server opened anyway is closed";
+        EXPECT_EQ(logouts.first().args.value(0).toList().value(0).toString(), "late-token");
+        EXPECT_TRUE(next->sent("ChatClientService.getInitialData").isEmpty());
+        EXPECT_TRUE(next->sent("ChatClientService.loginBrivo").isEmpty());
+    }
+    test::resetClientCore();
 }
