@@ -13,8 +13,6 @@
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
-#include "chat/client/managers/PrivateChatClientsManager.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
@@ -118,9 +116,7 @@ void BrivoApp::endSession() {
     loginManager->endSession();
     // Calls first, while the session can still tell the partners that they end.
     if (m_home)
-        m_home->endSession();
-    PrivateChatWindowsManager::getInstance()->closeAll();
-    PrivateChatClientsManager::getInstance()->endSession();
+        m_home->endSession(); // with the private views and windows
     MediaStreamManager::getInstance()->endSession();
     RemoteVideoManager::getInstance()->closeAll();
     if (loginManager->isLogged())
