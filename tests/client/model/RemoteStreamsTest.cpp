@@ -14,7 +14,9 @@
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/UserVolumes.h"
 #include "chat/client/models/ChatRoom.h"
+#include "media/AudioEncoder.h"
 #include "media/AudioMixer.h"
+#include "media/FlvPayloadWriter.h"
 #include "media/MediaDevices.h"
 #include "media/Microphone.h"
 #include "media/RemoteMediaPlayer.h"
@@ -29,6 +31,8 @@
 #include "views/support/VideoView.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace brivo;
@@ -644,4 +648,40 @@ TEST_F(RemoteStreamsTest, DeviceListsFollowHotPlugging) {
     EXPECT_EQ(controls.availableCameras(), QStringList{"Test pattern"});
     EXPECT_EQ(controls.selectedCamIndex(), 0);
     devices->setSystemLister({});
+}
+
+// Another user's speaking sign comes from his decoded sound: on while his voice stands out of
+// his sound's floor, off once nothing more arrives (the hold) and as soon as his stream closes.
+TEST_F(RemoteStreamsTest, OthersSpeakingFollowsTheirDecodedSound) {
+    mixer = std::make_unique<media::AudioMixer>(media::AudioMixer::Output::Manual);
+    manager->playChatClients(room->chatClients());
+    ASSERT_TRUE(underlying(2) && underlying(2)->player());
+    media::AudioEncoderSettings settings;
+    settings.codec = media::AudioCodec::Speex;
+    settings.sampleRate = 16000;
+    settings.quality = 8;
+    media::AudioEncoder encoder(settings);
+    ASSERT_TRUE(encoder.open());
+    quint32 ts = 0;
+    auto send = [&](int ms, int amplitude) {
+        std::vector<int16_t> pcm(size_t(ms) * 16);
+        for (size_t i = 0; i < pcm.size(); ++i) // a vowel-like buzz, or near-silence
+            pcm[i] =
+                int16_t(amplitude * std::sin(2 * M_PI * 180 * double(i) / 16000) * (i % 89 < 60 ? 1 : 0.3) +
+                        (i % 7) - 3);
+        for (const media::EncodedAudio& a : encoder.encode(pcm.data(), int(pcm.size()), ts))
+            underlying(2)->player()->pushAudio(quint32(a.captureMs),
+                                               media::FlvPayloadWriter::audio(settings.codec, 16000, a.data));
+        ts += quint32(ms);
+    };
+    send(400, 0);
+    QTest::qWait(100);
+    EXPECT_FALSE(client(2)->speaking()) << "his room's floor is no voice";
+    send(600, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(client(2)->speaking(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!client(2)->speaking(), 3000); // nothing more arrives
+    send(600, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(client(2)->speaking(), 3000);
+    stream(2)->close();
+    EXPECT_FALSE(client(2)->speaking());
 }
