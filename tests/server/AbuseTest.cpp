@@ -46,17 +46,18 @@ TEST_F(AbuseTest, FloodsOfEveryKindAreRefusedPastTheLimit) {
     struct Flood {
         const char* what;
         std::function<CallOutcome(TestChatClient* from, TestChatClient* to, int i)> send;
-        const char* event; // what the receiver would get
+        const char* event; // what the receiver would get (null: any personal type)
         int perMinute;
         const char* refusal;
     };
     const brivo::server::ServerLimits limits;
     const QList<Flood> floods = {
-        {"call invitations",
-         [&](auto* from, auto* to, int) {
-             return post(from, 0, Ev::INVITE_PRIVATEVOICE, Value::null(), to->id());
+        {"personal events of every type, in turn",
+         [&](auto* from, auto* to, int i) {
+             return post(from, 0, kPersonalTypes[i % std::size(kPersonalTypes)], Value::string(kRepublish),
+                         to->id());
          },
-         Ev::INVITE_PRIVATEVOICE, limits.personalEventsPerMinute,
+         nullptr, limits.personalEventsPerMinute,
          "You are sending invitations and notices too fast. Wait a moment."},
         {"typing notices",
          [&](auto* from, auto* to, int) {
@@ -107,7 +108,13 @@ TEST_F(AbuseTest, FloodsOfEveryKindAreRefusedPastTheLimit) {
         EXPECT_EQ(accepted, burst);
         EXPECT_EQ(last.error, f.refusal);
         to->sync();
-        EXPECT_EQ(to->eventsOf(f.event).size(), burst);
+        qsizetype received = 0;
+        if (f.event)
+            received = to->eventsOf(f.event).size();
+        else
+            for (const char* type : kPersonalTypes)
+                received += to->eventsOf(type).size();
+        EXPECT_EQ(received, burst);
         // The allowance comes back with time.
         server().advanceClock(60'000);
         EXPECT_TRUE(f.send(from, to, 1000).ok);
