@@ -280,3 +280,15 @@ TEST(VideoTilesLayout, LargestTilesThatFit) {
         EXPECT_NEAR(s.enlarged, r.enlargedTile, 0.01) << r.width << "x" << r.height << " " << r.remote;
     }
 }
+
+// A smiley picked from the palette goes into the input, which keeps the focus: Enter sends.
+TEST_F(LayoutScreens, PickingASmileyLeavesTheFocusInTheInput) {
+    startSession();
+    QQuickItem* input = item("TIchatInput");
+    input->forceActiveFocus();
+    tap("smileyButton");
+    ASSERT_TRUE(test::waitFor([this] { return item("smileyCell") && item("smileyCell")->isVisible(); }));
+    tap("smileyCell");
+    ASSERT_TRUE(test::waitFor([input] { return input->property("text").toString().contains(":)"); }));
+    EXPECT_TRUE(test::waitFor([input] { return input->hasActiveFocus(); }));
+}

@@ -99,11 +99,16 @@ TEST_F(PrivateChatViewTest, TypingGoesToThePartnerAndOnlyThePartnersLabelShows) 
     fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START);
     EXPECT_EQ(view->labelTyping(), "bob is typing...");
     send("still there?");
-    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg);
     EXPECT_EQ(view->labelTyping(), "bob is typing...");
     fromBob(ServerEvent::NOTIFICATION_USER_TYPE_STOP, {}, 9);
     EXPECT_EQ(view->labelTyping(), "bob is typing...");
     fromBob(ServerEvent::NOTIFICATION_USER_TYPE_STOP);
+    EXPECT_EQ(view->labelTyping(), "");
+    // His message ends the notice at once; a third user's does not.
+    fromBob(ServerEvent::NOTIFICATION_USER_TYPE_START);
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg, 9);
+    EXPECT_EQ(view->labelTyping(), "bob is typing...");
+    fromBob(ServerEvent::MESSAGE_PRIVATE, kMsg);
     EXPECT_EQ(view->labelTyping(), "");
 }
 
@@ -241,6 +246,13 @@ TEST_F(PrivateChatViewTest, BuddyAndBlockChangesWaitForTheServer) {
     reply("ChatClientService.removeBuddy", true);
     EXPECT_FALSE(view->isBlocked());
     EXPECT_FALSE(view->isBuddy());
+    // Each change, once the server confirmed it, is said in the conversation.
+    QStringList said;
+    for (const QString& p : view->textAreaChat()->paragraphs())
+        said << QString(p).remove(QRegularExpression("<[^>]*>"));
+    EXPECT_EQ(said,
+              (QStringList{"bob is now one of your buddies.", "bob is blocked: you see nothing more of his.",
+                           "bob is no longer blocked.", "bob is no longer one of your buddies."}));
 }
 
 TEST_F(PrivateChatViewTest, ClosingEmptiesTheViewAndReopeningTakesUpItsSubscriptions) {

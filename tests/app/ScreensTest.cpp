@@ -655,6 +655,11 @@ TEST_F(Screens, RoomMediaControlsAndDevicePanel) {
     expectShown({"micMeter"});
     save("room-media-controls-voice");
     app->home()->chat()->media()->toggleVoice(false);
+    // The Media button closes what it opened, and opens it again.
+    tap("mediaButton");
+    EXPECT_TRUE(test::waitFor([this] { return !item("CBtoggleCamera")->isVisible(); }));
+    tap("mediaButton");
+    ASSERT_TRUE(test::waitFor([this] { return item("CBtoggleCamera")->isVisible(); }));
     tap("mediaSettingsButton");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("mediaSettingsPanel") && item("mediaSettingsPanel")->isVisible(); }));
@@ -753,7 +758,11 @@ TEST_F(Screens, VideoAvatarUserVolumePreviewAndTwoVideoViews) {
     tap("mediaButton");
     ASSERT_TRUE(test::waitFor(
         [this] { return item("mediaSettingsButton") && item("mediaSettingsButton")->isVisible(); }));
-    // The talk button speaks while a finger is held on it, moving a little as fingers do.
+    // The talk button speaks while a finger is held on it, moving a little as fingers do; it
+    // waits for the microphone to be switched on.
+    emit MediaManager::getInstance()->publicAudioOpened();
+    EXPECT_FALSE(item("talkButton")->isEnabled()) << "the microphone is off";
+    tap("CBtoggleVoice");
     emit MediaManager::getInstance()->publicAudioOpened();
     ASSERT_TRUE(test::waitFor([this] { return item("talkButton")->isEnabled(); }));
     QQuickItem* talk = item("talkButton");

@@ -35,6 +35,7 @@ Pane {
 
         // Where the user is.
         Rectangle {
+            id: roomHeader
             objectName: "roomHeader"
             Layout.fillWidth: true
             Layout.preferredHeight: Theme.touchTarget - Theme.spacing
@@ -168,6 +169,11 @@ Pane {
             topMargin: 6
             bottomMargin: 6
             onCountChanged: positionViewAtEnd()
+            // A resize (rotation, keyboard, webcams) keeps the newest message in view unless the
+            // user had scrolled back.
+            property bool followEnd: true
+            onMovementEnded: followEnd = atYEnd
+            onHeightChanged: if (followEnd) positionViewAtEnd()
             // A paragraph: the time of a new message at its left; replayed history and notices
             // in their own colours; an own message's state under it ("tap to send again").
             delegate: Item {
@@ -376,6 +382,7 @@ Pane {
             model: SmiliesManager
             delegate: ItemDelegate {
                 id: smiley
+                objectName: "smileyCell"
                 required property string imageUrl
                 required property var model
                 width: Theme.smileyCell - 2
@@ -389,7 +396,8 @@ Pane {
                     visible: smiley.imageUrl !== ""
                 }
                 Text { anchors.centerIn: parent; visible: smiley.imageUrl === ""; text: smiley.model.text }
-                onClicked: { root.group.insertSmiley(smiley.model.text); smileyPalette.close() }
+                // Back to the input, so that Enter sends as before.
+                onClicked: { root.group.insertSmiley(smiley.model.text); smileyPalette.close(); input.forceActiveFocus() }
             }
         }
     }
@@ -418,9 +426,13 @@ Pane {
     Popup {
         id: mediaPopup
         objectName: "webcamArea"
+        // Opened from the room header: a press on the header's Media button toggles it, a press
+        // anywhere else closes it.
+        parent: roomHeader
         width: root.width
-        y: Theme.touchTarget
+        y: roomHeader.height
         padding: Theme.spacing
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: SkinGradient { fill: Theme.webcamFill }
         contentItem: MediaControls { media: root.chatView ? root.chatView.media : null }
     }

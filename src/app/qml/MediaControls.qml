@@ -60,9 +60,10 @@ Flow {
     Button {
         objectName: "talkButton"
         visible: root.media?.audioAvailable
-        enabled: root.media?.audioEnabled && !root.media?.audioHandsfree
+        // Only with the microphone on and not hands-free, which speaks all the time.
+        enabled: root.media?.voiceOn && root.media?.audioEnabled && !root.media?.audioHandsfree
         height: Theme.touchTarget
-        text: root.media?.talking ? qsTr("Talking") : qsTr("Hold to talk")
+        text: root.media?.audioHandsfree ? qsTr("Speaking hands-free") : root.media?.talking ? qsTr("Talking") : qsTr("Hold to talk")
         onPressed: root.media?.talkPressed()
         onReleased: root.media?.talkReleased()
         onCanceled: root.media?.talkReleased()

@@ -95,7 +95,7 @@ ColumnLayout {
                         from: 0
                         to: 255
                         stepSize: 1
-                        Accessible.name: qsTr("%1 of %2").arg(channel.name, root.words(entry.modelData.key))
+                        Accessible.name: qsTr("%1 of %2").arg(channel.name).arg(root.words(entry.modelData.key))
                         value: (entry.rgb >> channel.modelData) & 255
                         onMoved: root.view.setEntry(entry.modelData.key,
                                                     (entry.rgb & ~(255 << channel.modelData)) | (Math.round(value) << channel.modelData))

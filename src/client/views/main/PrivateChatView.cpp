@@ -220,6 +220,9 @@ void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFro
 }
 
 void PrivateChatView::onMessagePrivate(ServerEvent& e) {
+    // His message is what he was typing: the notice goes with it, not seconds later.
+    if (fromPartner(e))
+        setTyping({});
     receiveMessage(e.senderChatClient(), VariantUtil::toString(e.body()));
 }
 
@@ -387,30 +390,40 @@ bool PrivateChatView::isBlocked() const {
 
 void PrivateChatView::addBuddyIcon() {
     if (const auto partner = m_clientTo)
-        ChatClientRed5Service(this, [partner](const QVariant&) {
+        ChatClientRed5Service(this, [this, partner](const QVariant&) {
             BuddiesManager::getInstance()->addBuddy(partner);
+            confirm(tr("%1 is now one of your buddies.").arg(partner->nicknameCensored()));
         }).addBuddy(partner->id());
 }
 
 void PrivateChatView::removeBuddyIcon() {
     if (const auto partner = m_clientTo)
-        ChatClientRed5Service(this, [partner](const QVariant&) {
+        ChatClientRed5Service(this, [this, partner](const QVariant&) {
             BuddiesManager::getInstance()->removeBuddy(partner->id());
+            confirm(tr("%1 is no longer one of your buddies.").arg(partner->nicknameCensored()));
         }).removeBuddy(partner->id());
 }
 
 void PrivateChatView::blockIcon() {
     if (const auto partner = m_clientTo)
-        ChatClientRed5Service(this, [partner](const QVariant&) {
+        ChatClientRed5Service(this, [this, partner](const QVariant&) {
             BlockedManager::getInstance()->addBlocked(partner);
+            confirm(tr("%1 is blocked: you see nothing more of his.").arg(partner->nicknameCensored()));
         }).addBlocked(partner->id());
 }
 
 void PrivateChatView::unblockIcon() {
     if (const auto partner = m_clientTo)
-        ChatClientRed5Service(this, [partner](const QVariant&) {
+        ChatClientRed5Service(this, [this, partner](const QVariant&) {
             BlockedManager::getInstance()->removeBlocked(partner->id());
+            confirm(tr("%1 is no longer blocked.").arg(partner->nicknameCensored()));
         }).removeBlocked(partner->id());
+}
+
+void PrivateChatView::confirm(const QString& text) {
+    m_text.appendParagraphs({QStringLiteral("<i>%1</i>").arg(text.toHtmlEscaped())},
+                            ConversationModel::Kind::Notice);
+    emit scrollToEnd();
 }
 
 void PrivateChatView::post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to) {

@@ -194,6 +194,8 @@ private:
     /// "for 5 minutes", as the ban buttons send the typed duration.
     QString durationText() const;
     void post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to);
+    /// A line of the conversation that says what the last action did.
+    void confirm(const QString& text);
 
     void onMessagePrivate(ServerEvent& e);
     void onTypeStart(ServerEvent& e);
