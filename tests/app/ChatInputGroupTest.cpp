@@ -89,6 +89,22 @@ TEST_F(ChatInputGroupTest, SendChecks) {
     }
 }
 
+// The gag's refusal goes when the gag ends; another refusal stays.
+TEST_F(ChatInputGroupTest, GagRefusalEndsWithTheGag) {
+    ChatInputGroup group; // made after the session's singletons
+    Globals::getInstance()->setBGagged(true);
+    group.input()->setText("hello");
+    group.enterPressed();
+    ASSERT_FALSE(group.refusal().isEmpty());
+    Globals::getInstance()->setBGagged(false);
+    EXPECT_EQ(group.refusal(), "");
+    RoomsManager::getInstance()->setCurrentRoom({});
+    group.enterPressed();
+    Globals::getInstance()->setBGagged(true);
+    Globals::getInstance()->setBGagged(false);
+    EXPECT_EQ(group.refusal(), "You are not in a room: choose one to send messages.");
+}
+
 TEST_F(ChatInputGroupTest, BlankInputIsNotSentButCountsAFloodStep) {
     input.input()->setText("   ");
     input.send();

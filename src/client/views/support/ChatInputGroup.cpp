@@ -14,6 +14,15 @@ ChatInputGroup::ChatInputGroup(QObject* parent)
     , m_input(new InputMessageTextArea(this)) {
     SmiliesManager::getInstance()->registerImages();
     applyFontSettings();
+    // "You are gagged" says nothing true once the gag is over.
+    connect(Globals::getInstance(), &Globals::bGaggedChanged, this, [this] {
+        if (!Globals::getInstance()->bGagged() && m_refusal == gaggedText())
+            setRefusal({});
+    });
+}
+
+QString ChatInputGroup::gaggedText() {
+    return tr("You are gagged: your messages are not sent for now.");
 }
 
 void ChatInputGroup::setIsPrivate(bool isPrivate) {
@@ -69,7 +78,7 @@ void ChatInputGroup::textEdited() {
 bool ChatInputGroup::sendChecksPass() {
     QString why;
     if (Globals::getInstance()->bGagged()) {
-        why = tr("You are gagged: your messages are not sent for now.");
+        why = gaggedText();
     } else if (!m_sendEnabled) {
         why = tr("Too many messages: sending is paused for a moment.");
     } else {

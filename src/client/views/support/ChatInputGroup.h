@@ -72,6 +72,7 @@ signals:
     void refusalChanged();
 
 private:
+    static QString gaggedText();
     bool sendChecksPass();
     void floodStep();
     void floodTick();
