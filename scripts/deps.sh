@@ -14,7 +14,7 @@ qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
 libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavformat-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 librtmp-dev rtmpdump ffmpeg nginx libnginx-mod-rtmp
-fonts-dejavu-core libicu-dev geoip-database libgeoip-dev
+fonts-dejavu-core libicu-dev geoip-database libgeoip-dev openssl
 desktop-file-utils appstream lintian dpkg-dev qt6-tools-dev qt6-l10n-tools
 dbus-daemon
 libspeexdsp-dev espeak-ng

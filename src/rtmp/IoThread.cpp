@@ -4,9 +4,8 @@
 #include "SessionLink.h"
 #include "support/QueuedCall.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
-
-#include <unistd.h>
 
 namespace brivo::rtmp {
 
@@ -15,7 +14,8 @@ public:
     explicit Worker(IoThread* front)
         : m_front(front) {}
 
-    void adopt(quint64 id, qintptr descriptor, const SessionConfig& config, std::shared_ptr<LinkState> state);
+    void adopt(quint64 id, qintptr descriptor, const SessionConfig& config, const Transport& transport,
+               std::shared_ptr<LinkState> state);
     void apply(const std::vector<Op>& ops);
 
 private:
@@ -39,12 +39,10 @@ private:
 };
 
 void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig& config,
-                             std::shared_ptr<LinkState> state) {
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        const QString why = socket->errorString();
-        delete socket;
-        ::close(int(descriptor));
+                             const Transport& transport, std::shared_ptr<LinkState> state) {
+    QString why;
+    QTcpSocket* socket = transport.accept(descriptor, &why);
+    if (!socket) {
         post(id, [why](SessionLink* l) { l->onRemoteClosed(why); });
         return;
     }
@@ -71,6 +69,9 @@ void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig
                      [this, id, s, st = state](const Message& m) { onMessage(id, s, st.get(), m); });
     QObject::connect(socket, &QTcpSocket::bytesWritten, s,
                      [s, st = state] { st->pendingWrite.store(s->pendingWriteBytes()); });
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket))
+        QObject::connect(ssl, &QSslSocket::encryptedBytesWritten, s,
+                         [s, st = state] { st->pendingWrite.store(s->pendingWriteBytes()); });
     QObject::connect(s, &Session::closed, s, [this, id, s](const QString& reason) {
         m_sessions.remove(id);
         s->deleteLater();
@@ -148,11 +149,12 @@ IoThread::~IoThread() {
     m_thread.wait();
 }
 
-void IoThread::add(SessionLink* link, qintptr descriptor, const SessionConfig& config) {
+void IoThread::add(SessionLink* link, qintptr descriptor, const SessionConfig& config,
+                   const Transport& transport) {
     const quint64 id = link->id();
     m_links.insert(id, link);
-    queuedCall(m_worker, [w = m_worker, id, descriptor, config, state = link->m_state] {
-        w->adopt(id, descriptor, config, state);
+    queuedCall(m_worker, [w = m_worker, id, descriptor, config, transport, state = link->m_state] {
+        w->adopt(id, descriptor, config, transport, state);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Message.h"
 #include "Session.h"
+#include "Transport.h"
 
 #include <QHash>
 #include <QObject>
@@ -52,8 +53,9 @@ private:
     };
     class Worker;
 
-    /// Registers the link and hands its socket to the thread, where its session starts.
-    void add(SessionLink* link, qintptr descriptor, const SessionConfig& config);
+    /// Registers the link and hands its descriptor to the thread, where its socket is made (plain
+    /// or TLS) and its session starts.
+    void add(SessionLink* link, qintptr descriptor, const SessionConfig& config, const Transport& transport);
     void remove(quint64 id);
     void submit(Op op);
     void flushOutbox();

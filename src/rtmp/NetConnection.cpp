@@ -8,6 +8,8 @@
 
 #include "amf/Amf0.h"
 
+#include <QSslSocket>
+
 namespace brivo::rtmp {
 
 namespace {
@@ -55,12 +57,34 @@ void NetConnection::connectTo(const QString& url, const amf::ValueList& connecti
         return;
     }
     m_state = State::Connecting;
-    m_socket = new QTcpSocket(this);
-    QObject::connect(m_socket, &QTcpSocket::connected, this, &NetConnection::onSocketConnected);
-    QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, &NetConnection::onSocketError);
+    m_tlsFailure.clear();
+    m_tcpUp = false;
     m_connectTimer.start(ConnectTimeoutMs);
-    qCDebug(lcRtmpConnection) << "connecting to" << m_url.host << m_url.port << "app" << m_url.app;
-    m_socket->connectToHost(m_url.host, m_url.port);
+    qCDebug(lcRtmpConnection) << "connecting to" << m_url.host << m_url.port << "app" << m_url.app
+                              << (m_url.secure ? "over TLS" : "");
+    if (!m_url.secure) {
+        m_socket = new QTcpSocket(this);
+        QObject::connect(m_socket, &QTcpSocket::connected, this, &NetConnection::onSocketConnected);
+        QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, &NetConnection::onSocketError);
+        m_socket->connectToHost(m_url.host, m_url.port);
+        return;
+    }
+    // The RTMP handshake starts once TLS is up; a certificate that does not verify ends it
+    // there, and nothing is ever sent in the clear instead.
+    auto* ssl = new QSslSocket(this);
+    m_socket = ssl;
+    ssl->setSslConfiguration(m_tlsSet ? m_tls : Transport::clientConfiguration());
+    QObject::connect(ssl, &QSslSocket::connected, this, [this] { m_tcpUp = true; });
+    QObject::connect(ssl, &QSslSocket::encrypted, this, &NetConnection::onSocketConnected);
+    QObject::connect(ssl, &QSslSocket::sslErrors, this, &NetConnection::onSslErrors);
+    QObject::connect(ssl, &QTcpSocket::errorOccurred, this, &NetConnection::onSocketError);
+    ssl->connectToHostEncrypted(m_url.host, m_url.port);
+}
+
+void NetConnection::onSslErrors(const QList<QSslError>& errors) {
+    // Never ignored: the handshake fails after this, and the report says why.
+    m_tlsFailure = Transport::describe(errors, m_url.host);
+    qCWarning(lcRtmpConnection).noquote() << m_url.host << m_tlsFailure;
 }
 
 void NetConnection::onSocketConnected() {
@@ -77,7 +101,12 @@ void NetConnection::onSocketConnected() {
 void NetConnection::onSocketError() {
     if (m_session)
         return;
-    onSessionClosed(m_socket ? m_socket->errorString() : QStringLiteral("socket error"));
+    QString why = m_socket ? m_socket->errorString() : QStringLiteral("socket error");
+    if (!m_tlsFailure.isEmpty())
+        why = m_tlsFailure;
+    else if (m_url.secure && m_tcpUp)
+        why = Transport::describeHandshakeFailure(m_url.host, m_url.port, why);
+    onSessionClosed(why);
 }
 
 void NetConnection::onEstablished() {

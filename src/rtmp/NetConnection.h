@@ -3,6 +3,7 @@
 #include "NetStatus.h"
 #include "RtmpUrl.h"
 #include "Session.h"
+#include "Transport.h"
 
 #include "amf/AmfValue.h"
 
@@ -21,11 +22,12 @@ class SharedObject;
 struct SharedObjectMessage;
 
 /// Client connection to an RTMP application. Status reports (netStatus) carry exactly these codes:
-/// "NetConnection.Connect.Success"; "NetConnection.Connect.Failed" (socket, handshake or connect
-/// failed before success); the server's rejection code (normally "NetConnection.Connect.Rejected"),
-/// always followed by "NetConnection.Connect.Closed" when the socket goes;
-/// "NetConnection.Connect.Closed" when an established (or rejected) connection ends, also after
-/// close(); "NetConnection.Call.Failed" for an `_error` reply or a call that cannot be delivered.
+/// "NetConnection.Connect.Success"; "NetConnection.Connect.Failed" (socket, TLS, handshake or
+/// connect failed before success; a refused certificate is described in words for the user); the server's
+/// rejection code (normally "NetConnection.Connect.Rejected"), always followed by
+/// "NetConnection.Connect.Closed" when the socket goes; "NetConnection.Connect.Closed" when an established
+/// (or rejected) connection ends, also after close(); "NetConnection.Call.Failed" for an `_error` reply or a
+/// call that cannot be delivered.
 class NetConnection : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,12 @@ public:
     void setObjectEncoding(amf::Encoding encoding) { m_encoding = encoding; }
     amf::Encoding objectEncoding() const { return m_encoding; }
     void setConfig(const SessionConfig& config) { m_config = config; }
+    /// TLS settings for rtmps:// addresses (the authorities to trust); default: the
+    /// application's default configuration, TLS 1.2 or later, the peer verified.
+    void setTlsConfiguration(const QSslConfiguration& tls) {
+        m_tls = tls;
+        m_tlsSet = true;
+    }
 
     /// Opens the connection; connectionArgs follow the command object of "connect".
     void connectTo(const QString& url, const amf::ValueList& connectionArgs = {});
@@ -93,6 +101,7 @@ private:
 
     void onSocketConnected();
     void onSocketError();
+    void onSslErrors(const QList<QSslError>& errors);
     void onEstablished();
     void onMessage(const Message& m);
     void onSessionClosed(const QString& reason);
@@ -125,6 +134,10 @@ private:
     RtmpUrl m_url;
     amf::ValueList m_connectArgs;
     QPointer<QTcpSocket> m_socket;
+    QSslConfiguration m_tls;
+    bool m_tlsSet = false;
+    QString m_tlsFailure; ///< why the server's certificate was refused, in words
+    bool m_tcpUp = false; ///< the TCP connection of an rtmps address is up (TLS may not be)
     QPointer<Session> m_session;
     QTimer m_connectTimer;
     double m_nextTxn = 2;

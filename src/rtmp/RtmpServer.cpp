@@ -44,6 +44,7 @@ RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& confi
             qCWarning(lcRtmpServer).noquote() << line << QStringLiteral("(%1 times)").arg(count);
     })) {
     m_tcp = std::make_unique<QTcpServer>();
+    m_tlsListener = std::make_unique<QTcpServer>();
     for (int i = 0; i < m_config.ioThreads; ++i)
         m_io.push_back(std::make_unique<IoThread>(i));
 }
@@ -61,12 +62,13 @@ bool RtmpServer::listen(const QHostAddress& address, quint16 port) {
     // to retry, which a flood of refused connections would impose on everyone.
     m_tcp->setListenBacklogSize(1024);
     if (!m_tcp->listen(address, port)) {
-        qCWarning(lcRtmpServer) << "cannot listen on" << address << port << m_tcp->errorString();
+        m_error = m_tcp->errorString();
+        qCWarning(lcRtmpServer) << "cannot listen on" << address << port << m_error;
         return false;
     }
     // Accepted descriptors go to the thread that will own their sockets, not to sockets here.
     m_accept = std::make_unique<AcceptLoop>(
-        m_tcp.get(), [this](qintptr d) { onNewConnection(d); },
+        m_tcp.get(), [this](qintptr d) { onNewConnection(d, Transport()); },
         [](const QString& error) {
             qCWarning(lcRtmpServer).noquote() << "cannot accept connections:" << error << "(retrying)";
         },
@@ -75,21 +77,55 @@ bool RtmpServer::listen(const QHostAddress& address, quint16 port) {
     return true;
 }
 
+bool RtmpServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls) {
+    setTlsConfiguration(tls);
+    m_tlsListener->setListenBacklogSize(1024);
+    if (!m_tlsListener->listen(address, port)) {
+        m_error = m_tlsListener->errorString();
+        qCWarning(lcRtmpServer) << "cannot listen for RTMPS on" << address << port << m_error;
+        return false;
+    }
+    // The transport is read when a connection comes, so a renewed certificate applies to the next.
+    m_tlsAccept = std::make_unique<AcceptLoop>(
+        m_tlsListener.get(), [this](qintptr d) { onNewConnection(d, m_tlsTransport); },
+        [](const QString& error) {
+            qCWarning(lcRtmpServer).noquote() << "cannot accept RTMPS connections:" << error << "(retrying)";
+        },
+        m_config.acceptRetryMs);
+    qCInfo(lcRtmpServer) << "listening for RTMPS on" << m_tlsListener->serverAddress()
+                         << m_tlsListener->serverPort();
+    return true;
+}
+
+void RtmpServer::setTlsConfiguration(const QSslConfiguration& tls) {
+    m_tlsTransport = Transport(tls);
+}
+
 quint16 RtmpServer::serverPort() const {
-    return m_tcp->serverPort();
+    return m_tcp->isListening() ? m_tcp->serverPort() : 0;
 }
 
 QHostAddress RtmpServer::serverAddress() const {
-    return m_tcp->serverAddress();
+    return m_tcp->isListening() ? m_tcp->serverAddress() : QHostAddress();
+}
+
+quint16 RtmpServer::tlsPort() const {
+    return m_tlsListener->isListening() ? m_tlsListener->serverPort() : 0;
+}
+
+QHostAddress RtmpServer::tlsAddress() const {
+    return m_tlsListener->isListening() ? m_tlsListener->serverAddress() : QHostAddress();
 }
 
 QString RtmpServer::errorString() const {
-    return m_tcp->errorString();
+    return m_error;
 }
 
 void RtmpServer::close() {
     m_accept.reset();
+    m_tlsAccept.reset();
     m_tcp->close();
+    m_tlsListener->close();
     const auto all = m_connections;
     for (const QPointer<ServerConnection>& c : all) {
         if (c)
@@ -119,7 +155,7 @@ QString RtmpServer::refusalFor(const QHostAddress& address) const {
     return {};
 }
 
-void RtmpServer::onNewConnection(qintptr descriptor) {
+void RtmpServer::onNewConnection(qintptr descriptor, const Transport& transport) {
     QHostAddress peer;
     quint16 port = 0;
     if (!peerOf(descriptor, &peer, &port)) {
@@ -145,7 +181,7 @@ void RtmpServer::onNewConnection(qintptr descriptor) {
     for (const auto& t : m_io)
         if (!io || t->connectionCount() < io->connectionCount())
             io = t.get();
-    auto* c = new ServerConnection(this, m_nextId++, descriptor, peer, port, io, m_config.session);
+    auto* c = new ServerConnection(this, m_nextId++, descriptor, peer, port, io, m_config.session, transport);
     c->m_refusal = refusal;
     m_connections.insert(c->id(), c);
     if (refusal.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "ServerApplication.h"
 #include "ServerConnection.h"
 #include "Session.h"
+#include "Transport.h"
 
 #include <QHostAddress>
 #include <QMap>
@@ -56,10 +57,18 @@ public:
                         QObject* parent = nullptr);
     ~RtmpServer() override;
 
-    /// Port 0 picks a free one (see serverPort()).
+    /// Plain RTMP; port 0 picks a free one (see serverPort()).
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    /// RTMPS beside (or instead of) the plain listener: the same application, streams and shared
+    /// objects, with TLS under the handshake (see tlsPort()).
+    bool listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls);
+    /// Connections accepted from now on use this (a renewed certificate); open ones keep theirs.
+    void setTlsConfiguration(const QSslConfiguration& tls);
+    /// The plain listener's port and address (0 and null when it does not listen).
     quint16 serverPort() const;
     QHostAddress serverAddress() const;
+    quint16 tlsPort() const;
+    QHostAddress tlsAddress() const;
     QString errorString() const;
     /// Stops listening and closes every connection.
     void close();
@@ -80,7 +89,7 @@ signals:
 
 private:
     friend class ServerConnection;
-    void onNewConnection(qintptr descriptor);
+    void onNewConnection(qintptr descriptor, const Transport& transport);
     void onConnectionClosed(ServerConnection* c);
     /// Why a new connection from address is refused ("" when it is not).
     QString refusalFor(const QHostAddress& address) const;
@@ -90,6 +99,10 @@ private:
     ServerConfig m_config;
     std::unique_ptr<QTcpServer> m_tcp;
     std::unique_ptr<AcceptLoop> m_accept;
+    std::unique_ptr<QTcpServer> m_tlsListener;
+    std::unique_ptr<AcceptLoop> m_tlsAccept;
+    Transport m_tlsTransport;
+    QString m_error;
     QMap<quint64, QPointer<ServerConnection>> m_connections;
     quint64 m_nextId = 1;
     QHash<QString, int> m_perAddress; ///< admitted live connections by peer address

@@ -9,10 +9,12 @@ namespace {
 RtmpUrl parseImpl(const QString& text, bool splitStream) {
     RtmpUrl r;
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("rtmp"), Qt::CaseInsensitive) != 0 ||
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("rtmp") && scheme != QLatin1String("rtmps")) ||
         url.host().isEmpty())
         return r;
-    const int port = url.port(1935);
+    r.secure = scheme == QLatin1String("rtmps");
+    const int port = url.port(r.secure ? 443 : 1935);
     if (port <= 0 || port > 65535)
         return r;
     r.host = url.host();
@@ -56,9 +58,9 @@ QString RtmpUrl::tcUrl() const {
     const int q = app.indexOf(QLatin1Char('?'));
     if (q >= 0)
         app.truncate(q);
-    QString s = QStringLiteral("rtmp://") +
+    QString s = (secure ? QStringLiteral("rtmps://") : QStringLiteral("rtmp://")) +
                 (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host);
-    if (port != 1935)
+    if (port != (secure ? 443 : 1935))
         s += QLatin1Char(':') + QString::number(port);
     return s + QLatin1Char('/') + app;
 }

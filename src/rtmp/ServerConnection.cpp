@@ -22,13 +22,14 @@ bool is(const QString& a, const char* b) {
 
 ServerConnection::ServerConnection(RtmpServer* server, quint64 id, qintptr descriptor,
                                    const QHostAddress& address, quint16 port, IoThread* io,
-                                   const SessionConfig& config)
+                                   const SessionConfig& config, const Transport& transport)
     : QObject(server)
     , m_server(server)
     , m_id(id)
-    , m_session(new SessionLink(id, descriptor, io, config, this))
+    , m_session(new SessionLink(id, descriptor, io, config, transport, this))
     , m_peerAddress(address)
-    , m_peerPort(port) {
+    , m_peerPort(port)
+    , m_secure(transport.isTls()) {
     QObject::connect(m_session, &SessionLink::established, this, [this] {
         if (m_state == State::Handshaking)
             m_state = State::AwaitingConnect;

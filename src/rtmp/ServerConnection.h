@@ -33,6 +33,8 @@ public:
     const ConnectRequest& request() const { return m_request; }
     amf::Encoding objectEncoding() const { return m_request.objectEncoding; }
     RtmpServer* server() const { return m_server; }
+    /// Whether the connection came in over TLS (RTMPS).
+    bool isSecure() const { return m_secure; }
 
     /// Invokes a client method; with a callback a reply is asked for (txn > 0), otherwise txn 0.
     void invoke(const QString& method, const amf::ValueList& args, ResultCallback onResult = {});
@@ -55,7 +57,7 @@ private:
     friend class CallResponder;
 
     ServerConnection(RtmpServer* server, quint64 id, qintptr descriptor, const QHostAddress& address,
-                     quint16 port, IoThread* io, const SessionConfig& config);
+                     quint16 port, IoThread* io, const SessionConfig& config, const Transport& transport);
     void start();
     void onMessage(const Message& m);
     void onCommand(const Message& m, const Command& c);
@@ -72,6 +74,7 @@ private:
     SessionLink* m_session;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
+    bool m_secure = false;
     State m_state = State::Handshaking;
     ConnectRequest m_request;
     double m_nextTxn = 1;

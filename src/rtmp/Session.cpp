@@ -1,7 +1,9 @@
 #include "Session.h"
 
 #include "RtmpLog.h"
+#include "Transport.h"
 
+#include <QSslSocket>
 #include <QtEndian>
 
 #include <memory>
@@ -69,14 +71,18 @@ Session::Session(Role role, QTcpSocket* socket, const SessionConfig& config, QOb
     , m_config(config)
     , m_socket(socket)
     , m_handshake(role, config.clientHandshake)
-    , m_reader(config.limits) {
+    , m_reader(config.limits)
+    , m_direct(!qobject_cast<QSslSocket*>(socket)) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(ReadBufferSize);
     // Calls are small request/answer exchanges: Nagle's delay would dominate their round trip.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    if (m_config.budget)
+    if (m_config.budget) {
         QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { accountQueued(); });
+        if (auto* ssl = qobject_cast<QSslSocket*>(m_socket.data()))
+            QObject::connect(ssl, &QSslSocket::encryptedBytesWritten, this, [this] { accountQueued(); });
+    }
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         QPointer<Session> self(this);
         drain();
@@ -109,7 +115,7 @@ bool Session::accountQueued() {
     OutgoingBudget* budget = m_config.budget.get();
     if (!budget)
         return false;
-    const qint64 now = m_closed || !m_socket ? 0 : m_out.size() + m_socket->bytesToWrite();
+    const qint64 now = m_closed || !m_socket ? 0 : m_out.size() + pendingWriteBytes();
     const qint64 total = (budget->queued += now - m_accounted);
     m_accounted = now;
     // While the budget is exceeded, a queue this long is a slow reader's: a peer that keeps up
@@ -146,7 +152,7 @@ void Session::writeRaw(const QByteArray& bytes) {
 }
 
 qint64 Session::pendingWriteBytes() const {
-    return m_socket ? m_socket->bytesToWrite() : 0;
+    return Transport::pendingBytes(m_socket);
 }
 
 void Session::onReadyRead() {
@@ -327,7 +333,7 @@ void Session::send(const Message& m) {
     if (!m_socket)
         return;
     m_writer.write(m, m_out);
-    if (m_config.maxQueuedBytes > 0 && m_out.size() + m_socket->bytesToWrite() > m_config.maxQueuedBytes) {
+    if (m_config.maxQueuedBytes > 0 && m_out.size() + pendingWriteBytes() > m_config.maxQueuedBytes) {
         // A peer that does not read would make us buffer without end.
         dropOverflowing(
             QStringLiteral("more than %1 bytes queued towards the peer").arg(m_config.maxQueuedBytes));
@@ -366,8 +372,9 @@ void Session::writeOut(const QByteArray& bytes) {
     // With nothing queued in the socket, hand the bytes to the kernel at once: going through
     // Qt's buffer costs a notifier switch and two loop wake-ups per write, which dominates a
     // relay's fan-out, and grows a buffer that every idle connection then keeps. Whatever the
-    // kernel does not take, and every error, is left to Qt.
-    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+    // kernel does not take, and every error, is left to Qt. A TLS socket encrypts what it is
+    // given: its descriptor never sees our bytes.
+    if (m_direct && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
         const qintptr fd = m_socket->socketDescriptor();
         while (fd >= 0 && done < bytes.size()) {
             const ssize_t n =

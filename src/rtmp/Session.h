@@ -44,7 +44,8 @@ struct SessionConfig {
 class Session : public QObject {
     Q_OBJECT
 public:
-    /// Takes ownership of the socket, which must be connected (or about to be) when start() runs.
+    /// Takes ownership of the socket, which must be connected (or about to be) when start() runs;
+    /// a QSslSocket carries the session over TLS (its handshake, if still running, comes first).
     Session(Role role, QTcpSocket* socket, const SessionConfig& config = {}, QObject* parent = nullptr);
     ~Session() override;
 
@@ -64,7 +65,8 @@ public:
     /// Announces and applies our chunk size.
     void setOutChunkSize(quint32 size);
 
-    /// Bytes queued in the socket and not yet written (for dropping media to slow peers).
+    /// Bytes queued in the socket and not yet written, encrypted ones included (for dropping
+    /// media to slow peers).
     qint64 pendingWriteBytes() const;
     quint64 bytesReceived() const { return m_bytesReceived; }
     /// Last sequence number the peer acknowledged, its window, and its chunk size.
@@ -128,6 +130,7 @@ private:
     bool m_backlog = false;    ///< messages wait for the next turn; reading pauses meanwhile
     bool m_paused = false;     ///< pause(): nothing handed out until resume()
     bool m_draining = false;
+    bool m_direct; ///< a plain socket: bytes may go to its descriptor without Qt
     QPointer<QObject> m_lingerParent;
     quint64 m_bytesReceived = 0;
     quint64 m_lastAck = 0;

@@ -7,17 +7,23 @@
 namespace brivo::rtmp {
 
 SessionLink::SessionLink(quint64 id, qintptr descriptor, IoThread* io, const SessionConfig& config,
-                         QObject* parent)
+                         const Transport& transport, QObject* parent)
     : QObject(parent)
     , m_id(id)
     , m_io(io) {
     if (m_io) {
         m_state = std::make_shared<LinkState>();
-        m_io->add(this, descriptor, config);
+        m_io->add(this, descriptor, config, transport);
         return;
     }
-    auto* socket = new QTcpSocket;
-    socket->setSocketDescriptor(descriptor);
+    QString why;
+    QTcpSocket* socket = transport.accept(descriptor, &why);
+    if (!socket) {
+        // Said once the owner has had the chance to connect to closed().
+        QMetaObject::invokeMethod(
+            this, [this, why] { onRemoteClosed(why); }, Qt::QueuedConnection);
+        return;
+    }
     m_local = new Session(Role::Server, socket, config, this);
     QObject::connect(m_local, &Session::established, this, &SessionLink::established);
     QObject::connect(m_local, &Session::dataReceived, this, &SessionLink::dataReceived);

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Session.h"
+#include "Transport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +20,10 @@ struct LinkState;
 class SessionLink : public QObject {
     Q_OBJECT
 public:
-    /// Takes the connected socket descriptor; io null runs the session on this thread.
+    /// Takes the connected socket descriptor, carried as transport says; io null runs the
+    /// session on this thread.
     SessionLink(quint64 id, qintptr descriptor, IoThread* io, const SessionConfig& config,
-                QObject* parent = nullptr);
+                const Transport& transport = {}, QObject* parent = nullptr);
     ~SessionLink() override;
 
     quint64 id() const { return m_id; }

@@ -7,6 +7,7 @@
 #include "rtmp/SharedObjectHost.h"
 
 #include "TestSupport.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -81,21 +82,40 @@ struct StatusLog {
     NetStatus last;
 };
 
-/// Each case runs with the sockets on the server's thread and on I/O threads of their own.
-class Loopback : public ::testing::TestWithParam<int> {
+struct LoopbackParam {
+    int ioThreads;
+    bool tls;
+};
+void PrintTo(const LoopbackParam& p, std::ostream* os) {
+    *os << (p.tls ? "TLS, " : "plain, ") << p.ioThreads << " I/O threads";
+}
+
+/// Each case runs with the sockets on the server's thread and on I/O threads of their own, over
+/// plain TCP and over TLS: what runs above the transport must not see a difference.
+class Loopback : public ::testing::TestWithParam<LoopbackParam> {
 protected:
     void SetUp() override {
         ServerConfig config;
-        config.ioThreads = GetParam();
+        config.ioThreads = GetParam().ioThreads;
         server = std::make_unique<RtmpServer>(&app, config);
-        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        if (GetParam().tls) {
+            ASSERT_TRUE(brivo::test::TestCertificates::get().ok)
+                << brivo::test::TestCertificates::get().error.toStdString();
+            trust = std::make_unique<brivo::test::TrustTestAuthority>();
+            ASSERT_TRUE(server->listenTls(QHostAddress::LocalHost, 0, brivo::test::serverTls()));
+        } else {
+            ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        }
     }
     void TearDown() override {
         server.reset();
         waitFor([] { return false; }, 1); // let deferred deletes run
+        trust.reset();
     }
+    QString scheme() const { return GetParam().tls ? QStringLiteral("rtmps") : QStringLiteral("rtmp"); }
     QString url(const char* app = "brivo") const {
-        return QStringLiteral("rtmp://127.0.0.1:%1/%2").arg(server->serverPort()).arg(QLatin1String(app));
+        const quint16 port = GetParam().tls ? server->tlsPort() : server->serverPort();
+        return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme()).arg(port).arg(QLatin1String(app));
     }
     /// A connected client (connection owned by the test).
     std::unique_ptr<NetConnection> connected(Encoding enc = Encoding::Amf3) {
@@ -111,6 +131,7 @@ protected:
     }
 
     TestApp app;
+    std::unique_ptr<brivo::test::TrustTestAuthority> trust;
     std::unique_ptr<RtmpServer> server;
 };
 
@@ -281,7 +302,7 @@ TEST_P(Loopback, StatusCodesForFailureRejectionAndClose) {
         NetConnection nc;
         StatusLog log(&nc);
         bool called = false;
-        nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(deadPort));
+        nc.connectTo(QStringLiteral("%1://127.0.0.1:%2/brivo").arg(scheme()).arg(deadPort));
         nc.call(QStringLiteral("echo"), {}, [&](const Value&) { called = true; });
         ASSERT_TRUE(waitFor([&] { return log.has("NetConnection.Connect.Failed"); }));
         EXPECT_TRUE(log.has("NetConnection.Call.Failed")); // the held call could not be delivered
@@ -300,7 +321,7 @@ TEST_P(Loopback, StatusCodesForFailureRejectionAndClose) {
         });
         NetConnection nc;
         StatusLog log(&nc);
-        nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(dropper.serverPort()));
+        nc.connectTo(QStringLiteral("%1://127.0.0.1:%2/brivo").arg(scheme()).arg(dropper.serverPort()));
         ASSERT_TRUE(waitFor([&] { return !log.codes.isEmpty(); }));
         EXPECT_EQ(log.codes, QStringList{QStringLiteral("NetConnection.Connect.Failed")});
     }
@@ -470,4 +491,10 @@ TEST_P(Loopback, ConnectionMayBeDeletedFromItsOwnHandlers) {
     waitFor([] { return false; }, 50); // let the server notice the drops
 }
 
-INSTANTIATE_TEST_SUITE_P(IoThreads, Loopback, ::testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(Transports, Loopback,
+                         ::testing::Values(LoopbackParam{0, false}, LoopbackParam{2, false},
+                                           LoopbackParam{0, true}, LoopbackParam{2, true}),
+                         [](const ::testing::TestParamInfo<LoopbackParam>& info) {
+                             return std::string(info.param.tls ? "Tls" : "Plain") + "IoThreads" +
+                                    std::to_string(info.param.ioThreads);
+                         });

@@ -6,9 +6,11 @@
 #include "rtmp/RtmpServer.h"
 
 #include "TestSupport.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtEndian>
@@ -43,24 +45,34 @@ struct Pair {
     QList<Message> atServer, atClient;
 };
 
-/// A raw peer that completes the handshake by hand and then writes whatever bytes it likes.
+/// A raw peer that completes the handshake by hand (over TLS when asked) and then writes
+/// whatever bytes it likes.
 struct RawClient {
-    explicit RawClient(quint16 port) {
+    explicit RawClient(quint16 port, bool tls = false)
+        : tls(tls) {
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] {
             const QByteArray reply = handshake.feed(socket.readAll());
             if (!reply.isEmpty())
                 socket.write(reply);
         });
         QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { dropped = true; });
-        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (tls) {
+            socket.setSslConfiguration(brivo::test::clientTls());
+            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        } else {
+            socket.connectToHost(QHostAddress::LocalHost, port);
+        }
     }
     bool shakeHands() {
-        if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        if (!waitFor([&] {
+                return tls ? socket.isEncrypted() : socket.state() == QAbstractSocket::ConnectedState;
+            }))
             return false;
         socket.write(handshake.start());
         return waitFor([&] { return handshake.state() == Handshake::State::Done; });
     }
-    QTcpSocket socket;
+    bool tls;
+    QSslSocket socket; // in its plain mode a TCP socket like any other
     Handshake handshake{Role::Client};
     bool dropped = false;
 };
@@ -120,9 +132,16 @@ TEST(Session, BulkSendArrivesInOrder) {
     }
 }
 
-TEST(Session, ServerDropsPeersThatBreakTheRules) {
+// The same table after a TLS handshake: the decrypted bytes meet the same checks.
+class SessionRules : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SessionRules, ServerDropsPeersThatBreakTheRules) {
+    const bool tls = GetParam();
+    ASSERT_TRUE(brivo::test::TestCertificates::get().ok);
     RtmpServer server;
-    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(tls ? server.listenTls(QHostAddress::LocalHost, 0, brivo::test::serverTls())
+                    : server.listen());
+    const quint16 port = tls ? server.tlsPort() : server.serverPort();
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -135,13 +154,13 @@ TEST(Session, ServerDropsPeersThatBreakTheRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RawClient raw(server.serverPort());
+        RawClient raw(port, tls);
         ASSERT_TRUE(raw.shakeHands());
         raw.socket.write(c.bytes);
         EXPECT_TRUE(waitFor([&] { return raw.dropped; }));
     }
     // Unknown message types are skipped, not fatal: connect still works afterwards.
-    RawClient raw(server.serverPort());
+    RawClient raw(port, tls);
     ASSERT_TRUE(raw.shakeHands());
     raw.socket.write(fromHex("03 000000 000002 63 00000000 ABCD"));
     ChunkWriter w;
@@ -155,6 +174,11 @@ TEST(Session, ServerDropsPeersThatBreakTheRules) {
         [&] { return !server.connections().isEmpty() && server.connections().last()->isConnected(); }));
     EXPECT_FALSE(raw.dropped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, SessionRules, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Tls" : "Plain";
+                         });
 
 TEST(Session, HandshakeTimesOut) {
     ServerConfig cfg;
