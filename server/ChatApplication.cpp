@@ -1,5 +1,7 @@
 #include "server/ChatApplication.h"
 
+#include "rtmp/NetStatus.h"
+
 #include "rtmp/LogThrottle.h"
 
 #include <QRegularExpression>
@@ -67,6 +69,17 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
     // connection argument and then publishes and plays as that user.
     // Such a connection sends media, not calls, so the keep-alive does not watch it.
     if (!request.args.isEmpty() && request.args.first().isString()) {
+        if (m_core.secureLoginsOnly() && !connection->isSecure()) {
+            // The token just crossed in the clear: it does not open the user's media here.
+            m_core.noteRefusal(
+                QStringLiteral("plain media connection"),
+                QStringLiteral("connection %1 named a token over plain RTMP").arg(connection->id()));
+            responder.reject(rtmp::NetStatus::make(QStringLiteral("error"),
+                                                   QStringLiteral("NetConnection.Connect.Rejected"),
+                                                   ChatCore::SECURE_LOGINS_ONLY)
+                                 .info);
+            return;
+        }
         if (const Session* s = m_core.sessions().byToken(request.args.first().toString())) {
             m_mediaSessions.insert(connection->id(), s->token);
             responder.accept();
@@ -91,7 +104,7 @@ const Session* ChatApplication::publisherOf(const QString& name) {
 
 void ChatApplication::onCall(rtmp::ServerConnection* connection, const QString& method,
                              const amf::ValueList& args, rtmp::CallResponder responder) {
-    CallContext context{connection->id(), connection->peerAddress().toString()};
+    CallContext context{connection->id(), connection->peerAddress().toString(), connection->isSecure()};
     m_core.call(context, method, args, [responder](const CallResult& r) mutable {
         if (r.ok)
             responder.result(r.value);

@@ -34,7 +34,8 @@ class CountryLookup;
 /// Who made a call.
 struct CallContext {
     quint64 connectionId = 0;
-    QString address; ///< peer's network address
+    QString address;     ///< peer's network address
+    bool secure = false; ///< the call came over TLS
 };
 
 /// What a remote method answers: a value (`_result`) or a refusal (`_error`, logged).
@@ -170,6 +171,14 @@ public:
     /// Web server address that room icon addresses start with.
     void setWebBase(const QString& base) { m_webBase = base; }
     QString webBase() const { return m_webBase; }
+    /// Logins and registrations only over TLS: a password digest or a fresh token never
+    /// crosses a plain connection.
+    void setSecureLoginsOnly(bool on) { m_secureLoginsOnly = on; }
+    bool secureLoginsOnly() const { return m_secureLoginsOnly; }
+    /// Whether a login or registration on this call's connection is refused for want of TLS.
+    bool refusesPlainLogin(const CallContext& context) const { return m_secureLoginsOnly && !context.secure; }
+    static inline const QString SECURE_LOGINS_ONLY =
+        QStringLiteral("This server takes logins over secure connections only (rtmps://).");
 
     /// The session of a call that names a token and a user id (token and connection must match).
     Session* authorize(const CallContext& context, const CallArgs& args, int tokenIndex, int userIndex);
@@ -299,6 +308,7 @@ private:
     QString m_webBase;
     mutable std::optional<SiteRules> m_site;
     mutable std::unique_ptr<CountryLookup> m_countries;
+    bool m_secureLoginsOnly = false;
 };
 
 /// Registration of each family's handlers (one file per family).

@@ -4,6 +4,7 @@
 
 #include "rtmp/RtmpServer.h"
 #include "rtmp/StreamRelay.h"
+#include "rtmp/Transport.h"
 #include "server/ChatApplication.h"
 #include "server/ChatCore.h"
 #include "server/ServerLog.h"
@@ -58,7 +59,22 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         qCInfo(lcChatServer) << "removed" << left << "guest accounts of an earlier run";
     for (const QString& name : m_store->uploads().takeOrphans())
         UploadStore::remove(o.dataDir, name);
+    const bool tls = o.rtmps || o.https;
+    QSslConfiguration tlsConfig;
+    if (tls) {
+        if (o.certFile.isEmpty() || o.keyFile.isEmpty())
+            return fail(QStringLiteral("RTMPS and HTTPS need --cert FILE and --key FILE"));
+        if (!rtmp::Transport::loadServerConfiguration(o.certFile, o.keyFile, &tlsConfig, &why))
+            return fail(QStringLiteral("cannot use the certificate: %1").arg(why));
+        m_certFile = o.certFile;
+        m_keyFile = o.keyFile;
+    }
+    if (o.secureLoginsOnly && !o.rtmps)
+        return fail(QStringLiteral("logins over secure connections only need an RTMPS listener"));
+    if (!o.rtmp && !o.rtmps)
+        return fail(QStringLiteral("neither RTMP nor RTMPS would be served"));
     m_app = std::make_unique<ChatApplication>(*m_store, o.dataDir, o.limits);
+    m_app->core().setSecureLoginsOnly(o.secureLoginsOnly);
     rtmp::ServerConfig config;
     config.maxConnections = o.limits.maxConnections;
     config.maxConnectionsPerAddress = o.limits.connectionsPerAddress;
@@ -68,13 +84,18 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     config.ioThreads = qMin(o.limits.ioThreads, 64);
     m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
     m_app->attach(m_rtmp.get());
-    if (!m_rtmp->listen(o.rtmpAddress, o.rtmpPort))
+    if (o.rtmp && !m_rtmp->listen(o.rtmpAddress, o.rtmpPort))
         return fail(QStringLiteral("cannot listen for RTMP on %1:%2: %3")
                         .arg(o.rtmpAddress.toString())
                         .arg(o.rtmpPort)
                         .arg(m_rtmp->errorString()));
+    if (o.rtmps && !m_rtmp->listenTls(o.rtmpsAddress, o.rtmpsPort, tlsConfig))
+        return fail(QStringLiteral("cannot listen for RTMPS on %1:%2: %3")
+                        .arg(o.rtmpsAddress.toString())
+                        .arg(o.rtmpsPort)
+                        .arg(m_rtmp->errorString()));
 
-    if (o.http) {
+    if (o.http || o.https) {
         m_web = std::make_unique<WebServer>(*m_store, *m_app, assets);
         RequestGuard::Limits web;
         web.maxConnections = o.limits.webMaxConnections;
@@ -83,10 +104,14 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
         web.idleTimeoutMs = o.limits.webIdleTimeoutSeconds * 1000;
         m_web->setConnectionLimits(web);
         m_web->setUploadQuota(o.limits.uploadQuotaBytes);
-        if (!m_web->listen(o.httpAddress, o.httpPort))
+        if (o.http && !m_web->listen(o.httpAddress, o.httpPort))
             return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
                             .arg(o.httpAddress.toString())
                             .arg(o.httpPort));
+        if (o.https && !m_web->listenTls(o.httpsAddress, o.httpsPort, tlsConfig))
+            return fail(QStringLiteral("cannot listen for HTTPS on %1:%2")
+                            .arg(o.httpsAddress.toString())
+                            .arg(o.httpsPort));
         m_app->core().setWebBase(m_web->baseUrl());
     } else {
         m_app->core().setWebBase(
@@ -96,7 +121,27 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
                               ? o.keepAliveSeconds
                               : static_cast<int>(m_store->options().number(OptionKey::KeepAliveSeconds, 30));
     m_app->core().setKeepAliveSeconds(keepAlive);
-    qCInfo(lcChatServer).noquote() << "listening on" << rtmpUrl() << "and" << webBase();
+    qCInfo(lcChatServer).noquote() << "listening on" << QStringList{rtmpUrl(), rtmpsUrl()}.join(' ').trimmed()
+                                   << "and" << webBase();
+    return true;
+}
+
+bool ChatServer::reloadCertificate(QString* error) {
+    QString why = QStringLiteral("no certificate is in use");
+    QSslConfiguration tls;
+    if (!m_rtmp || m_certFile.isEmpty() ||
+        !rtmp::Transport::loadServerConfiguration(m_certFile, m_keyFile, &tls, &why)) {
+        qCWarning(lcChatServer).noquote() << "certificate not reloaded:" << why;
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (m_rtmp->tlsPort())
+        m_rtmp->setTlsConfiguration(tls);
+    if (m_web)
+        m_web->setTlsConfiguration(tls);
+    qCInfo(lcChatServer).noquote() << "certificate reloaded from" << m_certFile << "; it expires"
+                                   << tls.localCertificate().expiryDate().toString(Qt::ISODate);
     return true;
 }
 
@@ -121,9 +166,21 @@ quint16 ChatServer::rtmpPort() const {
 quint16 ChatServer::httpPort() const {
     return m_web ? m_web->port() : 0;
 }
+quint16 ChatServer::rtmpsPort() const {
+    return m_rtmp ? m_rtmp->tlsPort() : 0;
+}
+quint16 ChatServer::httpsPort() const {
+    return m_web ? m_web->tlsPort() : 0;
+}
+
+QString ChatServer::rtmpsUrl() const {
+    return m_rtmp && rtmpsPort()
+               ? QStringLiteral("rtmps://%1:%2/brivo").arg(m_rtmp->tlsAddress().toString()).arg(rtmpsPort())
+               : QString();
+}
 
 QString ChatServer::rtmpUrl() const {
-    return m_rtmp
+    return m_rtmp && rtmpPort()
                ? QStringLiteral("rtmp://%1:%2/brivo").arg(m_rtmp->serverAddress().toString()).arg(rtmpPort())
                : QString();
 }

@@ -22,11 +22,22 @@ class WebServer;
 
 struct ChatServerOptions {
     QString dataDir;
+    bool rtmp = true; ///< the plain RTMP listener
     QHostAddress rtmpAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 rtmpPort = 1935; ///< 0 picks a free port
     bool http = true;
     QHostAddress httpAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8080;
+    bool rtmps = false; ///< RTMP over TLS, with certFile and keyFile
+    QHostAddress rtmpsAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 rtmpsPort = 1936;
+    bool https = false; ///< HTTP over TLS, with certFile and keyFile
+    QHostAddress httpsAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 httpsPort = 8443;
+    QString certFile; ///< PEM: the server's certificate, then any intermediate ones
+    QString keyFile;  ///< PEM: its private key, unencrypted
+    /// Logins and registrations over plain RTMP are refused (needs rtmps).
+    bool secureLoginsOnly = false;
     bool demo = false;         ///< seed the demo site into an empty database
     QString assetsDir;         ///< "" : the source tree's assets
     int keepAliveSeconds = -1; ///< -1: the option "keepalive_seconds"; 0: never time out
@@ -47,10 +58,18 @@ public:
     void stop();
     bool isRunning() const { return m_rtmp != nullptr; }
 
+    /// Reads the certificate and key files again; connections from now on use them, open ones
+    /// keep theirs. False with *error set (the old ones stay) when they cannot be used.
+    bool reloadCertificate(QString* error = nullptr);
+
     quint16 rtmpPort() const;
     quint16 httpPort() const;
-    /// "rtmp://127.0.0.1:PORT/brivo"
+    quint16 rtmpsPort() const;
+    quint16 httpsPort() const;
+    /// "rtmp://127.0.0.1:PORT/brivo" ("" when plain RTMP is off)
     QString rtmpUrl() const;
+    /// "rtmps://127.0.0.1:PORT/brivo" ("" without RTMPS)
+    QString rtmpsUrl() const;
     /// The web server address clients use ("http://127.0.0.1:PORT/server").
     QString webBase() const;
 
@@ -76,6 +95,7 @@ private:
     std::unique_ptr<ChatApplication> m_app;
     std::unique_ptr<rtmp::RtmpServer> m_rtmp;
     std::unique_ptr<WebServer> m_web;
+    QString m_certFile, m_keyFile;
 };
 
 } // namespace brivo::server

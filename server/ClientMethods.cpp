@@ -95,6 +95,8 @@ void registerClientMethods(ChatCore& core) {
     core.addAsyncMethod(
         M::LOGIN_BRIVO, "ssnf", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
             const QString login = a.text(0);
+            if (c->refusesPlainLogin(ctx))
+                return reply(loginRefused(ChatCore::SECURE_LOGINS_ONLY));
             if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address)) {
                 c->noteRefusedLogin(ctx, login, QStringLiteral("limit"), *refusal);
                 return reply(loginRefused(*refusal));
@@ -126,6 +128,8 @@ void registerClientMethods(ChatCore& core) {
     core.addMethod(M::LOGIN_GUEST, "snf|S", [c](const CallContext& ctx, CallArgs& a) {
         const QString nick = a.text(0);
         auto& users = c->store().users();
+        if (c->refusesPlainLogin(ctx))
+            return loginRefused(ChatCore::SECURE_LOGINS_ONLY);
         if (!c->store().options().flag(OptionKey::GuestLogin))
             return loginRefused(QStringLiteral("Guest logins are turned off."));
         if (!ChatCore::isValidNickname(nick))
@@ -178,6 +182,8 @@ void registerClientMethods(ChatCore& core) {
             return CallResult::of(
                 Value::object({{"status", Value::string("error")}, {"message", Value::string(m)}}));
         };
+        if (c->refusesPlainLogin(ctx))
+            return reply(refused(ChatCore::SECURE_LOGINS_ONLY));
         const QString login = a.text(0), digest = a.text(1).toLower(), email = a.text(2).trimmed();
         // Checked before the password is hashed and again after: the name may be taken meanwhile.
         auto check = [c, login, email]() -> std::optional<QString> {

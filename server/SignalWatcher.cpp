@@ -39,22 +39,29 @@ SignalWatcher::SignalWatcher(QObject* parent)
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signalNumber, &sa, nullptr);
 }
 
 SignalWatcher::~SignalWatcher() {
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signalNumber, &sa, nullptr);
 }
 
 void SignalWatcher::readPipe() {
     unsigned char b = 0;
     int last = 0;
-    while (::read(g_pipe[0], &b, 1) == 1)
-        last = b;
+    bool reload = false;
+    while (::read(g_pipe[0], &b, 1) == 1) {
+        if (b == SIGHUP)
+            reload = true;
+        else
+            last = b;
+    }
+    if (reload)
+        emit reloadRequested();
     if (last)
         emit terminationRequested(last);
 }

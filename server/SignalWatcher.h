@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace brivo::server {
 
-/// Turns SIGINT and SIGTERM into a Qt signal on the event loop. The handler only writes one
+/// Turns SIGINT and SIGTERM (and SIGHUP) into Qt signals on the event loop. The handler only writes one
 /// byte to a pipe; everything else happens when the notifier reads it.
 class SignalWatcher : public QObject {
     Q_OBJECT
@@ -17,6 +17,8 @@ public:
 
 signals:
     void terminationRequested(int signalNumber);
+    /// SIGHUP: read the certificate again.
+    void reloadRequested();
 
 private:
     void readPipe();

@@ -1,4 +1,6 @@
-// brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-http] [--demo] [--assets DIR]
+// brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-rtmp] [--no-http]
+//              [--rtmps HOST:PORT] [--https HOST:PORT] [--cert FILE --key FILE] [--secure-logins-only]
+//              [--demo] [--assets DIR]
 // brivo-server --data DIR admin COMMAND ...
 #include "server/ChatServer.h"
 #include "server/ServerLog.h"
@@ -21,10 +23,13 @@ using namespace brivo::server;
 namespace {
 
 QString usage() {
-    return QStringLiteral("usage: brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-http]\n"
-                          "                    [--demo] [--assets DIR] [--limit NAME=VALUE]...\n"
-                          "       brivo-server --data DIR admin COMMAND ...\n"
-                          "limits: ") +
+    return QStringLiteral(
+               "usage: brivo-server --data DIR [--rtmp HOST:PORT] [--http HOST:PORT] [--no-rtmp] "
+               "[--no-http]\n"
+               "                    [--rtmps HOST:PORT] [--https HOST:PORT] [--cert FILE --key FILE]\n"
+               "                    [--secure-logins-only] [--demo] [--assets DIR] [--limit NAME=VALUE]...\n"
+               "       brivo-server --data DIR admin COMMAND ...\n"
+               "limits: ") +
            ServerLimits::names() + QStringLiteral("\n") + AdminCommands::usage();
 }
 
@@ -98,6 +103,20 @@ int main(int argc, char** argv) {
                    parseEndpoint(v, &options.httpAddress, &options.httpPort)) {
         } else if (a == QLatin1String("--no-http")) {
             options.http = false;
+        } else if (a == QLatin1String("--no-rtmp")) {
+            options.rtmp = false;
+        } else if (a == QLatin1String("--rtmps") && value(&v) &&
+                   parseEndpoint(v, &options.rtmpsAddress, &options.rtmpsPort)) {
+            options.rtmps = true;
+        } else if (a == QLatin1String("--https") && value(&v) &&
+                   parseEndpoint(v, &options.httpsAddress, &options.httpsPort)) {
+            options.https = true;
+        } else if (a == QLatin1String("--cert") && value(&v)) {
+            options.certFile = v;
+        } else if (a == QLatin1String("--key") && value(&v)) {
+            options.keyFile = v;
+        } else if (a == QLatin1String("--secure-logins-only")) {
+            options.secureLoginsOnly = true;
         } else if (a == QLatin1String("--limit") && value(&v) && v.contains('=') &&
                    options.limits.set(v.section('=', 0, 0), v.section('=', 1))) {
         } else if (a == QLatin1String("--demo")) {
@@ -140,12 +159,14 @@ int main(int argc, char** argv) {
         server.stop();
         QCoreApplication::quit();
     });
+    QObject::connect(&watcher, &SignalWatcher::reloadRequested, &app, [&] { server.reloadCertificate(); });
     QString why;
     if (!server.start(options, &why)) {
         err << "brivo-server: " << why << "\n";
         return 1;
     }
-    out << "brivo-server: " << server.rtmpUrl() << "  " << server.webBase() << "\n";
+    out << "brivo-server: " << QStringList{server.rtmpUrl(), server.rtmpsUrl()}.join(' ').trimmed() << "  "
+        << server.webBase() << "\n";
     out.flush();
     return app.exec();
 }

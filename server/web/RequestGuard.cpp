@@ -4,6 +4,7 @@
 
 #include "rtmp/AcceptLoop.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -114,10 +115,14 @@ bool RequestGuard::listen(const QHostAddress& address, quint16 port) {
 }
 
 void RequestGuard::incomingConnection(qintptr socketDescriptor) {
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = m_secure ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         return;
+    }
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+        ssl->setSslConfiguration(m_tls);
+        ssl->startServerEncryption();
     }
     const QString address = socket->peerAddress().toString();
     if ((m_limits.maxConnections > 0 && m_open >= m_limits.maxConnections) ||

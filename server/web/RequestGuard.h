@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <memory>
@@ -20,7 +21,9 @@ namespace brivo::server {
 /// It also keeps the connections in bounds: a cap in total and per address (503 beyond), a time
 /// for each header block and for an idle kept-alive connection, and a close after the response
 /// when the request asked for it ("Connection: close", or HTTP/1.0 without keep-alive). After an
-/// accept error (out of descriptors) it pauses and accepts again shortly after.
+/// accept error (out of descriptors) it pauses and accepts again shortly after. With a TLS
+/// configuration the sockets are QSslSockets and all of this sees the decrypted bytes; the header
+/// time-out then covers the TLS handshake too.
 class RequestGuard : public QTcpServer {
     Q_OBJECT
 public:
@@ -40,6 +43,13 @@ public:
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
     void setLimits(const Limits& limits) { m_limits = limits; }
+    /// Serves HTTPS from now on: new connections are TLS with this configuration (open ones keep
+    /// theirs, so a renewed certificate drops nobody).
+    void setTlsConfiguration(const QSslConfiguration& tls) {
+        m_tls = tls;
+        m_secure = true;
+    }
+    bool isSecure() const { return m_secure; }
     int openConnections() const { return m_open; }
 
 protected:
@@ -48,6 +58,8 @@ protected:
 private:
     qint64 m_maxBodyBytes = 6 * 1024 * 1024;
     Limits m_limits;
+    QSslConfiguration m_tls;
+    bool m_secure = false;
     int m_open = 0;
     QHash<QString, int> m_perAddress;
     std::unique_ptr<rtmp::AcceptLoop> m_accept;

@@ -150,7 +150,7 @@ void WebServer::setBasePath(const QString& path) {
         m_basePath.chop(1);
 }
 
-bool WebServer::listen(const QHostAddress& address, quint16 port) {
+RequestGuard* WebServer::bindGuard(const QHostAddress& address, quint16 port) {
     const QString data = m_store.dataDir();
     for (const char* folder : {"images", "swf", "videoavatar", "mail"})
         QDir().mkpath(QDir(data).filePath(QLatin1String(folder)));
@@ -163,8 +163,15 @@ bool WebServer::listen(const QHostAddress& address, quint16 port) {
     if (!guard->listen(address, port)) {
         qCWarning(lcWebServer) << "cannot listen on" << address.toString() << port << guard->errorString();
         delete guard;
-        return false;
+        return nullptr;
     }
+    return guard;
+}
+
+bool WebServer::listen(const QHostAddress& address, quint16 port) {
+    RequestGuard* guard = bindGuard(address, port);
+    if (!guard)
+        return false;
     m_http->bind(guard);
     m_guard = guard;
     m_address = address;
@@ -173,13 +180,36 @@ bool WebServer::listen(const QHostAddress& address, quint16 port) {
     return true;
 }
 
+bool WebServer::listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls) {
+    RequestGuard* guard = bindGuard(address, port);
+    if (!guard)
+        return false;
+    guard->setTlsConfiguration(tls);
+    m_http->bind(guard);
+    m_tlsGuard = guard;
+    m_tlsAddress = address;
+    m_tlsPort = guard->serverPort();
+    qCInfo(lcWebServer) << "web server at" << baseUrl();
+    return true;
+}
+
+void WebServer::setTlsConfiguration(const QSslConfiguration& tls) {
+    if (m_tlsGuard)
+        m_tlsGuard->setTlsConfiguration(tls);
+}
+
 QString WebServer::baseUrl() const {
-    QString host = m_address.toString();
-    if (m_address == QHostAddress::Any || m_address == QHostAddress::AnyIPv4 || m_address.isNull())
+    const bool secure = m_tlsGuard != nullptr;
+    const QHostAddress address = secure ? m_tlsAddress : m_address;
+    QString host = address.toString();
+    if (address == QHostAddress::Any || address == QHostAddress::AnyIPv4 || address.isNull())
         host = QStringLiteral("127.0.0.1");
-    else if (m_address.protocol() == QAbstractSocket::IPv6Protocol)
+    else if (address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    return QStringLiteral("http://%1:%2%3").arg(host).arg(m_port).arg(m_basePath);
+    return QStringLiteral("%1://%2:%3%4")
+        .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(secure ? m_tlsPort : m_port)
+        .arg(m_basePath);
 }
 
 qint64 WebServer::uploadLimit() const {
@@ -196,8 +226,10 @@ QString WebServer::linkBase() const {
 }
 
 void WebServer::handle(const QHttpServerRequest& request, QHttpServerResponder& responder) {
-    if (m_guard)
-        m_guard->setMaxBodyBytes(uploadLimit() + kMultipartOverhead);
+    for (RequestGuard* guard : {m_guard, m_tlsGuard}) {
+        if (guard)
+            guard->setMaxBodyBytes(uploadLimit() + kMultipartOverhead);
+    }
     const auto segments = segmentsOf(request.url(), m_basePath);
     if (!segments || segments->isEmpty())
         return responder.write(Status::NotFound);

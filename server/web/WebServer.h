@@ -51,11 +51,17 @@ public:
 
     /// Listens on address:port (0 picks a free port). False when the port cannot be bound.
     bool listen(const QHostAddress& address, quint16 port);
+    /// HTTPS on address:port, beside (or instead of) listen(): the same paths, over TLS.
+    bool listenTls(const QHostAddress& address, quint16 port, const QSslConfiguration& tls);
+    /// Connections accepted from now on use this (a renewed certificate); open ones keep theirs.
+    void setTlsConfiguration(const QSslConfiguration& tls);
+    quint16 tlsPort() const { return m_tlsPort; }
     /// Connection caps and time-outs (before listen()).
     void setConnectionLimits(const RequestGuard::Limits& limits) { m_limits = limits; }
     /// The bound port (0 before listen()).
     quint16 port() const { return m_port; }
-    /// The web server address clients use, e.g. "http://127.0.0.1:8080/server".
+    /// The web server address clients use, e.g. "http://127.0.0.1:8080/server"; the HTTPS one
+    /// ("https://...") when HTTPS is served.
     QString baseUrl() const;
     QString basePath() const { return m_basePath; }
     /// Changes the base path (before listen()); "" serves at the root.
@@ -90,9 +96,14 @@ private:
     QString m_basePath = QStringLiteral("/server");
     QHostAddress m_address;
     quint16 m_port = 0;
+    QHostAddress m_tlsAddress;
+    quint16 m_tlsPort = 0;
     RequestGuard::Limits m_limits;
     std::unique_ptr<HttpFrontend> m_http;
-    RequestGuard* m_guard = nullptr; // owned by m_http once bound
+    RequestGuard* m_guard = nullptr;    // owned by m_http once bound
+    RequestGuard* m_tlsGuard = nullptr; // likewise
+    /// A guard listening on address:port, bound to the HTTP server; null when it cannot listen.
+    RequestGuard* bindGuard(const QHostAddress& address, quint16 port);
     std::unique_ptr<MailSpool> m_mail;
     UploadStore::Writer m_writeFile = UploadStore::writeWhole;
     QThreadPool m_uploads;

@@ -16,6 +16,15 @@ void ChatServerFixture::SetUp() {
     o.http = false;
     o.demo = true;
     o.keepAliveSeconds = 0;
+    if (m_tls) {
+        const TestCertificates& certs = TestCertificates::get();
+        ASSERT_TRUE(certs.ok) << certs.error.toStdString();
+        m_trust = std::make_unique<TrustTestAuthority>();
+        o.rtmps = o.https = true;
+        o.rtmpsPort = o.httpsPort = 0;
+        o.certFile = certs.certFile;
+        o.keyFile = certs.keyFile;
+    }
     QString error;
     ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
     for (const QVariant& r : m_server.store().rooms().all(QString())) {
@@ -40,6 +49,7 @@ void ChatServerFixture::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_trust.reset();
 }
 
 void ChatServerFixture::restartWith(const server::ServerLimits& limits) {
@@ -52,7 +62,7 @@ void ChatServerFixture::restartWith(const server::ServerLimits& limits) {
 }
 
 TestChatClient* ChatServerFixture::connectClient() {
-    m_clients.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+    m_clients.push_back(std::make_unique<TestChatClient>(clientUrl()));
     TestChatClient* c = m_clients.back().get();
     EXPECT_TRUE(c->open());
     return c;

@@ -2,6 +2,7 @@
 
 #include "TestChatClient.h"
 #include "TestSupport.h"
+#include "TestTls.h"
 #include "server/ChatCore.h"
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
@@ -37,9 +38,15 @@ protected:
     int smallRoom() const { return m_smallRoom; }
 
     server::ChatServer& server() { return m_server; }
+    /// Where the test clients connect: the RTMPS address when m_tls, else the plain one.
+    QString clientUrl() const { return m_tls ? m_server.rtmpsUrl() : m_server.rtmpUrl(); }
     /// Starts the server again on the same data folder with other limits.
     void restartWith(const server::ServerLimits& limits);
 
+    /// Set before SetUp: the server also serves RTMPS and HTTPS (the test certificate), the
+    /// process trusts the test authority and the clients connect over RTMPS.
+    bool m_tls = false;
+    std::unique_ptr<TrustTestAuthority> m_trust;
     QTemporaryDir m_dir;
     server::ChatServerOptions m_options;
     server::ChatServer m_server;

@@ -139,7 +139,16 @@ TEST_F(ChecksTest, SettingsChangeReachesOthers) {
     EXPECT_FALSE(a->call(P::SAVE_SETTINGS, {a->idValue(), Value::string("not json")}).ok);
 }
 
-TEST_F(ChecksTest, MalformedCallsAreRefusedAndTheServerCarriesOn) {
+// The malformed-input tables run over plain RTMP and, after the TLS handshake, over RTMPS.
+class MalformedInput : public ChecksTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        m_tls = GetParam();
+        ChecksTest::SetUp();
+    }
+};
+
+TEST_P(MalformedInput, MalformedCallsAreRefusedAndTheServerCarriesOn) {
     TestChatClient* c = guestIn("Prober", lobby());
     struct Case {
         const char* method;
@@ -292,7 +301,7 @@ namespace {
 
 /// Every method of the catalogue, called with values of the wrong count and kinds, is answered
 /// (mostly refused) and leaves the server serving.
-TEST_F(ChecksTest, EveryMethodSurvivesWrongArguments) {
+TEST_P(MalformedInput, EveryMethodSurvivesWrongArguments) {
     TestChatClient* c = memberIn("admin", lobby());
     const brivo::amf::ValueList shapes[] = {
         {},
@@ -314,5 +323,10 @@ TEST_F(ChecksTest, EveryMethodSurvivesWrongArguments) {
     EXPECT_TRUE(
         c->call(R::SEND_MESSAGE, {c->tokenValue(), Value::number(lobby()), Value::string("alive")}).ok);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, MalformedInput, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Rtmps" : "Rtmp";
+                         });
 
 } // namespace
