@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
 
     // --config FILE, else config.xml in the config folder, else the built-in addresses.
     brivo::Config::getInstance()->loadFromArguments(QGuiApplication::arguments());
+    // A CA file in it: rtmps and https trust its authorities only.
+    brivo::Config::getInstance()->applyTlsTrust();
 
     brivo::app::setup(app);
     QQmlApplicationEngine engine;

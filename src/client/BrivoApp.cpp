@@ -1,5 +1,8 @@
 #include "BrivoApp.h"
 
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
+#include "rtmp/Transport.h"
+
 #include "BrivoAppStartup.h"
 #include "chat/client/Globals.h"
 #include "chat/client/LocalCache.h"
@@ -51,6 +54,16 @@ BrivoApp::BrivoApp()
             [this] { m_login->setImageBannerSource(m_startup->imageBannerSource()); });
     connect(m_startup, &BrivoAppStartup::startupSettingsReceived, this,
             [this] { m_login->setNumUsersOnline(int(m_startup->startupOnlineUsers().size())); });
+    // A server whose certificate does not verify is named on the login form, and stays named
+    // until a connection succeeds.
+    auto* connections = Red5CommandNetConnectionManager::getInstance();
+    connect(connections, &Red5CommandNetConnectionManager::securityFailureChanged, this, [this, connections] {
+        const QString failure = connections->securityFailure();
+        if (!failure.isEmpty())
+            m_login->setSessionNotice(failure);
+        else if (rtmp::Transport::isTlsFailure(m_login->sessionNotice()))
+            m_login->setSessionNotice({});
+    });
 }
 
 void BrivoApp::start() {

@@ -16,9 +16,12 @@
 #include "rtmp/NetStream.h"
 #include "util/TimeSource.h"
 #include "views/main/PrivateChatView.h"
+#include "views/settings/FileUpload.h"
 #include "views/users/UserSelectedEvent.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QTimer>
 
@@ -470,4 +473,106 @@ TEST_F(PrivateChatE2E, RoomStreamIsSeenHeardAndRestartedAfterAStall) {
     IncomingStream* second = stream->netStream();
     EXPECT_TRUE(test::waitFor([&] { return stream->netStream() == second && second->time() > 0; }, 15000));
     qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+namespace {
+
+// The same application over RTMPS and HTTPS, with the test authority as its CA file.
+class TlsSessionE2E : public PrivateChatE2E {
+protected:
+    void SetUp() override {
+        m_tls = true;
+        PrivateChatE2E::SetUp();
+    }
+};
+
+// A session that trusts only the system's store: the server's certificate is refused.
+class UntrustedTlsSessionE2E : public PrivateChatE2E {
+protected:
+    void SetUp() override {
+        m_tls = true;
+        m_trustTestAuthority = false;
+        PrivateChatE2E::SetUp();
+    }
+};
+
+} // namespace
+
+// Login, room, messages both ways, an upload and a picture fetched back, and a second user's
+// webcam seen: everything over TLS.
+TEST_F(TlsSessionE2E, WholeSessionRunsOverRtmpsAndHttps) {
+    qputenv("BRIVO_NO_CAPTURE_DEVICES", "1");
+    ASSERT_TRUE(Options::getInstance()->realtimeRed5().startsWith("rtmps://"));
+    ASSERT_TRUE(Options::getInstance()->serverAddress().startsWith("https://"));
+    loginAsGuest("visitor");
+    auto* alice = peerInRoom("alice");
+    ASSERT_TRUE(alice);
+
+    chat()->inputGroup()->input()->setText("over tls");
+    chat()->inputGroup()->enterPressed();
+    ASSERT_TRUE(alice->waitEvent("message.room"));
+    EXPECT_TRUE(
+        alice->eventsOf("message.room").value(0).toMap().value("body").toString().contains("over tls"));
+    const qint32 roomId = RoomsManager::getInstance()->currentRoom()->id();
+    ASSERT_TRUE(
+        alice
+            ->call(protocol::ChatRoomService::SEND_MESSAGE,
+                   {alice->tokenValue(), Value::number(roomId),
+                    Value::string(R"(<HTML><P><FONT COLOR="#000000" SIZE="12">back</FONT></P></HTML>)")})
+            .ok);
+    ASSERT_TRUE(test::waitFor([&] { return shownContains("alice: back"); }));
+
+    // An upload with the session's token, then the stored picture fetched back, over HTTPS.
+    QNetworkAccessManager http;
+    const QString picture = test::sourceDir() + "/assets/images-common/noimage.jpg";
+    QNetworkReply* upload = FileUpload::post(http, picture);
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(test::waitFor([&] { return upload->isFinished(); }, 10000));
+    const FileUpload::Answer answer = FileUpload::answer(*upload);
+    ASSERT_FALSE(answer.fileName.isEmpty()) << answer.refusal.toStdString();
+    upload->deleteLater();
+    QNetworkReply* get = http.get(
+        QNetworkRequest(QUrl(Options::getInstance()->serverAddress() + "/images/" + answer.fileName)));
+    ASSERT_TRUE(test::waitFor([&] { return get->isFinished(); }, 10000));
+    EXPECT_EQ(get->error(), QNetworkReply::NoError) << get->errorString().toStdString();
+    EXPECT_TRUE(get->readAll().startsWith("\xFF\xD8")) << "a JPEG";
+    get->deleteLater();
+
+    // Alice's webcam and microphone, published over RTMPS, are seen and heard here.
+    const QString name = "brivo-" + kAliceFar;
+    test::SyntheticPublisher publisher(alice->connection(), name);
+    QSignalSpy published(publisher.stream(), &rtmp::NetStream::netStatus);
+    QString error;
+    ASSERT_TRUE(publisher.start(&error)) << error.toStdString();
+    ASSERT_TRUE(published.wait(5000));
+    const Value room = Value::number(roomId);
+    ASSERT_TRUE(alice
+                    ->call(protocol::ChatClientService::TURN_ON_MIC,
+                           {alice->tokenValue(), room, alice->idValue(), Value::string(kAliceFar)})
+                    .ok);
+    ASSERT_TRUE(
+        alice->call(protocol::ChatClientService::START_SPEAK, {alice->tokenValue(), room, alice->idValue()})
+            .ok);
+    const auto aliceHere = ChatClient::getById(alice->id());
+    ASSERT_TRUE(test::waitFor([&] { return aliceHere->isSpeak(); }));
+    auto* stream =
+        dynamic_cast<RemoteMediaNetStream*>(StreamControl::instance()->getPublicRemoteMediaStream(aliceHere));
+    ASSERT_TRUE(stream && stream->netStream() && stream->netStream()->player());
+    QList<quint32> counters;
+    QObject::connect(stream->netStream()->player(), &media::RemoteMediaPlayer::frameShown,
+                     stream->netStream(), [&counters](const media::DecodedVideoFrame& f) {
+                         if (const auto st = media::TestPattern::readStamp(f.y(), f.width, f.height, f.width))
+                             counters << st->counter;
+                     });
+    ASSERT_TRUE(test::waitFor([&] { return counters.size() >= 10; }, 15000)) << "alice's pictures";
+    EXPECT_GT(counters.last(), counters.first());
+    qunsetenv("BRIVO_NO_CAPTURE_DEVICES");
+}
+
+TEST_F(UntrustedTlsSessionE2E, TheRefusedCertificateIsNamedOnTheLoginForm) {
+    const QString words = "The server's certificate is not signed by an authority this client trusts.";
+    ASSERT_TRUE(test::waitFor([&] { return m_app->login()->sessionNotice() == words; }, 10000))
+        << m_app->login()->sessionNotice().toStdString();
+    EXPECT_FALSE(m_app->startup()->isBanned());
+    EXPECT_TRUE(Red5CommandNetConnectionManager::getInstance()->isDisconnected()) << "no way around it";
 }

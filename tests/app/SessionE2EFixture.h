@@ -32,6 +32,7 @@
 
 #include "TestChatClient.h"
 #include "TestSupport.h"
+#include "TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,11 +63,28 @@ protected:
         o.httpPort = 0;
         o.demo = true;
         o.keepAliveSeconds = 0;
+        m_savedTls = QSslConfiguration::defaultConfiguration();
+        if (m_tls) {
+            // RTMPS and HTTPS beside the plain listeners; the client is configured with both
+            // secure addresses and, when it trusts it, the test authority as its CA file.
+            const TestCertificates& certs = TestCertificates::get();
+            ASSERT_TRUE(certs.ok) << certs.error.toStdString();
+            o.rtmps = o.https = true;
+            o.rtmpsPort = o.httpsPort = 0;
+            o.certFile = certs.certFile;
+            o.keyFile = certs.keyFile;
+            if (m_trustTestAuthority) {
+                Config::getInstance()->setCaFile(certs.caFile);
+                ASSERT_TRUE(Config::getInstance()->applyTlsTrust());
+            }
+        }
         QString error;
         ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
 
         Config::getInstance()->setServerAddress(m_server.webBase());
-        Config::getInstance()->setRed5Address(m_server.rtmpUrl());
+        Config::getInstance()->setRed5Address(m_tls ? m_server.rtmpsUrl() : m_server.rtmpUrl());
+        if (m_tls && m_trustTestAuthority)
+            m_peerTrust = std::make_unique<TrustTestAuthority>(); // and so do the peers
         SoundsManager::getInstance()->setOutput(&media::SoundClips::prepareMp3,
                                                 [this](const SoundsManager::Clip& clip, const QString& name) {
                                                     return media::SoundClips::start(&m_mixer, clip, name);
@@ -74,6 +92,8 @@ protected:
         m_app = BrivoApp::getInstance();
         QSignalSpy started(m_app->startup(), &BrivoAppStartup::startupSettingsReceived);
         m_app->start();
+        if (m_tls && !m_trustTestAuthority)
+            return; // the connection is refused; the test looks at how
         ASSERT_TRUE(started.wait(5000)) << "no start-up settings";
     }
 
@@ -81,7 +101,12 @@ protected:
         resetSession();
         m_peers.clear();
         m_server.stop();
+        m_peerTrust.reset();
+        QSslConfiguration::setDefaultConfiguration(m_savedTls);
     }
+
+    /// The peers' address: RTMPS in a TLS session.
+    QString peerUrl() const { return m_tls ? m_server.rtmpsUrl() : m_server.rtmpUrl(); }
 
     // The local user logs in through the login screen and reaches his first room.
     void loginAsGuest(const QString& nickname) {
@@ -109,7 +134,7 @@ protected:
     }
 
     TestChatClient* peerGuest(const QString& nickname) {
-        m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+        m_peers.push_back(std::make_unique<TestChatClient>(peerUrl()));
         auto* c = m_peers.back().get();
         EXPECT_TRUE(c->open());
         EXPECT_TRUE(c->loginGuest(nickname));
@@ -117,7 +142,7 @@ protected:
     }
 
     TestChatClient* peerMember(const QString& login) {
-        m_peers.push_back(std::make_unique<TestChatClient>(m_server.rtmpUrl()));
+        m_peers.push_back(std::make_unique<TestChatClient>(peerUrl()));
         auto* c = m_peers.back().get();
         EXPECT_TRUE(c->open());
         EXPECT_TRUE(c->loginMember(login, kPassword));
@@ -150,6 +175,12 @@ protected:
     }
     bool shownContains(const QString& text) const { return plainShown().join('\n').contains(text); }
 
+    /// Set before SetUp: the session runs over RTMPS and HTTPS; the client trusts the test
+    /// authority through its CA file unless m_trustTestAuthority is cleared.
+    bool m_tls = false;
+    bool m_trustTestAuthority = true;
+    QSslConfiguration m_savedTls;
+    std::unique_ptr<TrustTestAuthority> m_peerTrust;
     QTemporaryDir m_dir;
     server::ChatServer m_server;
     media::AudioMixer m_mixer{media::AudioMixer::Output::Manual};

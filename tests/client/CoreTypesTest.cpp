@@ -279,6 +279,20 @@ TEST_F(CoreTypesTest, ConfigReadsConfigXmlOrKeepsTheDefaults) {
     EXPECT_EQ(c->serverAddress(), "http://h:81/server");
     EXPECT_EQ(c->red5Address(), "rtmp://h:1940/brivo");
 
+    // Secure addresses, and a CA file found beside config.xml.
+    const QString secure =
+        write("secure.xml", R"(<config version="1"><server address="https://h/server"/>)"
+                            R"(<red5 address="rtmps://h/brivo"/><tls ca="ca.pem"/></config>)");
+    EXPECT_EQ(c->loadFromArguments({"brivo", "--config", secure}), secure);
+    EXPECT_EQ(c->serverAddress(), "https://h/server");
+    EXPECT_EQ(c->red5Address(), "rtmps://h/brivo");
+    EXPECT_EQ(c->caFile(), dir.path() + "/ca.pem");
+    EXPECT_FALSE(c->applyTlsTrust()) << "an unreadable CA file trusts nothing more";
+    write("config.xml", R"(<config version="1"><server address="http://h:81/server"/>)"
+                        R"(<red5 address="rtmp://h:1940/brivo"/></config>)");
+    c->setCaFile({});
+    EXPECT_FALSE(c->loadFromArguments({"brivo"}, dir.path()).isEmpty());
+
     const struct {
         const char* name;
         QByteArray xml;

@@ -2,6 +2,9 @@
 
 #include "ClientLog.h"
 
+#include "rtmp/Transport.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -39,12 +42,32 @@ bool Config::load(const QString& path, QString* error) {
             *error = QStringLiteral("%1 is too large").arg(path);
         return false;
     }
-    return loadFromXml(file.readAll(), error);
+    const QString caBefore = m_caFile;
+    if (!loadFromXml(file.readAll(), error))
+        return false;
+    if (m_caFile != caBefore && QFileInfo(m_caFile).isRelative())
+        m_caFile = QFileInfo(path).dir().filePath(m_caFile);
+    return true;
+}
+
+bool Config::applyTlsTrust() const {
+    if (m_caFile.isEmpty())
+        return true;
+    QString why;
+    const QList<QSslCertificate> authorities = rtmp::Transport::loadCaFile(m_caFile, &why);
+    if (authorities.isEmpty()) {
+        // Nothing is trusted that was not before: the servers' certificates then fail to verify.
+        qCWarning(lcConfig).noquote() << "CA file not used:" << why;
+        return false;
+    }
+    QSslConfiguration::setDefaultConfiguration(rtmp::Transport::clientConfiguration(authorities));
+    qCInfo(lcConfig) << "servers' certificates are checked against" << m_caFile;
+    return true;
 }
 
 bool Config::loadFromXml(const QByteArray& xml, QString* error) {
     QXmlStreamReader reader(xml);
-    QString server, red5;
+    QString server, red5, ca;
     bool sawRoot = false;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
@@ -61,6 +84,8 @@ bool Config::loadFromXml(const QByteArray& xml, QString* error) {
             server = reader.attributes().value(QLatin1String("address")).toString().trimmed();
         else if (reader.name() == QLatin1String("red5"))
             red5 = reader.attributes().value(QLatin1String("address")).toString().trimmed();
+        else if (reader.name() == QLatin1String("tls"))
+            ca = reader.attributes().value(QLatin1String("ca")).toString().trimmed();
     }
     QString why;
     if (reader.hasError())
@@ -69,8 +94,8 @@ bool Config::loadFromXml(const QByteArray& xml, QString* error) {
         why = QStringLiteral("no <config> element");
     else if (!server.isEmpty() && !hasScheme(server, {"http", "https"}))
         why = QStringLiteral("server address is not an http(s) address");
-    else if (!red5.isEmpty() && !hasScheme(red5, {"rtmp"}))
-        why = QStringLiteral("red5 address is not an rtmp address");
+    else if (!red5.isEmpty() && !hasScheme(red5, {"rtmp", "rtmps"}))
+        why = QStringLiteral("red5 address is not an rtmp or rtmps address");
     if (!why.isEmpty()) {
         if (error)
             *error = why;
@@ -80,6 +105,8 @@ bool Config::loadFromXml(const QByteArray& xml, QString* error) {
         m_serverAddress = server;
     if (!red5.isEmpty())
         m_red5Address = red5;
+    if (!ca.isEmpty())
+        m_caFile = ca;
     return true;
 }
 

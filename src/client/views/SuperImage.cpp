@@ -64,7 +64,7 @@ void SuperImage::classify() {
         m_address = m_source.toString();
     if (m_address.isEmpty())
         return;
-    if (m_address.startsWith(QLatin1String("rtmp://"))) {
+    if (m_address.startsWith(QLatin1String("rtmp://")) || m_address.startsWith(QLatin1String("rtmps://"))) {
         // Only the stream's name counts: it plays on the command connection, wherever that goes.
         m_kind = Kind::Stream;
         m_streamName = PathUtils::getFileName(m_address + QStringLiteral(".flv"));

@@ -55,7 +55,7 @@ public:
     Kind kind() const { return m_kind; }
     QString address() const { return m_address; }
     QObject* item() const { return m_item; }
-    /// For an "rtmp://" address: its last path part with ".flv".
+    /// For an "rtmp://" or "rtmps://" address: its last path part with ".flv".
     QString streamName() const { return m_streamName; }
 
     qreal width() const { return m_width; }

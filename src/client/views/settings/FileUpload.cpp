@@ -1,6 +1,7 @@
 #include "views/settings/FileUpload.h"
 
 #include "chat/client/Options.h"
+#include "rtmp/Transport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,10 @@
 #include <QUrl>
 
 namespace brivo {
+
+namespace {
+constexpr const char* TLS_FAILURE = "brivoTlsFailure";
+} // namespace
 
 QString FileUpload::uploadPath(const QString& fileName) {
     const QString tail = fileName.right(4);
@@ -44,10 +49,16 @@ QNetworkReply* FileUpload::post(QNetworkAccessManager& http, const QString& path
     request.setRawHeader("X-Access-Token", Options::getInstance()->accessToken().toUtf8());
     QNetworkReply* reply = http.post(request, form);
     form->setParent(reply);
+    // A certificate that does not verify ends the upload; the user hears why.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        reply->setProperty(TLS_FAILURE, rtmp::Transport::describe(errors, reply->url().host()));
+    });
     return reply;
 }
 
 FileUpload::Answer FileUpload::answer(QNetworkReply& reply) {
+    if (const QString tls = reply.property(TLS_FAILURE).toString(); !tls.isEmpty())
+        return {{}, tls};
     const QJsonObject o = QJsonDocument::fromJson(reply.readAll()).object();
     const QString name = o.value(QStringLiteral("filename")).toString();
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("ok") && !name.isEmpty())

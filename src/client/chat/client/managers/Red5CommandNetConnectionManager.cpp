@@ -1,5 +1,7 @@
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 
+#include "rtmp/Transport.h"
+
 #include "ClientLog.h"
 #include "chat/client/Options.h"
 #include "chat/client/service/red5/DataRed5Service.h"
@@ -84,13 +86,25 @@ void Red5CommandNetConnectionManager::openConnection() {
 void Red5CommandNetConnectionManager::onNetStatus(const QString& code, const QString&,
                                                   const QString& description) {
     if (code == QLatin1String("NetConnection.Connect.Success")) {
+        setSecurityFailure({});
         onConnectSuccess();
     } else if (code == QLatin1String("NetConnection.Connect.Failed") ||
                code == QLatin1String("NetConnection.Connect.Closed")) {
+        if (rtmp::Transport::isTlsFailure(description)) {
+            qCCritical(lcRed5CommandNetConnectionManager).noquote() << description;
+            setSecurityFailure(description);
+        }
         onConnectionLost();
     } else if (code == QLatin1String("NetConnection.Call.Failed")) {
         qCCritical(lcRed5CommandNetConnectionManager).noquote() << description;
     }
+}
+
+void Red5CommandNetConnectionManager::setSecurityFailure(const QString& failure) {
+    if (failure == m_securityFailure)
+        return;
+    m_securityFailure = failure;
+    emit securityFailureChanged();
 }
 
 qint64 Red5CommandNetConnectionManager::msecsToReconnect() const {

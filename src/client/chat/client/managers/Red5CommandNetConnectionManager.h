@@ -43,11 +43,16 @@ public:
     qint64 msecsToReconnect() const;
     /// Starts the waiting reconnection at once.
     void retryNow();
+    /// Why the last connection could not be made secure (a certificate that does not verify, a
+    /// server without TLS), in words; "" once a connection succeeds. Never worked around: the
+    /// client goes on trying the same address, and no plain one.
+    QString securityFailure() const { return m_securityFailure; }
 
     static constexpr qint32 MAX_DELAY = 30000;
     static constexpr qint32 PING_TIMEOUT = 10000;
 
 signals:
+    void securityFailureChanged();
     /// One record of the event channel ("receiveEvent"), for the event manager.
     void eventReceived(const QVariant& record);
     /// The connection is established and its event channel open. Comes before connected(), so
@@ -66,6 +71,7 @@ private:
     void openConnection();
     void onNetStatus(const QString& code, const QString& level, const QString& description);
     void onConnectSuccess();
+    void setSecurityFailure(const QString& failure);
     void onConnectionLost();
     void onReconnectTimer();
     void sendPing();
@@ -80,6 +86,7 @@ private:
     Timer* m_pingTimer2; ///< "ping", 3000 ms, never stopped once started
     Timer* m_pingTimer;  ///< "DataService.ping", 15000 ms, while connected
     Timer* m_reconnectTimer;
+    QString m_securityFailure;
 };
 
 } // namespace brivo
