@@ -1,5 +1,7 @@
 #include "server/LoginGate.h"
 
+#include "support/QueuedCall.h"
+
 #include "server/storage/PasswordHash.h"
 
 namespace brivo::server {
@@ -60,18 +62,16 @@ void LoginGate::check(quint64 connectionId, const QString& address, const QStrin
                       const QString& storedHash, const QString& digest, std::function<void(bool)> done) {
     ++m_inFlight[connectionId];
     auto run = [this, connectionId, address, account, storedHash, digest, done = std::move(done)]() mutable {
-        m_pool.start([this, connectionId, address, account, storedHash, digest, done = std::move(done)] {
-            const bool ok = PasswordHash::verify(storedHash, digest);
-            QMetaObject::invokeMethod(
-                this,
-                [this, connectionId, address, account, ok, done] {
-                    if (!m_inFlight.contains(connectionId))
-                        return; // the connection went while the check ran
-                    finished(connectionId, address, account, ok);
-                    done(ok);
-                },
-                Qt::QueuedConnection);
-        });
+        pooledCall(m_pool,
+                   [this, connectionId, address, account, storedHash, digest, done = std::move(done)] {
+                       const bool ok = PasswordHash::verify(storedHash, digest);
+                       queuedCall(this, [this, connectionId, address, account, ok, done] {
+                           if (!m_inFlight.contains(connectionId))
+                               return; // the connection went while the check ran
+                           finished(connectionId, address, account, ok);
+                           done(ok);
+                       });
+                   });
     };
     const int delay = accountDelayMs(account);
     if (delay <= 0)
@@ -132,18 +132,15 @@ void LoginGate::forgetOld(qint64 nowMs) {
 
 void LoginGate::hash(quint64 connectionId, const QString& digest, std::function<void(const QString&)> done) {
     ++m_inFlight[connectionId];
-    m_pool.start([this, connectionId, digest, done = std::move(done)] {
+    pooledCall(m_pool, [this, connectionId, digest, done = std::move(done)] {
         const QString stored = PasswordHash::make(digest);
-        QMetaObject::invokeMethod(
-            this,
-            [this, connectionId, stored, done] {
-                if (!m_inFlight.contains(connectionId))
-                    return;
-                if (--m_inFlight[connectionId] <= 0)
-                    m_inFlight.remove(connectionId);
-                done(stored);
-            },
-            Qt::QueuedConnection);
+        queuedCall(this, [this, connectionId, stored, done] {
+            if (!m_inFlight.contains(connectionId))
+                return;
+            if (--m_inFlight[connectionId] <= 0)
+                m_inFlight.remove(connectionId);
+            done(stored);
+        });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "server/web/WebServer.h"
 
+#include "support/QueuedCall.h"
+
 #include "server/storage/ChatStore.h"
 #include "server/storage/PasswordHash.h"
 #include "server/web/FileRoots.h"
@@ -342,46 +344,42 @@ void WebServer::handleUpload(const QHttpServerRequest& request, QHttpServerRespo
     // Decoding, scaling and writing happen on the upload pool; the answer is written on this
     // thread when they are done, unless the uploader went meanwhile.
     QPointer<QTcpSocket> socket = responder.socket();
-    m_uploads.start(
-        [this, socket, user = *userId, dataDir = m_store.dataDir(), bytes = file->data, write = m_writeFile] {
-            const UploadStore::Result stored = UploadStore::store(dataDir, bytes, write);
-            QMetaObject::invokeMethod(
-                this,
-                [this, socket, user, dataDir, stored] {
-                    if (stored.storageFailed)
-                        qCWarning(lcWebServer) << "upload by user" << user << "not stored:" << stored.reason;
-                    else if (!stored.fileName.isEmpty())
-                        qCInfo(lcWebServer) << "upload by user" << user << "stored as" << stored.fileName;
-                    // Counted against the account, and removed with a guest's; a guest gone
-                    // meanwhile leaves nothing behind.
-                    if (!stored.fileName.isEmpty() &&
-                        (!m_store.users().byId(user) ||
-                         !m_store.uploads().add(user, stored.fileName,
-                                                UploadStore::storedBytes(dataDir, stored.fileName),
-                                                QDateTime::currentDateTimeUtc()))) {
-                        UploadStore::remove(dataDir, stored.fileName);
-                        if (socket)
-                            writeJsonLater(
-                                socket, Status::InsufficientStorage,
-                                {{QStringLiteral("status"), QStringLiteral("error")},
-                                 {QStringLiteral("message"),
-                                  QStringLiteral("The server could not save the file. Try again later.")}});
-                        return;
-                    }
-                    if (!socket)
-                        return;
-                    if (stored.fileName.isEmpty())
-                        return writeJsonLater(socket,
-                                              stored.storageFailed ? Status::InsufficientStorage
-                                                                   : Status::UnsupportedMediaType,
-                                              {{QStringLiteral("status"), QStringLiteral("error")},
-                                               {QStringLiteral("message"), stored.error}});
-                    writeJsonLater(socket, Status::Ok,
-                                   {{QStringLiteral("status"), QStringLiteral("ok")},
-                                    {QStringLiteral("filename"), stored.fileName}});
-                },
-                Qt::QueuedConnection);
+    pooledCall(m_uploads, [this, socket, user = *userId, dataDir = m_store.dataDir(), bytes = file->data,
+                           write = m_writeFile] {
+        const UploadStore::Result stored = UploadStore::store(dataDir, bytes, write);
+        queuedCall(this, [this, socket, user, dataDir, stored] {
+            if (stored.storageFailed)
+                qCWarning(lcWebServer) << "upload by user" << user << "not stored:" << stored.reason;
+            else if (!stored.fileName.isEmpty())
+                qCInfo(lcWebServer) << "upload by user" << user << "stored as" << stored.fileName;
+            // Counted against the account, and removed with a guest's; a guest gone
+            // meanwhile leaves nothing behind.
+            if (!stored.fileName.isEmpty() &&
+                (!m_store.users().byId(user) ||
+                 !m_store.uploads().add(user, stored.fileName,
+                                        UploadStore::storedBytes(dataDir, stored.fileName),
+                                        QDateTime::currentDateTimeUtc()))) {
+                UploadStore::remove(dataDir, stored.fileName);
+                if (socket)
+                    writeJsonLater(
+                        socket, Status::InsufficientStorage,
+                        {{QStringLiteral("status"), QStringLiteral("error")},
+                         {QStringLiteral("message"),
+                          QStringLiteral("The server could not save the file. Try again later.")}});
+                return;
+            }
+            if (!socket)
+                return;
+            if (stored.fileName.isEmpty())
+                return writeJsonLater(
+                    socket, stored.storageFailed ? Status::InsufficientStorage : Status::UnsupportedMediaType,
+                    {{QStringLiteral("status"), QStringLiteral("error")},
+                     {QStringLiteral("message"), stored.error}});
+            writeJsonLater(socket, Status::Ok,
+                           {{QStringLiteral("status"), QStringLiteral("ok")},
+                            {QStringLiteral("filename"), stored.fileName}});
         });
+    });
 }
 
 bool WebServer::mailCooldownPassed(const QString& key) {

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <functional>
 #include <utility>
@@ -76,6 +78,30 @@ void queuedCall(QObject* target, F&& call) {
     __tsan_release(event);
 #endif
     QCoreApplication::postEvent(detail::queuedCallReceiver(target->thread()), event);
+}
+
+/// Runs call on one of the pool's threads, the hand-off told to ThreadSanitizer as queuedCall's is.
+template <typename F>
+void pooledCall(QThreadPool& pool, F&& call) {
+    class Task : public QRunnable {
+    public:
+        explicit Task(std::function<void()> f)
+            : m_f(std::move(f)) {}
+        void run() override {
+#ifdef BRIVO_TSAN_ANNOTATE
+            __tsan_acquire(this);
+#endif
+            m_f();
+        }
+
+    private:
+        std::function<void()> m_f;
+    };
+    auto* task = new Task(std::function<void()>(std::forward<F>(call)));
+#ifdef BRIVO_TSAN_ANNOTATE
+    __tsan_release(task);
+#endif
+    pool.start(task); // the pool deletes it once run
 }
 
 } // namespace brivo
