@@ -125,10 +125,13 @@ Signal impulseResponse(const EchoPath& path, int rate) {
     std::mt19937 gen(path.seed);
     std::normal_distribution<float> n(0.f, 1.f);
     h[delay] = 1.f;
-    // Reflections start 2 ms after the direct sound; 60 dB down after reverbMs.
+    // Reflections start 2 ms after the direct sound, one every kReflectionSpacing samples (4,000 a
+    // second at 16 kHz: denser than the ear tells apart, sparse enough to convolve quickly);
+    // 60 dB down after reverbMs.
+    constexpr int kReflectionSpacing = 4;
     const double decayPerSample = std::log(1000.0) / double(tail);
-    for (qsizetype i = delay + rate / 500; i < h.size(); ++i)
-        h[i] = float(0.25 * n(gen) * std::exp(-decayPerSample * double(i - delay)));
+    for (qsizetype i = delay + rate / 500; i < h.size(); i += kReflectionSpacing)
+        h[i] = float(0.5 * n(gen) * std::exp(-decayPerSample * double(i - delay)));
     double energy = 0;
     for (float v : h)
         energy += double(v) * v;
@@ -138,14 +141,17 @@ Signal impulseResponse(const EchoPath& path, int rate) {
     return h;
 }
 
-Signal convolve(const Signal& x, const Signal& h) {
+Signal convolve(const Signal& x, const Signal& h, qsizetype from) {
     Signal y(x.size(), 0.f);
+    const float* in = x.constData();
+    float* out = y.data();
+    const qsizetype n = x.size();
     for (qsizetype k = 0; k < h.size(); ++k) {
         const float hk = h[k];
         if (hk == 0.f)
             continue;
-        for (qsizetype i = k; i < x.size(); ++i)
-            y[i] += hk * x[i - k];
+        for (qsizetype i = std::max(k, from); i < n; ++i)
+            out[i] += hk * in[i - k];
     }
     return y;
 }

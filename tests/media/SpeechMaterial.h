@@ -42,7 +42,8 @@ struct EchoPath {
 };
 /// The echo path's impulse response at `rate`.
 Signal impulseResponse(const EchoPath& path, int rate = kRate);
-Signal convolve(const Signal& x, const Signal& h);
+/// x through h; samples before `from` are left silent (not computed).
+Signal convolve(const Signal& x, const Signal& h, qsizetype from = 0);
 
 /// Level helpers, dBFS; RMS over [from, to) samples.
 double rmsDb(const Signal& x, qsizetype from = 0, qsizetype to = -1);
