@@ -26,6 +26,7 @@
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "util/TimeSource.h"
 #include "views/main/ChatViewMediaControls.h"
+#include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/VideoView.h"
@@ -684,4 +685,22 @@ TEST_F(RemoteStreamsTest, OthersSpeakingFollowsTheirDecodedSound) {
     QTRY_VERIFY_WITH_TIMEOUT(client(2)->speaking(), 3000);
     stream(2)->close();
     EXPECT_FALSE(client(2)->speaking());
+}
+
+// The microphone mark of a muted user shows him muted, also while he speaks; mute all as well.
+TEST_F(RemoteStreamsTest, MicrophoneMarkShowsAMutedSpeaker) {
+    manager->playChatClients(room->chatClients());
+    OnlineUserMicrophone mark;
+    mark.setChatClient(client(2).data());
+    client(2)->setIsSpeak(true);
+    EXPECT_EQ(mark.state(), "micSpeak");
+    QSignalSpy changed(&mark, &OnlineUserMicrophone::stateChanged);
+    client(2)->mute();
+    EXPECT_EQ(mark.state(), "micOff");
+    client(2)->unmute();
+    EXPECT_EQ(mark.state(), "micSpeak");
+    Options::getInstance()->setIsMuted(true);
+    EXPECT_EQ(mark.state(), "micOff");
+    Options::getInstance()->setIsMuted(false);
+    EXPECT_GE(changed.count(), 4);
 }
