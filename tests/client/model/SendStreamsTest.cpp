@@ -165,6 +165,8 @@ TEST_F(SendStreamsTest, ReconnectionRepublishesUnderANewNameAndAnnouncesTheChang
     EXPECT_TRUE(streams.last()->closed);
     EXPECT_FALSE(publicStream()->netStream());
     manager->sendPublicMicrophone(mic); // remembered only
+    int switchedOn = 0;
+    manager->publishPublicStream([&] { ++switchedOn; }); // a switch turned on while away
     connected();
     const QString second = publicStream()->nearId();
     EXPECT_NE(second, first);
@@ -172,6 +174,7 @@ TEST_F(SendStreamsTest, ReconnectionRepublishesUnderANewNameAndAnnouncesTheChang
     EXPECT_EQ(underlying(publicStream())->log,
               (QStringList{"microphone Test tone", "publish brivo-" + second + " live"}));
     underlying(publicStream())->status("NetStream.Publish.Start");
+    EXPECT_EQ(switchedOn, 1) << "its callback waited for this publication";
     // The new id is told once the silent re-login has brought the user back into the room.
     EXPECT_EQ(sent("ChatClientService.setFarId").size(), 1);
     EXPECT_TRUE(sent("DataService.postEvent").isEmpty());
