@@ -48,15 +48,24 @@ protected:
     QString m_ffmpeg, m_ffprobe;
 };
 
+/// Over plain RTMP and over RTMPS (Debian's ffmpeg speaks TLS through GnuTLS).
+class FfmpegTransports : public MediaInteropTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        m_tls = GetParam();
+        MediaInteropTest::SetUp();
+    }
+};
+
 /// ffmpeg as an independent publisher and player, with access tokens as connection arguments.
-TEST_F(MediaInteropTest, FfmpegPublishesUnderAFarIdAndPlaysItBack) {
+TEST_P(FfmpegTransports, FfmpegPublishesUnderAFarIdAndPlaysItBack) {
     const QString& ffmpeg = m_ffmpeg;
     TestChatClient* a = guestIn("Publisher", lobby());
     TestChatClient* b = guestIn("Player", lobby());
     ASSERT_TRUE(a->call(C::TURN_ON_WEBCAM,
                         {a->tokenValue(), Value::number(lobby()), a->idValue(), Value::string(kFarA)})
                     .ok);
-    const QString url = server().rtmpUrl() + "/brivo-" + kFarA;
+    const QString url = clientUrl() + "/brivo-" + kFarA;
 
     QProcess pub;
     pub.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
@@ -83,6 +92,11 @@ TEST_F(MediaInteropTest, FfmpegPublishesUnderAFarIdAndPlaysItBack) {
     pub.kill();
     waitFor([&] { return pub.state() == QProcess::NotRunning; });
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, FfmpegTransports, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Rtmps" : "Rtmp";
+                         });
 
 TEST_F(MediaInteropTest, RecordedVideoAvatarIsAnFlvOfTheExpectedLength) {
     TestChatClient* u = guest("Avatar");

@@ -15,12 +15,14 @@ struct Flag {
 
 QList<Flag> flagsOf(BotOptions::Scenario s) {
     QList<Flag> f{
-        {"url", "URL", "The chat server, rtmp://HOST:PORT/brivo."},
+        {"url", "URL", "The chat server, rtmp://HOST:PORT/brivo or rtmps://HOST:PORT/brivo."},
+        {"ca", "FILE", "Check an rtmps server's certificate against this PEM file's authorities only."},
         {"seconds", "S", "How long the scenario runs."},
         {"rate", "MSGS_PER_S", "Room messages per second, all sessions together."},
         {"rooms", "K", "Spread the sessions over the first K rooms in list order."},
         {"json", "FILE", "Also write the report as JSON."},
-        {"web", "URL", "The web server base (default http://HOST:8080/server)."},
+        {"web", "URL",
+         "The web server base (default http://HOST:8080/server, https://HOST:8443/server for rtmps)."},
         {"login-rate", "PER_S", "Sessions started per second (default 200)."},
         {"accounts", "PREFIX", "Log in as member accounts PREFIX0, PREFIX1, ... (see --password)."},
         {"password", "PASSWORD", "The accounts' password."},
@@ -186,9 +188,12 @@ bool BotOptions::parse(const QStringList& args, BotOptions* out, QString* help, 
     o.namePrefix = p.value(QStringLiteral("names"));
     o.runTag = p.value(QStringLiteral("tag"));
     o.jsonFile = p.value(QStringLiteral("json"));
+    o.caFile = p.value(QStringLiteral("ca"));
     const QUrl url(o.url);
-    if (o.url.isEmpty() || url.scheme() != QLatin1String("rtmp") || url.host().isEmpty()) {
-        *error = QStringLiteral("--url must be rtmp://HOST:PORT/brivo");
+    if (o.url.isEmpty() ||
+        (url.scheme() != QLatin1String("rtmp") && url.scheme() != QLatin1String("rtmps")) ||
+        url.host().isEmpty()) {
+        *error = QStringLiteral("--url must be rtmp://HOST:PORT/brivo or rtmps://HOST:PORT/brivo");
         return false;
     }
     if (!o.accountPrefix.isEmpty() && o.password.isEmpty()) {

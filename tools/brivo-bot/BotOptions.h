@@ -10,7 +10,8 @@ struct BotOptions {
     enum class Scenario { Chat, Churn, Reconnect, Media };
 
     Scenario scenario = Scenario::Chat;
-    QString url;    ///< rtmp://HOST:PORT/brivo
+    QString url;    ///< rtmp://HOST:PORT/brivo or rtmps://...
+    QString caFile; ///< rtmps: the authorities to trust ("" : the system's store)
     QString webUrl; ///< the web server's base; from the host of `url` when empty
     int sessions = 10;
     double rate = 1.0; ///< messages per second, all sessions together

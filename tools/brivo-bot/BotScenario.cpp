@@ -142,8 +142,10 @@ void BotScenario::start() {
             qCWarning(lcBotScenario) << "the fault proxy cannot listen";
         rtmpUrl = m_proxy->relayUrl(target).toString();
     }
-    const QString web =
-        m_o.webUrl.isEmpty() ? QStringLiteral("http://%1:8080/server").arg(target.host()) : m_o.webUrl;
+    const QString web = !m_o.webUrl.isEmpty() ? m_o.webUrl
+                        : target.scheme() == QLatin1String("rtmps")
+                            ? QStringLiteral("https://%1:8443/server").arg(target.host())
+                            : QStringLiteral("http://%1:8080/server").arg(target.host());
     m_slots.resize(size_t(m_o.sessions));
     for (int i = 0; i < m_o.sessions; ++i) {
         SessionSetup setup;

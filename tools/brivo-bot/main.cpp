@@ -1,6 +1,8 @@
 #include "BotOptions.h"
 #include "BotScenario.h"
 
+#include "rtmp/Transport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -29,6 +31,15 @@ int main(int argc, char** argv) {
     if (!help.isEmpty()) {
         out << help;
         return 0;
+    }
+    if (!options.caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = brivo::rtmp::Transport::loadCaFile(options.caFile, &error);
+        if (authorities.isEmpty()) {
+            err << "brivo-bot: --ca: " << error << "\n";
+            return 2;
+        }
+        // Every connection of the process, rtmps and https alike.
+        QSslConfiguration::setDefaultConfiguration(brivo::rtmp::Transport::clientConfiguration(authorities));
     }
     BotScenario scenario(options);
     int status = 0;

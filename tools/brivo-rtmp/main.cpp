@@ -6,6 +6,7 @@
 #include "PlayTask.h"
 #include "PublishTask.h"
 #include "ServeTask.h"
+#include "rtmp/Transport.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -42,12 +43,14 @@ commands:
                                     rate, codec; the test pattern's frame counter)
   serve                             run a relay server accepting every connect, publish and play
 
-URL is the application address: rtmp://host[:port]/app[/instance]
+URL is the application address: rtmp://host[:port]/app[/instance], or rtmps:// for RTMP over TLS
 
 client options:
   --amf0 | --amf3      object encoding asked for in connect (default amf0)
   --args JSON          connection arguments after the command object (a JSON array)
   --timeout S          give up connecting (and waiting for a call result) after S seconds (15)
+  --ca FILE            rtmps://: check the server's certificate against this PEM file's
+                       authorities only (default: the system's trust store)
   --fast               publish: do not pace by timestamps
   --seconds N          play, capture publish: stop after N seconds
   --camera N           capture publish: camera N of the list (the test pattern is the last)
@@ -89,9 +92,9 @@ struct Arguments {
 };
 
 bool parseArguments(const QStringList& args, Arguments& out, QString* error) {
-    static const QSet<QString> withValue{"--args",        "--timeout",     "--seconds", "--port",
-                                         "--host",        "--record",      "--camera",  "--microphone",
-                                         "--video-codec", "--audio-codec", "--rate"};
+    static const QSet<QString> withValue{"--args",       "--timeout",     "--seconds",     "--port",
+                                         "--ca",         "--host",        "--record",      "--camera",
+                                         "--microphone", "--video-codec", "--audio-codec", "--rate"};
     static const QSet<QString> flags{"--decode", "--amf0",         "--amf3",     "--fast",
                                      "--stats",  "--verbose",      "--echo",     "--help",
                                      "-h",       "--test-pattern", "--test-tone"};
@@ -207,6 +210,12 @@ int main(int argc, char** argv) {
     }
     if (a.values.contains("--args") && !parseArguments(a.values["--args"], client.connectArgs, &error))
         return usage(QStringLiteral("--args: %1").arg(error));
+    if (a.values.contains("--ca")) {
+        const QList<QSslCertificate> authorities = rtmp::Transport::loadCaFile(a.values["--ca"], &error);
+        if (authorities.isEmpty())
+            return usage(QStringLiteral("--ca: %1").arg(error));
+        QSslConfiguration::setDefaultConfiguration(rtmp::Transport::clientConfiguration(authorities));
+    }
     if (!pos.isEmpty())
         client.url = pos.first();
 
@@ -267,7 +276,7 @@ int main(int argc, char** argv) {
         return usage(QStringLiteral("unknown command %1").arg(command));
     }
     if (command != QLatin1String("serve") && !rtmp::RtmpUrl::parse(client.url).valid)
-        return usage(QStringLiteral("not an rtmp:// address: %1").arg(client.url));
+        return usage(QStringLiteral("not an rtmp:// address (nor rtmps://): %1").arg(client.url));
 
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) == 0) {
