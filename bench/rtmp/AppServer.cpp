@@ -26,7 +26,8 @@ AppServer::~AppServer() {
     stop();
 }
 
-bool AppServer::start(const QString& program, const QString& dataDir, int guests, QString* error) {
+bool AppServer::start(const QString& program, const QString& dataDir, int guests, QString* error,
+                      const QString& certFile, const QString& keyFile) {
     QDir().mkpath(dataDir);
     // Only the relay's publish line (to know when the stream is live); the rest of the info log
     // would cost the server CPU the other relays do not spend.
@@ -37,10 +38,17 @@ bool AppServer::start(const QString& program, const QString& dataDir, int guests
     for (int attempt = 0; attempt < 3 && !up; ++attempt) {
         m_port = freePort();
         // All the benchmark's clients come from one address: lift the per-address limit.
-        up = m_process.start(program, {QStringLiteral("--data"), dataDir, QStringLiteral("--demo"),
-                                       QStringLiteral("--rtmp"), QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                       QStringLiteral("--no-http"), QStringLiteral("--limit"),
-                                       QStringLiteral("connectionsPerAddress=0")}) &&
+        QStringList args{QStringLiteral("--data"), dataDir,
+                         QStringLiteral("--demo"), QStringLiteral("--rtmp"),
+                         QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("--no-http"),
+                         QStringLiteral("--limit"), QStringLiteral("connectionsPerAddress=0")};
+        m_tlsPort = 0;
+        if (!certFile.isEmpty()) {
+            m_tlsPort = freePort();
+            args << QStringLiteral("--rtmps") << QStringLiteral("127.0.0.1:%1").arg(m_tlsPort)
+                 << QStringLiteral("--cert") << certFile << QStringLiteral("--key") << keyFile;
+        }
+        up = m_process.start(program, args) &&
              m_process.waitForOutput("brivo-server:", 30000) && m_process.isRunning();
         if (!up)
             m_process.stop();
@@ -133,6 +141,18 @@ QString AppServer::appUrl() const {
     return QStringLiteral("rtmp://127.0.0.1:%1/%2")
         .arg(m_port)
         .arg(QLatin1String(protocol::APPLICATION_NAME));
+}
+
+QString AppServer::tlsAppUrl() const {
+    return m_tlsPort ? QStringLiteral("rtmps://127.0.0.1:%1/%2")
+                           .arg(m_tlsPort)
+                           .arg(QLatin1String(protocol::APPLICATION_NAME))
+                     : QString();
+}
+
+QString AppServer::newStreamName() {
+    m_streamName = QStringLiteral("brivo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_streamName;
 }
 
 bool AppServer::waitForPublisher(const QString& name, int timeoutMs) {

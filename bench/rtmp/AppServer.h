@@ -26,13 +26,19 @@ public:
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
 
-    /// Starts the server in dataDir and logs in `guests` guests; false with *error.
-    bool start(const QString& program, const QString& dataDir, int guests, QString* error);
+    /// Starts the server in dataDir and logs in `guests` guests; false with *error. With a
+    /// certificate and key it serves RTMPS too (see tlsAppUrl()).
+    bool start(const QString& program, const QString& dataDir, int guests, QString* error,
+               const QString& certFile = {}, const QString& keyFile = {});
     void stop();
 
     qint64 pid() const { return m_process.pid(); }
     /// rtmp://127.0.0.1:PORT/brivo
     QString appUrl() const;
+    /// rtmps://127.0.0.1:PORT/brivo (empty without a certificate)
+    QString tlsAppUrl() const;
+    /// A fresh stream name of the near-id form for the publisher's next publication.
+    QString newStreamName();
     /// Access token of guest i (0 is the publisher).
     QString token(int i) const { return m_tokens.value(i); }
     /// A stream name the publisher owns: the near-id form, claimed by its first publication.
@@ -48,6 +54,7 @@ private:
 
     interop::PeerProcess m_process{QStringLiteral("brivo-server")};
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
     std::vector<std::unique_ptr<rtmp::NetConnection>> m_logins;
     QList<QString> m_tokens;
     int m_answered = 0;

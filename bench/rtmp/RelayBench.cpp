@@ -1,6 +1,7 @@
 #include "RelayBench.h"
 
 #include "AppServer.h"
+#include "BenchCertificate.h"
 #include "MediaTools.h"
 #include "NginxRtmp.h"
 #include "PeerProcess.h"
@@ -192,7 +193,12 @@ QList<RelayResult> measureRelays(const RelayOptions& options) {
         AppServer server;
         const QString data = QDir(options.workDir).filePath(QStringLiteral("server"));
         QDir(data).removeRecursively();
-        if (!server.start(options.serverProgram, data, options.players + 1, &error)) {
+        BenchCertificate cert;
+        if (options.withAppTls && !cert.make(options.workDir)) {
+            results.append({QStringLiteral("brivo-server rtmps"), QStringLiteral("openssl could not make a certificate")});
+            cert = {};
+        }
+        if (!server.start(options.serverProgram, data, options.players + 1, &error, cert.certFile, cert.keyFile)) {
             results.append({QStringLiteral("brivo-server"), error});
         } else {
             Route route;
@@ -209,6 +215,18 @@ QList<RelayResult> measureRelays(const RelayOptions& options) {
             results.append(runOne(
                 QStringLiteral("brivo-server"), server.appUrl(), server.pid(), file, options,
                 [&] { return server.waitForPublisher(route.name, 10000); }, route));
+            if (!server.tlsAppUrl().isEmpty()) {
+                // The same over TLS: ffmpeg publishes to rtmps:// (GnuTLS), the players trust the
+                // certificate through --ca.
+                route.name = server.newStreamName();
+                const auto plainArgs = route.playerArgs;
+                route.playerArgs = [plainArgs, &cert](int i) {
+                    return plainArgs(i) << QStringLiteral("--ca") << cert.certFile;
+                };
+                results.append(runOne(
+                    QStringLiteral("brivo-server rtmps"), server.tlsAppUrl(), server.pid(), file, options,
+                    [&] { return server.waitForPublisher(route.name, 10000); }, route));
+            }
         }
         server.stop();
     }

@@ -18,6 +18,8 @@ struct RelayOptions {
     QString externalLabel = QStringLiteral("external");
     /// brivo-server as a contender: guests log in, the tools pass their tokens (see AppServer).
     bool withApp = false;
+    /// brivo-server over RTMPS as well, right after it over RTMP (same server, same players).
+    bool withAppTls = false;
     QString serverProgram; ///< the brivo-server executable
 };
 

@@ -3,7 +3,8 @@
 //   R]
 //              [--no-nginx] [--no-ours] [--tool PATH]
 //              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
-//              [--app [--server PATH]]   (brivo-server as a relay too; 50 players unless --players)
+//              [--app [--server PATH] [--tls]]   (brivo-server as a relay too; 50 players unless
+//              --players; --tls: over RTMPS as well, right after RTMP on the same server)
 #include "CodecBench.h"
 #include "LoopbackFloor.h"
 #include "PeerProcess.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     if (only.isEmpty() || only == QLatin1String("relay")) {
         RelayOptions o;
         o.withApp = args.contains(QLatin1String("--app"));
+        o.withAppTls = o.withApp && args.contains(QLatin1String("--tls"));
         o.players = value("--players", o.withApp ? "50" : "20").toInt();
         o.seconds = value("--seconds", "10").toDouble();
         o.withNginx = !args.contains(QLatin1String("--no-nginx"));
@@ -148,12 +150,12 @@ int main(int argc, char** argv) {
                   .arg(o.players));
         // Each round runs every relay once; rounds show how much the figures move between runs.
         const int rounds = std::max(1, value("--rounds", "1").toInt());
-        QList<double> ratios, appRatios;
+        QList<double> ratios, appRatios, tlsRatios;
         for (int round = 0; round < rounds; ++round) {
             if (rounds > 1)
                 print(QStringLiteral(" round %1 of %2").arg(round + 1).arg(rounds));
             const QList<RelayResult> results = measureRelays(o);
-            double ours = -1, nginx = -1, app = -1;
+            double ours = -1, nginx = -1, app = -1, appTls = -1;
             for (const RelayResult& r : results) {
                 if (!r.error.isEmpty())
                     print(QStringLiteral("  %1: problem: %2").arg(r.label, r.error.left(2000)));
@@ -175,6 +177,13 @@ int main(int argc, char** argv) {
                     nginx = r.cpuPerMediaSecond;
                 if (r.label == QLatin1String("brivo-server") && r.error.isEmpty())
                     app = r.cpuPerMediaSecond;
+                if (r.label == QLatin1String("brivo-server rtmps") && r.error.isEmpty())
+                    appTls = r.cpuPerMediaSecond;
+            }
+            if (app > 0 && appTls > 0) {
+                tlsRatios.append(appTls / app);
+                print(QStringLiteral("  CPU ratio brivo-server rtmps / rtmp: %1 (goal: well under 2)")
+                          .arg(appTls / app, 0, 'f', 2));
             }
             if (app > 0 && nginx > 0) {
                 appRatios.append(app / nginx);
@@ -203,6 +212,7 @@ int main(int argc, char** argv) {
         };
         summary(QString(), ratios);
         summary(QStringLiteral(" brivo-server / nginx-rtmp"), appRatios);
+        summary(QStringLiteral(" brivo-server rtmps / rtmp"), tlsRatios);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // One public message fanned out to N clients in one room over loopback, for several I/O thread
-// counts side by side.
+// counts (and transports) side by side.
 //   bench_server_fanout [clients=1000] [messages=200] [client processes per server=4] [threads=0,1,2,4]
+//                       [transports=plain, or plain,tls]
+// With "plain,tls" each thread count runs twice, over RTMP and over RTMPS (a self-signed
+// certificate made with openssl, which every client trusts).
 // One server per thread count runs in a child process (its CPU time is read from /proc), pinned to
 // as many cores as it has I/O threads (one for 0, where the chat thread does everything: the
 // server before I/O threads); BENCH_NO_PIN=1 leaves them free. Each server's receiving clients are
@@ -8,6 +11,7 @@
 // senders run here. Messages go to the servers in turn (A, B, C, A, B, C...). Prints, per server,
 // the time from sending until its last client has the event (p50, p99), its CPU time per message
 // and per delivered message, and its resident memory per logged-in idle connection.
+#include "BenchCertificate.h"
 #include "ServerBenchSupport.h"
 #include "protocol/RemoteMethods.h"
 #include "protocol/ServerEventTypes.h"
@@ -141,8 +145,11 @@ bool listen(std::vector<Client>& all) {
 
 /// A receiving process: reports "ready" (seq -1), then for each message the time the last of its
 /// clients had it.
-int runReceivers(int argc, char** argv, const QString& url, int room, int first, int count, int reportFd) {
+int runReceivers(int argc, char** argv, const QString& url, int room, int first, int count, int reportFd,
+                 const brivo::bench::BenchCertificate& cert) {
     QCoreApplication app(argc, argv);
+    if (!cert.certFile.isEmpty())
+        cert.trust();
     std::vector<Client> all(static_cast<size_t>(count));
     if (!join(all, url, room, first) || !listen(all))
         return 1;
@@ -173,6 +180,7 @@ double percentile(std::vector<double> v, double p) {
 /// One server under test with its receiving processes and its sender.
 struct Target {
     int ioThreads = 0;
+    bool tls = false;
     QString cores;
     pid_t server = 0;
     QString url;
@@ -232,18 +240,33 @@ int main(int argc, char** argv) {
     std::vector<int> threadCounts;
     for (const QByteArray& n : QByteArray(argc > 4 ? argv[4] : "0,1,2,4").split(','))
         threadCounts.push_back(std::max(0, n.toInt()));
+    const QByteArray transports = argc > 5 ? argv[5] : "plain";
+    std::vector<bool> tlsChoices;
+    for (const QByteArray& name : transports.split(','))
+        tlsChoices.push_back(name.trimmed() == "tls");
     const bool pin = qEnvironmentVariableIntValue("BENCH_NO_PIN") == 0;
-    raiseFileLimit(rlim_t(clients) * 2 * rlim_t(threadCounts.size()) + 256);
+    raiseFileLimit(rlim_t(clients) * 2 * rlim_t(threadCounts.size() * tlsChoices.size()) + 256);
     brivo::bench::useServerEnvironment();
 
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    std::vector<Target> targets(threadCounts.size());
+    brivo::bench::BenchCertificate cert;
+    if (std::find(tlsChoices.begin(), tlsChoices.end(), true) != tlsChoices.end() && !cert.make(dir.path())) {
+        std::fprintf(stderr, "openssl could not make the certificate\n");
+        return 1;
+    }
+    // The servers in turn: plain and TLS of one thread count side by side.
+    std::vector<Target> targets;
+    for (int threads : threadCounts)
+        for (bool tls : tlsChoices) {
+            targets.emplace_back();
+            targets.back().ioThreads = threads;
+            targets.back().tls = tls;
+        }
     int nextCore = 0;
     for (size_t k = 0; k < targets.size(); ++k) {
         Target& t = targets[k];
-        t.ioThreads = threadCounts[k];
         const int cores = std::max(1, t.ioThreads);
         if (pin && nextCore + cores <= QThread::idealThreadCount()) {
             t.cores = cores == 1 ? QString::number(nextCore)
@@ -260,8 +283,9 @@ int main(int argc, char** argv) {
         sched_getaffinity(0, sizeof(mine), &mine);
         if (!t.cores.isEmpty())
             pinTo(nextCore - cores, cores);
-        const auto child =
-            brivo::bench::startChildServer(argc, argv, dir.filePath(QString::number(k)), limits);
+        const auto child = brivo::bench::startChildServer(argc, argv, dir.filePath(QString::number(k)), limits,
+                                                          t.tls ? cert.certFile : QString(),
+                                                          t.tls ? cert.keyFile : QString());
         sched_setaffinity(0, sizeof(mine), &mine);
         if (!child) {
             std::fprintf(stderr, "the server with %d I/O threads did not start\n", t.ioThreads);
@@ -283,7 +307,7 @@ int main(int argc, char** argv) {
             const pid_t pid = fork();
             if (pid == 0) {
                 close(r[0]);
-                _exit(runReceivers(argc, argv, t.url, t.room, first, count, r[1]));
+                _exit(runReceivers(argc, argv, t.url, t.room, first, count, r[1], cert));
             }
             close(r[1]);
             t.receivers.push_back(pid);
@@ -292,6 +316,8 @@ int main(int argc, char** argv) {
     }
 
     QCoreApplication app(argc, argv);
+    if (!cert.certFile.isEmpty())
+        cert.trust();
     bool ok = true;
     for (Target& t : targets) {
         ok = ok && join(t.sender, t.url, t.room, clients);
@@ -345,20 +371,32 @@ int main(int argc, char** argv) {
     if (ok) {
         std::printf("fan-out of one message to %d clients, %d messages to each server in turn\n", clients,
                     messages);
-        std::printf("%-12s %-8s %10s %10s %14s %16s %14s\n", "I/O threads", "cores", "p50 ms", "p99 ms",
-                    "CPU ms/msg", "CPU us/delivery", "KiB/conn");
+        // TLS against plain at the same thread count, when both ran.
+        for (const Target& t : targets) {
+            if (!t.tls)
+                continue;
+            for (const Target& p : targets) {
+                if (p.tls || p.ioThreads != t.ioThreads)
+                    continue;
+                std::printf("TLS / plain at %d I/O threads: CPU x%.2f, p50 x%.2f\n", t.ioThreads,
+                            t.cpuSeconds / p.cpuSeconds,
+                            percentile(t.latenciesMs, 0.5) / percentile(p.latenciesMs, 0.5));
+            }
+        }
+        std::printf("%-12s %-6s %-8s %10s %10s %14s %16s %14s\n", "I/O threads", "TLS", "cores", "p50 ms",
+                    "p99 ms", "CPU ms/msg", "CPU us/delivery", "KiB/conn");
         const Target& base = targets.front();
         const double baseP50 = percentile(base.latenciesMs, 0.5);
         const double baseCpu = base.cpuSeconds;
         for (const Target& t : targets) {
             const double p50 = percentile(t.latenciesMs, 0.5);
             std::printf(
-                "%-12d %-8s %10.2f %10.2f %14.2f %16.2f %14.1f   p50 x%.2f, CPU x%.2f of %d threads\n",
-                t.ioThreads, t.cores.isEmpty() ? "any" : qPrintable(t.cores), p50,
+                "%-12d %-6s %-8s %10.2f %10.2f %14.2f %16.2f %14.1f   p50 x%.2f, CPU x%.2f of %d threads%s\n",
+                t.ioThreads, t.tls ? "yes" : "no", t.cores.isEmpty() ? "any" : qPrintable(t.cores), p50,
                 percentile(t.latenciesMs, 0.99), t.cpuSeconds * 1000.0 / messages,
                 t.cpuSeconds * 1e6 / (double(messages) * clients),
                 double(t.rssJoined - t.rssBefore) / double(clients + 1), p50 / baseP50,
-                t.cpuSeconds / baseCpu, base.ioThreads);
+                t.cpuSeconds / baseCpu, base.ioThreads, base.tls ? " over TLS" : "");
         }
     }
     for (const Target& t : targets) {

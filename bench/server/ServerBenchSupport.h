@@ -56,14 +56,17 @@ inline void useServerEnvironment() {
 
 struct ChildServer {
     pid_t pid = 0;
-    QString url;  ///< "rtmp://127.0.0.1:PORT/brivo"
+    QString url;  ///< "rtmp://127.0.0.1:PORT/brivo" ("rtmps://" when it serves TLS)
     int room = 0; ///< a room without limit, "Bench"
 };
 
 /// Forks a child that runs a demo-seeded server (no web server, no keep-alive) with these limits
-/// on a free port of 127.0.0.1 and the data folder dataDir; nullopt when it does not start.
+/// on a free port of 127.0.0.1 and the data folder dataDir; nullopt when it does not start. With
+/// a certificate and key it serves RTMPS only.
 inline std::optional<ChildServer> startChildServer(int argc, char** argv, const QString& dataDir,
-                                                   const server::ServerLimits& limits) {
+                                                   const server::ServerLimits& limits,
+                                                   const QString& certFile = {}, const QString& keyFile = {}) {
+    const bool tls = !certFile.isEmpty();
     int fds[2];
     if (pipe(fds) != 0)
         return std::nullopt;
@@ -79,13 +82,20 @@ inline std::optional<ChildServer> startChildServer(int argc, char** argv, const 
         o.demo = true;
         o.keepAliveSeconds = 0;
         o.limits = limits;
+        if (tls) {
+            o.rtmp = false;
+            o.rtmps = true;
+            o.rtmpsPort = 0;
+            o.certFile = certFile;
+            o.keyFile = keyFile;
+        }
         QString error;
         if (!chat.start(o, &error)) {
             std::fprintf(stderr, "server: %s\n", qPrintable(error));
             _exit(1);
         }
         const auto room = chat.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
-        const quint32 msg[2] = {chat.rtmpPort(), static_cast<quint32>(room.value_or(0))};
+        const quint32 msg[2] = {tls ? chat.rtmpsPort() : chat.rtmpPort(), static_cast<quint32>(room.value_or(0))};
         if (write(fds[1], msg, sizeof(msg)) != sizeof(msg))
             _exit(1);
         close(fds[1]);
@@ -99,7 +109,7 @@ inline std::optional<ChildServer> startChildServer(int argc, char** argv, const 
         std::fprintf(stderr, "the server did not start\n");
         return std::nullopt;
     }
-    return ChildServer{pid, QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(info[0]),
+    return ChildServer{pid, QStringLiteral("%1://127.0.0.1:%2/brivo").arg(tls ? "rtmps" : "rtmp").arg(info[0]),
                        static_cast<int>(info[1])};
 }
 

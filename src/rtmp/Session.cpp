@@ -388,6 +388,11 @@ void Session::writeOut(const QByteArray& bytes) {
 #endif
     if (done < bytes.size())
         m_socket->write(done == 0 ? bytes : bytes.mid(done));
+    // TLS would encrypt on a posted call of its own and write on the next notifier turn: a fan-out
+    // to many peers pays those wake-ups for each. Encrypted and handed to the kernel now, once per
+    // flush of this session.
+    if (!m_direct)
+        m_socket->flush();
 }
 
 void Session::sendCommand(const Command& c, amf::Encoding encoding, quint32 streamId) {
