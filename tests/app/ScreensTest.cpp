@@ -257,6 +257,7 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
     expectShown({"blockIcon", "removeBuddyIcon"});
     expectHidden({"addBuddyIcon", "unblockIcon"});
     QTest::keyClick(m_window, Qt::Key_Escape);
+    expectShown({"privateMessageTime"}); // each message with its time
     save("private-chat");
 
     pv->buttonManage();

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -143,15 +144,59 @@ Pane {
                 topMargin: 6
                 bottomMargin: 6
                 onCountChanged: positionViewAtEnd()
-                delegate: Text {
+                // A message with its time at its left, as in the room, and an own message's state
+                // under it ("tap to send again").
+                delegate: Item {
+                    id: privateLine
+                    required property int index
                     required property string html
-                    width: ListView.view.width - 16
-                    x: 8
-                    text: html
-                    textFormat: Text.RichText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Theme.fontMessage
-                    color: Theme.text
+                    required property string kind
+                    required property string time
+                    required property string status
+                    width: ListView.view.width
+                    height: Math.max(privateBody.implicitHeight, privateStamp.implicitHeight) + (privateStatus.visible ? privateStatus.implicitHeight : 0)
+                    opacity: privateLine.kind === "pending" ? 0.6 : 1
+                    Text {
+                        id: privateStamp
+                        objectName: "privateMessageTime"
+                        x: Theme.spacing
+                        width: Theme.timeWidth
+                        text: privateLine.time
+                        font.pixelSize: Theme.fontSmall
+                        color: Theme.textFaint
+                        topPadding: 2
+                    }
+                    Text {
+                        id: privateBody
+                        x: Theme.spacing + Theme.timeWidth
+                        width: privateLine.width - x - Theme.spacing
+                        text: privateLine.html
+                        textFormat: Text.RichText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.fontMessage
+                        font.italic: privateLine.kind === "notice"
+                        color: privateLine.kind === "notice" ? Theme.notice : Theme.text
+                        Accessible.name: privateLine.time + " " + text
+                    }
+                    Text {
+                        id: privateStatus
+                        objectName: "privateMessageStatus"
+                        visible: privateLine.status !== ""
+                        anchors.top: privateBody.bottom
+                        x: privateBody.x
+                        width: privateBody.width
+                        text: privateLine.status
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.fontSmall
+                        color: privateLine.kind === "failed" ? Theme.error : Theme.textFaint
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: privateLine.kind === "failed"
+                            onClicked: root.view.retryMessage(privateLine.index)
+                        }
+                    }
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

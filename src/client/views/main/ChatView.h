@@ -37,6 +37,8 @@ class ChatView : public QObject {
     Q_PROPERTY(QString roomMembers READ roomMembers NOTIFY roomChanged)
     Q_PROPERTY(bool canClearText READ canClearText NOTIFY rightsChanged)
 public:
+    /// The time column's text for a message arriving now ("21:05").
+    static QString timeNow();
     /// Paragraphs of a room's conversation kept in memory, and characters of its message holder.
     static constexpr int kKeptParagraphs = 1000;
     static constexpr int kKeptHolderChars = 256 * 1024;
@@ -157,7 +159,6 @@ private:
     /// A busy room's conversation keeps its newest paragraphs only, and its holder as much text.
     void keepRecent();
     void watchCurrentRoom();
-    static QString timeNow();
 
     ConversationModel m_text;
     ChatInputGroup* m_input;

@@ -195,8 +195,16 @@ void PrivateChatView::setTitle(const QString& title) {
     emit titleChanged();
 }
 
+void PrivateChatView::addTimedMessage(const QString& text) {
+    appendKept(ChatView::entryToRichText(text), ChatView::timeNow());
+}
+
 void PrivateChatView::addMessage(const QString& text) {
-    m_text.appendParagraphs(ChatView::entryToRichText(text));
+    appendKept(ChatView::entryToRichText(text), {});
+}
+
+void PrivateChatView::appendKept(const QStringList& paragraphs, const QString& time) {
+    m_text.appendParagraphs(paragraphs, ConversationModel::Kind::Message, time);
     // The site's limit keeps the last paragraphs of the conversation, as the room's does.
     const auto* options = Options::getInstance();
     const int limit = options->optionInt(QStringLiteral("privateChatMessagesLimit"));
@@ -214,9 +222,9 @@ void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFro
         return;
     const QString name = clientFrom->nicknameCensored();
     if (const auto markup = ParagraphBuilder::getHtmlWithNickname(name, text))
-        addMessage(*markup);
+        addTimedMessage(*markup);
     else if (!text.contains(QLatin1String("<HTML")))
-        addMessage(name + QStringLiteral(": ") + text);
+        addTimedMessage(name + QStringLiteral(": ") + text);
 }
 
 void PrivateChatView::onMessagePrivate(ServerEvent& e) {
@@ -233,7 +241,8 @@ void PrivateChatView::onMessageSent(const QString& message, const QString& nickn
     if (!markup)
         return;
     const int tag = m_outgoing->add(message, m_clientTo->id());
-    m_text.appendParagraphs(ChatView::entryToRichText(*markup), ConversationModel::Kind::Message, {}, tag);
+    m_text.appendParagraphs(ChatView::entryToRichText(*markup), ConversationModel::Kind::Message,
+                            ChatView::timeNow(), tag);
     emit scrollToEnd();
     m_outgoing->submit(tag);
 }

@@ -194,6 +194,10 @@ private:
     /// "for 5 minutes", as the ban buttons send the typed duration.
     QString durationText() const;
     void post(const QString& type, const QVariant& body, const QSharedPointer<ChatClient>& to);
+    /// A message of the conversation, with the time it arrived.
+    void addTimedMessage(const QString& text);
+    /// Appends and keeps the conversation to the site's limit.
+    void appendKept(const QStringList& paragraphs, const QString& time);
     /// A line of the conversation that says what the last action did.
     void confirm(const QString& text);
 
