@@ -3,6 +3,7 @@
 #include "media/Camera.h"
 #include "media/MediaLog.h"
 #include "media/Microphone.h"
+#include "media/MicrophoneProcessing.h"
 #include "media/QtCaptureSources.h"
 #include "media/SyntheticSources.h"
 
@@ -189,9 +190,12 @@ std::unique_ptr<Camera> MediaDevices::createCamera(int index, QObject* parent) {
 std::unique_ptr<Microphone> MediaDevices::createMicrophone(int index, QObject* parent) {
     if (index < 0 || index > m_microphones.size())
         index = defaultMicrophoneIndex();
-    if (index == m_microphones.size())
-        return std::make_unique<Microphone>(index, kTestTone, QByteArray(),
-                                            std::make_unique<TestToneSource>(), parent);
+    if (index == m_microphones.size()) {
+        auto tone = std::make_unique<Microphone>(index, kTestTone, QByteArray(),
+                                                 std::make_unique<TestToneSource>(), parent);
+        tone->processing()->setTestSignal(true);
+        return tone;
+    }
     const Entry& e = m_microphones.at(index);
     auto mic = std::make_unique<Microphone>(index, e.name, e.id, createQtMicrophoneSource(e.id), parent);
     watch(mic.get(), e.id, false);

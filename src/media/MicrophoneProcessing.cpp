@@ -64,6 +64,11 @@ void MicrophoneProcessing::setEchoReference(std::shared_ptr<EchoReference> refer
     ++m_generation;
 }
 
+void MicrophoneProcessing::setTestSignal(bool on) {
+    if (m_testSignal.exchange(on) != on)
+        ++m_generation;
+}
+
 void MicrophoneProcessing::process(QVector<int16_t>& samples, qint64& captureMs, int sampleRate) {
     if (m_restartMeters.exchange(false)) {
         m_peak = 0;
@@ -89,6 +94,8 @@ void MicrophoneProcessing::process(QVector<int16_t>& samples, qint64& captureMs,
             s = m_settings;
             reference = m_reference;
         }
+        if (m_testSignal.load())
+            s.echoCancellation = s.noiseSuppression = s.automaticGain = false;
         if (m_processor && m_processor->sampleRate() == sampleRate) {
             m_processor->setSettings(s);
         } else {

@@ -53,6 +53,12 @@ public:
 
     /// What the speakers play; none leaves the canceller idle.
     void setEchoReference(std::shared_ptr<EchoReference> reference);
+    /// A test signal (the synthetic "Test tone") rather than a room's sound: there is no echo, noise
+    /// or level to mend, and a steady tone is what a noise suppressor removes or a canceller takes
+    /// for a partner playing the same tone. It goes out as it is; the meters and the voice sign
+    /// still read it. The switches keep their values for the next real microphone.
+    void setTestSignal(bool on);
+    bool isTestSignal() const { return m_testSignal.load(); }
 
     /// 0 to 1: the recent input's peak on a dB scale from kMeterFloorDb.
     double level() const { return m_level; }
@@ -77,6 +83,7 @@ signals:
 private:
     void publish(double level, bool speaking, bool silent);
 
+    std::atomic<bool> m_testSignal{false};
     mutable QMutex m_mutex; // settings and reference, read by the capture thread
     // A bare device sends what it captures; the client switches the stages on as the user wants.
     AudioProcessingSettings m_settings{false, false, false, false};

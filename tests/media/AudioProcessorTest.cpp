@@ -4,6 +4,8 @@
 #include "SpeechMaterial.h"
 
 #include "media/AudioProcessor.h"
+#include "media/MicrophoneProcessing.h"
+#include "media/TestTone.h"
 
 #include <gtest/gtest.h>
 
@@ -283,3 +285,30 @@ TEST_F(AudioProcessorTest, SpeakingSignFollowsSpeechWithoutFlicker) {
 }
 
 } // namespace
+
+// The "Test tone" device is a signal, not a room: with every stage switched on it goes out as it
+// is, where a real microphone's steady tone is taken for noise (and, with a partner playing the
+// same tone, for echo) and worn down.
+TEST(MicrophoneProcessingTest, TheTestToneGoesOutAsItIsWithEveryStageOn) {
+    constexpr int rate = 16000;
+    const media::TestTone tone(rate);
+    auto run = [&](bool testSignal) {
+        media::MicrophoneProcessing processing;
+        processing.setSettings({true, true, true, true});
+        processing.setTestSignal(testSignal);
+        QVector<int16_t> in, out;
+        for (qint64 at = 0; at < 6 * rate; at += rate / 100) {
+            QVector<int16_t> block(rate / 100);
+            tone.generate(at, block.data(), int(block.size()));
+            in += block;
+            qint64 captureMs = at * 1000 / rate;
+            processing.process(block, captureMs, rate);
+            out += block;
+        }
+        return std::pair{in.mid(5 * rate), out.mid(5 * rate)}; // the last second
+    };
+    const auto [in, out] = run(true);
+    EXPECT_EQ(in, out);
+    const auto [roomIn, roomOut] = run(false);
+    EXPECT_NE(roomIn, roomOut) << "a real microphone's tone is processed";
+}
