@@ -1,9 +1,9 @@
-// Publishing cost. (1) Encoding: CPU milliseconds per second of media for Sorenson H.263 320 x 240 at
-// 30 fps and Speex 16 kHz, beside the ffmpeg command line encoding the same raw frames and samples
-// with the same codec and settings (its start-up, measured on one frame, taken off), rounds
-// interleaved. (2) Capture to wire: from a picture's capture (a sound frame's last sample) to its
-// RTMP message handed to the connection, publishing the test pattern and tone to a loopback relay,
-// beside the floor of encoding alone on the capturing thread.
+// Publishing cost. (1) Encoding: CPU milliseconds per second of media for Sorenson H.263 and H.264
+// 320 x 240 at 30 fps and Speex 16 kHz, beside the ffmpeg command line encoding the same raw frames
+// and samples with the same codec and settings on one encoder thread (its start-up, measured on one
+// frame, taken off), rounds interleaved. (2) Capture to wire: from a picture's capture (a sound frame's last
+// sample) to its RTMP message handed to the connection, publishing the test pattern and tone to a loopback
+// relay, beside the floor of encoding alone on the capturing thread.
 //   bench_media [--rounds N] [--seconds S]
 #include "media/AudioEncoder.h"
 #include "media/Camera.h"
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -63,15 +64,39 @@ double percentile(std::vector<double> v, double p) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-/// CPU ms of one ffmpeg run.
-double ffmpegCpuMs(const QString& ffmpeg, const QStringList& args) {
+/// CPU ms of one ffmpeg run. `-threads 1` goes after the input, where it binds the encoder (before
+/// `-i` it binds the input's decoder), so ffmpeg encodes on one thread as we do.
+double ffmpegCpuMs(const QString& ffmpeg, const QStringList& input, const QStringList& output) {
     const double before = childrenCpuMs();
     QProcess p;
-    p.start(ffmpeg, QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1"} + args);
+    p.start(ffmpeg, QStringList{"-hide_banner", "-nostdin", "-loglevel", "error"} + input +
+                        QStringList{"-threads", "1"} + output);
     p.waitForFinished(-1);
     if (p.exitCode() != 0)
         std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
     return childrenCpuMs() - before;
+}
+
+/// One encode case: our encoder's CPU for the whole input, and ffmpeg's command line for the same.
+struct EncodeCase {
+    const char* name;
+    std::function<double()> ours; ///< thread CPU ms for the whole input
+    QStringList input, output;    ///< ffmpeg's arguments around `-threads 1`
+    QStringList startupLimit;     ///< what makes ffmpeg's start-up run (one frame)
+};
+
+double ourVideoCpuMs(VideoCodec codec, const std::vector<CaptureFrame>& pictures) {
+    VideoEncoderSettings s;
+    s.codec = codec;
+    s.bandwidth = kBandwidth;
+    VideoEncoder enc(s);
+    if (!enc.open())
+        return 0;
+    const double t0 = threadCpuMs();
+    for (size_t i = 0; i < pictures.size(); ++i)
+        enc.encode(pictures[i], qint64(i) * 1000 / 30);
+    enc.flush();
+    return threadCpuMs() - t0;
 }
 
 void encodeCost(int rounds, int seconds, const QString& ffmpeg, const QString& dir) {
@@ -92,54 +117,61 @@ void encodeCost(int rounds, int seconds, const QString& ffmpeg, const QString& d
     pcm.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * 2));
     pcm.close();
 
+    const QString bits = QString::number(kBandwidth * 8);
     const QStringList videoIn{"-f",      "rawvideo", "-pix_fmt", "yuv420p", "-s",
                               "320x240", "-r",       "30",       "-i",      dir + "/frames.yuv"};
-    const QStringList videoOut{"-c:v", "flv",
-                               "-b:v", QString::number(kBandwidth * 8),
-                               "-bt",  QString::number(kBandwidth * 8),
-                               "-g",   "60",
-                               "-bf",  "0",
-                               "-f",   "null",
-                               "-"};
+    const QStringList null{"-f", "null", "-"};
+    // The same settings as VideoEncoder: a rate with a tolerance of one second for H.263; x264 at
+    // veryfast, zero latency, baseline, the rate as ceiling and a one-second buffer.
+    const QStringList h263Out =
+        QStringList{"-c:v", "flv", "-b:v", bits, "-bt", bits, "-g", "60", "-bf", "0"} + null;
+    const QStringList h264Out =
+        QStringList{"-c:v",       "libx264",  "-preset", "veryfast", "-tune",    "zerolatency",
+                    "-profile:v", "baseline", "-b:v",    bits,       "-maxrate", bits,
+                    "-bufsize",   bits,       "-g",      "60",       "-bf",      "0"} +
+        null;
     const QStringList audioIn{"-f", "s16le", "-ar", "16000", "-ac", "1", "-i", dir + "/tone.raw"};
-    const QStringList audioOut{"-c:a", "libspeex", "-cbr_quality", "8", "-frames_per_packet",
-                               "1",    "-f",       "null",         "-"};
+    const QStringList audioOut =
+        QStringList{"-c:a", "libspeex", "-cbr_quality", "8", "-frames_per_packet", "1"} + null;
 
-    std::vector<double> ours[2], theirs[2];
+    const std::vector<EncodeCase> cases{
+        {"Sorenson H.263 320x240@30",
+         [&] { return ourVideoCpuMs(VideoCodec::SorensonH263, pictures); },
+         videoIn,
+         h263Out,
+         {"-frames:v", "1"}},
+        {"H.264 320x240@30",
+         [&] { return ourVideoCpuMs(VideoCodec::H264, pictures); },
+         videoIn,
+         h264Out,
+         {"-frames:v", "1"}},
+        {"Speex 16 kHz q8",
+         [&] {
+             AudioEncoder enc({AudioCodec::Speex, 16000, 8});
+             enc.open();
+             const double t0 = threadCpuMs();
+             for (size_t at = 0; at + 320 <= samples.size(); at += 320)
+                 enc.encode(samples.data() + at, 320, qint64(at / 16));
+             return threadCpuMs() - t0;
+         },
+         audioIn,
+         audioOut,
+         {"-t", "0.02"}},
+    };
+
+    std::vector<std::vector<double>> ours(cases.size()), theirs(cases.size());
     for (int r = 0; r < rounds; ++r) {
-        {
-            VideoEncoderSettings s;
-            s.bandwidth = kBandwidth;
-            VideoEncoder enc(s);
-            enc.open();
-            const double t0 = threadCpuMs();
-            for (int i = 0; i < frames; ++i)
-                enc.encode(pictures[size_t(i)], i * 1000 / 30);
-            enc.flush();
-            ours[0].push_back((threadCpuMs() - t0) / seconds);
-        }
-        {
-            const double startup = ffmpegCpuMs(ffmpeg, videoIn + QStringList{"-frames:v", "1"} + videoOut);
-            theirs[0].push_back((ffmpegCpuMs(ffmpeg, videoIn + videoOut) - startup) / seconds);
-        }
-        {
-            AudioEncoder enc({AudioCodec::Speex, 16000, 8});
-            enc.open();
-            const double t0 = threadCpuMs();
-            for (size_t at = 0; at + 320 <= samples.size(); at += 320)
-                enc.encode(samples.data() + at, 320, qint64(at / 16));
-            ours[1].push_back((threadCpuMs() - t0) / seconds);
-        }
-        {
-            const double startup = ffmpegCpuMs(ffmpeg, audioIn + QStringList{"-t", "0.02"} + audioOut);
-            theirs[1].push_back((ffmpegCpuMs(ffmpeg, audioIn + audioOut) - startup) / seconds);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const EncodeCase& c = cases[k];
+            ours[k].push_back(c.ours() / seconds);
+            const double startup = ffmpegCpuMs(ffmpeg, c.input, c.startupLimit + c.output);
+            theirs[k].push_back((ffmpegCpuMs(ffmpeg, c.input, c.output) - startup) / seconds);
         }
     }
-    const char* names[2] = {"Sorenson H.263 320x240@30", "Speex 16 kHz q8"};
-    for (int k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < cases.size(); ++k) {
         const double a = median(ours[k]), b = median(theirs[k]);
-        std::printf("encode %-26s brivo %7.2f  ffmpeg %7.2f  CPU ms per media second  ratio %.2f\n", names[k],
-                    a, b, b > 0 ? a / b : 0.0);
+        std::printf("encode %-26s brivo %7.2f  ffmpeg %7.2f  CPU ms per media second  ratio %.2f\n",
+                    cases[k].name, a, b, b > 0 ? a / b : 0.0);
     }
 }
 
