@@ -38,18 +38,23 @@ bool AppServer::start(const QString& program, const QString& dataDir, int guests
     for (int attempt = 0; attempt < 3 && !up; ++attempt) {
         m_port = freePort();
         // All the benchmark's clients come from one address: lift the per-address limit.
-        QStringList args{QStringLiteral("--data"), dataDir,
-                         QStringLiteral("--demo"), QStringLiteral("--rtmp"),
-                         QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("--no-http"),
-                         QStringLiteral("--limit"), QStringLiteral("connectionsPerAddress=0")};
+        QStringList args{QStringLiteral("--data"),
+                         dataDir,
+                         QStringLiteral("--demo"),
+                         QStringLiteral("--rtmp"),
+                         QStringLiteral("127.0.0.1:%1").arg(m_port),
+                         QStringLiteral("--no-http"),
+                         QStringLiteral("--limit"),
+                         QStringLiteral("connectionsPerAddress=0")};
         m_tlsPort = 0;
         if (!certFile.isEmpty()) {
             m_tlsPort = freePort();
             args << QStringLiteral("--rtmps") << QStringLiteral("127.0.0.1:%1").arg(m_tlsPort)
                  << QStringLiteral("--cert") << certFile << QStringLiteral("--key") << keyFile;
         }
-        up = m_process.start(program, args) &&
-             m_process.waitForOutput("brivo-server:", 30000) && m_process.isRunning();
+        args << m_extraArgs;
+        up = m_process.start(program, args) && m_process.waitForOutput("brivo-server:", 30000) &&
+             m_process.isRunning();
         if (!up)
             m_process.stop();
     }

@@ -39,6 +39,10 @@ public:
     QString tlsAppUrl() const;
     /// A fresh stream name of the near-id form for the publisher's next publication.
     QString newStreamName();
+    /// Further options for the server, such as `--limit ioThreads=0`; before start().
+    void setExtraArgs(const QStringList& args) { m_extraArgs = args; }
+    /// Guest i's logged-in connection, which stays in the startup room.
+    rtmp::NetConnection* connection(int i) const { return m_logins.at(size_t(i)).get(); }
     /// Access token of guest i (0 is the publisher).
     QString token(int i) const { return m_tokens.value(i); }
     /// A stream name the publisher owns: the near-id form, claimed by its first publication.
@@ -61,6 +65,7 @@ private:
     QString m_refusal; ///< first login failure
     QString m_streamName;
     QTimer m_ping;
+    QStringList m_extraArgs;
 };
 
 } // namespace brivo::bench

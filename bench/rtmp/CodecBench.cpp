@@ -32,6 +32,57 @@ double percentile(std::vector<qint64>& v, double p) {
 
 } // namespace
 
+RoundTrip timeCalls(rtmp::NetConnection& nc, int calls, const QString& method, const amf::ValueList& args) {
+    RoundTrip out;
+    QEventLoop loop;
+    std::vector<qint64> samples;
+    samples.reserve(size_t(calls));
+    const int warmup = std::min(1000, calls / 10);
+    int issued = 0;
+    QElapsedTimer timer;
+    std::function<void()> next = [&] {
+        if (issued == calls + warmup) {
+            loop.quit();
+            return;
+        }
+        ++issued;
+        timer.start();
+        nc.call(method, args, [&](const amf::Value&) {
+            if (issued > warmup)
+                samples.push_back(timer.nsecsElapsed());
+            next();
+        });
+    };
+    QObject::connect(&nc, &rtmp::NetConnection::netStatus, &loop, [&](const rtmp::NetStatus& s) {
+        if (s.level == QLatin1String("error") || s.code.endsWith(QLatin1String("Closed"))) {
+            out.error = s.code;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(120000, &loop, [&] {
+        out.error = QStringLiteral("timed out");
+        loop.quit();
+    });
+    if (nc.isConnected())
+        next();
+    else
+        QObject::connect(&nc, &rtmp::NetConnection::netStatus, &loop, [&](const rtmp::NetStatus& s) {
+            if (s.code == QLatin1String("NetConnection.Connect.Success"))
+                next();
+        });
+    loop.exec();
+    if (!samples.empty()) {
+        out.calls = int(samples.size());
+        double sum = 0;
+        for (qint64 s : samples)
+            sum += double(s);
+        out.meanUs = sum / double(samples.size()) / 1000.0;
+        out.p50Us = percentile(samples, 0.50);
+        out.p99Us = percentile(samples, 0.99);
+    }
+    return out;
+}
+
 RoundTrip measureCallRoundTrip(int calls, bool amf3) {
     RoundTrip out;
     EchoApplication app;
@@ -53,50 +104,9 @@ RoundTrip measureCallRoundTrip(int calls, bool amf3) {
     if (port != 0) {
         rtmp::NetConnection nc;
         nc.setObjectEncoding(amf3 ? amf::Encoding::Amf3 : amf::Encoding::Amf0);
-        QEventLoop loop;
-        std::vector<qint64> samples;
-        samples.reserve(size_t(calls));
-        const int warmup = std::min(1000, calls / 10);
-        int issued = 0;
-        QElapsedTimer timer;
-        std::function<void()> next = [&] {
-            if (issued == calls + warmup) {
-                loop.quit();
-                return;
-            }
-            ++issued;
-            timer.start();
-            nc.call(QStringLiteral("echo"), {amf::Value::string(QStringLiteral("ping"))},
-                    [&](const amf::Value&) {
-                        if (issued > warmup)
-                            samples.push_back(timer.nsecsElapsed());
-                        next();
-                    });
-        };
-        QObject::connect(&nc, &rtmp::NetConnection::netStatus, &loop, [&](const rtmp::NetStatus& s) {
-            if (s.code == QLatin1String("NetConnection.Connect.Success")) {
-                next();
-            } else if (s.level == QLatin1String("error") || s.code.endsWith(QLatin1String("Closed"))) {
-                out.error = s.code;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(120000, &loop, [&] {
-            out.error = QStringLiteral("timed out");
-            loop.quit();
-        });
         nc.connectTo(QStringLiteral("rtmp://127.0.0.1:%1/bench").arg(port));
-        loop.exec();
+        out = timeCalls(nc, calls, QStringLiteral("echo"), {amf::Value::string(QStringLiteral("ping"))});
         nc.close();
-        if (!samples.empty()) {
-            out.calls = int(samples.size());
-            double sum = 0;
-            for (qint64 s : samples)
-                sum += double(s);
-            out.meanUs = sum / double(samples.size()) / 1000.0;
-            out.p50Us = percentile(samples, 0.50);
-            out.p99Us = percentile(samples, 0.99);
-        }
     } else {
         out.error = QStringLiteral("server did not listen");
     }

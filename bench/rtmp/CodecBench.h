@@ -1,6 +1,12 @@
 #pragma once
 
+#include "amf/AmfValue.h"
+
 #include <QString>
+
+namespace brivo::rtmp {
+class NetConnection;
+}
 
 namespace brivo::bench {
 
@@ -12,6 +18,8 @@ struct RoundTrip {
 /// Remote-call round trips over loopback: our NetConnection to our RtmpServer (in its own thread),
 /// one call at a time, echoing a short string.
 RoundTrip measureCallRoundTrip(int calls, bool amf3);
+/// Round trips of `method` on a connection that is connected or connecting, one call at a time.
+RoundTrip timeCalls(rtmp::NetConnection& nc, int calls, const QString& method, const amf::ValueList& args);
 
 struct CodecThroughput {
     double writeMBps = 0, readMBps = 0, bothMBps = 0;

@@ -195,10 +195,12 @@ QList<RelayResult> measureRelays(const RelayOptions& options) {
         QDir(data).removeRecursively();
         BenchCertificate cert;
         if (options.withAppTls && !cert.make(options.workDir)) {
-            results.append({QStringLiteral("brivo-server rtmps"), QStringLiteral("openssl could not make a certificate")});
+            results.append({QStringLiteral("brivo-server rtmps"),
+                            QStringLiteral("openssl could not make a certificate")});
             cert = {};
         }
-        if (!server.start(options.serverProgram, data, options.players + 1, &error, cert.certFile, cert.keyFile)) {
+        if (!server.start(options.serverProgram, data, options.players + 1, &error, cert.certFile,
+                          cert.keyFile)) {
             results.append({QStringLiteral("brivo-server"), error});
         } else {
             Route route;

@@ -5,10 +5,13 @@
 //              [--external-url rtmp://host:port/app --external-pid PID [--external-label L]]
 //              [--app [--server PATH] [--tls]]   (brivo-server as a relay too; 50 players unless
 //              --players; --tls: over RTMPS as well, right after RTMP on the same server)
+//              [--server-limit NAME=VALUE ...]   (brivo-server options for the call round trip)
+#include "AppServer.h"
 #include "CodecBench.h"
 #include "LoopbackFloor.h"
 #include "PeerProcess.h"
 #include "RelayBench.h"
+#include "protocol/RemoteMethods.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -44,9 +47,9 @@ int main(int argc, char** argv) {
     const int calls = value("--calls", "20000").toInt();
 
     if (only.isEmpty() || only == QLatin1String("calls")) {
-        // Interleaved rounds: each round runs both encodings and both floors, so drift moves all
-        // alike; the figures are medians of the rounds' p50s. A call of "echo" with a short text
-        // is about 40 bytes each way on the wire, which is what the floors send.
+        // Interleaved rounds: each round runs both encodings, both floors and brivo-server, so drift
+        // moves all alike; the figures are medians of the rounds' p50s. A call of "echo" with a
+        // short text is about 40 bytes each way on the wire, which is what the floors send.
         const int rounds = value("--call-rounds", "5").toInt();
         const int perRound = std::max(100, calls / rounds);
         struct Series {
@@ -66,6 +69,34 @@ int main(int argc, char** argv) {
              {},
              {}},
         };
+        constexpr size_t rawFloor = 3;
+        // The product's own path: a logged-in guest of the brivo-server program pinging it, as the
+        // client keeps its session alive.
+        QTemporaryDir appDir;
+        AppServer appServer;
+#ifdef BRIVO_SERVER
+        const QString serverProgram = value("--server", QStringLiteral(BRIVO_SERVER));
+#else
+        const QString serverProgram = value("--server", {});
+#endif
+        if (!serverProgram.isEmpty()) {
+            QStringList extra;
+            for (qsizetype i = args.indexOf(QLatin1String("--server-limit")); i >= 0 && i + 1 < args.size();
+                 i = args.indexOf(QLatin1String("--server-limit"), i + 2))
+                extra << QStringLiteral("--limit") << args[i + 1];
+            appServer.setExtraArgs(extra);
+            QString error;
+            if (appServer.start(serverProgram, appDir.path(), 1, &error))
+                series.push_back({"call round trip brivo-server ping",
+                                  [&] {
+                                      return timeCalls(*appServer.connection(0), perRound,
+                                                       QString::fromLatin1(brivo::protocol::PING), {});
+                                  },
+                                  {},
+                                  {}});
+            else
+                print(QStringLiteral("brivo-server: not started: %1").arg(error.left(2000)));
+        }
         bool failed = false;
         for (int r = 0; r < rounds && !failed; ++r) {
             for (Series& s : series) {
@@ -79,21 +110,23 @@ int main(int argc, char** argv) {
                 s.p99.push_back(rt.p99Us);
             }
         }
+        appServer.stop();
         auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v.empty() ? -1.0 : v[v.size() / 2];
         };
         if (!failed) {
-            const double floor = median(series[2].p50);
+            const double floor = median(series[rawFloor].p50);
             for (Series& s : series)
-                print(QStringLiteral("%1 (%2 rounds of %3, loopback, server in its own thread): p50 %4 us, "
-                                     "p99 %5 us, p50 above the Qt floor %6 us")
-                          .arg(QLatin1String(s.name))
-                          .arg(rounds)
-                          .arg(perRound)
-                          .arg(median(s.p50), 0, 'f', 1)
-                          .arg(median(s.p99), 0, 'f', 1)
-                          .arg(median(s.p50) - floor, 0, 'f', 1));
+                print(
+                    QStringLiteral("%1 (%2 rounds of %3, loopback): p50 %4 us, p99 %5 us, p50 above the raw "
+                                   "floor %6 us")
+                        .arg(QLatin1String(s.name), -34)
+                        .arg(rounds)
+                        .arg(perRound)
+                        .arg(median(s.p50), 0, 'f', 1)
+                        .arg(median(s.p99), 0, 'f', 1)
+                        .arg(median(s.p50) - floor, 0, 'f', 1));
         }
     }
     if (only.isEmpty() || only == QLatin1String("codec")) {
