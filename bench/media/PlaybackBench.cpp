@@ -5,9 +5,9 @@
 //    shown. Interleaved with the floor: the same publisher's frames decoded straight after
 //    encoding, without server, network or scheduling.
 // 2. Mouth-to-ear: the "Test tone" clicks, from their capture second to the mixer's output.
-// 3. N incoming 320 x 240 streams at 30 fps decoded and handed to video sinks: CPU of this
-//    process as a share of one core, against the ffmpeg command line decoding the same N streams
-//    (single-threaded, as ours are) in the same run.
+// 3. N incoming 320 x 240 streams at 30 fps through brivo-server, decoded and handed to video
+//    sinks: CPU as a share of one core, against N ffmpeg processes playing the same stream over
+//    RTMP with one decoding thread each, interleaved over rounds.
 
 #include "SyntheticPublisher.h"
 #include "TestChatClient.h"
@@ -21,6 +21,7 @@
 #include "media/VideoDecoder.h"
 #include "media/VideoEncoder.h"
 #include "mediastream/streams/RtmpIncomingStream.h"
+#include "rtmp/NetStream.h"
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
 
@@ -265,10 +266,45 @@ bool makeStreamFile(const QString& path, int seconds) {
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
-void manyStreams(int streams, int seconds) {
+double childrenCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Sends the file's tags on a stream of the connection at their own times, for `ms`.
+void publishFile(rtmp::NetConnection* connection, const QString& name, const flv::FlvReader::File& file,
+                 int ms) {
+    rtmp::NetStream stream(connection);
+    stream.publish(name);
+    waitMs(300); // the publication is taken before the players ask for it
+    QElapsedTimer t;
+    t.start();
+    qsizetype next = 0;
+    while (next < file.tags.size() && t.elapsed() < ms) {
+        const qint64 now = t.elapsed();
+        for (; next < file.tags.size() && file.tags[next].timestamp <= now; ++next) {
+            const auto& tag = file.tags[next];
+            if (tag.type == flv::TagType::Video)
+                stream.sendVideo(tag.timestamp, tag.data);
+            else if (tag.type == flv::TagType::Audio)
+                stream.sendAudio(tag.timestamp, tag.data);
+        }
+        waitMs(5);
+    }
+    waitMs(300);
+    stream.close();
+}
+
+// Each round plays N streams of one publisher through brivo-server (in this process) twice: to our
+// client's incoming streams, then to N ffmpeg processes playing over RTMP with one decoding thread
+// each. The server's and the publisher's cost is this process's CPU during ffmpeg's stretch, and is
+// taken off ours; ffmpeg's is the CPU of its decoding processes alone, less a start-up each.
+void manyStreams(int streams, int seconds, int rounds) {
     QTemporaryDir dir;
     const QString path = dir.filePath("s.flv");
-    if (!makeStreamFile(path, seconds)) {
+    if (!makeStreamFile(path, seconds + 2)) {
         std::fprintf(stderr, "ffmpeg could not make the stream file\n");
         return;
     }
@@ -276,67 +312,80 @@ void manyStreams(int streams, int seconds) {
     flv::FlvReader::File flvFile;
     if (!file.open(QIODevice::ReadOnly) || !flv::FlvReader::readAll(&file, flvFile))
         return;
+    Session s;
+    if (!s.open())
+        return;
 
-    // Ours: every stream's bodies pushed at their time, pictures to a sink each, sound mixed.
     media::AudioMixer mixer(media::AudioMixer::Output::Manual);
     Listener listener(&mixer);
-    std::vector<std::unique_ptr<media::RemoteMediaPlayer>> players;
-    std::vector<std::unique_ptr<QVideoSink>> sinks;
-    for (int i = 0; i < streams; ++i) {
-        players.push_back(std::make_unique<media::RemoteMediaPlayer>(&mixer));
-        sinks.push_back(std::make_unique<QVideoSink>());
-        players.back()->addVideoSink(sinks.back().get());
-    }
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer t;
-    t.start();
-    qsizetype next = 0;
-    while (next < flvFile.tags.size()) {
-        const qint64 now = t.elapsed();
-        for (; next < flvFile.tags.size() && flvFile.tags[next].timestamp <= now; ++next) {
-            const auto& tag = flvFile.tags[next];
-            for (auto& p : players) {
-                if (tag.type == flv::TagType::Video)
-                    p->pushVideo(tag.timestamp, tag.data);
-                else if (tag.type == flv::TagType::Audio)
-                    p->pushAudio(tag.timestamp, tag.data);
-            }
-        }
-        waitMs(5);
-    }
-    waitMs(300);
-    const double wall = double(t.elapsed()) / 1000.0;
-    const double ourShare = (cpuSeconds() - cpu0) / wall;
+    std::vector<double> ours, relay, theirs;
     qint64 shown = 0;
-    for (auto& p : players)
-        shown += p->stats().videoShown;
-    players.clear();
-
-    // ffmpeg: the same streams, in real time, one decoding thread each, output thrown away.
-    QList<QProcess*> peers;
-    QElapsedTimer tf;
-    tf.start();
-    for (int i = 0; i < streams; ++i) {
-        auto* p = new QProcess;
-        p->start("ffmpeg",
-                 {"-v", "error", "-nostdin", "-threads", "1", "-re", "-i", path, "-f", "null", "-"});
-        peers.append(p);
+    int stretch = 0;
+    auto nextName = [&stretch] {
+        return QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e3%1").arg(stretch++, 2, 10, QChar('0'));
+    };
+    for (int r = 0; r < rounds; ++r) {
+        {
+            const QString name = nextName();
+            std::vector<std::unique_ptr<RtmpIncomingStream>> played;
+            std::vector<std::unique_ptr<QVideoSink>> sinks;
+            for (int i = 0; i < streams; ++i) {
+                played.push_back(std::make_unique<RtmpIncomingStream>(s.b->connection(), nullptr, &mixer));
+                sinks.push_back(std::make_unique<QVideoSink>());
+                played.back()->player()->addVideoSink(sinks.back().get());
+            }
+            const double cpu0 = cpuSeconds();
+            QElapsedTimer t;
+            t.start();
+            QTimer::singleShot(100, [&] {
+                for (auto& p : played)
+                    p->play(name);
+            });
+            publishFile(s.a->connection(), name, flvFile, seconds * 1000);
+            ours.push_back((cpuSeconds() - cpu0) / (double(t.elapsed()) / 1000.0));
+            for (auto& p : played)
+                shown += p->player()->stats().videoShown;
+        }
+        {
+            const QString name = nextName();
+            const QString url = s.server.rtmpUrl() + QLatin1Char('/') + name;
+            std::vector<std::unique_ptr<QProcess>> peers;
+            const double cpu0 = cpuSeconds(), children0 = childrenCpuSeconds();
+            QElapsedTimer t;
+            t.start();
+            QTimer::singleShot(100, [&] {
+                for (int i = 0; i < streams; ++i) {
+                    peers.push_back(std::make_unique<QProcess>());
+                    peers.back()->start("ffmpeg",
+                                        {"-v", "error", "-nostdin", "-rtmp_conn",
+                                         QStringLiteral("S:") + s.b->token(), "-threads", "1", "-i", url,
+                                         "-t", QString::number(seconds - 1), "-f", "null", "-"});
+                }
+            });
+            publishFile(s.a->connection(), name, flvFile, seconds * 1000);
+            const double wall = double(t.elapsed()) / 1000.0;
+            relay.push_back((cpuSeconds() - cpu0) / wall);
+            for (auto& p : peers)
+                if (!p->waitForFinished(5000))
+                    p->kill(), p->waitForFinished(5000);
+            peers.clear();
+            const double children1 = childrenCpuSeconds();
+            // ffmpeg's start-up (one picture of the file), taken off as the encode bench does.
+            QProcess startup;
+            startup.start("ffmpeg", {"-v", "error", "-nostdin", "-threads", "1", "-i", path, "-frames:v", "1",
+                                     "-f", "null", "-"});
+            startup.waitForFinished(30000);
+            theirs.push_back((children1 - children0 - streams * (childrenCpuSeconds() - children1)) / wall);
+        }
     }
-    double peerCpu = 0;
-    for (QProcess* p : peers) {
-        p->waitForFinished(seconds * 1000 + 30000);
-        // The child's own CPU time, read before it is reaped by Qt is not possible; use rusage.
-        delete p;
-    }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    peerCpu = double(children.ru_utime.tv_sec + children.ru_stime.tv_sec) +
-              double(children.ru_utime.tv_usec + children.ru_stime.tv_usec) / 1e6;
-    const double peerShare = peerCpu / (double(tf.elapsed()) / 1000.0);
+    const double a = percentile(ours, 0.5), server = percentile(relay, 0.5), b = percentile(theirs, 0.5);
     std::printf(
-        "%d incoming streams 320x240 30 fps (Sorenson + Speex): ours %.1f %% of one core (%lld pictures "
-        "shown), ffmpeg %.1f %%; ratio %.2f\n",
-        streams, ourShare * 100, qlonglong(shown), peerShare * 100, ourShare / std::max(1e-6, peerShare));
+        "%d incoming streams 320x240 30 fps (Sorenson + Speex) through brivo-server, %d rounds: ours %.1f %% "
+        "of one core (%lld pictures shown) less server and publisher %.1f %% = %.1f %%, ffmpeg less its "
+        "start-up %.1f %%; "
+        "ratio %.2f\n",
+        streams, rounds, a * 100, qlonglong(shown), server * 100, (a - server) * 100, b * 100,
+        (a - server) / std::max(1e-6, b));
 }
 
 } // namespace
@@ -349,6 +398,6 @@ int main(int argc, char** argv) {
     const int streams = argc > 3 ? std::max(1, atoi(argv[3])) : 16;
     if (qEnvironmentVariableIsEmpty("BENCH_SKIP_LATENCY"))
         latencyRounds(seconds, rounds);
-    manyStreams(streams, seconds * rounds);
+    manyStreams(streams, seconds * 2, rounds);
     return 0;
 }
