@@ -514,6 +514,11 @@ TEST_F(Screens, MainScreensFollowTheTemplateLive) {
     chat->addMessage("Welcome to the Lobby, alice!");
     chat->receiveMessage("bob",
                          R"(<HTML><P><FONT COLOR="#f6ad55" SIZE="14"><B>hi everyone</B></FONT></P></HTML>)");
+    // A notice's nickname in the template's text colour, not black on the dark panel.
+    InfoMessagesManager::getInstance()->addMessage(InfoMessagesManager::ENTER_ROOM,
+                                                   "%username% has entered the room");
+    ServerEvent enter(ServerEvent::NOTIFICATION_USER_ENTER_ROOM, 1, clientRecord(9, "carol"), 9, 1);
+    ServerEventsManager::getInstance()->dispatch(enter);
     EXPECT_EQ(colour("chatInputPanel"), "#ff2b3448");
     EXPECT_EQ(item("roomTitle")->property("color").value<QColor>().lightness() > 160, true)
         << "light text on the dark template";

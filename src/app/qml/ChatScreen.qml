@@ -200,14 +200,14 @@ Pane {
                     id: body
                     x: Theme.spacing + Theme.timeWidth
                     width: line.width - x - Theme.spacing
-                    text: line.html
+                    // A notice's nicknames in the text colour of the template (rich text takes a
+                    // link's colour only from its own style).
+                    text: line.kind === "notice" ? line.html.replace(/(<a href="brivo-nick:[^"]*" style=")/g, "$1color:" + Theme.text + ";") : line.html
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.fontMessage
                     font.italic: line.kind === "notice"
                     color: line.kind === "history" ? Theme.history : line.kind === "notice" ? Theme.notice : Theme.text
-                    // Nicknames in notices stand out in the text colour; links of messages in the link colour.
-                    linkColor: line.kind === "notice" ? Theme.text : Theme.link
                     onLinkActivated: (link) => root.chatView.activateLink(line.index, link)
                     Accessible.name: line.time + " " + text
                 }
