@@ -200,9 +200,7 @@ Pane {
                     id: body
                     x: Theme.spacing + Theme.timeWidth
                     width: line.width - x - Theme.spacing
-                    // A notice's nicknames in the text colour of the template (rich text takes a
-                    // link's colour only from its own style).
-                    text: line.kind === "notice" ? line.html.replace(/(<a href="brivo-nick:[^"]*" style=")/g, "$1color:" + Theme.text + ";") : line.html
+                    text: line.kind === "notice" ? root.nicknamesColoured(line.html) : line.html
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.fontMessage
@@ -356,6 +354,12 @@ Pane {
             Button { objectName: "fontBack"; text: qsTr("Back"); Accessible.name: text; Layout.preferredHeight: Theme.touchTarget; flat: true; onClicked: root.chatView.fontBack() }
         }
         Item { Layout.fillHeight: true }
+    }
+
+    // A notice's nicknames in the template's text colour: rich text takes a link's colour only
+    // from the link's own style.
+    function nicknamesColoured(html) {
+        return html.replace(/(<a href="brivo-nick:[^"]*" style=")/g, "$1color:" + Theme.text + ";")
     }
 
     // One channel of the input's colour ("#rrggbb"), for the sliders' starting positions.
