@@ -384,7 +384,7 @@ Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
     // The user's wall-clock time, as a date whose UTC fields read as his local time.
     const QDateTime local = t.addSecs(static_cast<qint64>(-s.timezoneOffset * 60));
     return Value::object({
-        {"id", Value::number(s.userId)},
+        {"id", Value::number(static_cast<double>(s.userId))},
         {"login", Value::string(s.login)},
         {"loginCensored", Value::string(s.loginCensored)},
         {"address", Value::string(withAddress ? s.address : QString())},
@@ -411,7 +411,7 @@ Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
 
 Value ChatCore::storedClientRecord(Id userId) const {
     Session offline;
-    offline.userId = static_cast<int>(userId);
+    offline.userId = userId;
     const auto row = m_store.users().byId(userId);
     if (!row)
         return Value::null();
@@ -427,7 +427,7 @@ Value ChatCore::storedClientRecord(Id userId) const {
 }
 
 Value ChatCore::clientRecordOf(Id userId) const {
-    if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
+    if (const Session* s = m_sessions.byUser(userId))
         return clientRecord(*s);
     return storedClientRecord(userId);
 }
@@ -441,7 +441,7 @@ Value ChatCore::roomRecord(Id roomId) const {
     if (!row)
         return Value::null();
     Value v = Value::fromVariant(*row);
-    addLiveCount(v, visibleCount(static_cast<int>(roomId), nullptr));
+    addLiveCount(v, visibleCount(roomId, nullptr));
     return v;
 }
 
@@ -475,7 +475,7 @@ qint32 ChatCore::groupTabs(Id groupId) const {
 }
 
 Id ChatCore::groupOfUser(Id userId) const {
-    if (const Session* s = m_sessions.byUser(static_cast<int>(userId)))
+    if (const Session* s = m_sessions.byUser(userId))
         return s->groupId;
     const auto row = m_store.users().byId(userId);
     return row ? row->value("group_id").toLongLong() : 0;
@@ -494,7 +494,7 @@ bool ChatCore::mayContact(const Session& sender, Id receiverId) const {
     if (permissionsOver(sender, receiverId) != 0)
         return true;
     QString settingsJson;
-    if (const Session* r = m_sessions.byUser(static_cast<int>(receiverId)))
+    if (const Session* r = m_sessions.byUser(receiverId))
         settingsJson = r->row.value("settings").toString();
     else
         settingsJson = m_store.users().settings(receiverId);
@@ -519,7 +519,7 @@ bool ChatCore::isBlockedBy(Id receiverId, const Session& sender) const {
 }
 
 void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {
-    const int room = s->roomId;
+    const Id room = s->roomId;
     if (!room)
         return;
     m_sessions.setRoom(s, 0);
@@ -538,7 +538,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
         return;
     qCInfo(lcChatCore) << "session of user" << s->userId << "ends" << (type ? type : "");
     const amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
-                                ? Value::number(s->userId)
+                                ? Value::number(static_cast<double>(s->userId))
                                 : Value::null();
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
@@ -810,7 +810,7 @@ Session* ChatCore::startSession(const CallContext& context, Id userId, double ti
         endSession(onThisConnection, Ev::NOTIFICATION_USER_LOGGED_OUT);
     // A second login of the same user (a reconnection, another device) replaces the first; a
     // connection that is still there learns that it has been logged out.
-    if (Session* earlier = m_sessions.byUser(static_cast<int>(userId))) {
+    if (Session* earlier = m_sessions.byUser(userId)) {
         const Session old = *earlier;
         endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM, true); // the same account goes on
         m_events.toSession(old, EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_LOGGED_OUT,
@@ -818,7 +818,7 @@ Session* ChatCore::startSession(const CallContext& context, Id userId, double ti
                                                     old.roomId));
     }
     m_awaitingLogin.remove(context.connectionId);
-    Session* s = m_sessions.create(static_cast<int>(userId), context.connectionId);
+    Session* s = m_sessions.create(userId, context.connectionId);
     s->address = context.address;
     s->country = countryOf(context.address);
     s->timezoneOffset = timezoneOffset;

@@ -190,7 +190,7 @@ QString ChatServer::webBase() const {
 }
 
 bool ChatServer::dropConnection(Id userId) {
-    const Session* s = m_app ? m_app->core().sessions().byUser(static_cast<int>(userId)) : nullptr;
+    const Session* s = m_app ? m_app->core().sessions().byUser(userId) : nullptr;
     if (!s || !s->connectionId)
         return false;
     m_app->closeConnection(s->connectionId);
@@ -203,10 +203,10 @@ void ChatServer::pushEvent(int scope, const QString& type, const amf::Value& bod
     EventRouter& events = m_app->core().events();
     switch (scope) {
     case static_cast<int>(Scope::Personal):
-        events.toUser(static_cast<int>(receiver), type, body, sender);
+        events.toUser(receiver, type, body, sender);
         break;
     case static_cast<int>(Scope::Room):
-        events.toRoom(static_cast<int>(receiver), type, body, sender);
+        events.toRoom(receiver, type, body, sender);
         break;
     default:
         events.toAll(type, body, sender, receiver);

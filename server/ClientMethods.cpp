@@ -25,7 +25,7 @@ CallResult loginRefused(const QString& message) {
 CallResult loginAccepted(const Session& s) {
     Value reply = Value::object({{"status", Value::string("ok")},
                                  {"accessToken", Value::string(s.token)},
-                                 {"clientId", Value::number(s.userId)}});
+                                 {"clientId", Value::number(static_cast<double>(s.userId))}});
     // A guest has no password: his client proves a silent re-login with this secret.
     if (!s.resumeToken.isEmpty())
         reply.setMember(QStringLiteral("resumeToken"), Value::string(s.resumeToken));
@@ -244,7 +244,7 @@ void registerClientMethods(ChatCore& core) {
         };
         const auto startRoom = st.rooms().defaultRoomId();
         return CallResult::of(Value::object({
-            {"localClientId", Value::number(s->userId)},
+            {"localClientId", Value::number(static_cast<double>(s->userId))},
             {"micOpenIconFilePath", Value::string(st.options().text(OptionKey::MicOpenIcon))},
             {"micCloseIconFilePath", Value::string(st.options().text(OptionKey::MicCloseIcon))},
             {"micSpeakIconFilePath", Value::string(st.options().text(OptionKey::MicSpeakIcon))},
@@ -393,13 +393,13 @@ void registerClientMethods(ChatCore& core) {
         core.addMethod(t.first, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 1);
             const qint64 to = a.id(2);
-            if (!s || to == s->userId || !c->sessions().byUser(static_cast<int>(to)) ||
-                !c->mayContact(*s, to) || c->isBlockedBy(to, *s))
+            if (!s || to == s->userId || !c->sessions().byUser(to) || !c->mayContact(*s, to) ||
+                c->isBlockedBy(to, *s))
                 return refusedCall();
             if (auto refusal = c->rateRefusal(*s, RateKind::Typing))
                 return *refusal;
             // Only the partner named in the call hears of the typing.
-            c->events().toUser(static_cast<int>(to), QString::fromLatin1(event), Value::null(), s->userId);
+            c->events().toUser(to, QString::fromLatin1(event), Value::null(), s->userId);
             return CallResult::of(Value::boolean(true));
         });
     }
@@ -410,7 +410,7 @@ void registerClientMethods(ChatCore& core) {
             return refusedCall();
         const qint32 p = c->permissionsOver(*s, a.id(2));
         // Whom he may rule, a moderator sees the address of (for the ban of an address).
-        const Session* target = p ? c->sessions().byUser(static_cast<int>(a.id(2))) : nullptr;
+        const Session* target = p ? c->sessions().byUser(a.id(2)) : nullptr;
         return CallResult::of(Value::object({
             {"address", Value::string(target ? target->address : QString())},
             {"canKick", Value::boolean(p & AllowKick)},

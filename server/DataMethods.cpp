@@ -196,8 +196,7 @@ void registerDataMethods(ChatCore& core) {
                 return *refusal;
             c->events().toRoom(s->roomId, type, body, s->userId);
         } else {
-            if (receiver != s->userId &&
-                (!c->sessions().byUser(static_cast<int>(receiver)) || !c->mayContact(*s, receiver)))
+            if (receiver != s->userId && (!c->sessions().byUser(receiver) || !c->mayContact(*s, receiver)))
                 return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
             // Whoever blocked the sender hears nothing from him, of any kind.
             if (c->isBlockedBy(receiver, *s))
@@ -209,7 +208,7 @@ void registerDataMethods(ChatCore& core) {
                 s->webcamInvited.insert(receiver);
                 c->mediaChanged(s->userId);
             }
-            c->events().toUser(static_cast<int>(receiver), type, body, s->userId);
+            c->events().toUser(receiver, type, body, s->userId);
         }
         return CallResult::of(Value::boolean(true));
     });

@@ -30,7 +30,7 @@ void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& 
     e.actorId = actor.userId;
     e.actorLogin = actor.login;
     e.targetId = target;
-    if (const Session* t = c.sessions().byUser(static_cast<int>(target))) {
+    if (const Session* t = c.sessions().byUser(target)) {
         e.targetLogin = t->login;
         e.roomId = t->roomId;
     } else if (const auto user = target ? c.store().users().byId(target) : std::nullopt) {
@@ -133,10 +133,11 @@ void registerModerationMethods(ChatCore& core) {
 
     core.addMethod(Room::KICK_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 2);
-        Session* target = c->sessions().byUser(static_cast<int>(a.id(3)));
+        Session* target = c->sessions().byUser(a.id(3));
         if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowKick))
             return refusedCall();
-        c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target, Value::number(target->userId));
+        c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target,
+                          Value::number(static_cast<double>(target->userId)));
         logAction(*c, *s, target->userId, "kick");
         // Every client counts every room: all of them hear that he is gone.
         c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
@@ -158,7 +159,7 @@ void registerModerationMethods(ChatCore& core) {
                 return refusedCall();
             const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
             const QDateTime now = c->now();
-            Session* target = c->sessions().byUser(static_cast<int>(targetId));
+            Session* target = c->sessions().byUser(targetId);
             // A guest comes back under any nickname: his login ban holds his address too (a
             // member's only when the site asks for it).
             const bool byAddress = b.kind == BanKind::Login && target &&
@@ -214,12 +215,12 @@ void registerModerationMethods(ChatCore& core) {
 
     core.addMethod(Data::CHANGE_CLIENT_ROOM, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
-        Session* target = c->sessions().byUser(static_cast<int>(a.id(2)));
+        Session* target = c->sessions().byUser(a.id(2));
         const qint64 room = a.id(3);
         if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
             !c->store().rooms().exists(room))
             return refusedCall();
-        c->allowForcedMove(target->userId, static_cast<int>(room));
+        c->allowForcedMove(target->userId, room);
         // Nothing more of his goes into the room he is taken out of.
         c->unpublishUser(target->userId, QStringLiteral("You were moved to another room."));
         c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM,
@@ -233,7 +234,7 @@ void registerModerationMethods(ChatCore& core) {
         const Id targetId = a.id(2);
         if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
             return refusedCall();
-        if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
+        if (Session* target = c->sessions().byUser(targetId)) {
             c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target,
                               Value::number(static_cast<double>(targetId)));
             c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
@@ -255,7 +256,7 @@ void registerModerationMethods(ChatCore& core) {
             return refusedCall();
         if (!c->store().users().setGroup(targetId, group))
             return refusedCall();
-        if (Session* target = c->sessions().byUser(static_cast<int>(targetId)))
+        if (Session* target = c->sessions().byUser(targetId))
             c->refreshSession(target);
         logAction(*c, *s, targetId, "set_group", 0, QString::number(group));
         c->endSessionsWithoutChatRight();
@@ -272,7 +273,7 @@ void registerModerationMethods(ChatCore& core) {
         if (!(c->permissionsOver(*s, targetId) & AllowBan))
             return refusedCall();
         const int lifted = c->store().bans().liftForUser(targetId);
-        if (Session* target = c->sessions().byUser(static_cast<int>(targetId))) {
+        if (Session* target = c->sessions().byUser(targetId)) {
             const bool hadAudioBan = target->audioBanUntil.isValid();
             const bool hadTextBan = target->textBanUntil.isValid();
             c->refreshSession(target);

@@ -31,7 +31,7 @@ void RoomCounts::roomChanged(Id roomId) {
 
 void RoomCounts::flush() {
     m_flush.stop();
-    const QSet<int> rooms = std::exchange(m_changed, {});
+    const QSet<Id> rooms = std::exchange(m_changed, {});
     if (rooms.isEmpty())
         return;
     const QList<Session*> everyone = m_sessions.all();

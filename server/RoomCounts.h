@@ -45,8 +45,8 @@ private:
     SessionRegistry& m_sessions;
     EventRouter& m_events;
     SeesInvisible m_seesInvisible;
-    QSet<int> m_changed;
-    QHash<int, Count> m_sent; ///< room -> the count last sent
+    QSet<Id> m_changed;
+    QHash<Id, Count> m_sent; ///< room -> the count last sent
     QTimer m_flush;
 };
 

@@ -47,18 +47,18 @@ bool mayAdministerRooms(ChatCore& c, const Session& s) {
 /// know. A forced move passes both. The password itself is checked before, on the login pool
 /// (passwordChecked).
 bool asksPassword(ChatCore& c, const Session& s, Id roomId) {
-    return !c.hasForcedMove(s.userId, static_cast<int>(roomId)) && c.store().rooms().hasPassword(roomId) &&
+    return !c.hasForcedMove(s.userId, roomId) && c.store().rooms().hasPassword(roomId) &&
            !mayAdministerRooms(c, s);
 }
 
 std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, Id roomId, bool passwordChecked) {
-    if (c.takeForcedMove(s.userId, static_cast<int>(roomId)))
+    if (c.takeForcedMove(s.userId, roomId))
         return std::nullopt;
     auto& rooms = c.store().rooms();
     if (!passwordChecked && asksPassword(c, s, roomId))
         return CallResult::refuse(QStringLiteral("This room has a password."));
     const int max = rooms.maxUsers(roomId);
-    if (max > 0 && c.sessions().inRoom(static_cast<int>(roomId)).size() >= max)
+    if (max > 0 && c.sessions().inRoom(roomId).size() >= max)
         return CallResult::of(Value::null());
     return std::nullopt;
 }
@@ -95,13 +95,13 @@ void registerRoomMethods(ChatCore& core) {
                         return reply(*refusal);
                     }
                     c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
-                    c->sessions().setRoom(s, static_cast<int>(to));
+                    c->sessions().setRoom(s, to);
                     // Global scope: the newcomer is not yet a member the clients' room filter knows.
                     c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, c->clientRecord(*s), s->userId, to);
                 }
                 amf::ValueList members;
                 QHash<qint64, bool> seesAddress; // by the member's group
-                for (const Session* m : c->sessions().inRoom(static_cast<int>(to))) {
+                for (const Session* m : c->sessions().inRoom(to)) {
                     auto it = seesAddress.find(m->groupId);
                     if (it == seesAddress.end())
                         it = seesAddress.insert(m->groupId, c->seesAddressOf(*s, m->groupId));
@@ -157,7 +157,7 @@ void registerRoomMethods(ChatCore& core) {
         const qint64 room = a.id(2);
         if (!s || !mayAdministerRooms(*c, *s) || !c->store().rooms().remove(room))
             return refusedCall();
-        for (Session* m : c->sessions().inRoom(static_cast<int>(room)).values())
+        for (Session* m : c->sessions().inRoom(room).values())
             c->sessions().setRoom(m, 0);
         c->store().messages().clearRoom(room);
         announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(static_cast<double>(room)),
@@ -224,7 +224,7 @@ void registerRoomMethods(ChatCore& core) {
         if (!s || to == s->userId || text.isEmpty() || text.size() > kMaxMessageChars)
             return refusedCall();
         // The sender is told when there is nobody to deliver to, as he cannot see it otherwise.
-        if (!c->sessions().byUser(static_cast<int>(to)))
+        if (!c->sessions().byUser(to))
             return CallResult::refuse(QStringLiteral("The user is offline."));
         if (!c->mayContact(*s, to) || c->isBlockedBy(to, *s))
             return refusedCall();
@@ -234,8 +234,8 @@ void registerRoomMethods(ChatCore& core) {
             return *refusal;
         if (auto refusal = c->userMessageLimitRefusal(*s))
             return *refusal;
-        c->events().toUser(static_cast<int>(to), Ev::MESSAGE_PRIVATE,
-                           Value::string(c->site().badWords.censorMarkup(text)), s->userId);
+        c->events().toUser(to, Ev::MESSAGE_PRIVATE, Value::string(c->site().badWords.censorMarkup(text)),
+                           s->userId);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -243,7 +243,7 @@ void registerRoomMethods(ChatCore& core) {
         Session* s = c->authorize(ctx, a, 0, 1);
         if (!s)
             return refusedCall();
-        return CallResult::of(Value::integer(c->visibleCount(static_cast<int>(a.id(2)), s)));
+        return CallResult::of(Value::integer(c->visibleCount(a.id(2), s)));
     });
 
     core.addMethod(Room::GET_LOGIN_PAGE_LAST_MESSAGES, "", [c](const CallContext&, CallArgs&) {

@@ -44,7 +44,7 @@ private:
     QHash<QString, Session*> m_byToken;
     QHash<quint64, Session*> m_byConnection;
     QHash<Id, QSet<Session*>> m_rooms;
-    std::function<void(int)> m_roomObserver;
+    std::function<void(Id)> m_roomObserver;
     std::function<void(Id)> m_moveObserver;
 };
 

@@ -34,7 +34,7 @@ QString usage() {
 }
 
 bool parseEndpoint(const QString& text, QHostAddress* address, quint16* port) {
-    const int colon = text.lastIndexOf(':');
+    const qsizetype colon = text.lastIndexOf(':');
     if (colon <= 0)
         return false;
     bool ok = false;

@@ -43,7 +43,7 @@ qint64 declaredLength(const QByteArray& header) {
         if (lines[i].startsWith(' ') || lines[i].startsWith('\t'))
             return -1;
         const QByteArray line = lines[i].trimmed();
-        const int colon = line.indexOf(':');
+        const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();

@@ -203,7 +203,7 @@ QStringList UploadStore::filesOf(const QString& dataDir, const QString& fileName
     static const QRegularExpression stored(QStringLiteral("^u[0-9a-f]+\\.(png|jpg|gif|flv)$"));
     if (!stored.match(fileName).hasMatch())
         return out;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = fileName.left(dot), ext = fileName.mid(dot + 1);
     const QDir images(QDir(dataDir).filePath(QStringLiteral("images")));
     const QDir swf(QDir(dataDir).filePath(QStringLiteral("swf")));

@@ -78,7 +78,7 @@ public:
     /// Bytes queued for the socket and not yet written (publishers may drop media above a bound).
     qint64 bytesToWrite() const { return m_session ? m_session->pendingWriteBytes() : 0; }
     /// Calls awaiting their result (for tests and diagnostics).
-    int pendingCallCount() const { return m_pending.size(); }
+    int pendingCallCount() const { return static_cast<int>(m_pending.size()); }
 
 signals:
     void netStatus(const brivo::rtmp::NetStatus& status);
