@@ -80,6 +80,14 @@
         <source>Show chat</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Unmute</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ChangePasswordScreen</name>
@@ -124,10 +132,6 @@
     </message>
     <message>
         <source>Messages kept in a private conversation</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Spied messages kept</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -551,6 +555,14 @@
         <source>Devices</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Microphone level</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Speaking hands-free</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>MediaSettingsPanel</name>
@@ -576,6 +588,38 @@
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Microphone input</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Speaking</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show when I speak</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Output</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Output level</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -614,6 +658,10 @@
     </message>
     <message>
         <source>Tell me of private messages, calls and mentions while the window is in the background (this device)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your group may not change its settings.</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -692,18 +740,6 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>IP: </source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Country: </source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Minutes</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Kick</source>
         <translation type="unfinished" />
     </message>
@@ -733,6 +769,38 @@
     </message>
     <message>
         <source>Send to all</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>IP: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>not known</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Country: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Duration in minutes</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Choose a room</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Room to move the user to</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -918,6 +986,77 @@
         <source>Cancel</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Choose a room to edit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Room to edit</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SettingsTab</name>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Users</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Bans</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Rooms</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chat options</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Smileys</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Adverts</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Social logins</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TemplateScreen</name>
@@ -935,6 +1074,26 @@
     </message>
     <message>
         <source>Pick the colour of %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Value of %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 of %2</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1061,6 +1220,17 @@
     </message>
 </context>
 <context>
+    <name>brivo::AudioLevels</name>
+    <message>
+        <source>No sound output device: you will not hear the others. Connect speakers or a headset.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your microphone sends only silence: check that it is plugged in and not muted.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>brivo::BannedViews</name>
     <message>
         <source>Nobody is banned.</source>
@@ -1138,6 +1308,18 @@
         <source>Not sent: you are in another room now.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>A moderator moved you to %1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> moved you to %1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>News:</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>brivo::ConnectionBanner</name>
@@ -1189,10 +1371,6 @@
     </message>
     <message>
         <source>Saving…</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Saved.</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -1291,10 +1469,6 @@
         <source>Saving…</source>
         <translation type="unfinished" />
     </message>
-    <message>
-        <source>Saved.</source>
-        <translation type="unfinished" />
-    </message>
 </context>
 <context>
     <name>brivo::OutgoingMessages</name>
@@ -1333,6 +1507,62 @@
         <source>%1 is offline.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>%1 is now one of your buddies.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is no longer one of your buddies.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is blocked: you see nothing more of his.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is no longer blocked.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>for 1 minute</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>for %1 minutes</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Sent, waiting for the server...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The server did not do it.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is kicked out of the chat.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is banned %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1's microphone is closed %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1's webcam is closed %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is gagged %2.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 is moved to %2.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>brivo::ProfileView</name>
@@ -1350,10 +1580,6 @@
     </message>
     <message>
         <source>Saving…</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Saved.</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1403,10 +1629,6 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Saved.</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Room deleted.</source>
         <translation type="unfinished" />
     </message>
@@ -1423,6 +1645,21 @@
     </message>
     <message>
         <source>Refused: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The server did not store this.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>brivo::SettingsTab</name>
+    <message>
+        <source>Settings</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1449,7 +1686,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Saved.</source>
+        <source>Your group may not change its settings.</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -80,6 +80,14 @@
         <source>Show chat</source>
         <translation>Afficher la discussion</translation>
     </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Rétablir le son</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Couper le son</translation>
+    </message>
 </context>
 <context>
     <name>ChangePasswordScreen</name>
@@ -125,10 +133,6 @@
     <message>
         <source>Messages kept in a private conversation</source>
         <translation>Messages gardés dans une conversation privée</translation>
-    </message>
-    <message>
-        <source>Spied messages kept</source>
-        <translation>Messages espionnés gardés</translation>
     </message>
     <message>
         <source>Notice when a user enters (%username%)</source>
@@ -551,6 +555,14 @@
         <source>Devices</source>
         <translation>Appareils</translation>
     </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>Niveau du micro</translation>
+    </message>
+    <message>
+        <source>Speaking hands-free</source>
+        <translation>Parole en mains libres</translation>
+    </message>
 </context>
 <context>
     <name>MediaSettingsPanel</name>
@@ -577,6 +589,38 @@
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Microphone input</source>
+        <translation>Entrée du micro</translation>
+    </message>
+    <message>
+        <source>Speaking</source>
+        <translation>Parle</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>Suppression de l’écho</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>Réduction du bruit</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>Gain automatique</translation>
+    </message>
+    <message>
+        <source>Show when I speak</source>
+        <translation>Montrer quand je parle</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Sortie</translation>
+    </message>
+    <message>
+        <source>Output level</source>
+        <translation>Niveau de sortie</translation>
     </message>
 </context>
 <context>
@@ -615,6 +659,10 @@
     <message>
         <source>Tell me of private messages, calls and mentions while the window is in the background (this device)</source>
         <translation>M’avertir des messages privés, des appels et des mentions quand la fenêtre est en arrière-plan (cet appareil)</translation>
+    </message>
+    <message>
+        <source>Your group may not change its settings.</source>
+        <translation>Votre groupe ne peut pas modifier ses réglages.</translation>
     </message>
 </context>
 <context>
@@ -692,18 +740,6 @@
         <translation>Envoyer</translation>
     </message>
     <message>
-        <source>IP: </source>
-        <translation>IP : </translation>
-    </message>
-    <message>
-        <source>Country: </source>
-        <translation>Pays : </translation>
-    </message>
-    <message>
-        <source>Minutes</source>
-        <translation>Minutes</translation>
-    </message>
-    <message>
         <source>Kick</source>
         <translation>Expulser</translation>
     </message>
@@ -734,6 +770,38 @@
     <message>
         <source>Send to all</source>
         <translation>Envoyer à tous</translation>
+    </message>
+    <message>
+        <source>IP: %1</source>
+        <translation>IP : %1</translation>
+    </message>
+    <message>
+        <source>not known</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>Country: %1</source>
+        <translation>Pays : %1</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Duration in minutes</source>
+        <translation>Durée en minutes</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Choose a room</source>
+        <translation>Choisissez un salon</translation>
+    </message>
+    <message>
+        <source>Room to move the user to</source>
+        <translation>Salon où déplacer l’utilisateur</translation>
     </message>
 </context>
 <context>
@@ -918,6 +986,77 @@
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
+    <message>
+        <source>Choose a room to edit</source>
+        <translation>Choisissez un salon à modifier</translation>
+    </message>
+    <message>
+        <source>Room to edit</source>
+        <translation>Salon à modifier</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTab</name>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Changer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Users</source>
+        <translation>Utilisateurs</translation>
+    </message>
+    <message>
+        <source>Bans</source>
+        <translation>Bannissements</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Groupes</translation>
+    </message>
+    <message>
+        <source>Rooms</source>
+        <translation>Salons</translation>
+    </message>
+    <message>
+        <source>Chat settings</source>
+        <translation>Réglages de la discussion</translation>
+    </message>
+    <message>
+        <source>Chat options</source>
+        <translation>Options de la discussion</translation>
+    </message>
+    <message>
+        <source>Smileys</source>
+        <translation>Émoticônes</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>Adverts</source>
+        <translation>Annonces</translation>
+    </message>
+    <message>
+        <source>Social logins</source>
+        <translation>Connexions sociales</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Journaux</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Fenêtres</translation>
+    </message>
 </context>
 <context>
     <name>TemplateScreen</name>
@@ -936,6 +1075,26 @@
     <message>
         <source>Pick the colour of %1</source>
         <translation>Choisir la couleur de %1</translation>
+    </message>
+    <message>
+        <source>Value of %1</source>
+        <translation>Valeur de %1</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rouge</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>
@@ -1061,6 +1220,17 @@
     </message>
 </context>
 <context>
+    <name>brivo::AudioLevels</name>
+    <message>
+        <source>No sound output device: you will not hear the others. Connect speakers or a headset.</source>
+        <translation>Aucune sortie son : vous n’entendrez pas les autres. Branchez des haut-parleurs ou un casque.</translation>
+    </message>
+    <message>
+        <source>Your microphone sends only silence: check that it is plugged in and not muted.</source>
+        <translation>Votre micro n’envoie que du silence : vérifiez qu’il est branché et pas coupé.</translation>
+    </message>
+</context>
+<context>
     <name>brivo::BannedViews</name>
     <message>
         <source>Nobody is banned.</source>
@@ -1138,6 +1308,18 @@
         <source>Not sent: you are in another room now.</source>
         <translation>Non envoyé : vous êtes maintenant dans un autre salon.</translation>
     </message>
+    <message>
+        <source>A moderator moved you to %1.</source>
+        <translation>Un modérateur vous a déplacé dans %1.</translation>
+    </message>
+    <message>
+        <source> moved you to %1.</source>
+        <translation> vous a déplacé dans %1.</translation>
+    </message>
+    <message>
+        <source>News:</source>
+        <translation>Nouvelles :</translation>
+    </message>
 </context>
 <context>
     <name>brivo::ConnectionBanner</name>
@@ -1190,10 +1372,6 @@
     <message>
         <source>Saving…</source>
         <translation>Enregistrement…</translation>
-    </message>
-    <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
     </message>
     <message>
         <source>Name the new group.</source>
@@ -1291,10 +1469,6 @@
         <source>Saving…</source>
         <translation>Enregistrement…</translation>
     </message>
-    <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
-    </message>
 </context>
 <context>
     <name>brivo::OutgoingMessages</name>
@@ -1333,6 +1507,62 @@
         <source>%1 is offline.</source>
         <translation>%1 n’est pas en ligne.</translation>
     </message>
+    <message>
+        <source>%1 is now one of your buddies.</source>
+        <translation>%1 fait maintenant partie de vos amis.</translation>
+    </message>
+    <message>
+        <source>%1 is no longer one of your buddies.</source>
+        <translation>%1 ne fait plus partie de vos amis.</translation>
+    </message>
+    <message>
+        <source>%1 is blocked: you see nothing more of his.</source>
+        <translation>%1 est bloqué : vous ne voyez plus rien de lui.</translation>
+    </message>
+    <message>
+        <source>%1 is no longer blocked.</source>
+        <translation>%1 n’est plus bloqué.</translation>
+    </message>
+    <message>
+        <source>for 1 minute</source>
+        <translation>pour 1 minute</translation>
+    </message>
+    <message>
+        <source>for %1 minutes</source>
+        <translation>pour %1 minutes</translation>
+    </message>
+    <message>
+        <source>Sent, waiting for the server...</source>
+        <translation>Envoyé, en attente du serveur…</translation>
+    </message>
+    <message>
+        <source>The server did not do it.</source>
+        <translation>Le serveur ne l’a pas fait.</translation>
+    </message>
+    <message>
+        <source>%1 is kicked out of the chat.</source>
+        <translation>%1 est expulsé de la discussion.</translation>
+    </message>
+    <message>
+        <source>%1 is banned %2.</source>
+        <translation>%1 est banni %2.</translation>
+    </message>
+    <message>
+        <source>%1's microphone is closed %2.</source>
+        <translation>Le micro de %1 est coupé %2.</translation>
+    </message>
+    <message>
+        <source>%1's webcam is closed %2.</source>
+        <translation>La webcam de %1 est coupée %2.</translation>
+    </message>
+    <message>
+        <source>%1 is gagged %2.</source>
+        <translation>%1 est bâillonné %2.</translation>
+    </message>
+    <message>
+        <source>%1 is moved to %2.</source>
+        <translation>%1 est déplacé dans %2.</translation>
+    </message>
 </context>
 <context>
     <name>brivo::ProfileView</name>
@@ -1351,10 +1581,6 @@
     <message>
         <source>Saving…</source>
         <translation>Enregistrement…</translation>
-    </message>
-    <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
     </message>
 </context>
 <context>
@@ -1403,10 +1629,6 @@
         <translation>Enregistrement…</translation>
     </message>
     <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
-    </message>
-    <message>
         <source>Room deleted.</source>
         <translation>Salon supprimé.</translation>
     </message>
@@ -1424,6 +1646,21 @@
     <message>
         <source>Refused: %1</source>
         <translation>Refusé : %1</translation>
+    </message>
+    <message>
+        <source>The server did not store this.</source>
+        <translation>Le serveur n’a pas enregistré cela.</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>brivo::SettingsTab</name>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
     </message>
 </context>
 <context>
@@ -1449,8 +1686,8 @@
         <translation>Enregistrement…</translation>
     </message>
     <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
+        <source>Your group may not change its settings.</source>
+        <translation>Votre groupe ne peut pas modifier ses réglages.</translation>
     </message>
 </context>
 <context>
