@@ -305,8 +305,9 @@ void ChatCore::refreshSession(Session* s) {
 void ChatCore::settingsChanged(Session* s) {
     const QJsonObject settings =
         QJsonDocument::fromJson(s->row.value("settings").toString().toUtf8()).object();
-    s->whoCanViewWebcam =
-        settings.contains("whoCanViewWebcam") ? settings.value("whoCanViewWebcam").toVariant().toInt() : -1;
+    s->whoCanViewWebcam = settings.contains("whoCanViewWebcam")
+                              ? settings.value("whoCanViewWebcam").toVariant().toLongLong()
+                              : -1;
     mediaChanged(s->userId);
 }
 
@@ -449,7 +450,7 @@ Value ChatCore::roomsList() const {
     amf::ValueList list;
     for (const QVariant& r : m_store.rooms().all(m_webBase)) {
         Value v = Value::fromVariant(r);
-        addLiveCount(v, visibleCount(r.toMap().value("id").toInt(), nullptr));
+        addLiveCount(v, visibleCount(r.toMap().value("id").toLongLong(), nullptr));
         list.append(v);
     }
     return Value::array(list);
@@ -499,9 +500,9 @@ bool ChatCore::mayContact(const Session& sender, Id receiverId) const {
     else
         settingsJson = m_store.users().settings(receiverId);
     const QJsonObject settings = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
-    const int who = settings.contains("whoCanSendPrivateMessage")
-                        ? settings.value("whoCanSendPrivateMessage").toVariant().toInt()
-                        : -1;
+    const Id who = settings.contains("whoCanSendPrivateMessage")
+                       ? settings.value("whoCanSendPrivateMessage").toVariant().toLongLong()
+                       : -1;
     switch (who) {
     case -1:
         return true;

@@ -49,10 +49,10 @@ struct Session {
     std::deque<qint64> sentMessagesMs; ///< room and private messages of the last minute (site limit)
     QString country;                   ///< of the address, found at login
     RateBucket rates[static_cast<int>(RateKind::Count)];
-    QString resumeToken;       ///< proves a guest's silent re-login after a lost connection (never logged)
-    QSet<Id> webcamInvited;    ///< users he invited to his webcam during this session
-    int whoCanViewWebcam = -1; ///< from his settings: -1 everyone, -2 buddies, -3 nobody, else a group
-    QVariantMap row;           ///< the user's stored fields (UserStore row), refreshed on every change
+    QString resumeToken;      ///< proves a guest's silent re-login after a lost connection (never logged)
+    QSet<Id> webcamInvited;   ///< users he invited to his webcam during this session
+    Id whoCanViewWebcam = -1; ///< from his settings: -1 everyone, -2 buddies, -3 nobody, else a group
+    QVariantMap row;          ///< the user's stored fields (UserStore row), refreshed on every change
     // Active bans, kept here so records need no look-ups; an end in the past means none.
     QDateTime audioBanSince, audioBanUntil, videoBanUntil, textBanUntil;
 };

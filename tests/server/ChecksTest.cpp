@@ -20,7 +20,7 @@ protected:
         return from->call(D::POST_EVENT, {from->tokenValue(), Value::number(scope), Value::string(type), body,
                                           Value::number(sender), Value::number(receiver)});
     }
-    void setWhoCanMessage(TestChatClient* c, int who) {
+    void setWhoCanMessage(TestChatClient* c, qint64 who) {
         const QString json =
             QStringLiteral("{\"whoCanViewWebcam\":-1,\"whoCanSendPrivateMessage\":%1}").arg(who);
         ASSERT_TRUE(c->call(P::SAVE_SETTINGS, {c->idValue(), Value::string(json)}).ok);
@@ -123,6 +123,8 @@ TEST_F(ChecksTest, PersonalPostsFollowTheReceiversWhoCanSetting) {
     EXPECT_TRUE(invite(sender));
     const int membersGroup = server().store().groups().byName("Members")->value("id").toInt();
     setWhoCanMessage(receiver, membersGroup + 100); // another group
+    EXPECT_FALSE(invite(sender));
+    setWhoCanMessage(receiver, membersGroup + (qint64{1} << 32)); // another group, the same low 32 bits
     EXPECT_FALSE(invite(sender));
     setWhoCanMessage(receiver, membersGroup);
     EXPECT_TRUE(invite(sender));

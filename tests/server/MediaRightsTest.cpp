@@ -84,7 +84,7 @@ protected:
         for (TestChatClient* v : viewers)
             v->sync();
     }
-    void setWhoCanView(TestChatClient* c, int who) {
+    void setWhoCanView(TestChatClient* c, qint64 who) {
         const QString json =
             QStringLiteral("{\"whoCanViewWebcam\":%1,\"whoCanSendPrivateMessage\":-1}").arg(who);
         ASSERT_TRUE(c->call(P::SAVE_SETTINGS, {c->idValue(), Value::string(json)}).ok);
@@ -153,6 +153,12 @@ TEST_F(MediaRightsTest, PlayRuleAtPlayStart) {
         {"members only, a guest",
          [&](TestChatClient* p, auto*, auto*) {
              setWhoCanView(p, DemoSeeder::kMembers);
+             return pub;
+         },
+         true, false},
+        {"another group whose id has the guests' low 32 bits",
+         [&](TestChatClient* p, auto*, auto*) {
+             setWhoCanView(p, DemoSeeder::kGuests + (qint64{1} << 32));
              return pub;
          },
          true, false},
