@@ -81,8 +81,8 @@ const char* const kSchemaV3[] = {
     "DROP TABLE users",
     "ALTER TABLE users_v3 RENAME TO users",
     "CREATE INDEX users_email ON users (email COLLATE NOCASE)",
-    "CREATE TABLE uploads (file_name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, bytes INTEGER NOT NULL, at "
-    "TEXT NOT NULL)",
+    ("CREATE TABLE uploads (file_name TEXT PRIMARY KEY, user_id INTEGER NOT NULL, bytes INTEGER NOT NULL, at "
+     "TEXT NOT NULL)"),
     "CREATE INDEX uploads_user ON uploads (user_id)",
 };
 
