@@ -104,10 +104,8 @@ TEST_F(Screens, LoginStatesHomeTabsAndGlobalMessage) {
 
     login->setErrorMessage("Wrong user name or password.");
     login->setCurrentState("error");
-    expectShown({"errorView", "LAerrorMessage", "btnErrorBack"});
-    save("login-error");
-    login->errorBack();
-    EXPECT_EQ(login->currentState(), "home");
+    expectShown({"loginForm", "LAerrorMessage", "TIusername", "btnLogin"});
+    login->setCurrentState("home");
 
     // A session, made from initial data as a login would.
     login->setUsername("alice");

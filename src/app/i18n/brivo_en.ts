@@ -1746,4 +1746,15 @@
         <translation type="unfinished" />
     </message>
 </context>
+<context>
+    <name>PasswordEye</name>
+    <message>
+        <source>Hide the password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Show the password</source>
+        <translation type="unfinished" />
+    </message>
+</context>
 </TS>

@@ -1746,4 +1746,15 @@
         <translation>Ouvrir</translation>
     </message>
 </context>
+<context>
+    <name>PasswordEye</name>
+    <message>
+        <source>Hide the password</source>
+        <translation>Masquer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Show the password</source>
+        <translation>Afficher le mot de passe</translation>
+    </message>
+</context>
 </TS>

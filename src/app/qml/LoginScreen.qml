@@ -8,6 +8,9 @@ Item {
     id: root
     property Login login
     readonly property string state_: login ? login.currentState : "home"
+    // A failed login leaves the form in place, with the failure said above it.
+    readonly property bool formShown: state_ === "home" || state_ === "guest" || state_ === "error"
+    readonly property bool guestForm: state_ === "guest" || (state_ === "error" && login !== null && login.CBguest)
 
     Flickable {
         anchors.fill: parent
@@ -26,9 +29,10 @@ Item {
 
         ColumnLayout {
             id: column
-            x: Theme.marginLarge
+            // A phone's width, or a readable column in the middle of a desktop window.
+            width: Math.min(root.width - 2 * Theme.marginLarge, Theme.formMaxWidth)
+            x: (root.width - width) / 2
             y: Theme.marginLarge
-            width: root.width - 2 * Theme.marginLarge
             spacing: Theme.margin
 
             BannerImage {
@@ -64,42 +68,61 @@ Item {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
+            // Its line is kept while the count is unknown, so the form does not move when it comes.
             Label {
                 objectName: "LAusersOnline"
-                visible: root.login && root.login.numUsersOnline > 0
+                Layout.fillWidth: true
+                opacity: root.login && root.login.numUsersOnline > 0 ? 1 : 0
                 text: root.login ? qsTr("%n users online", "", root.login.numUsersOnline) : ""
                 color: Theme.textMuted
             }
 
-            // "home" and "guest": the login form.
+            // "home", "guest" and "error": the login form.
             ColumnLayout {
                 objectName: "loginForm"
-                visible: root.state_ === "home" || root.state_ === "guest"
+                visible: root.formShown
                 Layout.fillWidth: true
                 spacing: Theme.spacing
-                Label { text: root.state_ === "guest" ? qsTr("Nickname") : qsTr("User name"); color: Theme.textStrong }
+                Label {
+                    objectName: "LAerrorMessage"
+                    visible: root.state_ === "error" && text !== ""
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    color: Theme.error
+                    font.pixelSize: Theme.fontLabel
+                    text: root.login ? root.login.LAerrorMessage : ""
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
+                Label { text: root.guestForm ? qsTr("Nickname") : qsTr("User name"); color: Theme.textStrong }
                 TextField {
                     objectName: "TIusername"
                     Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    placeholderText: root.state_ === "guest" ? qsTr("Choose a nickname") : qsTr("Your user name")
+                    placeholderText: root.guestForm ? qsTr("Choose a nickname") : qsTr("Your user name")
                     Accessible.name: placeholderText
                     text: root.login ? root.login.username : ""
                     onTextEdited: root.login.username = text
                     onAccepted: root.login.loginButton()
                 }
-                Label { visible: root.state_ === "home"; text: qsTr("Password"); color: Theme.textStrong }
+                Label { visible: !root.guestForm; text: qsTr("Password"); color: Theme.textStrong }
                 TextField {
                     objectName: "TIpasswd"
                     Layout.preferredHeight: Theme.touchTarget
-                    visible: root.state_ === "home"
+                    visible: !root.guestForm
                     Layout.fillWidth: true
-                    echoMode: TextInput.Password
+                    rightPadding: eye.width + Theme.spacingSmall
+                    echoMode: eye.checked ? TextInput.Normal : TextInput.Password
                     placeholderText: qsTr("Your password")
                     Accessible.name: placeholderText
                     text: root.login ? root.login.password : ""
                     onTextEdited: root.login.password = text
                     onAccepted: root.login.loginButton()
+                    PasswordEye {
+                        id: eye
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 RowLayout {
                     CheckBox {
@@ -122,7 +145,7 @@ Item {
                     Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
                     highlighted: true
-                    text: root.state_ === "guest" ? qsTr("Enter as guest") : qsTr("Log in")
+                    text: root.guestForm ? qsTr("Enter as guest") : qsTr("Log in")
                     onClicked: root.login.loginButton()
                 }
                 Button {
@@ -166,7 +189,13 @@ Item {
                     objectName: "TIRegisterPass"
                     Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    echoMode: TextInput.Password
+                    rightPadding: eyeTIRegisterPass.width + Theme.spacingSmall
+                    echoMode: eyeTIRegisterPass.checked ? TextInput.Normal : TextInput.Password
+                    PasswordEye {
+                        id: eyeTIRegisterPass
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     placeholderText: qsTr("Password")
                     Accessible.name: placeholderText
                     onTextEdited: root.login.TIRegisterPass = text
@@ -175,7 +204,13 @@ Item {
                     objectName: "TIRegisterConfirmPasswd"
                     Layout.preferredHeight: Theme.touchTarget
                     Layout.fillWidth: true
-                    echoMode: TextInput.Password
+                    rightPadding: eyeTIRegisterConfirmPasswd.width + Theme.spacingSmall
+                    echoMode: eyeTIRegisterConfirmPasswd.checked ? TextInput.Normal : TextInput.Password
+                    PasswordEye {
+                        id: eyeTIRegisterConfirmPasswd
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     placeholderText: qsTr("Confirm the password")
                     Accessible.name: placeholderText
                     onTextEdited: root.login.TIRegisterConfirmPasswd = text
@@ -300,29 +335,6 @@ Item {
                     Layout.fillWidth: true
                     text: qsTr("Cancel")
                     onClicked: root.login.cancelLogin()
-                }
-            }
-
-            // "error": the failure text and a way back.
-            ColumnLayout {
-                objectName: "errorView"
-                visible: root.state_ === "error"
-                Layout.fillWidth: true
-                spacing: Theme.margin
-                Label {
-                    objectName: "LAerrorMessage"
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    color: Theme.error
-                    font.pixelSize: Theme.fontLabel
-                    text: root.login ? root.login.LAerrorMessage : ""
-                }
-                Button {
-                    objectName: "btnErrorBack"
-                    Layout.preferredHeight: Theme.touchTarget
-                    Layout.fillWidth: true
-                    text: qsTr("Back")
-                    onClicked: root.login.errorBack()
                 }
             }
         }

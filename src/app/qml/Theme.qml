@@ -80,6 +80,8 @@ QtObject {
     property int roomsPaneWidth: 260
     // Below this width the private chat's actions go into an overflow menu.
     property int privateToolbarWidth: 640
+    // Forms (login, registration) stay this wide at most on a desktop window, centred.
+    property int formMaxWidth: 480
     // Below this height left for the screens, the header is hidden.
     property int compactHeight: 300
 
