@@ -1,21 +1,20 @@
 #pragma once
 
-// The screens' behaviour classes live in brivo-client, which knows nothing of QML; they are
-// registered to the "Brivo" module here, as foreign types.
+// The screens' behaviour classes live in brivo-client-screens and brivo-client-core, which know
+// nothing of QML; they are registered to the "Brivo" module here, as foreign types.
 
 #include "BrivoApp.h"
 #include "BrivoAppStartup.h"
 #include "chat/client/SkinPreferences.h"
 #include "chat/client/component/InputMessageTextArea.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/SuperImage.h"
 #include "views/Home.h"
 #include "views/Login.h"
-#include "views/SuperImage.h"
 #include "views/main/ChatView.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/PrivateChatWindowsManager.h"
 #include "views/main/RoomsView.h"
 #include "views/main/SettingsTab.h"
 #include "views/renderers/AvatarUserListItemRenderer.h"
@@ -44,6 +43,7 @@
 #include "views/support/ConversationModel.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoTiles.h"
 #include "views/support/VideoView.h"
 #include "views/users/UserLists.h"

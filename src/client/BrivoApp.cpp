@@ -16,7 +16,6 @@
 #include "chat/client/managers/LoginManager.h"
 #include "chat/client/managers/MediaManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/SmiliesManager.h"
 #include "chat/client/managers/SoundsManager.h"
@@ -34,6 +33,7 @@
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/support/GlobalMessageHolder.h"
 #include "views/support/GlobalMessageView.h"
+#include "views/support/RemoteVideoManager.h"
 
 namespace brivo {
 

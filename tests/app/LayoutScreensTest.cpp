@@ -1,7 +1,7 @@
 #include "BrivoApp.h"
 #include "chat/client/Permissions.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoTiles.h"
 #include "views/support/VideoView.h"
 

@@ -6,11 +6,11 @@
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/PrivateChatClientsManager.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "mediastream/managers/PrivateCallStreams.h"
 #include "util/PrivateMessageSendCheck.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/PrivateChatWindowsManager.h"
 
 namespace brivo::test {
 

@@ -7,8 +7,6 @@
 #include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/managers/CameraManager.h"
 #include "chat/client/managers/MicrophoneManager.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "media/Camera.h"
 #include "media/Microphone.h"
 #include "mediastream/managers/MediaStreamManager.h"
@@ -17,7 +15,9 @@
 #include "rtmp/NetStream.h"
 #include "server/ChatCore.h"
 #include "views/main/PrivateChatView.h"
+#include "views/main/PrivateChatWindowsManager.h"
 #include "views/support/ChatInputGroup.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include "chat/client/service/red5/BaseRed5Service.h"

@@ -2,7 +2,6 @@
 
 #include "SyntheticPublisher.h"
 #include "chat/client/managers/CameraManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "media/Camera.h"
 #include "media/MediaDevices.h"
 #include "media/RemoteMediaPlayer.h"
@@ -14,6 +13,7 @@
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "rtmp/NetStream.h"
 #include "views/main/ChatViewMediaControls.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include <QElapsedTimer>

@@ -2,4 +2,3 @@
 
 Q_LOGGING_CATEGORY(lcBrivoApp, "brivo.client.brivoapp")
 Q_LOGGING_CATEGORY(lcLogin, "brivo.client.login")
-Q_LOGGING_CATEGORY(lcSuperImage, "brivo.client.superimage")

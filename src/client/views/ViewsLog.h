@@ -5,4 +5,3 @@
 // Categories of the screens' behaviour classes.
 Q_DECLARE_LOGGING_CATEGORY(lcBrivoApp)
 Q_DECLARE_LOGGING_CATEGORY(lcLogin)
-Q_DECLARE_LOGGING_CATEGORY(lcSuperImage)

@@ -9,7 +9,6 @@
 #include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/UserVolumes.h"
@@ -29,6 +28,7 @@
 #include "views/renderers/OnlineUserMicrophone.h"
 #include "views/renderers/UsersOnlineRenderer.h"
 #include "views/support/CallDisplay.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "TestPatternClip.h"
 
 #include "chat/client/models/ImageContainer.h"
+#include "chat/client/models/SuperImage.h"
 #include "media/FlvClipPlayer.h"
 #include "media/TestPattern.h"
 #include "mediastream/streams/IncomingStream.h"
-#include "views/SuperImage.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

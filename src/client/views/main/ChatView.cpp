@@ -11,7 +11,6 @@
 #include "chat/client/managers/GroupsManager.h"
 #include "chat/client/managers/InfoMessagesManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SiteChangesManager.h"
@@ -27,6 +26,7 @@
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 #include "views/support/GlobalMessageHolder.h"
+#include "views/support/RemoteVideoManager.h"
 
 #include <QLocale>
 #include <QTimer>

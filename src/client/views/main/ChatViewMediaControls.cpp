@@ -9,7 +9,6 @@
 #include "chat/client/managers/MicrophoneManager.h"
 #include "chat/client/managers/OutputVolume.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/models/ChatClient.h"
@@ -20,6 +19,7 @@
 #include "media/VideoFrames.h"
 #include "mediastream/managers/MediaStreamManager.h"
 #include "util/VariantUtil.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include <cmath>

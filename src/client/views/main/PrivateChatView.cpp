@@ -9,7 +9,6 @@
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/BuddiesManager.h"
 #include "chat/client/managers/PrivateChatClientsManager.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/RoomsManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
@@ -21,6 +20,7 @@
 #include "util/PrivateMessageSendCheck.h"
 #include "util/VariantUtil.h"
 #include "views/main/ChatView.h"
+#include "views/main/PrivateChatWindowsManager.h"
 #include "views/settings/SettingsScreen.h"
 
 #include <QPointer>

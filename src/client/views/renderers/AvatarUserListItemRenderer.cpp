@@ -1,8 +1,8 @@
 #include "views/renderers/AvatarUserListItemRenderer.h"
 
 #include "chat/client/ChatGroup.h"
-#include "chat/client/managers/PrivateChatWindowsManager.h"
 #include "chat/client/models/ChatClient.h"
+#include "views/main/PrivateChatWindowsManager.h"
 
 namespace brivo {
 

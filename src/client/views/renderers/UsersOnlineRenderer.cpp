@@ -1,7 +1,7 @@
 #include "views/renderers/UsersOnlineRenderer.h"
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include "chat/client/ChatGroup.h"
@@ -15,11 +15,11 @@
 #include "chat/client/managers/UserVolumes.h"
 #include "chat/client/managers/WebcamWatchers.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/SuperImage.h"
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
-#include "views/SuperImage.h"
 #include "views/users/UserSelectedEvent.h"
 
 namespace brivo {

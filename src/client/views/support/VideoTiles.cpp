@@ -1,6 +1,6 @@
 #include "views/support/VideoTiles.h"
 
-#include "chat/client/managers/RemoteVideoManager.h"
+#include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "views/support/VideoView.h"
 
-#include "chat/client/managers/RemoteVideoManager.h"
 #include "chat/client/models/ChatClient.h"
 #include "media/RemoteMediaPlayer.h"
 #include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "util/TimeSource.h"
+#include "views/support/RemoteVideoManager.h"
 
 #include <QVideoSink>
 

@@ -1,7 +1,7 @@
 #include "chat/client/managers/SmiliesManager.h"
 
 #include "chat/client/LocalCache.h"
-#include "views/SuperImage.h"
+#include "chat/client/models/SuperImage.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/SuperImage.h"
+#include "chat/client/models/SuperImage.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,12 +1,12 @@
-#include "views/SuperImage.h"
+#include "chat/client/models/SuperImage.h"
 
+#include "ClientLog.h"
 #include "chat/client/managers/CommandConnection.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/models/ImageContainer.h"
 #include "media/FlvClipPlayer.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "util/PathUtils.h"
-#include "views/ViewsLog.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "chat/client/managers/RemoteVideoManager.h"
+#include "views/support/RemoteVideoManager.h"
 #include "chat/client/Options.h"
 #include "chat/client/models/ChatClient.h"
 #include "chat/client/service/red5/DataRed5Service.h"

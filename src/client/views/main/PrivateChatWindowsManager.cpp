@@ -1,4 +1,4 @@
-#include "chat/client/managers/PrivateChatWindowsManager.h"
+#include "views/main/PrivateChatWindowsManager.h"
 
 #include "chat/client/SoundType.h"
 #include "chat/client/managers/SoundsManager.h"
