@@ -1,32 +1,18 @@
 #include "media/AudioEncoder.h"
 
+#include "media/CodecTraits.h"
 #include "media/MediaLog.h"
-
-#include <cmath>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 }
 
 namespace brivo::media {
 
-int AudioEncoder::nellymoserRate(double kHz) {
-    static constexpr int rates[] = {8000, 11025, 16000, 22050, 44100};
-    int best = rates[0];
-    for (int r : rates)
-        if (std::abs(r - kHz * 1000) < std::abs(best - kHz * 1000))
-            best = r;
-    return best;
-}
-
 AudioEncoder::AudioEncoder(const AudioEncoderSettings& settings)
     : m_settings(settings) {
-    if (m_settings.codec == AudioCodec::Speex)
-        m_settings.sampleRate = 16000;
-    else
-        m_settings.sampleRate = nellymoserRate(m_settings.sampleRate / 1000.0);
+    m_settings.sampleRate = AudioCodecTraits::of(m_settings.codec).sampleRate(m_settings.sampleRate);
     m_settings.quality = qBound(0, m_settings.quality, 10);
 }
 
@@ -45,8 +31,8 @@ int AudioEncoder::frameSize() const {
 }
 
 bool AudioEncoder::open(QString* error) {
-    const bool speex = m_settings.codec == AudioCodec::Speex;
-    const char* name = speex ? "libspeex" : "nellymoser";
+    const AudioCodecTraits& traits = AudioCodecTraits::of(m_settings.codec);
+    const char* name = traits.encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     auto fail = [&](const QString& why) {
         if (error)
@@ -59,13 +45,9 @@ bool AudioEncoder::open(QString* error) {
         return fail(QStringLiteral("no %1 encoder in libavcodec").arg(name));
     m_ctx = avcodec_alloc_context3(codec);
     m_ctx->sample_rate = m_settings.sampleRate;
-    m_ctx->sample_fmt = speex ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
     av_channel_layout_default(&m_ctx->ch_layout, 1);
     m_ctx->time_base = {1, m_settings.sampleRate};
-    if (speex) {
-        av_opt_set_int(m_ctx->priv_data, "cbr_quality", m_settings.quality, 0);
-        av_opt_set_int(m_ctx->priv_data, "frames_per_packet", 1, 0);
-    }
+    traits.setUp(m_ctx, m_settings);
     if (avcodec_open2(m_ctx, codec, nullptr) < 0)
         return fail(
             QStringLiteral("cannot open the %1 encoder at %2 Hz").arg(name).arg(m_settings.sampleRate));

@@ -22,7 +22,8 @@ struct AudioEncoderSettings {
     bool operator==(const AudioEncoderSettings&) const = default;
 };
 
-/// Encodes mono 16-bit samples with libavcodec (libspeex, nellymoser) into frames of the codec's size.
+/// Encodes mono 16-bit samples with libavcodec (the encoder of the codec's traits: libspeex,
+/// nellymoser) into frames of the codec's size.
 class AudioEncoder {
 public:
     explicit AudioEncoder(const AudioEncoderSettings& settings);
@@ -36,10 +37,6 @@ public:
     int sampleRate() const { return m_settings.sampleRate; }
     /// Samples per coded frame.
     int frameSize() const;
-
-    /// The Nellymoser rate nearest to a rate the site gives in kHz (5 reads as 8 kHz, the lowest the encoder
-    /// has).
-    static int nellymoserRate(double kHz);
 
     /// Encodes samples captured from captureMs on; consecutive calls continue the same clock unless
     /// their start is more than a frame away from where the last one ended.

@@ -1,16 +1,21 @@
 #include "media/FlvPayloadWriter.h"
 
+#include "media/CodecTraits.h"
+
 namespace brivo::media {
 
 namespace {
 
-constexpr quint8 kSpeexFormat = 11;
-constexpr quint8 kNelly16k = 4, kNelly8k = 5, kNelly = 6;
 constexpr quint8 kSorensonCodec = 2, kAvcCodec = 7;
 constexpr quint8 kKeyFrame = 1, kInterFrame = 2;
 
-// The FLV rate field: 0 = 5.5 kHz, 1 = 11 kHz, 2 = 22 kHz, 3 = 44 kHz.
-quint8 rateField(int rate) {
+quint8 videoHeader(bool key, quint8 codec) {
+    return quint8(((key ? kKeyFrame : kInterFrame) << 4) | codec);
+}
+
+} // namespace
+
+quint8 FlvPayloadWriter::rateField(int rate) {
     if (rate < 8000)
         return 0;
     if (rate < 16538)
@@ -20,21 +25,13 @@ quint8 rateField(int rate) {
     return 3;
 }
 
-quint8 videoHeader(bool key, quint8 codec) {
-    return quint8(((key ? kKeyFrame : kInterFrame) << 4) | codec);
+quint8 FlvPayloadWriter::soundHeader(quint8 format, quint8 rateField) {
+    // Low bits: 16-bit samples (0x02), mono (0x00).
+    return quint8(format << 4 | (rateField & 3) << 2 | 0x02);
 }
 
-} // namespace
-
 quint8 FlvPayloadWriter::audioHeader(AudioCodec codec, int sampleRate) {
-    // Low bits: 16-bit samples (0x02), mono (0x00).
-    if (codec == AudioCodec::Speex)
-        return quint8(kSpeexFormat << 4 | 0x02);
-    if (sampleRate == 16000)
-        return quint8(kNelly16k << 4 | 0x02);
-    if (sampleRate == 8000)
-        return quint8(kNelly8k << 4 | 0x02);
-    return quint8(kNelly << 4 | rateField(sampleRate) << 2 | 0x02);
+    return AudioCodecTraits::of(codec).flvHeader(sampleRate);
 }
 
 QByteArray FlvPayloadWriter::audio(AudioCodec codec, int sampleRate, const QByteArray& frame) {
@@ -75,8 +72,7 @@ QByteArray FlvPayloadWriter::avcNalUnits(bool keyFrame, int compositionMs, const
 }
 
 QByteArray FlvPayloadWriter::video(VideoCodec codec, const EncodedVideo& frame) {
-    return codec == VideoCodec::H264 ? avcNalUnits(frame.keyFrame, frame.compositionMs, frame.data)
-                                     : sorenson(frame.keyFrame, frame.data);
+    return VideoCodecTraits::of(codec).payload(frame);
 }
 
 bool FlvPayloadWriter::isKeyFrame(const QByteArray& videoPayload) {

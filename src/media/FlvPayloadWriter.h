@@ -5,10 +5,14 @@
 namespace brivo::media {
 
 /// Builds the bodies of FLV audio and video tags (and so of RTMP media messages) from coded frames.
+/// What differs by codec comes from its traits (CodecTraits.h).
 class FlvPayloadWriter {
 public:
-    /// The one-byte audio header: Speex is always 16 kHz mono (0xB2); Nellymoser is sound format 4 at
-    /// 16 kHz, 5 at 8 kHz and 6 with the nearest FLV rate field otherwise.
+    /// A one-byte audio header: sound format, rate field, 16-bit mono samples.
+    static quint8 soundHeader(quint8 format, quint8 rateField = 0);
+    /// The FLV rate field nearest to a rate: 0 = 5.5 kHz, 1 = 11 kHz, 2 = 22 kHz, 3 = 44 kHz.
+    static quint8 rateField(int sampleRate);
+    /// The codec's header at that rate, e.g. Speex 0xB2, Nellymoser 0x52 at 8 kHz.
     static quint8 audioHeader(AudioCodec codec, int sampleRate);
     static QByteArray audio(AudioCodec codec, int sampleRate, const QByteArray& frame);
 
@@ -18,6 +22,7 @@ public:
     /// with their composition time.
     static QByteArray avcSequenceHeader(const QByteArray& configurationRecord);
     static QByteArray avcNalUnits(bool keyFrame, int compositionMs, const QByteArray& nalUnits);
+    /// A coded frame of that codec.
     static QByteArray video(VideoCodec codec, const EncodedVideo& frame);
 
     /// True when a video payload starts a key frame (what a dropping queue may resume at).

@@ -2,6 +2,7 @@
 
 #include "flv/FlvWriter.h"
 #include "media/Camera.h"
+#include "media/CodecTraits.h"
 #include "media/FlvPayloadWriter.h"
 #include "media/FrameGate.h"
 #include "media/MediaLog.h"
@@ -68,9 +69,8 @@ void PublishEncoder::encodeFrame(const CaptureFrame& frame) {
             return;
         }
         m_queue->takeKeyFrameRequest(); // a new encoder starts with one anyway
-        if (m_videoSettings.codec == VideoCodec::H264)
-            push({OutgoingMedia::Kind::Video, frame.captureMs,
-                  FlvPayloadWriter::avcSequenceHeader(m_video->avcConfiguration()), true, true});
+        if (!m_video->sequenceHeader().isEmpty())
+            push({OutgoingMedia::Kind::Video, frame.captureMs, m_video->sequenceHeader(), true, true});
     }
     if (m_queue->takeKeyFrameRequest())
         m_video->requestKeyFrame();
@@ -220,19 +220,18 @@ void MediaPublisher::sendMetaData() {
         meta.append({QStringLiteral("width"), m_camera->width()});
         meta.append({QStringLiteral("height"), m_camera->height()});
         meta.append({QStringLiteral("framerate"), m_camera->fps()});
-        meta.append({QStringLiteral("videocodecid"), m_videoCodec == VideoCodec::H264 ? 7 : 2});
+        meta.append({QStringLiteral("videocodecid"), int(VideoCodecTraits::of(m_videoCodec).flvId)});
         if (m_camera->bandwidth() > 0)
             meta.append({QStringLiteral("videodatarate"), m_camera->bandwidth() * 8.0 / 1000.0});
     }
     if (m_microphone) {
-        const bool speex = m_microphone->codec() == AudioCodec::Speex;
-        meta.append({QStringLiteral("audiocodecid"), speex ? 11 : 6});
+        const AudioCodecTraits& audio = AudioCodecTraits::of(m_microphone->codec());
+        meta.append({QStringLiteral("audiocodecid"), audio.metaDataId});
         meta.append({QStringLiteral("audiosamplerate"), m_microphone->sampleRate()});
         meta.append({QStringLiteral("audiosamplesize"), 16});
         meta.append({QStringLiteral("stereo"), false});
-        // Speex wideband at its quality, Nellymoser at 16 bits a sample through 1:16 coding.
-        meta.append({QStringLiteral("audiodatarate"), speex ? 8.0 + 2.0 * m_microphone->encodeQuality()
-                                                            : m_microphone->sampleRate() / 1000.0});
+        meta.append({QStringLiteral("audiodatarate"),
+                     audio.dataRateKbps(m_microphone->sampleRate(), m_microphone->encodeQuality())});
     }
     QByteArray body;
     const QByteArray name = QByteArrayLiteral("@setDataFrame");

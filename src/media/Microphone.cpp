@@ -1,7 +1,7 @@
 #include "media/Microphone.h"
 
-#include "media/AudioEncoder.h"
 #include "media/CaptureSources.h"
+#include "media/CodecTraits.h"
 #include "media/MediaLog.h"
 
 #include <cmath>
@@ -47,7 +47,7 @@ Microphone::~Microphone() {
 }
 
 int Microphone::sampleRate() const {
-    return m_codec == AudioCodec::Speex ? 16000 : AudioEncoder::nellymoserRate(m_rate / 1000.0);
+    return AudioCodecTraits::of(m_codec).sampleRate(m_rate);
 }
 
 void Microphone::setCodec(AudioCodec codec, int rate, int quality) {

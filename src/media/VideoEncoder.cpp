@@ -1,12 +1,11 @@
 #include "media/VideoEncoder.h"
 
-#include "media/AvcPacketizer.h"
+#include "media/CodecTraits.h"
 #include "media/MediaLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -49,8 +48,8 @@ VideoEncoder::~VideoEncoder() {
 }
 
 bool VideoEncoder::open(QString* error) {
-    const bool h264 = m_settings.codec == VideoCodec::H264;
-    const AVCodec* codec = avcodec_find_encoder_by_name(h264 ? "libx264" : "flv");
+    const VideoCodecTraits& traits = VideoCodecTraits::of(m_settings.codec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(traits.encoder);
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -59,7 +58,7 @@ bool VideoEncoder::open(QString* error) {
         return false;
     };
     if (!codec)
-        return fail(QStringLiteral("no %1 encoder in libavcodec").arg(h264 ? "libx264" : "flv"));
+        return fail(QStringLiteral("no %1 encoder in libavcodec").arg(traits.encoder));
     m_ctx = avcodec_alloc_context3(codec);
     m_ctx->width = m_settings.width;
     m_ctx->height = m_settings.height;
@@ -72,34 +71,14 @@ bool VideoEncoder::open(QString* error) {
     m_ctx->bit_rate = 0; // libavcodec's default would otherwise hold the rate
     const int bandwidth =
         m_settings.bandwidth > 0 || m_settings.quality > 0 ? m_settings.bandwidth : kDefaultBandwidth;
-    if (h264) {
-        m_ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(m_ctx->priv_data, "preset", "veryfast", 0);
-        av_opt_set(m_ctx->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(m_ctx->priv_data, "profile", "baseline", 0);
-        if (m_settings.quality > 0)
-            av_opt_set_double(m_ctx->priv_data, "crf", h264RateFactor(m_settings.quality), 0);
-        if (bandwidth > 0) {
-            m_ctx->bit_rate = qint64(bandwidth) * 8;
-            m_ctx->rc_max_rate = m_ctx->bit_rate;
-            m_ctx->rc_buffer_size = int(m_ctx->bit_rate);
-        }
-    } else if (m_settings.quality > 0 && bandwidth == 0) {
-        m_ctx->flags |= AV_CODEC_FLAG_QSCALE;
-        m_ctx->global_quality = FF_QP2LAMBDA * h263Quantiser(m_settings.quality);
-    } else {
-        m_ctx->bit_rate = qint64(bandwidth) * 8;
-        m_ctx->bit_rate_tolerance = int(m_ctx->bit_rate);
-        if (m_settings.quality > 0)
-            m_ctx->qmax = h263Quantiser(m_settings.quality);
-    }
+    traits.setUp(m_ctx, m_settings, bandwidth);
     if (const int rc = avcodec_open2(m_ctx, codec, nullptr); rc < 0)
         return fail(QStringLiteral("cannot open the video encoder: %1").arg(avError(rc)));
-    if (h264) {
-        m_avcConfig = AvcPacketizer::configurationRecord(
+    if (traits.sequenceHeader) {
+        m_sequenceHeader = traits.sequenceHeader(
             QByteArray::fromRawData(reinterpret_cast<const char*>(m_ctx->extradata), m_ctx->extradata_size));
-        if (m_avcConfig.isEmpty())
-            return fail(QStringLiteral("the H.264 encoder gave no parameter sets"));
+        if (m_sequenceHeader.isEmpty())
+            return fail(QStringLiteral("the %1 encoder gave no parameter sets").arg(traits.encoder));
     }
     m_frame = av_frame_alloc();
     m_frame->format = AV_PIX_FMT_YUV420P;
@@ -171,9 +150,7 @@ QList<EncodedVideo> VideoEncoder::drain() {
         v.keyFrame = m_packet->flags & AV_PKT_FLAG_KEY;
         const QByteArray raw =
             QByteArray::fromRawData(reinterpret_cast<const char*>(m_packet->data), m_packet->size);
-        v.data = m_settings.codec == VideoCodec::H264
-                     ? AvcPacketizer::lengthPrefixed(raw)
-                     : QByteArray(raw.constData(), raw.size()); // raw is borrowed
+        v.data = VideoCodecTraits::of(m_settings.codec).packetize(raw);
         // Times up to the oldest frame still inside the codec are no longer needed.
         while (!m_times.empty() &&
                m_times.front().first <=

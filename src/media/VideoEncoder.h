@@ -27,8 +27,9 @@ struct VideoEncoderSettings {
     bool operator==(const VideoEncoderSettings&) const = default;
 };
 
-/// Encodes captured pictures with libavcodec (Sorenson H.263 through the `flv` encoder, H.264 through
-/// libx264 in baseline with zero latency). Pictures of another size are scaled to the settings' size.
+/// Encodes captured pictures with libavcodec, through the encoder and options of the codec's traits
+/// (Sorenson H.263 through `flv`, H.264 through libx264 in baseline with zero latency). Pictures of
+/// another size are scaled to the settings' size.
 ///
 /// Rate and quality: a quality of 1..100 maps linearly onto the quantiser, 100 -> 2 and 1 -> 31 for
 /// H.263 (constant quantiser), 100 -> 18 and 1 -> 51 as x264's constant rate factor. A bandwidth sets
@@ -45,8 +46,9 @@ public:
     bool isOpen() const { return m_ctx != nullptr; }
     const VideoEncoderSettings& settings() const { return m_settings; }
 
-    /// H.264 only: the AVC decoder configuration record, for the sequence header.
-    const QByteArray& avcConfiguration() const { return m_avcConfig; }
+    /// The FLV body to send before the first frame (H.264's decoder configuration); empty for a codec
+    /// without one.
+    const QByteArray& sequenceHeader() const { return m_sequenceHeader; }
 
     /// The next picture will be a key frame (after frames were dropped on the way out).
     void requestKeyFrame() { m_forceKey = true; }
@@ -66,7 +68,7 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scale = nullptr;
-    QByteArray m_avcConfig;
+    QByteArray m_sequenceHeader;
     std::deque<std::pair<qint64, qint64>> m_times; // pts -> capture ms
     qint64 m_lastPts = -1;
     qint64 m_firstMs = 0;

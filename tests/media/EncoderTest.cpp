@@ -1,6 +1,7 @@
 #include "CodecCheck.h"
 #include "media/AudioEncoder.h"
 #include "media/AvcPacketizer.h"
+#include "media/CodecTraits.h"
 #include "media/FlvPayloadWriter.h"
 #include "media/TestTone.h"
 #include "media/VideoEncoder.h"
@@ -31,8 +32,10 @@ EncodedRun encodeVideo(const VideoEncoderSettings& s, int frames, QSize input = 
     VideoEncoder enc(s);
     QString error;
     EXPECT_TRUE(enc.open(&error)) << error.toStdString();
-    if (s.codec == VideoCodec::H264)
-        run.payloads.append(FlvPayloadWriter::avcSequenceHeader(enc.avcConfiguration()));
+    // H.264 starts with its configuration; Sorenson has none to send.
+    EXPECT_EQ(enc.sequenceHeader().isEmpty(), s.codec == VideoCodec::SorensonH263);
+    if (!enc.sequenceHeader().isEmpty())
+        run.payloads.append(enc.sequenceHeader());
     auto take = [&](const QList<EncodedVideo>& out) {
         for (const EncodedVideo& v : out) {
             run.frames.append(v);
@@ -174,9 +177,9 @@ TEST(AudioEncoder, ToneSurvivesEachCodecAndRate) {
         for (int i = 1; i < clicks.size(); ++i)
             EXPECT_NEAR(clicks[i] - clicks[i - 1], rate, rate / 200) << c.rate;
     }
-    EXPECT_EQ(AudioEncoder::nellymoserRate(5), 8000);
-    EXPECT_EQ(AudioEncoder::nellymoserRate(11), 11025);
-    EXPECT_EQ(AudioEncoder::nellymoserRate(44), 44100);
+    EXPECT_EQ(nellymoserRate(5), 8000);
+    EXPECT_EQ(nellymoserRate(11), 11025);
+    EXPECT_EQ(nellymoserRate(44), 44100);
 }
 
 TEST(FlvPayloadWriter, VideoHeadersAndAvcRecord) {

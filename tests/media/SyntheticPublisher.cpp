@@ -61,8 +61,8 @@ void SyntheticPublisher::sendVideo() {
         if (m_paused)
             continue;
         const quint32 ts = quint32(coded.decodeMs - m_startMs);
-        if (m_video.settings().codec == media::VideoCodec::H264 && !m_sentConfig) {
-            m_stream->sendVideo(ts, media::FlvPayloadWriter::avcSequenceHeader(m_video.avcConfiguration()));
+        if (!m_video.sequenceHeader().isEmpty() && !m_sentConfig) {
+            m_stream->sendVideo(ts, m_video.sequenceHeader());
             m_sentConfig = true;
         }
         m_stream->sendVideo(ts, media::FlvPayloadWriter::video(m_video.settings().codec, coded));

@@ -6,6 +6,7 @@
 #include "PlayTask.h"
 #include "PublishTask.h"
 #include "ServeTask.h"
+#include "media/CodecTraits.h"
 #include "rtmp/Transport.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,15 @@ bool toNumber(const QString& text, double min, double max, double& out) {
 
 } // namespace
 
+// "a or b" from a codec table's names.
+template <class Traits>
+QString codecNames(std::span<const Traits> all) {
+    QStringList names;
+    for (const Traits& t : all)
+        names << QLatin1String(t.name);
+    return names.join(QLatin1String(" or "));
+}
+
 bool parseCaptureMedia(const Arguments& a, CapturePublishTask::Media& media, QString* error) {
     auto index = [&](const QString& option, std::optional<int>& out) {
         if (!a.values.contains(option))
@@ -152,19 +162,19 @@ bool parseCaptureMedia(const Arguments& a, CapturePublishTask::Media& media, QSt
         return false;
     }
     const QString video = a.values.value("--video-codec", QStringLiteral("flv1"));
-    if (video != QLatin1String("flv1") && video != QLatin1String("h264")) {
-        *error = QStringLiteral("--video-codec wants flv1 or h264");
+    const media::VideoCodecTraits* videoCodec = media::VideoCodecTraits::named(video);
+    if (!videoCodec || video != QLatin1String(videoCodec->name)) {
+        *error = QStringLiteral("--video-codec wants %1").arg(codecNames(media::VideoCodecTraits::all()));
         return false;
     }
-    media.videoCodec =
-        video == QLatin1String("h264") ? media::VideoCodec::H264 : media::VideoCodec::SorensonH263;
+    media.videoCodec = videoCodec->codec;
     const QString audio = a.values.value("--audio-codec", QStringLiteral("speex"));
-    if (audio != QLatin1String("speex") && audio != QLatin1String("nellymoser")) {
-        *error = QStringLiteral("--audio-codec wants speex or nellymoser");
+    const media::AudioCodecTraits* audioCodec = media::AudioCodecTraits::named(audio);
+    if (!audioCodec || audio != QLatin1String(audioCodec->name)) {
+        *error = QStringLiteral("--audio-codec wants %1").arg(codecNames(media::AudioCodecTraits::all()));
         return false;
     }
-    media.audioCodec =
-        audio == QLatin1String("nellymoser") ? media::AudioCodec::Nellymoser : media::AudioCodec::Speex;
+    media.audioCodec = audioCodec->codec;
     double khz = 16;
     if (a.values.contains("--rate") && !toNumber(a.values["--rate"], 5, 48, khz)) {
         *error = QStringLiteral("--rate wants kHz (8, 11, 16, 22 or 44)");

@@ -14,6 +14,7 @@
 #include "media/Camera.h"
 #include "media/MediaDevices.h"
 #include "media/Microphone.h"
+#include "mediastream/PublishCodecs.h"
 #include "mediastream/managers/MediaSendStreamManager.h"
 #include "mediastream/managers/MediaStreamManager.h"
 #include "mediastream/streams/OutgoingStream.h"
@@ -329,6 +330,27 @@ TEST_F(SendStreamsTest, MicrophoneCodecAndVolumeFollowOptionsAndStore) {
     media::Microphone* again = MicrophoneManager::getInstance()->microphone();
     EXPECT_EQ(again->volume(), 0.25);
     EXPECT_EQ(again->name(), "Test tone"); // a vanished index falls back to the default
+}
+
+TEST_F(SendStreamsTest, SiteVideoCodecNamesTheCodecAndAnyOtherSendsSorenson) {
+    const struct {
+        QVariant name;
+        media::VideoCodec codec;
+    } cases[] = {
+        {"h264", media::VideoCodec::H264},         {" H264 ", media::VideoCodec::H264},
+        {"flv1", media::VideoCodec::SorensonH263}, {"vp8", media::VideoCodec::SorensonH263},
+        {"", media::VideoCodec::SorensonH263},     {QVariant(), media::VideoCodec::SorensonH263},
+    };
+    for (const auto& c : cases) {
+        Options::getInstance()->setAllOptions(QVariantMap{{"video_codec", c.name}});
+        EXPECT_EQ(PublishCodecs::video(*Options::getInstance()), c.codec) << c.name.toString().toStdString();
+    }
+    // A Speex quality past its range, a rate that is not a number.
+    Options::getInstance()->setAllOptions(QVariantMap{{"audio_quality", 40}});
+    EXPECT_EQ(PublishCodecs::audio(*Options::getInstance()).quality, 10);
+    Options::getInstance()->setAllOptions(
+        QVariantMap{{"audio_codec_type", 1}, {"audio_quality_nellymoser", "fast"}});
+    EXPECT_EQ(PublishCodecs::audio(*Options::getInstance()).sampleRate, 8000);
 }
 
 TEST_F(SendStreamsTest, PoweroffClosesEveryOutgoingStreamAndTheNextConnectionSetsThemUpAgain) {

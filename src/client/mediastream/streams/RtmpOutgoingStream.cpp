@@ -3,6 +3,7 @@
 #include "chat/client/Options.h"
 #include "chat/client/managers/CommandConnection.h"
 #include "media/MediaPublisher.h"
+#include "mediastream/PublishCodecs.h"
 
 namespace brivo {
 
@@ -29,10 +30,7 @@ RtmpOutgoingStream::RtmpOutgoingStream(rtmp::NetConnection* connection, QObject*
     , m_stream(new rtmp::NetStream(connection, this))
     , m_publisher(new media::MediaPublisher(this)) {
     m_stream->setBufferTime(0);
-    const bool h264 =
-        Options::getInstance()->option(QStringLiteral("video_codec")).toString().trimmed().toLower() ==
-        QLatin1String("h264");
-    m_publisher->setVideoCodec(h264 ? media::VideoCodec::H264 : media::VideoCodec::SorensonH263);
+    m_publisher->setVideoCodec(PublishCodecs::video(*Options::getInstance()));
     connect(m_stream, &rtmp::NetStream::netStatus, this, [this](const rtmp::NetStatus& status) {
         if (status.code == QLatin1String("NetStream.Publish.Start"))
             m_publisher->setStream(m_stream);

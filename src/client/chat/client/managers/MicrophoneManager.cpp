@@ -9,16 +9,11 @@
 #include "media/AudioMixer.h"
 #include "media/MediaDevices.h"
 #include "media/Microphone.h"
+#include "mediastream/PublishCodecs.h"
 #include "mediastream/managers/MediaStreamManager.h"
 #include "util/VariantUtil.h"
 
 namespace brivo {
-
-namespace {
-// The capture layer's own defaults, used when the site names another codec type.
-constexpr int kDefaultNellymoserRate = 8000;
-constexpr int kDefaultSpeexQuality = 6;
-} // namespace
 
 MicrophoneManager::MicrophoneManager() {
     // Options may arrive after the microphone was made.
@@ -36,19 +31,8 @@ void MicrophoneManager::configure(media::Microphone* mic) {
     const Options* o = Options::getInstance();
     if (!o->allOptions().isValid())
         return;
-    const QVariant type = o->option(QStringLiteral("audio_codec_type"));
-    const int codecType = type.isValid() && !type.isNull() ? VariantUtil::toInt(type, -1) : 0;
-    if (codecType == 0)
-        mic->setCodec(media::AudioCodec::Speex, 16000,
-                      qBound(0, o->optionInt(QStringLiteral("audio_quality"), kDefaultSpeexQuality), 10));
-    else if (codecType == 1)
-        mic->setCodec(media::AudioCodec::Nellymoser,
-                      int(VariantUtil::toDouble(o->option(QStringLiteral("audio_quality_nellymoser")),
-                                                kDefaultNellymoserRate / 1000.0) *
-                          1000),
-                      0);
-    else
-        mic->setCodec(media::AudioCodec::Nellymoser, kDefaultNellymoserRate, 0);
+    const media::AudioEncoderSettings codec = PublishCodecs::audio(*o);
+    mic->setCodec(codec.codec, codec.sampleRate, codec.quality);
 }
 
 media::Microphone* MicrophoneManager::microphone() {
