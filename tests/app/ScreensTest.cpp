@@ -380,7 +380,7 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     tab->refresh();
     ASSERT_EQ(tab->screens().size(), 14);
 
-    ChatOptionsView* options = tab->chatOptionsView();
+    ChatOptionsView* options = tab->view<ChatOptionsView>();
     const auto fill = [options] {
         options->setFlag("voice", true);
         options->setValue("globalChatMessagesLimit", "200");
@@ -468,7 +468,7 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
               QStringList{"Supported files (*.jpg *.jpeg *.png *.gif *.flv)"});
     save("settings-profile-file-chooser-dark");
     ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "accept"));
-    ProfileView* profile = tab->profileView();
+    ProfileView* profile = tab->view<ProfileView>();
     EXPECT_EQ(profile->uploadProgress(), 0) << "the chosen file is being sent";
     expectShown({"uploadProgress"});
     // No web server here: the upload fails and the avatar stays as it was.

@@ -76,7 +76,7 @@ TEST_F(SettingsE2E, AdministratorChangesChatOptionsThatOthersReceive) {
     EXPECT_EQ(offered().size(), 14);
     auto* watcher = peerGuest("Watcher");
 
-    ChatOptionsView* form = tab()->chatOptionsView();
+    ChatOptionsView* form = tab()->view<ChatOptionsView>();
     ASSERT_TRUE(tab()->open("ChatOptionsView"));
     ASSERT_TRUE(waitFor([&] { return form->isLoaded(); }));
     EXPECT_EQ(form->text("globalChatMessagesLimit"), "200");
@@ -116,7 +116,7 @@ TEST_F(SettingsE2E, PersonalSettingsAreStoredAndAnnounced) {
     loginAsMember("alice");
     auto* bob = peerMember("bob");
     tab()->refresh();
-    SettingsView* view = tab()->settingsView();
+    SettingsView* view = tab()->view<SettingsView>();
     ASSERT_TRUE(tab()->open("SettingsView"));
     EXPECT_TRUE(view->inviteToWebcam());
     view->setInviteToWebcam(false);
@@ -161,7 +161,7 @@ TEST_F(SettingsE2E, BannedListUnbansAndTheLogShowsItNewestFirst) {
         mod->call(protocol::ChatRoomService::BAN_CLIENT,
                   {mod->tokenValue(), Value::number(0), mod->idValue(), bob->idValue(), Value::number(30)})
             .ok);
-    BannedViews* banned = tab()->bannedViews();
+    BannedViews* banned = tab()->view<BannedViews>();
     ASSERT_TRUE(tab()->open("BannedViews"));
     ASSERT_TRUE(waitFor([&] { return banned->records().size() == 1; }));
     EXPECT_TRUE(banned->records().first().toMap().value("text").toString().startsWith("bob"))
@@ -172,7 +172,7 @@ TEST_F(SettingsE2E, BannedListUnbansAndTheLogShowsItNewestFirst) {
     EXPECT_EQ(banned->status(), "Nobody is banned.");
     EXPECT_FALSE(m_server.store().bans().activeForUser(bobId, server::BanKind::Login, m_server.core().now()));
 
-    LogsView* logs = tab()->logsView();
+    LogsView* logs = tab()->view<LogsView>();
     ASSERT_TRUE(tab()->open("LogsView"));
     ASSERT_TRUE(waitFor([&] { return logs->records().size() >= 2; }));
     EXPECT_TRUE(logs->records().at(0).toMap().value("text").toString().contains("admin unban bob"));
@@ -183,7 +183,7 @@ TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
     loginAsMember("admin");
     tab()->refresh();
     auto* watcher = peerGuest("Watcher");
-    SettingsRoomsView* rooms = tab()->roomsView();
+    SettingsRoomsView* rooms = tab()->view<SettingsRoomsView>();
     ASSERT_TRUE(tab()->open("RoomsView"));
     ASSERT_FALSE(rooms->rooms().isEmpty());
     rooms->setSelectedIndex(0);
@@ -209,7 +209,7 @@ TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
     ASSERT_TRUE(
         waitFor([&] { return ChatRoom::getById(roomId)->welcomeMessage() == "Hello %username%, welcome!"; }));
 
-    GroupsViews* groups = tab()->groupsViews();
+    GroupsViews* groups = tab()->view<GroupsViews>();
     ASSERT_TRUE(tab()->open("GroupsViews"));
     int members = -1;
     for (int i = 0; i < groups->groups().size(); ++i)
@@ -232,16 +232,16 @@ TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
 TEST_F(SettingsE2E, ScreensSayWhyTheServerRefusedAMemberTheirCalls) {
     loginAsMember("alice");
     tab()->refresh();
-    TemplateView* templ = tab()->templateView();
+    TemplateView* templ = tab()->view<TemplateView>();
     templ->save();
     ASSERT_TRUE(waitFor([&] { return templ->status() == "Refused: Not allowed."; }))
         << templ->status().toStdString();
-    ChatOptionsView* options = tab()->chatOptionsView();
+    ChatOptionsView* options = tab()->view<ChatOptionsView>();
     options->setValue("globalChatMessagesLimit", "5");
     options->save();
     ASSERT_TRUE(waitFor([&] { return options->status() == "Refused: Not allowed."; }))
         << options->status().toStdString();
-    UsersView* users = tab()->usersView();
+    UsersView* users = tab()->view<UsersView>();
     users->setProperty("TIuser", "bob");
     users->search();
     ASSERT_TRUE(waitFor([&] { return users->status() == "Refused: Not allowed."; }))
@@ -251,7 +251,7 @@ TEST_F(SettingsE2E, ScreensSayWhyTheServerRefusedAMemberTheirCalls) {
 TEST_F(SettingsE2E, MemberChangesHisPassword) {
     loginAsMember("alice");
     tab()->refresh();
-    ChangePasswordView* view = tab()->changePasswordView();
+    ChangePasswordView* view = tab()->view<ChangePasswordView>();
     ASSERT_TRUE(tab()->open("ChangePasswordView"));
     view->setFields(kPassword, "brand-new-1", "brand-new-2");
     view->save();
@@ -274,7 +274,7 @@ TEST_F(SettingsE2E, MemberChangesHisPassword) {
 TEST_F(SettingsE2E, TemplateEditedLiveThenSavedForNewVisitors) {
     loginAsMember("admin");
     tab()->refresh();
-    TemplateView* editor = tab()->templateView();
+    TemplateView* editor = tab()->view<TemplateView>();
     auto* skin = SkinPreferences::getInstance();
     ASSERT_TRUE(tab()->open("TemplateView"));
     const QVariant before = skin->value("webcamColor1");
@@ -299,7 +299,7 @@ TEST_F(SettingsE2E, TemplateEditedLiveThenSavedForNewVisitors) {
 TEST_F(SettingsE2E, UserSearchAndMoveToAGroup) {
     loginAsMember("admin");
     tab()->refresh();
-    UsersView* users = tab()->usersView();
+    UsersView* users = tab()->view<UsersView>();
     ASSERT_TRUE(tab()->open("UsersView"));
     users->setSearch("bo");
     users->search();
@@ -315,7 +315,7 @@ TEST_F(SettingsE2E, ProfileSavedAndAVideoAvatarRecordedFromTheTestPattern) {
     loginAsMember("alice");
     tab()->refresh();
     auto* bob = peerMember("bob");
-    ProfileView* profile = tab()->profileView();
+    ProfileView* profile = tab()->view<ProfileView>();
     ASSERT_TRUE(tab()->open("ProfileView"));
     ASSERT_TRUE(waitFor([&] { return profile->recordingEnabled() && profile->countdownText() == "0:10"; }));
     ASSERT_TRUE(waitFor([&] { return !profile->predefinedAvatars().isEmpty(); }));
@@ -388,7 +388,7 @@ TEST_F(SettingsE2E, ProfileSavedAndAVideoAvatarRecordedFromTheTestPattern) {
 TEST_F(SettingsE2E, SmiliesAddedFromAnUploadedPictureRenamedAndRemoved) {
     loginAsMember("admin");
     tab()->refresh();
-    EmoticonsView* view = tab()->emoticonsView();
+    EmoticonsView* view = tab()->view<EmoticonsView>();
     ASSERT_TRUE(tab()->open("EmoticonsView"));
     const int before = view->records().size();
     ASSERT_GT(before, 0);
@@ -453,7 +453,7 @@ TEST_F(SettingsE2E, OthersPalettesFollowSmileyChangesWithoutANewLogin) {
 TEST_F(SettingsE2E, AdvertsFormKeepsTheCommonSettingsAndStoresTheList) {
     loginAsMember("admin");
     tab()->refresh();
-    AdvertsView* view = tab()->advertsView();
+    AdvertsView* view = tab()->view<AdvertsView>();
     ASSERT_TRUE(tab()->open("AdvertsView"));
     ASSERT_TRUE(waitFor([&] { return view->isLoaded(); }));
     view->setFlag("adverts_enabled", true);

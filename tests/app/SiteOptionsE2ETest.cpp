@@ -59,9 +59,9 @@ TEST_F(SiteOptionsE2E, EachOptionActsWhereUsersMeetItAndNotWhenOff) {
     loginAsMember("admin");
     auto* alice = here(peerMember("alice"));
     auto* bob = here(peerMember("bob"));
-    ChatOptionsView* chatOptions = tab()->chatOptionsView();
-    SettingsChatView* site = tab()->chatView();
-    AdvertsView* adverts = tab()->advertsView();
+    ChatOptionsView* chatOptions = tab()->view<ChatOptionsView>();
+    SettingsChatView* site = tab()->view<SettingsChatView>();
+    AdvertsView* adverts = tab()->view<AdvertsView>();
     ASSERT_TRUE(load(chatOptions) && load(site) && load(adverts));
     // Alice's mood, for the rows.
     ASSERT_TRUE(alice
@@ -207,7 +207,7 @@ TEST_F(SiteOptionsE2E, EachOptionActsWhereUsersMeetItAndNotWhenOff) {
 TEST_F(SiteOptionsE2E, RefusedSavesShowTheServersWords) {
     loginAsMember("admin");
     tab()->refresh();
-    GroupsViews* groups = tab()->groupsViews();
+    GroupsViews* groups = tab()->view<GroupsViews>();
     ASSERT_TRUE(tab()->open("GroupsViews"));
     int guests = -1;
     for (int i = 0; i < groups->groups().size(); ++i)
@@ -222,7 +222,7 @@ TEST_F(SiteOptionsE2E, RefusedSavesShowTheServersWords) {
     QTest::qWait(300);
     EXPECT_EQ(groups->status(), "Refused: No such group.");
 
-    SettingsChatView* site = tab()->chatView();
+    SettingsChatView* site = tab()->view<SettingsChatView>();
     site->setFlag("show_mood_status", true);
     m_server.store().groups().setTabsPermissions(server::DemoSeeder::kAdministrators, 0);
     site->save();

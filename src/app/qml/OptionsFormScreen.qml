@@ -8,7 +8,7 @@ import Brivo
 // and secrets (never shown back, typed anew to replace).
 ScrollView {
     id: root
-    property OptionsForm form
+    property OptionsForm view
     clip: true
     contentWidth: availableWidth
 
@@ -18,7 +18,7 @@ ScrollView {
         spacing: Theme.spacing
 
         Repeater {
-            model: root.form ? root.form.fields : []
+            model: root.view ? root.view.fields : []
             delegate: ColumnLayout {
                 id: field
                 required property var modelData
@@ -26,11 +26,11 @@ ScrollView {
                 spacing: 2
                 readonly property string key: field.modelData.key
                 readonly property string kind: field.modelData.kind
-                readonly property var value: root.form ? root.form.values[field.key] : undefined
+                readonly property var value: root.view ? root.view.values[field.key] : undefined
                 OptionCheck {
                     objectName: field.key
                     visible: field.kind === "flag"
-                    form: root.form
+                    form: root.view
                     key: field.key
                     text: field.modelData.label
                 }
@@ -47,7 +47,7 @@ ScrollView {
                     echoMode: field.kind === "secret" ? TextInput.Password : TextInput.Normal
                     inputMethodHints: field.kind === "number" ? Qt.ImhDigitsOnly : Qt.ImhNone
                     text: field.value !== undefined ? String(field.value) : ""
-                    onTextEdited: root.form.setValue(field.key, text)
+                    onTextEdited: root.view.setValue(field.key, text)
                 }
                 TextArea {
                     objectName: field.key
@@ -56,15 +56,15 @@ ScrollView {
                     Layout.preferredHeight: 80
                     wrapMode: TextEdit.Wrap
                     text: field.value !== undefined ? String(field.value) : ""
-                    onTextChanged: if (activeFocus) root.form.setValue(field.key, text)
+                    onTextChanged: if (activeFocus) root.view.setValue(field.key, text)
                 }
             }
         }
         RowLayout {
             Layout.topMargin: Theme.spacing
             Layout.bottomMargin: Theme.margin
-            Button { objectName: "btnSaveForm"; text: qsTr("Save"); highlighted: true; onClicked: root.form.save() }
-            Label { objectName: "formStatus"; text: root.form ? root.form.status : ""; color: Theme.text }
+            Button { objectName: "btnSaveForm"; text: qsTr("Save"); highlighted: true; onClicked: root.view.save() }
+            Label { objectName: "formStatus"; text: root.view ? root.view.status : ""; color: Theme.text }
         }
     }
 }

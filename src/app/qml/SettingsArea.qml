@@ -81,29 +81,24 @@ Pane {
             }
         }
 
-        StackLayout {
+        // Every screen of the tab's table, drawn by the QML file its row names; the open one shows.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             // A screen's widest control must not push the area past a phone's drawer.
             Layout.minimumWidth: 0
-            readonly property var pages: ["", "SettingsView", "ChatOptionsView", "ChangePasswordView", "UsersView",
-                "BannedViews", "GroupsViews", "RoomsView", "ChatView", "SocialView", "TemplateView", "LogsView", "ProfileView", "EmoticonsView", "AdvertsView"]
-            currentIndex: Math.max(0, pages.indexOf(root.tab ? root.tab.current : ""))
-            Item {}
-            PersonalSettingsScreen { view: root.tab ? root.tab.settingsView : null }
-            ChatOptionsScreen { view: root.tab ? root.tab.chatOptionsView : null }
-            ChangePasswordScreen { view: root.tab ? root.tab.changePasswordView : null }
-            UsersScreen { view: root.tab ? root.tab.usersView : null }
-            BannedScreen { view: root.tab ? root.tab.bannedViews : null }
-            GroupsScreen { view: root.tab ? root.tab.groupsViews : null }
-            SettingsRoomsScreen { view: root.tab ? root.tab.roomsView : null }
-            OptionsFormScreen { objectName: "siteChatSettings"; form: root.tab ? root.tab.chatView : null }
-            OptionsFormScreen { objectName: "socialSettings"; form: root.tab ? root.tab.socialView : null }
-            TemplateScreen { view: root.tab ? root.tab.templateView : null }
-            LogsScreen { view: root.tab ? root.tab.logsView : null }
-            ProfileScreen { view: root.tab ? root.tab.profileView : null }
-            EmoticonsScreen { view: root.tab ? root.tab.emoticonsView : null }
-            AdvertsScreen { view: root.tab ? root.tab.advertsView : null }
+            Repeater {
+                model: root.tab ? root.tab.pages : []
+                delegate: Loader {
+                    id: page
+                    required property var modelData
+                    objectName: "page" + page.modelData.name
+                    anchors.fill: parent
+                    visible: root.tab !== null && root.tab.current === page.modelData.name
+                    Component.onCompleted: page.setSource(page.modelData.component + ".qml",
+                                                          { view: page.modelData.view })
+                }
+            }
         }
     }
 }

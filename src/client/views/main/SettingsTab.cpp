@@ -13,6 +13,7 @@
 #include "views/settings/LogsView.h"
 #include "views/settings/ProfileView.h"
 #include "views/settings/SettingsRoomsView.h"
+#include "views/settings/SettingsScreen.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/SiteOptionScreens.h"
 #include "views/settings/TemplateView.h"
@@ -20,27 +21,60 @@
 
 namespace brivo {
 
+namespace {
+
+// A row whose view is made as View. Opening it runs open, or else the view's load() if it has one.
+template <class View>
+SettingsTab::Screen row(qint32 bit, const char* name, const char* title, const char* component,
+                        void (View::*open)() = nullptr) {
+    SettingsTab::Screen s{
+        bit, name, title, component, [](QObject* parent) -> SettingsScreen* { return new View(parent); }, {}};
+    if (open)
+        s.open = [open](SettingsScreen* view) {
+            (static_cast<View*>(view)->*open)();
+        };
+    else if constexpr (requires(View * v) { v->load(); })
+        s.open = [](SettingsScreen* view) {
+            static_cast<View*>(view)->load();
+        };
+    return s;
+}
+
+} // namespace
+
 const QList<SettingsTab::Screen>& SettingsTab::allScreens() {
     using T = TabsPermissions;
     // The names are the screens' identifiers (their object names too); the titles are what a
-    // user reads.
+    // user reads; the components are the QML files drawing them.
     static const QList<Screen> list = {
-        {T::TAB_PROFILE, "ProfileView", QT_TRANSLATE_NOOP("SettingsTab", "Profile")},
-        {T::TAB_SETTINGS, "SettingsView", QT_TRANSLATE_NOOP("SettingsTab", "Settings")},
-        {T::TAB_CHANGEPASSWORD, "ChangePasswordView", QT_TRANSLATE_NOOP("SettingsTab", "Change password")},
-        {T::TAB_USERS, "UsersView", QT_TRANSLATE_NOOP("SettingsTab", "Users")},
-        {T::TAB_BANNEDIP, "BannedViews", QT_TRANSLATE_NOOP("SettingsTab", "Bans")},
-        {T::TAB_GROUPS, "GroupsViews", QT_TRANSLATE_NOOP("SettingsTab", "Groups")},
-        {T::TAB_ROOMS, "RoomsView", QT_TRANSLATE_NOOP("SettingsTab", "Rooms")},
-        {T::TAB_CHAT, "ChatView", QT_TRANSLATE_NOOP("SettingsTab", "Chat settings")},
-        {T::TAB_CHATOPTIONS, "ChatOptionsView", QT_TRANSLATE_NOOP("SettingsTab", "Chat options")},
-        {T::TAB_EMOTICONS, "EmoticonsView", QT_TRANSLATE_NOOP("SettingsTab", "Smileys")},
-        {T::TAB_TEMPLATE, "TemplateView", QT_TRANSLATE_NOOP("SettingsTab", "Appearance")},
-        {T::TAB_ADVERTISEMENT, "AdvertsView", QT_TRANSLATE_NOOP("SettingsTab", "Adverts")},
-        {T::TAB_TWITTERFACEBOOK, "SocialView", QT_TRANSLATE_NOOP("SettingsTab", "Social logins")},
-        {T::TAB_LOGS, "LogsView", QT_TRANSLATE_NOOP("SettingsTab", "Logs")},
+        row<ProfileView>(T::TAB_PROFILE, "ProfileView", QT_TRANSLATE_NOOP("SettingsTab", "Profile"),
+                         "ProfileScreen", &ProfileView::show),
+        row<SettingsView>(T::TAB_SETTINGS, "SettingsView", QT_TRANSLATE_NOOP("SettingsTab", "Settings"),
+                          "PersonalSettingsScreen"),
+        row<ChangePasswordView>(T::TAB_CHANGEPASSWORD, "ChangePasswordView",
+                                QT_TRANSLATE_NOOP("SettingsTab", "Change password"), "ChangePasswordScreen"),
+        row<UsersView>(T::TAB_USERS, "UsersView", QT_TRANSLATE_NOOP("SettingsTab", "Users"), "UsersScreen"),
+        row<BannedViews>(T::TAB_BANNEDIP, "BannedViews", QT_TRANSLATE_NOOP("SettingsTab", "Bans"),
+                         "BannedScreen"),
+        row<GroupsViews>(T::TAB_GROUPS, "GroupsViews", QT_TRANSLATE_NOOP("SettingsTab", "Groups"),
+                         "GroupsScreen"),
+        row<SettingsRoomsView>(T::TAB_ROOMS, "RoomsView", QT_TRANSLATE_NOOP("SettingsTab", "Rooms"),
+                               "SettingsRoomsScreen", &SettingsRoomsView::show),
+        row<SettingsChatView>(T::TAB_CHAT, "ChatView", QT_TRANSLATE_NOOP("SettingsTab", "Chat settings"),
+                              "OptionsFormScreen"),
+        row<ChatOptionsView>(T::TAB_CHATOPTIONS, "ChatOptionsView",
+                             QT_TRANSLATE_NOOP("SettingsTab", "Chat options"), "ChatOptionsScreen"),
+        row<EmoticonsView>(T::TAB_EMOTICONS, "EmoticonsView", QT_TRANSLATE_NOOP("SettingsTab", "Smileys"),
+                           "EmoticonsScreen"),
+        row<TemplateView>(T::TAB_TEMPLATE, "TemplateView", QT_TRANSLATE_NOOP("SettingsTab", "Appearance"),
+                          "TemplateScreen"),
+        row<AdvertsView>(T::TAB_ADVERTISEMENT, "AdvertsView", QT_TRANSLATE_NOOP("SettingsTab", "Adverts"),
+                         "AdvertsScreen"),
+        row<SocialView>(T::TAB_TWITTERFACEBOOK, "SocialView",
+                        QT_TRANSLATE_NOOP("SettingsTab", "Social logins"), "OptionsFormScreen"),
+        row<LogsView>(T::TAB_LOGS, "LogsView", QT_TRANSLATE_NOOP("SettingsTab", "Logs"), "LogsScreen"),
         // A title without content: listed for completeness, offered to nobody.
-        {0, "WindowsView", QT_TRANSLATE_NOOP("SettingsTab", "Windows")},
+        {0, "WindowsView", QT_TRANSLATE_NOOP("SettingsTab", "Windows"), nullptr, {}, {}},
     };
     return list;
 }
@@ -54,21 +88,9 @@ QStringList SettingsTab::offeredScreens(qint32 tabs) {
 }
 
 SettingsTab::SettingsTab(QObject* parent)
-    : QObject(parent)
-    , m_settings(new SettingsView(this))
-    , m_chatOptions(new ChatOptionsView(this))
-    , m_profileView(new ProfileView(this))
-    , m_emoticonsView(new EmoticonsView(this))
-    , m_advertsView(new AdvertsView(this))
-    , m_changePasswordView(new ChangePasswordView(this))
-    , m_usersView(new UsersView(this))
-    , m_bannedViews(new BannedViews(this))
-    , m_groupsViews(new GroupsViews(this))
-    , m_roomsView(new SettingsRoomsView(this))
-    , m_chatView(new SettingsChatView(this))
-    , m_templateView(new TemplateView(this))
-    , m_socialView(new SocialView(this))
-    , m_logsView(new LogsView(this)) {
+    : QObject(parent) {
+    for (const Screen& s : allScreens())
+        m_views.append(s.make ? s.make(this) : nullptr);
     connect(GroupsManager::getInstance(), &GroupsManager::groupsChanged, this, &SettingsTab::refresh);
 }
 
@@ -78,6 +100,23 @@ QVariantList SettingsTab::screens() const {
         if (s.bit != 0 && (m_tabs & s.bit))
             list.append(QVariantMap{{"name", QLatin1String(s.name)}, {"title", tr(s.title)}});
     return list;
+}
+
+QVariantList SettingsTab::pages() const {
+    QVariantList list;
+    for (qsizetype i = 0; i < m_views.size(); ++i)
+        if (m_views[i] && allScreens()[i].component)
+            list.append(QVariantMap{{"name", QLatin1String(allScreens()[i].name)},
+                                    {"component", QLatin1String(allScreens()[i].component)},
+                                    {"view", QVariant::fromValue<QObject*>(m_views[i])}});
+    return list;
+}
+
+SettingsScreen* SettingsTab::view(const QString& name) const {
+    for (qsizetype i = 0; i < m_views.size(); ++i)
+        if (name == QLatin1String(allScreens()[i].name))
+            return m_views[i];
+    return nullptr;
 }
 
 QString SettingsTab::currentTitle() const {
@@ -106,28 +145,9 @@ void SettingsTab::refresh() {
 bool SettingsTab::open(const QString& name) {
     if (!offeredScreens(m_tabs).contains(name))
         return false;
-    if (name == QLatin1String("SettingsView"))
-        m_settings->load();
-    else if (name == QLatin1String("ProfileView"))
-        m_profileView->show();
-    else if (name == QLatin1String("EmoticonsView"))
-        m_emoticonsView->load();
-    else if (name == QLatin1String("AdvertsView"))
-        m_advertsView->load();
-    else if (name == QLatin1String("ChatOptionsView"))
-        m_chatOptions->load();
-    else if (name == QLatin1String("ChatView"))
-        m_chatView->load();
-    else if (name == QLatin1String("SocialView"))
-        m_socialView->load();
-    else if (name == QLatin1String("BannedViews"))
-        m_bannedViews->load();
-    else if (name == QLatin1String("LogsView"))
-        m_logsView->load();
-    else if (name == QLatin1String("TemplateView"))
-        m_templateView->load();
-    else if (name == QLatin1String("RoomsView"))
-        m_roomsView->show();
+    for (qsizetype i = 0; i < m_views.size(); ++i)
+        if (name == QLatin1String(allScreens()[i].name) && allScreens()[i].open)
+            allScreens()[i].open(m_views[i]);
     if (name != m_current) {
         m_current = name;
         emit currentChanged();

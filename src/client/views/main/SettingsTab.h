@@ -1,67 +1,37 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace brivo {
 
-class SettingsView;
-class ChatOptionsView;
-class ProfileView;
-class EmoticonsView;
-class AdvertsView;
-class ChangePasswordView;
-class UsersView;
-class BannedViews;
-class GroupsViews;
-class SettingsRoomsView;
-class SettingsChatView;
-class TemplateView;
-class SocialView;
-class LogsView;
+class SettingsScreen;
 
 /// The settings area of the home screen, laid out for a phone: a menu of the settings screens the
-/// local user's group may open (by its tab bits), and the one screen opened from it.
+/// local user's group may open (by its tab bits), and the one screen opened from it. Every screen
+/// is one row of allScreens(): the screens QML draws its pages from the same rows.
 class SettingsTab : public QObject {
     Q_OBJECT
     /// [{name, title}] in menu order.
     Q_PROPERTY(QVariantList screens READ screens NOTIFY screensChanged)
+    /// [{name, component, view}] of every screen with something to show: the QML file drawing it
+    /// (without ".qml") and the object behind it.
+    Q_PROPERTY(QVariantList pages READ pages CONSTANT)
     /// Name of the open screen; "" while the menu shows.
     Q_PROPERTY(QString current READ current NOTIFY currentChanged)
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentChanged)
-    Q_PROPERTY(brivo::SettingsView* settingsView READ settingsView CONSTANT)
-    Q_PROPERTY(brivo::ChatOptionsView* chatOptionsView READ chatOptionsView CONSTANT)
-    Q_MOC_INCLUDE("views/settings/SettingsView.h")
-    Q_PROPERTY(brivo::ProfileView* profileView READ profileView CONSTANT)
-    Q_MOC_INCLUDE("views/settings/ProfileView.h")
-    Q_PROPERTY(brivo::EmoticonsView* emoticonsView READ emoticonsView CONSTANT)
-    Q_MOC_INCLUDE("views/settings/EmoticonsView.h")
-    Q_PROPERTY(brivo::AdvertsView* advertsView READ advertsView CONSTANT)
-    Q_MOC_INCLUDE("views/settings/AdvertsView.h")
-    Q_PROPERTY(brivo::ChangePasswordView* changePasswordView READ changePasswordView CONSTANT)
-    Q_PROPERTY(brivo::UsersView* usersView READ usersView CONSTANT)
-    Q_PROPERTY(brivo::BannedViews* bannedViews READ bannedViews CONSTANT)
-    Q_PROPERTY(brivo::GroupsViews* groupsViews READ groupsViews CONSTANT)
-    Q_PROPERTY(brivo::SettingsRoomsView* roomsView READ roomsView CONSTANT)
-    Q_PROPERTY(brivo::SettingsChatView* chatView READ chatView CONSTANT)
-    Q_PROPERTY(brivo::TemplateView* templateView READ templateView CONSTANT)
-    Q_PROPERTY(brivo::SocialView* socialView READ socialView CONSTANT)
-    Q_PROPERTY(brivo::LogsView* logsView READ logsView CONSTANT)
-    Q_MOC_INCLUDE("views/settings/ChangePasswordView.h")
-    Q_MOC_INCLUDE("views/settings/UsersView.h")
-    Q_MOC_INCLUDE("views/settings/BannedViews.h")
-    Q_MOC_INCLUDE("views/settings/GroupsViews.h")
-    Q_MOC_INCLUDE("views/settings/SettingsRoomsView.h")
-    Q_MOC_INCLUDE("views/settings/SiteOptionScreens.h")
-    Q_MOC_INCLUDE("views/settings/TemplateView.h")
-    Q_MOC_INCLUDE("views/settings/LogsView.h")
-    Q_MOC_INCLUDE("views/settings/ChatOptionsView.h")
 public:
     struct Screen {
         qint32 bit; ///< 0: offered to nobody
         const char* name;
         const char* title;
+        const char* component; ///< null: nothing to show
+        std::function<SettingsScreen*(QObject* parent)> make;
+        /// What opening it loads; none for a screen that shows what it has.
+        std::function<void(SettingsScreen* view)> open;
     };
     /// Every settings screen with its tab bit and title, in menu order.
     static const QList<Screen>& allScreens();
@@ -71,22 +41,19 @@ public:
     explicit SettingsTab(QObject* parent = nullptr);
 
     QVariantList screens() const;
+    QVariantList pages() const;
     QString current() const { return m_current; }
     QString currentTitle() const;
-    SettingsView* settingsView() const { return m_settings; }
-    ChatOptionsView* chatOptionsView() const { return m_chatOptions; }
-    ProfileView* profileView() const { return m_profileView; }
-    EmoticonsView* emoticonsView() const { return m_emoticonsView; }
-    AdvertsView* advertsView() const { return m_advertsView; }
-    ChangePasswordView* changePasswordView() const { return m_changePasswordView; }
-    UsersView* usersView() const { return m_usersView; }
-    BannedViews* bannedViews() const { return m_bannedViews; }
-    GroupsViews* groupsViews() const { return m_groupsViews; }
-    SettingsRoomsView* roomsView() const { return m_roomsView; }
-    SettingsChatView* chatView() const { return m_chatView; }
-    TemplateView* templateView() const { return m_templateView; }
-    SocialView* socialView() const { return m_socialView; }
-    LogsView* logsView() const { return m_logsView; }
+    /// The object behind a screen, by name; null for one without.
+    SettingsScreen* view(const QString& name) const;
+    /// The screen of that class.
+    template <class View>
+    View* view() const {
+        for (SettingsScreen* v : m_views)
+            if (auto* found = qobject_cast<View*>(v))
+                return found;
+        return nullptr;
+    }
 
     /// The tab bits the menu follows (the local user's group's, by refresh()).
     qint32 tabs() const { return m_tabs; }
@@ -105,20 +72,7 @@ signals:
 private:
     qint32 m_tabs = 0;
     QString m_current;
-    SettingsView* m_settings;
-    ChatOptionsView* m_chatOptions;
-    ProfileView* m_profileView;
-    EmoticonsView* m_emoticonsView;
-    AdvertsView* m_advertsView;
-    ChangePasswordView* m_changePasswordView;
-    UsersView* m_usersView;
-    BannedViews* m_bannedViews;
-    GroupsViews* m_groupsViews;
-    SettingsRoomsView* m_roomsView;
-    SettingsChatView* m_chatView;
-    TemplateView* m_templateView;
-    SocialView* m_socialView;
-    LogsView* m_logsView;
+    QList<SettingsScreen*> m_views; // one per row of allScreens(), null for a row without
 };
 
 } // namespace brivo
