@@ -2,7 +2,8 @@
 // read straight from the AMF3 bytes) and through librtmp on the same bytes, interleaved: each round runs
 // every case once, and each figure is the median over rounds of our time against the peer's in that same
 // round, so a machine whose speed drifts moves both sides alike. Usage:
-//   bench_amf [FIXTURE_DIR_OR_FILE] [--rounds N] [--min-ms MS]
+//   bench_amf [FIXTURE_DIR_OR_FILE] [--rounds N] [--min-ms MS] [--only TEXT]
+// --only runs just the cases whose name contains TEXT (and their peer), for a profiler.
 // The fixture is looked for there, then in $BRIVO_FIXTURES, the shared fixtures folder and the
 // copy in bench/amf/fixtures. The 5,000-record reply repeats the fixture's records with new ids.
 
@@ -32,6 +33,7 @@ namespace {
 struct Case {
     std::string name;
     std::function<void()> run;
+    bool skip = false;
     double usPerRun = 0; // this round
     std::vector<double> times;
 };
@@ -72,11 +74,14 @@ int main(int argc, char** argv) {
     QString where;
     int rounds = 15;
     double minMs = 20;
+    QString only;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = args[++i].toInt();
         else if (args[i] == QLatin1String("--min-ms") && i + 1 < args.size())
             minMs = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only = args[++i];
         else if (!args[i].startsWith(QLatin1String("--")))
             where = args[i];
     }
@@ -101,8 +106,9 @@ int main(int argc, char** argv) {
         std::printf("\n== %d records: AMF0 %lld bytes, AMF3 %lld bytes\n", s.records,
                     qlonglong(s.amf0.size()), qlonglong(s.amf3.size()));
         std::vector<Case> cases;
-        auto add = [&cases](const char* name, std::function<void()> run) {
-            cases.push_back(Case{name, std::move(run), 0, {}});
+        auto add = [&cases, &only](const char* name, std::function<void()> run) {
+            const bool skip = !only.isEmpty() && !QString::fromLatin1(name).contains(only);
+            cases.push_back(Case{name, std::move(run), skip, 0, {}});
         };
         // The client's path: the reply arrives in AMF3, its client records read straight into the
         // model's flat records, the rest as the client's tree.
@@ -161,9 +167,11 @@ int main(int argc, char** argv) {
 #endif
         std::vector<int> reps;
         for (Case& c : cases)
-            reps.push_back(repetitionsFor(c.run, minMs));
+            reps.push_back(c.skip ? 0 : repetitionsFor(c.run, minMs));
         for (int r = 0; r < rounds; ++r) {
             for (size_t i = 0; i < cases.size(); ++i) {
+                if (cases[i].skip)
+                    continue;
                 QElapsedTimer t;
                 t.start();
                 for (int k = 0; k < reps[i]; ++k)
@@ -181,12 +189,14 @@ int main(int argc, char** argv) {
         };
         std::printf("%-44s %12s %12s %14s\n", "case", "median us", "MB/s (AMF0)", "x librtmp");
         for (size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].skip)
+                continue;
             const double us = median(cases[i].times);
             const double mbps = double(s.amf0.size()) / us;
             std::string vs = "-";
 #ifdef BRIVO_HAVE_LIBRTMP
-            if (i < ours) {
-                const bool encode = cases[i].name.rfind("encode", 0) == 0;
+            const bool encode = cases[i].name.rfind("encode", 0) == 0;
+            if (i < ours && !cases[encode ? ours + 1 : ours].skip) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.2f %s", ratio(i, encode ? ours + 1 : ours),
                               encode ? "(Encode)" : "(Decode)");

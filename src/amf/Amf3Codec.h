@@ -79,7 +79,7 @@ private:
     // The direct path.
     bool readRecordList(const RecordSchema& schema, QVariant& out);
     bool readRecord(const RecordSchema& schema, QVariant& out);
-    bool readField(FlatRecord& record, int field, bool utf8);
+    bool readField(FlatRecord::Builder& record, int field);
     bool readVariant(QVariant& out);
     int fieldOf(qsizetype nameIndex, const RecordSchema& schema);
     bool decline() {
@@ -93,6 +93,7 @@ private:
     RefTable m_objects;
     std::vector<bool> m_opaque; ///< per object (up to the last opaque one): read into a record
     QList<Traits> m_traits;
+    FlatRecord::Builder m_record; ///< the record being read
     bool m_declined = false;
 };
 

@@ -9,6 +9,11 @@
 #include "Amf3Codec.h"
 #include "AmfFast.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
 namespace brivo::amf {
 
 RecordSchema::RecordSchema(const QList<Field>& fields)
@@ -17,9 +22,81 @@ RecordSchema::RecordSchema(const QList<Field>& fields)
         m_index.insert(m_fields.at(i).name, int(i));
 }
 
+/// The block: the header, then a slot per field, the QVariants, the texts' bytes.
+struct FlatRecord::Data {
+    QAtomicInt ref{1};
+    int count = 0;    ///< slots
+    int variants = 0; ///< QVariants
+    qsizetype textSize = 0;
+    const RecordSchema* schema = nullptr;
+    QVariantMap extra;
+
+    Slot* fields() { return reinterpret_cast<Slot*>(this + 1); }
+    const Slot* fields() const { return reinterpret_cast<const Slot*>(this + 1); }
+    QVariant* other() { return reinterpret_cast<QVariant*>(fields() + count); }
+    const QVariant* other() const { return reinterpret_cast<const QVariant*>(fields() + count); }
+    const char* text() const { return reinterpret_cast<const char*>(other() + variants); }
+    char* text() { return reinterpret_cast<char*>(other() + variants); }
+
+    static Data* create(const RecordSchema* schema, int count, int variants, qsizetype textSize) {
+        static_assert(sizeof(Data) % alignof(Slot) == 0 && sizeof(Slot) % alignof(QVariant) == 0);
+        void* mem = ::operator new(sizeof(Data) + sizeof(Slot) * size_t(count) +
+                                   sizeof(QVariant) * size_t(variants) + size_t(textSize));
+        Data* d = new (mem) Data;
+        d->schema = schema;
+        d->count = count;
+        d->variants = variants;
+        d->textSize = textSize;
+        std::uninitialized_default_construct_n(d->fields(), count);
+        std::uninitialized_default_construct_n(d->other(), variants);
+        return d;
+    }
+    /// A copy with room for `variants` QVariants (at least as many as here).
+    static Data* copy(const Data& from, int variants) {
+        Data* d = create(from.schema, from.count, variants, from.textSize);
+        std::memcpy(static_cast<void*>(d->fields()), from.fields(), sizeof(Slot) * size_t(from.count));
+        std::copy_n(from.other(), from.variants, d->other());
+        if (from.textSize)
+            std::memcpy(d->text(), from.text(), size_t(from.textSize));
+        d->extra = from.extra;
+        return d;
+    }
+    static void release(Data* d) {
+        if (!d || d->ref.deref())
+            return;
+        std::destroy_n(d->other(), d->variants);
+        d->~Data();
+        ::operator delete(d);
+    }
+};
+
 FlatRecord::FlatRecord(const RecordSchema* schema)
-    : m_schema(schema)
-    , m_values(schema ? schema->size() : 0) {}
+    : d(schema ? Data::create(schema, schema->size(), 0, 0) : nullptr) {}
+
+FlatRecord::FlatRecord(const FlatRecord& other)
+    : d(other.d) {
+    if (d)
+        d->ref.ref();
+}
+
+FlatRecord& FlatRecord::operator=(const FlatRecord& other) {
+    FlatRecord copy(other);
+    std::swap(d, copy.d);
+    return *this;
+}
+
+FlatRecord::~FlatRecord() {
+    Data::release(d);
+}
+
+FlatRecord::Data* FlatRecord::detach() {
+    if (d && d->ref.loadRelaxed() != 1) {
+        Data* own = Data::copy(*d, d->variants);
+        Data::release(d);
+        d = own;
+    }
+    return d;
+}
 
 FlatRecord FlatRecord::fromMap(const RecordSchema* schema, const QVariantMap& map) {
     FlatRecord r(schema);
@@ -28,65 +105,213 @@ FlatRecord FlatRecord::fromMap(const RecordSchema* schema, const QVariantMap& ma
     return r;
 }
 
+const RecordSchema* FlatRecord::schema() const {
+    return d ? d->schema : nullptr;
+}
+
+bool FlatRecord::has(int field) const {
+    return d && field >= 0 && field < d->count && d->fields()[field].kind != Slot::Absent;
+}
+
 QVariant FlatRecord::value(int field) const {
     if (!has(field))
         return {};
-    if (m_bytes & (quint64(1) << field))
-        return QString::fromUtf8(m_values.at(field).toByteArray());
-    return m_values.at(field);
+    const Slot& s = d->fields()[field];
+    switch (s.kind) {
+    case Slot::Absent:
+    case Slot::Invalid:
+        return {};
+    case Slot::Bool:
+        return QVariant(s.b);
+    case Slot::Int:
+        return QVariant(s.i);
+    case Slot::Int64:
+        return QVariant(s.l);
+    case Slot::Double:
+        return QVariant(s.n);
+    case Slot::Text:
+        return QVariant(s.size ? QString::fromUtf8(d->text() + s.at, s.size) : QString());
+    case Slot::Other:
+        return d->other()[s.at];
+    case Slot::OtherUtf8:
+        return QString::fromUtf8(d->other()[s.at].toByteArray());
+    }
+    return {};
 }
 
 QByteArray FlatRecord::utf8(int field) const {
     if (!has(field))
         return {};
-    const QVariant& v = m_values.at(field);
-    if (m_bytes & (quint64(1) << field))
-        return v.toByteArray();
-    return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : QByteArray();
+    const Slot& s = d->fields()[field];
+    if (s.kind == Slot::Text)
+        return d->schema->isUtf8(field) ? QByteArray(d->text() + s.at, s.size)
+                                        : QString::fromUtf8(d->text() + s.at, s.size).toUtf8();
+    if (s.kind == Slot::OtherUtf8)
+        return d->other()[s.at].toByteArray();
+    if (s.kind == Slot::Other && d->other()[s.at].typeId() == QMetaType::QString)
+        return d->other()[s.at].toString().toUtf8();
+    return {};
 }
 
 void FlatRecord::set(int field, const QVariant& v) {
-    m_values[field] = v;
-    m_present |= quint64(1) << field;
-    m_bytes &= ~(quint64(1) << field);
-}
-
-void FlatRecord::set(int field, QVariant&& v) {
-    m_values[field] = std::move(v);
-    m_present |= quint64(1) << field;
-    m_bytes &= ~(quint64(1) << field);
+    if (!d || field < 0 || field >= d->count)
+        return;
+    Data* own = detach();
+    Slot& s = own->fields()[field];
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        s.kind = Slot::Invalid;
+        return;
+    case QMetaType::Bool:
+        s.kind = Slot::Bool;
+        s.b = v.toBool();
+        return;
+    case QMetaType::Int:
+        s.kind = Slot::Int;
+        s.i = v.toInt();
+        return;
+    case QMetaType::LongLong:
+        s.kind = Slot::Int64;
+        s.l = v.toLongLong();
+        return;
+    case QMetaType::Double:
+        s.kind = Slot::Double;
+        s.n = v.toDouble();
+        return;
+    default:
+        break;
+    }
+    if (s.kind != Slot::Other && s.kind != Slot::OtherUtf8) {
+        // No QVariant of its own yet: a block with one more.
+        Data* grown = Data::copy(*own, own->variants + 1);
+        Data::release(own);
+        d = grown;
+        d->fields()[field].at = d->variants - 1;
+    }
+    Slot& t = d->fields()[field];
+    t.kind = Slot::Other;
+    d->other()[t.at] = v;
 }
 
 void FlatRecord::setUtf8(int field, const QByteArray& text) {
-    m_values[field] = QVariant(text);
-    m_present |= quint64(1) << field;
-    m_bytes |= quint64(1) << field;
+    if (!d || field < 0 || field >= d->count)
+        return;
+    set(field, QVariant(text));
+    d->fields()[field].kind = Slot::OtherUtf8;
 }
 
 QVariant FlatRecord::value(const QString& name) const {
-    const int i = m_schema ? m_schema->indexOf(name) : -1;
-    return i >= 0 ? value(i) : m_extra.value(name);
+    const RecordSchema* s = schema();
+    const int i = s ? s->indexOf(name) : -1;
+    return i >= 0 ? value(i) : d ? d->extra.value(name) : QVariant();
 }
 
 void FlatRecord::insert(const QString& name, const QVariant& v) {
-    const int i = m_schema ? m_schema->indexOf(name) : -1;
+    const RecordSchema* s = schema();
+    const int i = s ? s->indexOf(name) : -1;
     if (i >= 0)
         set(i, v);
-    else
-        m_extra.insert(name, v);
+    else if (d)
+        detach()->extra.insert(name, v);
 }
 
 void FlatRecord::addExtra(const QString& name, const QVariant& v) {
+    if (d && !d->extra.contains(name))
+        detach()->extra.insert(name, v);
+}
+
+QVariantMap FlatRecord::toMap() const {
+    if (!d)
+        return {};
+    QVariantMap m = d->extra;
+    for (int i = 0; i < d->count; ++i)
+        if (has(i))
+            m.insert(d->schema->name(i), value(i));
+    return m;
+}
+
+void FlatRecord::Builder::begin(const RecordSchema* schema) {
+    m_schema = schema;
+    m_slots.assign(size_t(schema->size()), Slot());
+    m_text.clear();
+    m_other.clear();
+    m_extra.clear();
+}
+
+FlatRecord::Slot& FlatRecord::Builder::slot(int field) {
+    return m_slots[size_t(field)];
+}
+
+bool FlatRecord::Builder::has(int field) const {
+    return m_slots[size_t(field)].kind != Slot::Absent;
+}
+
+void FlatRecord::Builder::setNull(int field) {
+    slot(field).kind = Slot::Invalid;
+}
+
+void FlatRecord::Builder::setBool(int field, bool b) {
+    Slot& s = slot(field);
+    s.kind = Slot::Bool;
+    s.b = b;
+}
+
+void FlatRecord::Builder::setInt(int field, int i) {
+    Slot& s = slot(field);
+    s.kind = Slot::Int;
+    s.i = i;
+}
+
+void FlatRecord::Builder::setNumber(int field, double n) {
+    Slot& s = slot(field);
+    // As detail::numberToVariant().
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+        const int i = int(n);
+        if (double(i) == n && !(i == 0 && std::signbit(n))) {
+            s.kind = Slot::Int;
+            s.i = i;
+            return;
+        }
+    } else if (std::isfinite(n) && n == std::trunc(n) && n >= -9.2e18 && n <= 9.2e18) {
+        s.kind = Slot::Int64;
+        s.l = qint64(n);
+        return;
+    }
+    s.kind = Slot::Double;
+    s.n = n;
+}
+
+void FlatRecord::Builder::setText(int field, const char* utf8, qsizetype size) {
+    Slot& s = slot(field);
+    s.kind = Slot::Text;
+    s.size = quint32(size);
+    s.at = qsizetype(m_text.size());
+    m_text.insert(m_text.end(), utf8, utf8 + size);
+}
+
+void FlatRecord::Builder::setVariant(int field, QVariant v) {
+    Slot& s = slot(field);
+    s.kind = Slot::Other;
+    s.at = m_other.size();
+    m_other.append(std::move(v));
+}
+
+void FlatRecord::Builder::addExtra(const QString& name, const QVariant& v) {
     if (!m_extra.contains(name))
         m_extra.insert(name, v);
 }
 
-QVariantMap FlatRecord::toMap() const {
-    QVariantMap m = m_extra;
-    for (int i = 0; m_schema && i < m_schema->size(); ++i)
-        if (has(i))
-            m.insert(m_schema->name(i), value(i));
-    return m;
+FlatRecord FlatRecord::Builder::take() {
+    Data* d = Data::create(m_schema, int(m_slots.size()), int(m_other.size()), qsizetype(m_text.size()));
+    std::memcpy(static_cast<void*>(d->fields()), m_slots.data(), sizeof(Slot) * m_slots.size());
+    std::move(m_other.begin(), m_other.end(), d->other());
+    if (!m_text.empty())
+        std::memcpy(d->text(), m_text.data(), m_text.size());
+    d->extra = std::move(m_extra);
+    m_extra = QVariantMap();
+    FlatRecord r;
+    r.d = d;
+    return r;
 }
 
 namespace detail {
@@ -196,6 +421,10 @@ bool Amf3Decoder::readRecordList(const RecordSchema& schema, QVariant& out) {
     }
     if (dense > quint64(m_c.left()))
         return decline();
+    // Each record enters the object table, and brings a few texts of its own.
+    m_objects.reserve(dense);
+    m_opaque.reserve(m_opaque.size() + dense);
+    m_strings.reserve(m_strings.size() + qMin(qsizetype(dense) * 8, m_c.left() / 4));
     QVariantList records;
     records.reserve(dense);
     for (quint32 i = 0; i < dense; ++i) {
@@ -248,12 +477,13 @@ bool Amf3Decoder::readRecord(const RecordSchema& schema, QVariant& out) {
             t.fields.push_back(schema.indexOf(name));
         t.schema = &schema;
     }
-    FlatRecord record(&schema);
+    FlatRecord::Builder& record = m_record;
+    record.begin(&schema);
     const bool ok = readMembers(traits, [&](qsizetype name, qsizetype sealed) {
         const int field = name < 0 ? m_traits.at(traits).fields[size_t(sealed)] : fieldOf(name, schema);
         if (field >= 0) {
             if (!record.has(field))
-                return readField(record, field, schema.isUtf8(field));
+                return readField(record, field);
             Value repeated;
             return readValue(repeated);
         }
@@ -266,11 +496,11 @@ bool Amf3Decoder::readRecord(const RecordSchema& schema, QVariant& out) {
     if (!ok)
         return false;
     m_objects.close(idx);
-    out = QVariant::fromValue(std::move(record));
+    out = QVariant::fromValue(record.take());
     return true;
 }
 
-bool Amf3Decoder::readField(FlatRecord& record, int field, bool utf8) {
+bool Amf3Decoder::readField(FlatRecord::Builder& record, int field) {
     if (m_c.left() == 0) {
         QVariant v;
         return readVariant(v); // reports the truncation as the Value path does
@@ -280,19 +510,19 @@ bool Amf3Decoder::readField(FlatRecord& record, int field, bool utf8) {
     case 0x00:
     case 0x01:
         m_c.take(1);
-        record.set(field, QVariant());
+        record.setNull(field);
         return true;
     case 0x02:
     case 0x03:
         m_c.take(1);
-        record.set(field, QVariant(marker == 0x03));
+        record.setBool(field, marker == 0x03);
         return true;
     case 0x04: {
         m_c.take(1);
         quint32 u = 0;
         if (!readU29(u, "an AMF3 integer"))
             return false;
-        record.set(field, QVariant(int((u & 0x10000000) ? qint32(u) - (1 << 29) : qint32(u))));
+        record.setInt(field, int((u & 0x10000000) ? qint32(u) - (1 << 29) : qint32(u)));
         return true;
     }
     case 0x05: {
@@ -300,7 +530,7 @@ bool Amf3Decoder::readField(FlatRecord& record, int field, bool utf8) {
         double d = 0;
         if (!m_c.f64(d, "an AMF3 double"))
             return false;
-        record.set(field, numberToVariant(d));
+        record.setNumber(field, d);
         return true;
     }
     case 0x06: {
@@ -308,22 +538,17 @@ bool Amf3Decoder::readField(FlatRecord& record, int field, bool utf8) {
         qsizetype idx = -1;
         if (!readStringIndex(idx, "an AMF3 string"))
             return false;
-        if (idx < 0) {
-            record.set(field, QVariant(QString()));
-            return true;
-        }
-        const Text& t = m_strings.at(idx);
-        if (utf8 && !t.decoded)
-            record.setUtf8(field, QByteArray(t.data, t.size));
+        if (idx < 0)
+            record.setText(field, nullptr, 0);
         else
-            record.set(field, QVariant(t.get()));
+            record.setText(field, m_strings.at(idx).data, m_strings.at(idx).size);
         return true;
     }
     default: {
         QVariant v;
         if (!readVariant(v))
             return false;
-        record.set(field, std::move(v));
+        record.setVariant(field, std::move(v));
         return true;
     }
     }

@@ -20,6 +20,11 @@ public:
     enum class Found { Value, OutOfRange, ReachesOut };
 
     qsizetype size() const { return m_values.size(); }
+    /// Room for n more values (a reader that knows how many are coming).
+    void reserve(qsizetype n) {
+        m_values.reserve(m_values.size() + n);
+        m_state.reserve(m_state.size() + size_t(n));
+    }
     /// Enters a value whose members follow; close() it when they are read.
     qsizetype open(const Value& v) {
         m_state.push_back(int(m_open.size()));

@@ -2,6 +2,8 @@
 #include "amf/Amf3.h"
 #include "amf/AmfValue.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using namespace brivo::amf;
@@ -150,6 +152,14 @@ TEST(AmfRecords, FieldsReadAsTheirMapWouldAndJsonKeepsItsBytes) {
                                            {"profile", QStringLiteral(R"({"city":"Köln"})")},
                                            {"status", "Away"},
                                            {"other", 1}}));
+    // The copy changed alone: the records shared one block until then.
+    edited.set(0, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    edited.set(1, 7);
+    EXPECT_EQ(edited.value(0), QVariant(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+    EXPECT_EQ(edited.value(1), QVariant(7));
+    EXPECT_EQ(r.toMap(), (QVariantMap{{"id", 9},
+                                      {"login", QStringLiteral("zoë")},
+                                      {"profile", QStringLiteral(R"({"city":"Köln"})")}}));
 }
 
 TEST(AmfRecords, BadBytesFailAsTheValuePathFails) {
