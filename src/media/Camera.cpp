@@ -7,41 +7,15 @@ namespace brivo::media {
 
 Camera::Camera(int index, QString name, QByteArray deviceId, std::unique_ptr<CameraSource> source,
                QObject* parent)
-    : CaptureDevice(parent)
-    , m_index(index)
-    , m_name(std::move(name))
-    , m_deviceId(std::move(deviceId))
-    , m_source(std::move(source)) {
+    : CaptureDevice("camera", index, std::move(name), std::move(deviceId), std::move(source), lcCamera,
+                    parent) {
     qRegisterMetaType<CaptureFrame>();
-    m_thread.setObjectName(QStringLiteral("camera ") + m_name);
-    if (!m_source) {
-        m_available = false;
-        return;
-    }
-    m_thread.start();
-    m_source->moveToThread(&m_thread);
-    connect(m_source.get(), &CameraSource::frameCaptured, this, &Camera::frameCaptured, Qt::DirectConnection);
-    connect(m_source.get(), &CameraSource::failed, this, [this](const QString& reason) {
-        qCWarning(lcCamera) << m_name << "failed:" << reason;
-        emit failed(reason);
-    });
+    if (auto* camera = static_cast<CameraSource*>(this->source()))
+        connect(camera, &CameraSource::frameCaptured, this, &Camera::frameCaptured, Qt::DirectConnection);
 }
 
 Camera::~Camera() {
-    forgetUsers();
-    if (m_source) {
-        // The source belongs to the capture thread: stop and free it there.
-        CameraSource* source = m_source.release();
-        QMetaObject::invokeMethod(
-            source,
-            [source] {
-                source->stop();
-                delete source;
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    shutDown();
 }
 
 void Camera::setMode(int width, int height, int fps) {
@@ -50,7 +24,7 @@ void Camera::setMode(int width, int height, int fps) {
     m_width = width;
     m_height = height;
     m_fps = fps;
-    if (m_running)
+    if (isRunning())
         restart();
     emit settingsChanged();
 }
@@ -63,18 +37,10 @@ void Camera::setQuality(int bandwidth, int quality) {
     emit settingsChanged();
 }
 
-void Camera::restart() {
-    const bool want = isCapturing();
-    if (!m_source || (!want && !m_running))
-        return;
-    CameraSource* source = m_source.get();
-    const int w = m_width, h = m_height, fps = m_fps;
-    QMetaObject::invokeMethod(source, [source, want, w, h, fps] {
-        source->stop();
-        if (want)
-            source->start(w, h, fps);
-    });
-    m_running = want;
+std::function<void(CaptureSource*)> Camera::starter() const {
+    return [w = m_width, h = m_height, fps = m_fps](CaptureSource* source) {
+        static_cast<CameraSource*>(source)->start(w, h, fps);
+    };
 }
 
 } // namespace brivo::media

@@ -1,6 +1,52 @@
 #include "media/CaptureDevice.h"
 
+#include "media/CaptureSources.h"
+
 namespace brivo::media {
+
+CaptureDevice::CaptureDevice(const char* kind, int index, QString name, QByteArray deviceId,
+                             std::unique_ptr<CaptureSource> source, const QLoggingCategory& (*log)(),
+                             QObject* parent)
+    : QObject(parent)
+    , m_index(index)
+    , m_name(std::move(name))
+    , m_deviceId(std::move(deviceId))
+    , m_source(std::move(source)) {
+    m_thread.setObjectName(QLatin1String(kind) + QLatin1Char(' ') + m_name);
+    if (!m_source) {
+        m_available = false;
+        return;
+    }
+    m_thread.start();
+    m_source->moveToThread(&m_thread);
+    connect(m_source.get(), &CaptureSource::failed, this, [this, log](const QString& reason) {
+        qCWarning(log) << m_name << "failed:" << reason;
+        emit failed(reason);
+    });
+}
+
+CaptureDevice::~CaptureDevice() {
+    shutDown();
+}
+
+void CaptureDevice::shutDown() {
+    for (QObject* user : std::as_const(m_users))
+        disconnect(user, &QObject::destroyed, this, nullptr);
+    m_users.clear();
+    if (m_source) {
+        // The source belongs to the capture thread: stop and free it there.
+        CaptureSource* source = m_source.release();
+        QMetaObject::invokeMethod(
+            source,
+            [source] {
+                source->stop();
+                delete source;
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    m_thread.quit();
+    m_thread.wait();
+}
 
 void CaptureDevice::acquire(QObject* user) {
     if (!user || m_users.contains(user))
@@ -25,10 +71,20 @@ void CaptureDevice::markUnavailable() {
     emit unavailable();
 }
 
-void CaptureDevice::forgetUsers() {
-    for (QObject* user : std::as_const(m_users))
-        disconnect(user, &QObject::destroyed, this, nullptr);
-    m_users.clear();
+void CaptureDevice::restart() {
+    const bool want = isCapturing();
+    if (!m_source || (!want && !m_running))
+        return;
+    CaptureSource* source = m_source.get();
+    std::function<void(CaptureSource*)> start = want ? starter() : nullptr;
+    QMetaObject::invokeMethod(source, [source, start = std::move(start)] {
+        source->stop();
+        if (start)
+            start(source);
+    });
+    m_running = want;
+    if (!want)
+        captureStopped();
 }
 
 } // namespace brivo::media

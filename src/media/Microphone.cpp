@@ -10,40 +10,14 @@ namespace brivo::media {
 
 Microphone::Microphone(int index, QString name, QByteArray deviceId, std::unique_ptr<MicrophoneSource> source,
                        QObject* parent)
-    : CaptureDevice(parent)
-    , m_index(index)
-    , m_name(std::move(name))
-    , m_deviceId(std::move(deviceId))
-    , m_source(std::move(source)) {
-    m_thread.setObjectName(QStringLiteral("microphone ") + m_name);
-    if (!m_source) {
-        m_available = false;
-        return;
-    }
-    m_thread.start();
-    m_source->moveToThread(&m_thread);
-    connect(m_source.get(), &MicrophoneSource::samplesCaptured, this, &Microphone::onSamples,
-            Qt::DirectConnection);
-    connect(m_source.get(), &MicrophoneSource::failed, this, [this](const QString& reason) {
-        qCWarning(lcMicrophone) << m_name << "failed:" << reason;
-        emit failed(reason);
-    });
+    : CaptureDevice("microphone", index, std::move(name), std::move(deviceId), std::move(source),
+                    lcMicrophone, parent) {
+    if (auto* mic = static_cast<MicrophoneSource*>(this->source()))
+        connect(mic, &MicrophoneSource::samplesCaptured, this, &Microphone::onSamples, Qt::DirectConnection);
 }
 
 Microphone::~Microphone() {
-    forgetUsers();
-    if (m_source) {
-        MicrophoneSource* source = m_source.release();
-        QMetaObject::invokeMethod(
-            source,
-            [source] {
-                source->stop();
-                delete source;
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    shutDown(); // the capture thread reaches the processing until then
 }
 
 int Microphone::sampleRate() const {
@@ -57,7 +31,7 @@ void Microphone::setCodec(AudioCodec codec, int rate, int quality) {
     m_codec = codec;
     m_rate = rate;
     m_quality = quality;
-    if (m_running && sampleRate() != before)
+    if (isRunning() && sampleRate() != before)
         restart();
     emit settingsChanged();
 }
@@ -68,20 +42,10 @@ void Microphone::setVolume(double volume) {
         emit volumeChanged();
 }
 
-void Microphone::restart() {
-    const bool want = isCapturing();
-    if (!m_source || (!want && !m_running))
-        return;
-    MicrophoneSource* source = m_source.get();
-    const int rate = sampleRate();
-    QMetaObject::invokeMethod(source, [source, want, rate] {
-        source->stop();
-        if (want)
-            source->start(rate);
-    });
-    m_running = want;
-    if (!want)
-        m_processing.captureStopped();
+std::function<void(CaptureSource*)> Microphone::starter() const {
+    return [rate = sampleRate()](CaptureSource* source) {
+        static_cast<MicrophoneSource*>(source)->start(rate);
+    };
 }
 
 void Microphone::onSamples(QVector<int16_t> samples, qint64 captureMs, int sampleRate) {

@@ -5,7 +5,6 @@
 #include "media/CaptureDevice.h"
 #include "media/MicrophoneProcessing.h"
 
-#include <QThread>
 #include <QVector>
 #include <atomic>
 #include <cstdint>
@@ -20,8 +19,6 @@ class MicrophoneSource;
 /// it). Lives on the GUI thread; capture runs on its own thread while a user holds it.
 class Microphone : public CaptureDevice {
     Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(int index READ index CONSTANT)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(brivo::media::MicrophoneProcessing* processing READ processing CONSTANT)
 public:
@@ -30,10 +27,6 @@ public:
     Microphone(int index, QString name, QByteArray deviceId, std::unique_ptr<MicrophoneSource> source,
                QObject* parent = nullptr);
     ~Microphone() override;
-
-    int index() const { return m_index; }
-    QString name() const { return m_name; }
-    QByteArray deviceId() const { return m_deviceId; }
 
     /// Codec and its setting: Speex quality 0..10, or the Nellymoser rate in Hz.
     void setCodec(AudioCodec codec, int rate, int quality);
@@ -61,18 +54,13 @@ signals:
     void samplesCaptured(const QVector<int16_t>& samples, qint64 captureMs, int sampleRate);
     void settingsChanged();
     void volumeChanged();
-    void failed(const QString& reason);
 
 private:
-    void restart() override;
+    std::function<void(CaptureSource*)> starter() const override;
+    void captureStopped() override { m_processing.captureStopped(); }
     void onSamples(QVector<int16_t> samples, qint64 captureMs, int sampleRate);
 
-    int m_index;
-    QString m_name;
-    QByteArray m_deviceId;
-    QThread m_thread;
     MicrophoneProcessing m_processing;
-    std::unique_ptr<MicrophoneSource> m_source;
     AudioCodec m_codec = AudioCodec::Speex;
     int m_rate = 16000;
     int m_quality = 8;
