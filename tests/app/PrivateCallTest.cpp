@@ -1,6 +1,7 @@
 #include "PrivateChatFixture.h"
 
 #include "chat/client/managers/SoundsManager.h"
+#include "views/main/PrivateVoiceCall.h"
 #include "views/support/CallDisplay.h"
 
 #include <QRegularExpression>
@@ -40,38 +41,78 @@ protected:
     std::unique_ptr<PrivateChatView> view;
 };
 
+// The call alone, as a conversation holds it: its panel, its partner bob (8), the lines it
+// announces.
+class VoiceCallTest : public test::PrivateChatFixture {
+protected:
+    void SetUp() override {
+        PrivateChatFixture::SetUp();
+        call = std::make_unique<PrivateVoiceCall>(&panel);
+        call->setPartner(ChatClient::getById(8));
+        call->subscribe();
+        call->subscribePlayAndStop();
+        QObject::connect(call.get(), &PrivateVoiceCall::notice,
+                         [this](const QString& line) { lines << line; });
+        clearSent();
+    }
+    void TearDown() override {
+        call.reset();
+        PrivateChatFixture::TearDown();
+    }
+    static void signal(const QString& type, const QVariant& body = QString(), qint32 sender = 8) {
+        deliver(type, body, sender, kLocalId, 0);
+    }
+    void expectShown(bool started, bool callShown, bool chatShown) const {
+        EXPECT_EQ(call->started(), started);
+        EXPECT_EQ(call->callShown(), callShown);
+        EXPECT_EQ(call->chatShown(), chatShown);
+    }
+
+    CallDisplay panel;
+    std::unique_ptr<PrivateVoiceCall> call;
+    QStringList lines;
+};
+
 } // namespace
 
-TEST_F(PrivateCallTest, CallerSideOfAWholeCall) {
-    QSignalSpy changed(view.get(), &PrivateChatView::privateVoiceChatStateChanged);
-    view->buttonCall();
-    EXPECT_EQ(view->privateVoiceChatState(), S::WAITING_REMOTE_RESPONSE);
-    EXPECT_EQ(panel(), "waitingRemoteResponse");
-    expectFlags(true, true, false);
-    EXPECT_TRUE(shown().endsWith("Waiting for bob voice..."));
-    EXPECT_FALSE(view->ringing()) << "the caller does not ring";
+TEST_F(VoiceCallTest, CallerSideOfAWholeCall) {
+    QSignalSpy changed(call.get(), &PrivateVoiceCall::stateChanged);
+    call->call();
+    EXPECT_EQ(call->state(), S::WAITING_REMOTE_RESPONSE);
+    EXPECT_EQ(panel.currentState(), "waitingRemoteResponse");
+    expectShown(true, true, false);
+    EXPECT_EQ(lines.last(), "Waiting for bob voice...");
+    EXPECT_FALSE(call->ringing()) << "the caller does not ring";
 
     signal(ServerEvent::PRIVATEVOICE_ACCEPT);
-    EXPECT_TRUE(shown().endsWith("bob accepted voice chat."));
-    EXPECT_EQ(view->privateVoiceChatState(), S::IN_PROGRESS);
-    EXPECT_EQ(panel(), "waitingRemoteResponse") << "waits for the partner's stream";
+    EXPECT_EQ(lines.last(), "bob accepted voice chat.");
+    EXPECT_EQ(call->state(), S::IN_PROGRESS);
+    EXPECT_EQ(panel.currentState(), "waitingRemoteResponse") << "waits for the partner's stream";
     EXPECT_EQ(streams.log, QStringList{"send 8 mic"});
     EXPECT_EQ(posted(), (QStringList{"invite.privatevoice->8", "start.privatevoiceplay->8"}));
     EXPECT_EQ(sent("DataService.postEvent")[1].value(3), QVariant("near-1"));
 
     signal(ServerEvent::PRIVATEVOICE_PLAY, "far-bob");
-    EXPECT_EQ(panel(), "inProgress");
+    EXPECT_EQ(panel.currentState(), "inProgress");
     EXPECT_EQ(streams.log.last(), "play 8 far-bob");
+    EXPECT_TRUE(call->holdsIncomingStream());
     clock->advance(5000);
-    EXPECT_EQ(view->callDisplay()->timeString(), "00:05");
+    EXPECT_EQ(panel.timeString(), "00:05");
     signal(ServerEvent::PRIVATEVOICE_PLAY, "far-bob"); // a second one changes nothing
-    EXPECT_EQ(view->callDisplay()->timeString(), "00:05");
+    EXPECT_EQ(panel.timeString(), "00:05");
     EXPECT_EQ(streams.log.count("play 8 far-bob"), 1);
 
-    view->buttonEndCall();
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
-    EXPECT_EQ(panel(), "disabled");
-    expectFlags(false, false, true);
+    call->showChat();
+    expectShown(true, false, true);
+    call->showCall();
+    expectShown(true, true, false);
+
+    call->end();
+    EXPECT_EQ(call->state(), S::DISABLED);
+    EXPECT_EQ(panel.currentState(), "disabled");
+    expectShown(false, false, true);
+    EXPECT_FALSE(call->holdsIncomingStream());
+    EXPECT_TRUE(call->outgoingStreamId().isEmpty());
     EXPECT_EQ(posted().last(), "start.privatevoicestop->8");
     EXPECT_EQ(streams.log.mid(2), (QStringList{"delete 8", "deleteSend 8"}));
     EXPECT_GE(changed.count(), 4);
@@ -93,6 +134,7 @@ TEST_F(PrivateCallTest, CalleeSideRingsAnswersAndIsStoppedByThePartner) {
     EXPECT_EQ(posted(), (QStringList{"start.privatevoiceaccept->8", "start.privatevoiceplay->8"}));
     EXPECT_TRUE(shown().endsWith("Ready to talk"));
     EXPECT_EQ(panel(), "inProgress");
+    expectFlags(true, true, false);
     signal(ServerEvent::PRIVATEVOICE_PLAY, "far-bob");
     EXPECT_EQ(streams.log, (QStringList{"send 8 mic", "play 8 far-bob"}));
 
@@ -104,31 +146,58 @@ TEST_F(PrivateCallTest, CalleeSideRingsAnswersAndIsStoppedByThePartner) {
     EXPECT_EQ(streams.log.mid(2), (QStringList{"delete 8", "deleteSend 8"}));
 }
 
-TEST_F(PrivateCallTest, RefusalsAndIgnoredSignals) {
+TEST_F(VoiceCallTest, RefusalsAndIgnoredSignals) {
     // A blocked caller changes nothing.
     BlockedManager::getInstance()->addBlocked(ChatClient::getById(8));
     signal(ServerEvent::INVITE_PRIVATEVOICE);
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
+    EXPECT_EQ(call->state(), S::DISABLED);
     BlockedManager::getInstance()->removeBlocked(8);
 
     // Dismissed: the refusal goes out, the ringing stops.
     signal(ServerEvent::INVITE_PRIVATEVOICE);
-    view->callDisplay()->dismiss();
+    panel.dismiss();
     EXPECT_EQ(posted(), QStringList{"start.privatevoicereject->8"});
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
-    EXPECT_FALSE(view->ringing());
+    EXPECT_EQ(call->state(), S::DISABLED);
+    EXPECT_FALSE(call->ringing());
 
     // Refused by the partner.
-    view->buttonCall();
+    call->call();
     signal(ServerEvent::PRIVATEVOICE_REJECT);
-    EXPECT_TRUE(shown().endsWith("bob rejected voice chat."));
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
+    EXPECT_EQ(lines.last(), "bob rejected voice chat.");
+    EXPECT_EQ(call->state(), S::DISABLED);
 
     // Signals outside a call start nothing.
     signal(ServerEvent::PRIVATEVOICE_ACCEPT);
     signal(ServerEvent::PRIVATEVOICE_PLAY, "far-bob");
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
+    EXPECT_EQ(call->state(), S::DISABLED);
     EXPECT_TRUE(streams.log.isEmpty());
+}
+
+TEST_F(VoiceCallTest, AWindowAnswersItsPartnerOnlyAndAStartedCallIsNotTakenOver) {
+    struct Case {
+        const char* name;
+        bool hosted;
+        bool started;
+        qint32 caller;
+        bool rings;
+    };
+    const Case cases[] = {
+        {"the home screen's call, idle, another caller", true, false, 9, true},
+        {"the home screen's call, started, another caller", true, true, 9, false},
+        {"the home screen's call, started, the partner", true, true, 8, true},
+        {"a window, idle, another caller", false, false, 9, false},
+        {"a window, idle, its partner", false, false, 8, true},
+    };
+    for (const Case& c : cases) {
+        call->drop();
+        call->end();
+        call->setHosted(c.hosted);
+        if (c.started)
+            call->call();
+        signal(ServerEvent::INVITE_PRIVATEVOICE, QString(), c.caller);
+        EXPECT_EQ(call->ringing(), c.rings) << c.name;
+        EXPECT_EQ(call->state() == S::WAITING_LOCAL_RESPONSE, c.rings) << c.name;
+    }
 }
 
 TEST_F(PrivateCallTest, EndingWhileWaitingStopsThePartnersRinging) {
@@ -148,33 +217,33 @@ TEST_F(PrivateCallTest, EndingWhileWaitingStopsThePartnersRinging) {
     EXPECT_TRUE(posted().isEmpty());
 }
 
-TEST_F(PrivateCallTest, ForcedInvitationPublishesWithoutMicrophoneAndAccepts) {
+TEST_F(VoiceCallTest, ForcedInvitationPublishesWithoutMicrophoneAndAccepts) {
     signal(ServerEvent::INVITE_PRIVATEVOICE_FORCE, QString());
     EXPECT_EQ(streams.log, QStringList{"send 8"});
     EXPECT_EQ(posted(), QStringList{"start.privatevoiceaccept->8"});
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
+    EXPECT_EQ(call->state(), S::DISABLED);
 }
 
-TEST_F(PrivateCallTest, ConnectionLostOrPartnerGoneEndsTheCall) {
+TEST_F(VoiceCallTest, ConnectionLostOrPartnerGoneEndsTheCall) {
     signal(ServerEvent::INVITE_PRIVATEVOICE);
-    view->callDisplay()->accept();
+    panel.accept();
     nc()->drop();
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
-    EXPECT_FALSE(view->ringing());
+    EXPECT_EQ(call->state(), S::DISABLED);
+    EXPECT_FALSE(call->ringing());
     EXPECT_EQ(streams.log, (QStringList{"send 8 mic", "deleteSend 8"}));
-    EXPECT_TRUE(shown().endsWith("The call was cut off."));
+    EXPECT_EQ(lines.last(), "The call was cut off.");
 
     streams.log.clear();
-    view->buttonCall();
+    call->call();
     signal(ServerEvent::PRIVATEVOICE_ACCEPT);
     signal(ServerEvent::PRIVATEVOICE_PLAY, "far-bob");
     deliver(ServerEvent::NOTIFICATION_USER_TIMED_OUT, {}, 9, kRoomId, 2); // someone else
-    EXPECT_EQ(view->privateVoiceChatState(), S::IN_PROGRESS);
+    EXPECT_EQ(call->state(), S::IN_PROGRESS);
     deliver(ServerEvent::NOTIFICATION_USER_TIMED_OUT, {}, 8, kRoomId, 2);
-    EXPECT_EQ(view->privateVoiceChatState(), S::DISABLED);
+    EXPECT_EQ(call->state(), S::DISABLED);
     EXPECT_EQ(streams.log.mid(2), (QStringList{"delete 8", "deleteSend 8"}));
-    EXPECT_TRUE(shown().endsWith("The call was cut off.")) << "his connection went";
-    EXPECT_FALSE(view->callStarted()) << "and he can be called again";
+    EXPECT_EQ(lines.last(), "The call was cut off.") << "his connection went";
+    EXPECT_FALSE(call->started()) << "and he can be called again";
 }
 
 TEST_F(PrivateCallTest, ElapsedTimeText) {

@@ -2,3 +2,4 @@
 
 Q_LOGGING_CATEGORY(lcBrivoApp, "brivo.client.brivoapp")
 Q_LOGGING_CATEGORY(lcLogin, "brivo.client.login")
+Q_LOGGING_CATEGORY(lcPrivateVoiceCall, "brivo.client.privatevoicecall")

@@ -3,7 +3,6 @@
 #include "chat/client/ClientSettings.h"
 #include "chat/client/Options.h"
 #include "chat/client/Permissions.h"
-#include "chat/client/PrivateVoiceChatState.h"
 #include "chat/client/ServerEventScope.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/BlockedManager.h"
@@ -39,7 +38,8 @@ PrivateChatView::PrivateChatView(QObject* parent)
               sendOwn(message, to, std::move(confirmed), std::move(refused));
           },
           this))
-    , m_callDisplay(new CallDisplay(this)) {
+    , m_callDisplay(new CallDisplay(this))
+    , m_call(new PrivateVoiceCall(m_callDisplay, this)) {
     m_input->setIsPrivate(true);
     m_outgoing->setShowSending(true);
     connect(m_outgoing, &OutgoingMessages::refused, this,
@@ -57,8 +57,11 @@ PrivateChatView::PrivateChatView(QObject* parent)
         if (m_clientTo)
             ChatClientRed5Service().typeStop(m_clientTo->id());
     });
-    connect(m_callDisplay, &CallDisplay::acceptCall, this, &PrivateChatView::acceptCall);
-    connect(m_callDisplay, &CallDisplay::dismissCall, this, &PrivateChatView::dismissCall);
+    connect(m_call, &PrivateVoiceCall::startedChanged, this, &PrivateChatView::voiceEnabledChanged);
+    connect(m_call, &PrivateVoiceCall::shownChanged, this, &PrivateChatView::talkButtonEnabledChanged);
+    connect(m_call, &PrivateVoiceCall::stateChanged, this, &PrivateChatView::privateVoiceChatStateChanged);
+    connect(m_call, &PrivateVoiceCall::ringingChanged, this, &PrivateChatView::ringingChanged);
+    connect(m_call, &PrivateVoiceCall::notice, this, &PrivateChatView::addMessage);
     connect(BuddiesManager::getInstance(), &BuddiesManager::buddiesManagerUsersChanged, this,
             &PrivateChatView::buddyStateChanged);
     connect(BlockedManager::getInstance(), &BlockedManager::blockedUsersCollectionChanged, this,
@@ -73,12 +76,12 @@ PrivateChatView::PrivateChatView(QObject* parent)
 PrivateChatView::PrivateChatView(const QSharedPointer<ChatClient>& partner, QObject* parent)
     : PrivateChatView(parent) {
     m_hosted = false;
+    m_call->setHosted(false);
     setClientTo(partner);
 }
 
 PrivateChatView::~PrivateChatView() {
-    stopRinging();
-    releaseStreams();
+    m_call->drop();
 }
 
 void PrivateChatView::create() {
@@ -104,7 +107,7 @@ void PrivateChatView::create() {
     if (m_hosted) {
         if (auto call = manager->privateCall()) {
             manager->setPrivateCall(std::nullopt);
-            onInvite(*call);
+            m_call->onInvite(*call);
         }
     }
     m_created = true;
@@ -113,17 +116,7 @@ void PrivateChatView::create() {
 void PrivateChatView::subscribeLasting() {
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::MESSAGE_PRIVATE, this, &PrivateChatView::onMessagePrivate);
-    events->subscribe(ServerEvent::INVITE_PRIVATEVOICE, this, &PrivateChatView::onInvite);
-    events->subscribe(ServerEvent::INVITE_PRIVATEVOICE_FORCE, this, &PrivateChatView::onInviteForce);
-    events->subscribe(ServerEvent::PRIVATEVOICE_ACCEPT, this, &PrivateChatView::onAccept);
-    events->subscribe(ServerEvent::PRIVATEVOICE_REJECT, this, &PrivateChatView::onReject);
-    events->subscribe(ServerEvent::NOTIFICATION_USER_LOGGED_OUT, this, &PrivateChatView::onPartnerGone);
-    events->subscribe(ServerEvent::NOTIFICATION_USER_TIMED_OUT, this, &PrivateChatView::onPartnerGone);
-    for (const QString& type : {ServerEvent::NOTIFICATION_USER_KICKED, ServerEvent::NOTIFICATION_USER_BANNED,
-                                ServerEvent::NOTIFICATION_USER_DELETED})
-        events->subscribe(type, this, &PrivateChatView::onPartnerGone);
-    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
-            this, &PrivateChatView::onConnectionLost);
+    m_call->subscribe();
     connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
             m_outgoing, &OutgoingMessages::connectionLost, Qt::UniqueConnection);
 }
@@ -135,8 +128,7 @@ void PrivateChatView::subscribeDropped() {
     auto* events = ServerEventsManager::getInstance();
     events->subscribe(ServerEvent::NOTIFICATION_USER_TYPE_START, this, &PrivateChatView::onTypeStart);
     events->subscribe(ServerEvent::NOTIFICATION_USER_TYPE_STOP, this, &PrivateChatView::onTypeStop);
-    events->subscribe(ServerEvent::PRIVATEVOICE_PLAY, this, &PrivateChatView::onPlay);
-    events->subscribe(ServerEvent::PRIVATEVOICE_STOP, this, &PrivateChatView::onStop);
+    m_call->subscribePlayAndStop();
 }
 
 void PrivateChatView::unsubscribeDropped() {
@@ -145,9 +137,9 @@ void PrivateChatView::unsubscribeDropped() {
     m_droppedSubscribed = false;
     auto* events = ServerEventsManager::getInstance();
     for (const QString& type :
-         {ServerEvent::NOTIFICATION_USER_TYPE_START, ServerEvent::NOTIFICATION_USER_TYPE_STOP,
-          ServerEvent::PRIVATEVOICE_PLAY, ServerEvent::PRIVATEVOICE_STOP})
+         {ServerEvent::NOTIFICATION_USER_TYPE_START, ServerEvent::NOTIFICATION_USER_TYPE_STOP})
         events->unsubscribe(type, this);
+    m_call->unsubscribePlayAndStop();
 }
 
 // Partner and display ---------------------------------------------------------------------------
@@ -156,6 +148,7 @@ void PrivateChatView::setClientTo(const QSharedPointer<ChatClient>& client) {
     if (client == m_clientTo)
         return;
     m_clientTo = client;
+    m_call->setPartner(client);
     disconnect(m_recordWatch);
     m_toldAddress.clear();
     takeAddress();
@@ -225,6 +218,10 @@ void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFro
         addTimedMessage(*markup);
     else if (!text.contains(QLatin1String("<HTML")))
         addTimedMessage(name + QStringLiteral(": ") + text);
+}
+
+bool PrivateChatView::fromPartner(const ServerEvent& e) const {
+    return e.isSenderChatClientExists() && m_clientTo && e.senderId() == m_clientTo->id();
 }
 
 void PrivateChatView::onMessagePrivate(ServerEvent& e) {
@@ -309,7 +306,7 @@ void PrivateChatView::shown() {
 
 void PrivateChatView::close() {
     unsubscribeDropped();
-    endCallOnClose();
+    m_call->endOnClose();
     auto* windows = PrivateChatWindowsManager::getInstance();
     windows->closeConversation(m_clientTo);
     setTitle({});
@@ -318,7 +315,7 @@ void PrivateChatView::close() {
 }
 
 void PrivateChatView::endSession() {
-    endCallOnClose();
+    m_call->endOnClose();
     if (!m_hosted)
         PrivateChatWindowsManager::getInstance()->closeConversation(m_clientTo);
     setClientTo({});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/client/service/red5/BaseRed5Service.h"
+#include "views/main/PrivateVoiceCall.h"
 #include "views/support/CallDisplay.h"
 #include "views/support/ChatInputGroup.h"
 #include "views/support/ConversationModel.h"
@@ -18,8 +19,8 @@ class ChatClient;
 class ServerEvent;
 
 /// A one-to-one conversation with one partner: messages, typing, buddy and block changes,
-/// invitations, moderation of the partner, global messages and the private voice call. The home
-/// screen hosts one that follows the partner it sets; conversation windows keep theirs.
+/// invitations, moderation of the partner and global messages, beside its private voice call. The
+/// home screen hosts one that follows the partner it sets; conversation windows keep theirs.
 class PrivateChatView : public QObject {
     Q_OBJECT
     Q_PROPERTY(brivo::ChatClient* clientTo READ clientToObject NOTIFY clientToChanged)
@@ -139,20 +140,21 @@ public:
     Q_INVOKABLE void buttonSendGlobalMessage();
 
     // The voice call.
-    int privateVoiceChatState() const { return m_callState; }
-    bool callStarted() const { return m_callStarted; }
-    bool callActive() const { return m_callActive; }
-    bool chatActive() const { return m_chatActive; }
-    bool ringing() const { return m_ringHandle != 0; }
-    Q_INVOKABLE void buttonCall();
-    Q_INVOKABLE void buttonEndCall();
-    Q_INVOKABLE void buttonShowChat();
-    Q_INVOKABLE void buttonShowCall();
+    PrivateVoiceCall* voiceCall() const { return m_call; }
+    int privateVoiceChatState() const { return m_call->state(); }
+    bool callStarted() const { return m_call->started(); }
+    bool callActive() const { return m_call->callShown(); }
+    bool chatActive() const { return m_call->chatShown(); }
+    bool ringing() const { return m_call->ringing(); }
+    Q_INVOKABLE void buttonCall() { m_call->call(); }
+    Q_INVOKABLE void buttonEndCall() { m_call->end(); }
+    Q_INVOKABLE void buttonShowChat() { m_call->showChat(); }
+    Q_INVOKABLE void buttonShowCall() { m_call->showCall(); }
     /// An arriving invitation: the local user is asked to answer.
-    Q_INVOKABLE void showPrivateVoiceCall();
+    Q_INVOKABLE void showPrivateVoiceCall() { m_call->showInvitation(); }
     /// The near id of the outgoing private stream, empty while none is held.
-    QString outgoingStreamId() const { return m_sendStreamId; }
-    bool holdsIncomingStream() const { return m_holdsIncoming; }
+    QString outgoingStreamId() const { return m_call->outgoingStreamId(); }
+    bool holdsIncomingStream() const { return m_call->holdsIncomingStream(); }
 
 signals:
     void clientToChanged();
@@ -208,25 +210,6 @@ private:
     void sendOwn(const QString& message, qint32 to, OutgoingMessages::Confirmed confirmed,
                  OutgoingMessages::Refused refused);
 
-    // Call (PrivateChatViewCall.cpp).
-    void setPrivateVoiceChatState(int state, bool updatePanel = true);
-    void setCallFlags(bool started, bool active, bool chat);
-    void releaseStreams();
-    void publishOutgoing(const QSharedPointer<ChatClient>& to, bool withMicrophone);
-    void endCallOnClose();
-    void acceptCall();
-    void dismissCall();
-    void startRinging();
-    void stopRinging();
-    void onInvite(ServerEvent& e);
-    void onInviteForce(ServerEvent& e);
-    void onAccept(ServerEvent& e);
-    void onReject(ServerEvent& e);
-    void onPlay(ServerEvent& e);
-    void onStop(ServerEvent& e);
-    void onPartnerGone(ServerEvent& e);
-    void onConnectionLost();
-
     bool m_hosted;
     bool m_created = false;
     bool m_droppedSubscribed = false;
@@ -254,16 +237,7 @@ private:
     QString m_toldAddress;
     int m_selectedRoomId = 0;
 
-    int m_callState = 0;
-    bool m_callStarted = false;
-    bool m_callActive = false;
-    bool m_chatActive = true;
-    QString m_sendStreamId;
-    QSharedPointer<ChatClient> m_sendStreamTo;
-    bool m_holdsSend = false;
-    bool m_holdsIncoming = false;
-    QSharedPointer<ChatClient> m_incomingFrom;
-    int m_ringHandle = 0;
+    PrivateVoiceCall* m_call;
 };
 
 } // namespace brivo
