@@ -1,5 +1,6 @@
 #include "media/AudioProcessor.h"
 
+#include "media/EchoCanceller.h"
 #include "media/EchoReference.h"
 
 #include <speex/speex_echo.h>
@@ -45,8 +46,6 @@ void AudioProcessor::highPass(int16_t* mic) {
 AudioProcessor::~AudioProcessor() {
     if (m_pre)
         speex_preprocess_state_destroy(m_pre);
-    if (m_echo)
-        speex_echo_state_destroy(m_echo);
 }
 
 void AudioProcessor::setSettings(const AudioProcessingSettings& settings) {
@@ -67,16 +66,12 @@ void AudioProcessor::setEchoReference(std::shared_ptr<EchoReference> reference) 
 void AudioProcessor::rebuild() {
     if (m_pre)
         speex_preprocess_state_destroy(m_pre);
-    if (m_echo)
-        speex_echo_state_destroy(m_echo);
     m_pre = nullptr;
-    m_echo = nullptr;
+    m_linkedEcho = nullptr;
+    m_echo.reset();
     m_activity.reset();
-    if (m_settings.echoCancellation) {
-        m_echo = speex_echo_state_init(m_frame, m_rate * audioframes::kEchoTailMs / 1000);
-        spx_int32_t rate = m_rate;
-        speex_echo_ctl(m_echo, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
-    }
+    if (m_settings.echoCancellation)
+        m_echo = std::make_unique<EchoCanceller>(m_frame, m_rate, m_rate * audioframes::kEchoTailMs / 1000);
     if (!m_settings.noiseSuppression && !m_settings.automaticGain && !m_echo)
         return; // voice activity alone needs none of the library's spectral work
     m_pre = speex_preprocess_state_init(m_frame, m_rate);
@@ -92,8 +87,6 @@ void AudioProcessor::rebuild() {
     // kLoudnessOverRmsDb above the RMS of the voiced frames (measured on both test voices).
     float level = float(32768.0 * std::pow(10.0, (kTargetLevelDbfs + kLoudnessOverRmsDb) / 20.0));
     speex_preprocess_ctl(m_pre, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
-    if (m_echo)
-        speex_preprocess_ctl(m_pre, SPEEX_PREPROCESS_SET_ECHO_STATE, m_echo);
 }
 
 void AudioProcessor::processFrame(int16_t* mic, const int16_t* far) {
@@ -102,8 +95,12 @@ void AudioProcessor::processFrame(int16_t* mic, const int16_t* far) {
             std::fill(m_far.begin(), m_far.end(), int16_t(0));
             far = m_far.constData();
         }
-        speex_echo_cancellation(m_echo, mic, far, m_out.data());
+        m_echo->cancel(mic, far, m_out.data());
         std::memcpy(mic, m_out.constData(), sizeof(int16_t) * size_t(m_frame));
+        if (m_pre && m_linkedEcho != m_echo->state()) {
+            m_linkedEcho = m_echo->state();
+            speex_preprocess_ctl(m_pre, SPEEX_PREPROCESS_SET_ECHO_STATE, m_linkedEcho);
+        }
     }
     if (m_settings.noiseSuppression)
         highPass(mic);

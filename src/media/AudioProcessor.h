@@ -12,6 +12,7 @@ struct SpeexPreprocessState_;
 
 namespace brivo::media {
 
+class EchoCanceller;
 class EchoReference;
 
 /// The microphone's processing between capture and encoder, on the capture thread: echo
@@ -66,7 +67,8 @@ private:
     int m_rate;
     int m_frame;
     AudioProcessingSettings m_settings;
-    SpeexEchoState_* m_echo = nullptr;
+    std::unique_ptr<EchoCanceller> m_echo;
+    SpeexEchoState_* m_linkedEcho = nullptr; // the canceller the suppressor reads
     SpeexPreprocessState_* m_pre = nullptr;
     std::shared_ptr<EchoReference> m_reference;
     QVector<int16_t> m_pending; // samples short of a frame

@@ -125,7 +125,7 @@ TEST_F(AudioProcessorTest, CancelsEchoKeepsNearEndAndReconverges) {
         const qsizetype nearEndsAt = nearAt + s_near.size();
         const double nearLoss =
             maskedDb(nearPcm, both, nearAt, nearEndsAt) - maskedDb(out, both, nearAt, nearEndsAt);
-        // After the room changed: the goal is 2 s; the library's filter takes about 4 s of speech.
+        // After the room changed (and the echo now starting 70 ms late): cancelled again within 2 s.
         const double erleAt2s = erleIn(change + ms(2000), change + ms(4000));
         const double erleAt4s = erleIn(change + ms(4000), far.size());
         std::printf(
@@ -134,6 +134,7 @@ TEST_F(AudioProcessorTest, CancelsEchoKeepsNearEndAndReconverges) {
             room, erle, nearLoss, erleAt2s, erleAt4s);
         EXPECT_GE(erle, 25.0);
         EXPECT_LE(nearLoss, 3.0);
+        EXPECT_GE(erleAt2s, 25.0);
         EXPECT_GE(erleAt4s, 25.0);
     }
 }
