@@ -538,9 +538,15 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     if (!s)
         return;
     qCInfo(lcChatCore) << "session of user" << s->userId << "ends" << (type ? type : "");
-    const amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
-                                ? Value::number(static_cast<double>(s->userId))
-                                : Value::null();
+    const bool lost = type && qstrcmp(type, Ev::NOTIFICATION_USER_TIMED_OUT) == 0;
+    amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
+                          ? Value::number(static_cast<double>(s->userId))
+                          : Value::null();
+    // A session that goes without its user leaving: his coming back is no news to the room.
+    if (lost || accountContinues)
+        m_quickReturns.left(s->userId, s->roomId, now().toMSecsSinceEpoch());
+    if (accountContinues)
+        body = Value::object({{"reconnection", Value::boolean(true)}});
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
     // What the session held goes with it: its stream ids, its media connections, its players.

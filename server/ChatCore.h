@@ -5,6 +5,7 @@
 #include "server/GuestHolds.h"
 #include "server/LoginGate.h"
 #include "server/MemoryReturn.h"
+#include "server/QuickReturns.h"
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
@@ -232,6 +233,10 @@ public:
                         const amf::Value& body, const amf::Value& targetBody = {});
 
     /// A room the forced-move target may enter regardless of password and size.
+    /// True when this entry is the user's quick return to the room his lost session was in.
+    bool isQuickReturn(Id userId, Id roomId) {
+        return m_quickReturns.takeReturn(userId, roomId, now().toMSecsSinceEpoch());
+    }
     void allowForcedMove(Id userId, Id roomId) { m_forcedMoves.insert(userId, roomId); }
     bool takeForcedMove(Id userId, Id roomId);
     bool hasForcedMove(Id userId, Id roomId) const {
@@ -302,6 +307,7 @@ private:
     QTimer m_idleTimer;
     QElapsedTimer m_sinceIdleCheck; ///< real time, to tell a stall of this thread from silence
     GuestHolds m_guestHolds;
+    QuickReturns m_quickReturns;
     QTimer m_guestHoldTimer;
     int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;

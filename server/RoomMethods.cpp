@@ -97,7 +97,11 @@ void registerRoomMethods(ChatCore& core) {
                     c->leaveRoom(s, Ev::NOTIFICATION_USER_LEAVE_ROOM, Value::null());
                     c->sessions().setRoom(s, to);
                     // Global scope: the newcomer is not yet a member the clients' room filter knows.
-                    c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, c->clientRecord(*s), s->userId, to);
+                    // A quick return after a lost connection says so (older clients ignore it).
+                    Value record = c->clientRecord(*s);
+                    if (c->isQuickReturn(s->userId, to))
+                        record.setMember(QStringLiteral("reconnection"), Value::boolean(true));
+                    c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, record, s->userId, to);
                 }
                 amf::ValueList members;
                 QHash<qint64, bool> seesAddress; // by the member's group

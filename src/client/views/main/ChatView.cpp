@@ -288,7 +288,8 @@ QString ChatView::noticeTemplate(const QString& key) {
 }
 
 void ChatView::onEnterRoom(ServerEvent& e) {
-    if (!userNoticeTest(e) || !e.senderChatClient()->visible())
+    // A member coming back after a lost connection has not arrived: nothing to tell.
+    if (!userNoticeTest(e) || !e.senderChatClient()->visible() || ChatRoom::isReconnection(e))
         return;
     const QString tmpl = noticeTemplate(InfoMessagesManager::ENTER_ROOM);
     if (tmpl.isEmpty())
@@ -311,7 +312,7 @@ void ChatView::onTimedOut(ServerEvent& e) {
 }
 
 void ChatView::onLeaveRoom(ServerEvent& e) {
-    if (!userNoticeTest(e) || !e.senderChatClient()->visible())
+    if (!userNoticeTest(e) || !e.senderChatClient()->visible() || ChatRoom::isReconnection(e))
         return;
     const QString text = noticeTemplate(InfoMessagesManager::LEAVE_ROOM);
     if (text.isEmpty())

@@ -4,6 +4,7 @@
 #include "chat/client/SoundType.h"
 #include "chat/client/events/ServerEvent.h"
 #include "chat/client/managers/LoginManager.h"
+#include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/ServerEventsManager.h"
 #include "chat/client/managers/SoundsManager.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
@@ -25,6 +26,28 @@ RoomsManager::RoomsManager() {
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_UPDATED, this, &RoomsManager::onRoomUpdated);
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_DELETED, this, &RoomsManager::onRoomDeleted);
     events->subscribe(ServerEvent::NOTIFICATION_ROOM_CLIENTS_COUNT, this, &RoomsManager::onRoomClientsCount);
+    // Whoever was in the room when the connection went comes back with it, unannounced.
+    connect(Red5CommandNetConnectionManager::getInstance(), &Red5CommandNetConnectionManager::disconnected,
+            this, &RoomsManager::expectReturns);
+}
+
+void RoomsManager::expectReturns() {
+    m_expectedReturns.clear();
+    if (!m_currentRoom)
+        return;
+    const qint64 until = TimeSource::instance()->now().toMSecsSinceEpoch() + RETURN_WINDOW_MS;
+    for (const auto& member : m_currentRoom->chatClients())
+        if (member && !member->isLocal())
+            m_expectedReturns.insert({m_currentRoom->id(), member->id()}, until);
+}
+
+bool RoomsManager::takeExpectedReturn(qint32 roomId, qint32 clientId) {
+    const auto it = m_expectedReturns.constFind({roomId, clientId});
+    if (it == m_expectedReturns.cend())
+        return false;
+    const bool inTime = TimeSource::instance()->now().toMSecsSinceEpoch() <= it.value();
+    m_expectedReturns.erase(it);
+    return inTime;
 }
 
 void RoomsManager::setRooms(const QVariantList& records) {
@@ -139,6 +162,7 @@ void RoomsManager::switchRoom(const QSharedPointer<ChatRoom>& room, const QStrin
 void RoomsManager::endSession() {
     setCurrentRoom({});
     m_countsPushed = false;
+    m_expectedReturns.clear();
 }
 
 void RoomsManager::switchRoomById(qint32 roomId) {

@@ -50,6 +50,12 @@ public:
     QString roomKey(qint32 roomId) const { return m_roomKeys.value(roomId); }
     /// Raises "firstRoom" (the shell, after the first switch of a login).
     void raiseFirstRoom();
+    /// How long after a lost connection the members listed then count as coming back.
+    static constexpr qint64 RETURN_WINDOW_MS = 120'000;
+    /// True once when this member enters this room within the window after the connection went
+    /// while he was listed in it: he is returning (after a server restart every client comes
+    /// back), not arriving.
+    bool takeExpectedReturn(qint32 roomId, qint32 clientId);
 
 signals:
     void roomsManagerCurrentRoomChanged();
@@ -72,12 +78,15 @@ private:
     void askClientsCount(ChatRoom* room);
     void onMemberEntered(ChatRoom* room);
     void onMemberLeft(ChatRoom* room);
+    /// The connection went: the current room's members are expected back.
+    void expectReturns();
 
     RoomsListModel m_rooms;
     QSharedPointer<ChatRoom> m_currentRoom;
     Timer* m_minuteTimer = nullptr;
     QHash<qint32, QString> m_roomKeys; ///< room id -> password digest the server accepted
     bool m_countsPushed = false;       ///< this login's server tells every count change itself
+    QHash<QPair<qint32, qint32>, qint64> m_expectedReturns; ///< (room, member) -> until, ms since the epoch
 };
 
 } // namespace brivo

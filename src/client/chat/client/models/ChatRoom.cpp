@@ -280,7 +280,14 @@ void ChatRoom::onEnterRoom(ServerEvent& e) {
     const auto listed = m_members.findByIdOrNick(sender->id(), sender->nickName());
     if (listed && m_members.rowOf(listed.data()) >= 0)
         return;
-    emit memberEntered(this, sender);
+    if (!isReconnection(e) && RoomsManager::getInstance()->takeExpectedReturn(id(), sender->id())) {
+        // Marked for the notices after this handler.
+        QVariantMap body = VariantUtil::toMap(e.body());
+        body.insert(QStringLiteral("reconnection"), true);
+        e.setBody(body);
+    }
+    if (!isReconnection(e))
+        emit memberEntered(this, sender);
     if (!m_members.add(sender)) {
         if (m_members.isBusy()) {
             retryLater([this, sender] {
@@ -302,7 +309,11 @@ void ChatRoom::onLeaveRoom(ServerEvent& e) {
     const auto sender = e.senderChatClient();
     if (!sender || sender->isLocal())
         return;
-    removeMember(sender, true);
+    removeMember(sender, true, !isReconnection(e));
+}
+
+bool ChatRoom::isReconnection(const ServerEvent& e) {
+    return VariantUtil::toBool(VariantUtil::toMap(e.body()).value(QStringLiteral("reconnection")), false);
 }
 
 void ChatRoom::onKickedOrBanned(ServerEvent& e) {
@@ -326,14 +337,14 @@ void ChatRoom::onVisibilityChanged(ServerEvent& e) {
     refreshCount();
 }
 
-void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge) {
+void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge, bool heard) {
     // Among all members: an invisible one leaves too, or he would count and come back later.
     const auto member = m_members.findByIdOrNick(client->id(), client->nickName());
     if (!member)
         return;
     const bool shown = m_members.rowOf(member.data()) >= 0;
     if (!m_members.remove(member.data())) {
-        retryLater([this, client, purge] { removeMember(client, purge); });
+        retryLater([this, client, purge, heard] { removeMember(client, purge, heard); });
         return;
     }
     if (purge)
@@ -342,7 +353,7 @@ void ChatRoom::removeMember(const QSharedPointer<ChatClient>& client, bool purge
     emit chatRoomCaptionChanged();
     emit chatRoomClientsOnlineChanged();
     // Nobody saw an invisible one leave; a kick or a ban has its own notice.
-    if (purge && shown)
+    if (purge && shown && heard)
         emit memberLeft(this, client);
 }
 

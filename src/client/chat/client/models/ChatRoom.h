@@ -106,6 +106,9 @@ public:
     void refreshCount();
     /// The server's answer to the count question becomes the stored count.
     void takeCountAnswer(const QVariant& answer);
+    /// Whether an enter or leave event belongs to a reconnection: the server says so, or the
+    /// room marked it for the handlers after it. Such an event is neither heard nor told.
+    static bool isReconnection(const ServerEvent& e);
 
 signals:
     void roomNameChanged();
@@ -134,7 +137,7 @@ private:
     void onLeaveRoom(ServerEvent& e);
     void onKickedOrBanned(ServerEvent& e);
     void onVisibilityChanged(ServerEvent& e);
-    void removeMember(const QSharedPointer<ChatClient>& client, bool purge);
+    void removeMember(const QSharedPointer<ChatClient>& client, bool purge, bool heard = true);
     /// Runs `work` 10 ms from now (the list was changed underneath).
     void retryLater(std::function<void()> work);
     void setField(const char* key, const QVariant& value);
