@@ -25,8 +25,12 @@ Value messagesOf(const QVariantList& rows) {
     amf::ValueList out;
     for (const QVariant& r : rows) {
         const QVariantMap m = r.toMap();
-        out.append(Value::object({{"login", Value::string(m.value("login").toString())},
-                                  {"body", Value::string(m.value("body").toString())}}));
+        Value message = Value::object({{"login", Value::string(m.value("login").toString())},
+                                       {"body", Value::string(m.value("body").toString())}});
+        // When it was said: a field older clients do not read.
+        if (const QDateTime at = m.value("at").toDateTime(); at.isValid())
+            message.setMember(QStringLiteral("time"), Value::date(at));
+        out.append(message);
     }
     return Value::array(out);
 }

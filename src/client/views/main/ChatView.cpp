@@ -141,10 +141,11 @@ QStringList ChatView::messageToRichText(const QString& nickname, const QString& 
     return MessageMarkup::toRichText(*markup, smileys).value_or(QStringList());
 }
 
-void ChatView::appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind) {
+void ChatView::appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind,
+                             const QString& time) {
     if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message)) {
         m_text.appendParagraphs(messageToRichText(nickname, message), kind,
-                                kind == ConversationModel::Kind::History ? QString() : timeNow());
+                                kind == ConversationModel::Kind::History ? time : timeNow());
         m_messageHolder += *markup;
         keepRecent();
         emit messageHolderChanged();
@@ -167,6 +168,17 @@ void ChatView::keepRecent() {
 QString ChatView::timeNow() {
     // Hours and minutes only: the locale's short form may carry seconds, too wide for the column.
     return QLocale().toString(TimeSource::instance()->now().toLocalTime().time(), QStringLiteral("HH:mm"));
+}
+
+QString ChatView::timeOf(const QDateTime& at) {
+    if (!at.isValid())
+        return {};
+    const QDateTime local = at.toLocalTime();
+    const QString hours = QLocale().toString(local.time(), QStringLiteral("HH:mm"));
+    if (local.date() == TimeSource::instance()->now().toLocalTime().date())
+        return hours;
+    // An older one has its day above: the column is narrow.
+    return QLocale().toString(local.date(), QStringLiteral("d MMM")) + QLatin1Char('\n') + hours;
 }
 
 void ChatView::addMessage(const QString& text) {
@@ -461,7 +473,8 @@ void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVaria
         const auto markup = ParagraphBuilder::getHtmlWithNickname(login, body);
         if (sameRoom && markup && m_messageHolder.contains(*markup))
             continue;
-        appendMessage(login, body, ConversationModel::Kind::History);
+        appendMessage(login, body, ConversationModel::Kind::History,
+                      timeOf(VariantUtil::toDateTime(record.value("time"))));
         playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     }
     m_outgoing->releaseWaiting(sameRoom, tr("Not sent: you are in another room now."));

@@ -39,6 +39,9 @@ class ChatView : public QObject {
 public:
     /// The time column's text for a message arriving now ("21:05").
     static QString timeNow();
+    /// A message's time as the column shows it: hours and minutes, with the day before them when
+    /// it is not today; empty for an invalid time.
+    static QString timeOf(const QDateTime& at);
     /// Paragraphs of a room's conversation kept in memory, and characters of its message holder.
     static constexpr int kKeptParagraphs = 1000;
     static constexpr int kKeptHolderChars = 256 * 1024;
@@ -155,7 +158,8 @@ private:
     void onInviteRoom(ServerEvent& e);
     void onChangeRoom(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
-    void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind);
+    void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind,
+                       const QString& time = {});
     /// A busy room's conversation keeps its newest paragraphs only, and its holder as much text.
     void keepRecent();
     void watchCurrentRoom();
