@@ -1,5 +1,7 @@
 #include "server/storage/AdminCommands.h"
 
+#include "protocol/AccountRules.h"
+
 #include "server/storage/ChatStore.h"
 #include "server/storage/PasswordHash.h"
 #include "server/storage/StorageLog.h"
@@ -134,8 +136,8 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             return 1;
         }
         const QString password = readPassword(in, err);
-        if (password.isEmpty()) {
-            err << "An empty password is not accepted.\n";
+        if (password.size() < protocol::kMinPasswordLength) {
+            err << "A password needs at least " << protocol::kMinPasswordLength << " characters.\n";
             return 1;
         }
         const auto id = store.users().create(name, PasswordHash::clientDigest(password), email, *groupId);
@@ -155,8 +157,8 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             return 1;
         }
         const QString password = readPassword(in, err);
-        if (password.isEmpty()) {
-            err << "An empty password is not accepted.\n";
+        if (password.size() < protocol::kMinPasswordLength) {
+            err << "A password needs at least " << protocol::kMinPasswordLength << " characters.\n";
             return 1;
         }
         if (!store.users().setPassword(*id, PasswordHash::clientDigest(password))) {

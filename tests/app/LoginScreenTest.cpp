@@ -3,6 +3,7 @@
 
 #include "ScreensFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,4 +111,21 @@ TEST_F(Screens, TheEyeInThePasswordFieldShowsAndHidesThePassword) {
     save("login-password-shown");
     tap("btnShowPassword");
     EXPECT_EQ(field->property("echoMode").toInt(), password);
+}
+
+// A 3-character password is refused on the form, which said the minimum before anything was typed.
+TEST_F(Screens, RegistrationRefusesAShortPasswordOnTheForm) {
+    Login* login = BrivoApp::getInstance()->login();
+    login->registerButton();
+    EXPECT_EQ(item("TIRegisterPass")->property("placeholderText").toString(),
+              "Password (at least 8 characters)");
+    QSignalSpy sent(login, &Login::registrationSent);
+    login->setRegistrationForm("newbie", "abc", "abc", "a@b.c", true);
+    tap("btnRegisterSubmit");
+    EXPECT_EQ(sent.count(), 0);
+    expectShown({"registerForm", "LAregisterMessage"});
+    EXPECT_EQ(item("LAregisterMessage")->property("text").toString(),
+              "The password needs at least 8 characters.");
+    save("login-register-short-password");
+    login->registerCancel();
 }

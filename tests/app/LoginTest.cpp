@@ -25,17 +25,23 @@ TEST(Login, RegistrationChecksSayWhatIsWrong) {
         bool agree;
         const char* said; ///< nullptr: sent
     } cases[] = {
-        {"ordinary", "newbie", "pw", "pw", true, nullptr},
-        {"admin in any case, with blanks", "  aDmIn ", "pw", "pw", true, "This user name is taken."},
-        {"a name that only begins with admin", "Admin2", "pw", "pw", true, nullptr},
-        {"terms not agreed", "newbie", "pw", "pw", false, "Tick the box to agree with the terms of use."},
-        {"3 characters", "abc", "pw", "pw", true, nullptr},
-        {"2 characters", "ab", "pw", "pw", true, "The user name needs 3 to 20 characters."},
-        {"20 characters", QString(20, 'x'), "pw", "pw", true, nullptr},
-        {"21 characters", QString(21, 'x'), "pw", "pw", true, "The user name needs 3 to 20 characters."},
-        {"3 after trimming", "  abc  ", "pw", "pw", true, nullptr},
+        {"ordinary", "newbie", "password", "password", true, nullptr},
+        {"admin in any case, with blanks", "  aDmIn ", "password", "password", true,
+         "This user name is taken."},
+        {"a name that only begins with admin", "Admin2", "password", "password", true, nullptr},
+        {"terms not agreed", "newbie", "password", "password", false,
+         "Tick the box to agree with the terms of use."},
+        {"3 characters", "abc", "password", "password", true, nullptr},
+        {"2 characters", "ab", "password", "password", true, "The user name needs 3 to 20 characters."},
+        {"20 characters", QString(20, 'x'), "password", "password", true, nullptr},
+        {"21 characters", QString(21, 'x'), "password", "password", true,
+         "The user name needs 3 to 20 characters."},
+        {"3 after trimming", "  abc  ", "password", "password", true, nullptr},
         {"empty password", "newbie", "", "", true, "Type a password."},
-        {"confirmation differs", "newbie", "pw", "pW", true, "The two passwords are different."},
+        {"confirmation differs", "newbie", "password", "passworD", true, "The two passwords are different."},
+        {"3-character password", "newbie", "pwd", "pwd", true, "The password needs at least 8 characters."},
+        {"7-character password", "newbie", "passwor", "passwor", true,
+         "The password needs at least 8 characters."},
     };
     for (const auto& c : cases) {
         Login login;

@@ -213,7 +213,7 @@ TEST_F(SessionE2E, RegisteredMemberLogsInWithTheSamePassword) {
     // The same name again: the server's words in the form, which stays.
     login->registerButton();
     EXPECT_TRUE(login->infoMessage().isEmpty());
-    login->setRegistrationForm("newbie", "other", "other", "other@example.org", true);
+    login->setRegistrationForm("newbie", "other pass", "other pass", "other@example.org", true);
     login->registerSubmit();
     ASSERT_TRUE(test::waitFor([&] { return !login->registerMessage().isEmpty(); }));
     EXPECT_EQ(login->registerMessage(), "This user name is taken.");

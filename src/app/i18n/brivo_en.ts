@@ -498,6 +498,10 @@
         <source>Back</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Password (at least %1 characters)</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>LogsScreen</name>
@@ -1255,7 +1259,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>The new password needs at least 6 characters.</source>
+        <source>The new password needs at least %1 characters.</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -1445,6 +1449,10 @@
     </message>
     <message>
         <source>The server refused the request: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>The password needs at least %1 characters.</source>
         <translation type="unfinished" />
     </message>
 </context>

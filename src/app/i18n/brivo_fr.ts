@@ -498,6 +498,10 @@
         <source>Back</source>
         <translation>Retour</translation>
     </message>
+    <message>
+        <source>Password (at least %1 characters)</source>
+        <translation>Mot de passe (au moins %1 caractères)</translation>
+    </message>
 </context>
 <context>
     <name>LogsScreen</name>
@@ -1255,8 +1259,8 @@
         <translation>Les nouveaux mots de passe ne correspondent pas.</translation>
     </message>
     <message>
-        <source>The new password needs at least 6 characters.</source>
-        <translation>Le nouveau mot de passe doit avoir au moins 6 caractères.</translation>
+        <source>The new password needs at least %1 characters.</source>
+        <translation>Le nouveau mot de passe doit avoir au moins %1 caractères.</translation>
     </message>
     <message>
         <source>Sending…</source>
@@ -1446,6 +1450,10 @@
     <message>
         <source>The server refused the request: %1</source>
         <translation>Le serveur a refusé la demande : %1</translation>
+    </message>
+    <message>
+        <source>The password needs at least %1 characters.</source>
+        <translation>Le mot de passe doit avoir au moins %1 caractères.</translation>
     </message>
 </context>
 <context>

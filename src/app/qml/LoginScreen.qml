@@ -196,7 +196,7 @@ Item {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    placeholderText: qsTr("Password")
+                    placeholderText: qsTr("Password (at least %1 characters)").arg(root.login ? root.login.minPasswordLength : 8)
                     Accessible.name: placeholderText
                     onTextEdited: root.login.TIRegisterPass = text
                 }

@@ -8,6 +8,8 @@
 #include "util/VariantUtil.h"
 #include "views/ViewsLog.h"
 
+#include "protocol/AccountRules.h"
+
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 
 #include <QNetworkAccessManager>
@@ -245,6 +247,10 @@ void Login::returnToPrevious() {
         setCurrentState(m_previousState);
 }
 
+int Login::minPasswordLength() {
+    return protocol::kMinPasswordLength;
+}
+
 bool Login::registrationAcceptable(const QString& name, const QString& pass, const QString& confirm,
                                    bool agree) {
     return registrationProblem(name, pass, confirm, agree).isEmpty();
@@ -261,6 +267,8 @@ QString Login::registrationProblem(const QString& name, const QString& pass, con
         return tr("Type a password.");
     if (pass != confirm)
         return tr("The two passwords are different.");
+    if (pass.size() < protocol::kMinPasswordLength)
+        return tr("The password needs at least %1 characters.").arg(protocol::kMinPasswordLength);
     if (!agree)
         return tr("Tick the box to agree with the terms of use.");
     return {};

@@ -27,6 +27,7 @@ class Login : public QObject {
     Q_PROPERTY(QString imageBannerSource READ imageBannerSource WRITE setImageBannerSource NOTIFY
                    imageBannerSourceChanged)
     Q_PROPERTY(int numUsersOnline READ numUsersOnline WRITE setNumUsersOnline NOTIFY numUsersOnlineChanged)
+    Q_PROPERTY(int minPasswordLength READ minPasswordLength CONSTANT)
     Q_PROPERTY(bool twitterEnabled MEMBER m_twitterEnabled CONSTANT)
     Q_PROPERTY(bool facebookEnabled MEMBER m_facebookEnabled CONSTANT)
     Q_PROPERTY(bool googleEnabled MEMBER m_googleEnabled CONSTANT)
@@ -70,6 +71,8 @@ public:
     int numUsersOnline() const { return m_numUsersOnline; }
     void setNumUsersOnline(int count);
     QString previousState() const { return m_previousState; }
+    /// The shortest password the registration form accepts (the server's rule too).
+    static int minPasswordLength();
     /// While logging in: why it takes long ("The server does not answer…"), else empty.
     QString waitMessage() const { return m_waitMessage; }
     /// How long a login may go unanswered before the screen says so.

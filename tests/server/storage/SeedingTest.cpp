@@ -163,13 +163,13 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
     EXPECT_EQ(zoe->value("group_name").toString(), "Moderators");
     EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("s3cret pass")));
 
-    EXPECT_EQ(admin({"add-user", "yann"}, "pw\r\n"), 0);
+    EXPECT_EQ(admin({"add-user", "yann"}, "password\r\n"), 0);
     EXPECT_EQ(m_store.users().byLogin("yann")->value("group_name").toString(), "Members");
-    EXPECT_TRUE(m_store.users().checkPassword("yann", PasswordHash::clientDigest("pw")));
-    EXPECT_EQ(admin({"add-user", "xena", "--group", "2"}, "pw\n"), 0);
+    EXPECT_TRUE(m_store.users().checkPassword("yann", PasswordHash::clientDigest("password")));
+    EXPECT_EQ(admin({"add-user", "xena", "--group", "2"}, "password\n"), 0);
 
-    EXPECT_EQ(admin({"set-password", "ZOE"}, "changed\n"), 0);
-    EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("changed")));
+    EXPECT_EQ(admin({"set-password", "ZOE"}, "changed!\n"), 0);
+    EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("changed!")));
     EXPECT_FALSE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("s3cret pass")));
 
     struct Refused {
@@ -178,23 +178,25 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
         int code;
     };
     const Refused refused[] = {
-        {{"add-user", "zoe"}, "pw\n", 1},                        // exists
-        {{"add-user", "new1", "--group", "Nope"}, "pw\n", 1},    // unknown group
+        {{"add-user", "zoe"}, "long enough\n", 1},                        // exists
+        {{"add-user", "new1", "--group", "Nope"}, "long enough\n", 1},    // unknown group
         {{"add-user", "new2"}, "\n", 1},                         // empty password
         {{"add-user", "new3"}, "", 1},                           // no input at all
-        {{"add-user", "waytoolongname_over20chars"}, "pw\n", 1}, // name too long
-        {{"set-password", "nobody"}, "pw\n", 1},                 // unknown user
+        {{"add-user", "waytoolongname_over20chars"}, "long enough\n", 1}, // name too long
+        {{"set-password", "nobody"}, "long enough\n", 1},                 // unknown user
         {{"set-password", "zoe"}, "\n", 1},                      // empty password
+        {{"add-user", "new4"}, "seven77\n", 1},                  // one character short
+        {{"set-password", "zoe"}, "seven77\n", 1},
         {{}, "", 2},
         {{"add-user"}, "", 2},
-        {{"add-user", "n", "--bogus"}, "pw\n", 2},
+        {{"add-user", "n", "--bogus"}, "long enough\n", 2},
         {{"frobnicate", "x"}, "", 2},
     };
     for (const Refused& r : refused)
         EXPECT_EQ(admin(r.args, r.input), r.code) << r.args.join(' ').toStdString();
     EXPECT_FALSE(m_store.users().byLogin("new1") || m_store.users().byLogin("new2") ||
-                 m_store.users().byLogin("new3"));
-    EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("changed")));
+                 m_store.users().byLogin("new3") || m_store.users().byLogin("new4"));
+    EXPECT_TRUE(m_store.users().checkPassword("zoe", PasswordHash::clientDigest("changed!")));
     EXPECT_EQ(admin({"list-users"}, "", &output), 0);
     EXPECT_TRUE(output.contains("zoe\tModerators"));
 }

@@ -1,6 +1,7 @@
 #include "views/settings/ChangePasswordView.h"
 
 #include "chat/client/service/red5/DataRed5Service.h"
+#include "protocol/AccountRules.h"
 
 namespace brivo {
 
@@ -17,8 +18,9 @@ void ChangePasswordView::save() {
         return setStatus(tr("Enter the current and the new password."));
     if (m_new != m_confirm)
         return setStatus(tr("The new passwords do not match."));
-    if (m_new.size() < 6)
-        return setStatus(tr("The new password needs at least 6 characters."));
+    if (m_new.size() < protocol::kMinPasswordLength)
+        return setStatus(
+            tr("The new password needs at least %1 characters.").arg(protocol::kMinPasswordLength));
     setStatus(tr("Sending…"));
     DataRed5Service(
         this,
