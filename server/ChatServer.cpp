@@ -82,6 +82,7 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     if (o.limits.outgoingTotalBytes > 0)
         config.session.budget = std::make_shared<rtmp::OutgoingBudget>(o.limits.outgoingTotalBytes);
     config.ioThreads = qMin(o.limits.ioThreads, 64);
+    config.connectionsPerIoThread = o.limits.connectionsPerIoThread;
     m_rtmp = std::make_unique<rtmp::RtmpServer>(m_app.get(), config);
     m_app->attach(m_rtmp.get());
     if (o.rtmp && !m_rtmp->listen(o.rtmpAddress, o.rtmpPort))

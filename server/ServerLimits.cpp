@@ -36,6 +36,7 @@ const Named kFields[] = {
     {"webHeaderTimeoutSeconds", &ServerLimits::webHeaderTimeoutSeconds},
     {"webIdleTimeoutSeconds", &ServerLimits::webIdleTimeoutSeconds},
     {"ioThreads", &ServerLimits::ioThreads},
+    {"connectionsPerIoThread", &ServerLimits::connectionsPerIoThread},
 };
 } // namespace
 

@@ -32,6 +32,9 @@ struct ServerLimits {
     int webIdleTimeoutSeconds = 30;                ///< a kept-alive HTTP connection without a request
     /// Threads that own the RTMP sockets (the chat logic keeps its own); 0: the chat thread does it.
     int ioThreads = defaultIoThreads();
+    /// Open connections per I/O thread: below it the chat thread owns the sockets itself, and each
+    /// further multiple starts one more thread (up to ioThreads); 0 starts them all at once.
+    int connectionsPerIoThread = 200;
 
     /// One per core.
     static int defaultIoThreads();

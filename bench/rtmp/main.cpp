@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             }
             if (app > 0 && nginx > 0) {
                 appRatios.append(app / nginx);
-                print(QStringLiteral("  CPU ratio brivo-server / nginx-rtmp: %1 (goal: at most 1)")
+                print(QStringLiteral("  CPU ratio brivo-server / nginx-rtmp: %1 (goal: at most 0.8)")
                           .arg(app / nginx, 0, 'f', 2));
             }
             if (ours > 0 && nginx > 0) {

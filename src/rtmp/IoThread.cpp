@@ -23,47 +23,82 @@ private:
         Session* session;
         std::shared_ptr<LinkState> state;
     };
-    /// Runs f with the link on the server's thread, if it is still there then.
-    template <typename F>
-    void post(quint64 id, F&& f) {
-        IoThread* front = m_front;
-        queuedCall(front, [front, id, f = std::forward<F>(f)] {
-            if (SessionLink* l = front->link(id))
-                f(l);
-        });
-    }
+    /// What a session of this thread tells its link; a turn's events cross in one queued call.
+    struct Event {
+        enum Kind : quint8 { Established, Data, Received, Closed };
+        Kind kind;
+        quint64 id;
+        Message message{};
+        QString reason{};
+    };
+    void post(Event e);
+    void sendToFront();
     void onMessage(quint64 id, Session* s, LinkState* state, const Message& m);
 
     IoThread* m_front; ///< only posted to: it outlives this thread
     QHash<quint64, Entry> m_sessions;
+    std::vector<Event> m_toFront;
+    bool m_sendPosted = false;
 };
+
+void IoThread::Worker::post(Event e) {
+    // Bytes arriving twice in a row for one link say nothing the first time did not.
+    if (e.kind == Event::Data && !m_toFront.empty() && m_toFront.back().kind == Event::Data &&
+        m_toFront.back().id == e.id)
+        return;
+    m_toFront.push_back(std::move(e));
+    if (!std::exchange(m_sendPosted, true))
+        QMetaObject::invokeMethod(this, &Worker::sendToFront, Qt::QueuedConnection);
+}
+
+void IoThread::Worker::sendToFront() {
+    m_sendPosted = false;
+    if (m_toFront.empty())
+        return;
+    IoThread* front = m_front;
+    queuedCall(front, [front, events = std::exchange(m_toFront, {})] {
+        for (const Event& e : events) {
+            SessionLink* l = front->link(e.id); // if it is still there
+            if (!l)
+                continue;
+            switch (e.kind) {
+            case Event::Established:
+                if (!l->m_closed)
+                    emit l->established();
+                break;
+            case Event::Data:
+                if (!l->m_closed)
+                    emit l->dataReceived();
+                break;
+            case Event::Received:
+                l->onRemoteMessage(e.message);
+                break;
+            case Event::Closed:
+                l->onRemoteClosed(e.reason);
+                break;
+            }
+        }
+    });
+}
 
 void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig& config,
                              const Transport& transport, std::shared_ptr<LinkState> state) {
     QString why;
     QTcpSocket* socket = transport.accept(descriptor, &why);
     if (!socket) {
-        post(id, [why](SessionLink* l) { l->onRemoteClosed(why); });
+        post({Event::Closed, id, {}, why});
         return;
     }
     auto* s = new Session(Role::Server, socket, config, this);
     s->setLingerParent(this);
     m_sessions.insert(id, Entry{s, state});
-    QObject::connect(s, &Session::established, s, [this, id] {
-        post(id, [](SessionLink* l) {
-            if (!l->m_closed)
-                emit l->established();
-        });
-    });
+    QObject::connect(s, &Session::established, s, [this, id] { post({Event::Established, id}); });
     // Every handler runs in the session's context: a closed session's socket lingers on without
     // it (and without the link) until its last bytes are out, and must reach neither.
     QObject::connect(s, &Session::dataReceived, s, [this, id, s, st = state] {
         if (QTcpSocket* sock = s->socket())
             st->bytesReceived.store(s->bytesReceived() + quint64(sock->bytesAvailable()));
-        post(id, [](SessionLink* l) {
-            if (!l->m_closed)
-                emit l->dataReceived();
-        });
+        post({Event::Data, id});
     });
     QObject::connect(s, &Session::messageReceived, s,
                      [this, id, s, st = state](const Message& m) { onMessage(id, s, st.get(), m); });
@@ -75,14 +110,14 @@ void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig
     QObject::connect(s, &Session::closed, s, [this, id, s](const QString& reason) {
         m_sessions.remove(id);
         s->deleteLater();
-        post(id, [reason](SessionLink* l) { l->onRemoteClosed(reason); });
+        post({Event::Closed, id, {}, reason});
     });
     s->start();
 }
 
 void IoThread::Worker::onMessage(quint64 id, Session* s, LinkState* state, const Message& m) {
     const int inFlight = ++state->inFlight;
-    post(id, [m](SessionLink* l) { l->onRemoteMessage(m); });
+    post({Event::Received, id, m});
     if (inFlight < MaxInFlight)
         return;
     // The server's thread is behind with this peer: read nothing more from it until it catches

@@ -27,7 +27,8 @@ struct LinkState {
 /// One thread that owns sockets: their handshake, chunk reading and writing. The server's thread
 /// talks to it through SessionLinks; what they send during one turn of the server's thread
 /// reaches this thread in one queued call, however many connections it is for, and is written
-/// out at the end of it.
+/// out at the end of it. The other way alike: what the sessions received during one turn of this
+/// thread reaches the server's thread in one queued call.
 class IoThread : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "SharedObjectHost.h"
 #include "StreamRelay.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <netinet/in.h>
@@ -45,8 +46,9 @@ RtmpServer::RtmpServer(ServerApplication* application, const ServerConfig& confi
     })) {
     m_tcp = std::make_unique<QTcpServer>();
     m_tlsListener = std::make_unique<QTcpServer>();
-    for (int i = 0; i < m_config.ioThreads; ++i)
-        m_io.push_back(std::make_unique<IoThread>(i));
+    if (m_config.connectionsPerIoThread <= 0)
+        for (int i = 0; i < m_config.ioThreads; ++i)
+            m_io.push_back(std::make_unique<IoThread>(i));
 }
 
 RtmpServer::~RtmpServer() {
@@ -176,11 +178,7 @@ void RtmpServer::onNewConnection(qintptr descriptor, const Transport& transport)
             return;
         }
     }
-    // The thread with the fewest connections takes the new one.
-    IoThread* io = nullptr;
-    for (const auto& t : m_io)
-        if (!io || t->connectionCount() < io->connectionCount())
-            io = t.get();
+    IoThread* io = ioThreadForNewConnection();
     auto* c = new ServerConnection(this, m_nextId++, descriptor, peer, port, io, m_config.session, transport);
     c->m_refusal = refusal;
     m_connections.insert(c->id(), c);
@@ -193,6 +191,25 @@ void RtmpServer::onNewConnection(qintptr descriptor, const Transport& transport)
     }
     emit newConnection(c);
     c->start();
+}
+
+IoThread* RtmpServer::ioThreadForNewConnection() {
+    if (m_config.ioThreads <= 0)
+        return nullptr;
+    if (const int per = m_config.connectionsPerIoThread; per > 0) {
+        const int wanted = std::min(m_config.ioThreads, int(m_connections.size()) / per);
+        if (wanted == 0)
+            return nullptr;
+        // Threads stay once started: a site that was busy once is likely to be again.
+        while (int(m_io.size()) < wanted)
+            m_io.push_back(std::make_unique<IoThread>(int(m_io.size())));
+    }
+    // The thread with the fewest connections takes the new one.
+    IoThread* io = nullptr;
+    for (const auto& t : m_io)
+        if (!io || t->connectionCount() < io->connectionCount())
+            io = t.get();
+    return io;
 }
 
 void RtmpServer::onConnectionClosed(ServerConnection* c) {

@@ -44,6 +44,10 @@ struct ServerConfig {
     /// Threads that own the connections' sockets (handshake, chunks, writing); the application
     /// still runs on the server's thread. 0: the server's thread does it all.
     int ioThreads = 0;
+    /// With I/O threads, the connections open at once before each further one starts: below it the
+    /// server's thread owns new sockets itself, as a hand-off costs more than it spreads. 0: all
+    /// the threads run from the start and take every connection.
+    int connectionsPerIoThread = 0;
 };
 
 /// The server role: accepts connections, runs the handshake and hands connect and calls to the
@@ -80,6 +84,8 @@ public:
     /// Live connections (any state), by id.
     QList<ServerConnection*> connections() const;
     ServerConnection* connection(quint64 id) const;
+    /// I/O threads running now (with connectionsPerIoThread, started as connections come).
+    int ioThreadCount() const { return int(m_io.size()); }
 
 signals:
     void newConnection(brivo::rtmp::ServerConnection* connection);
@@ -91,6 +97,8 @@ private:
     friend class ServerConnection;
     void onNewConnection(qintptr descriptor, const Transport& transport);
     void onConnectionClosed(ServerConnection* c);
+    /// The thread for a new connection's socket (null: this one), started if the load asks for it.
+    IoThread* ioThreadForNewConnection();
     /// Why a new connection from address is refused ("" when it is not).
     QString refusalFor(const QHostAddress& address) const;
 

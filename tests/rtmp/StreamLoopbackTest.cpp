@@ -252,3 +252,54 @@ TEST_P(Streams, PlayerCanRefuseVideoAndResumesAtAKeyFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IoThreads, Streams, ::testing::Values(0, 2));
+
+// Threads started by load: the first connections stay on the server's thread and each further two
+// start an I/O thread; a stream relays from either kind to both kinds alike.
+TEST(StreamsByLoad, ThreadsStartAsConnectionsComeAndStreamsCrossThem) {
+    ServerConfig config;
+    config.ioThreads = 2;
+    config.connectionsPerIoThread = 2;
+    RtmpServer server(nullptr, config);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<NetConnection>> ncs;
+    const int threadsAfter[] = {0, 0, 1, 1, 2, 2, 2};
+    for (int expected : threadsAfter) {
+        ncs.push_back(std::make_unique<NetConnection>());
+        ncs.back()->connectTo(QStringLiteral("rtmp://127.0.0.1:%1/brivo").arg(server.serverPort()));
+        ASSERT_TRUE(waitFor([&] { return ncs.back()->isConnected(); }));
+        EXPECT_EQ(server.ioThreadCount(), expected) << "after " << ncs.size() << " connections";
+    }
+    // The first connection's socket is on the server's thread, the last one's on an I/O thread.
+    for (size_t from : {size_t(0), ncs.size() - 1}) {
+        SCOPED_TRACE(from);
+        const QString name = QStringLiteral("cam%1").arg(from);
+        Watched publisher(ncs[from].get());
+        publisher.stream.publish(name);
+        ASSERT_TRUE(waitFor([&] { return publisher.has("NetStream.Publish.Start"); }));
+        std::vector<std::unique_ptr<Watched>> players;
+        for (size_t i = 0; i < ncs.size(); ++i)
+            if (i != from) {
+                players.push_back(std::make_unique<Watched>(ncs[i].get()));
+                players.back()->stream.play(name);
+            }
+        ASSERT_TRUE(waitFor([&] {
+            return std::all_of(players.begin(), players.end(),
+                               [](const auto& p) { return p->has("NetStream.Play.Start"); });
+        }));
+        publisher.stream.sendVideo(0, keyFrame);
+        publisher.stream.sendAudio(10, speex);
+        publisher.stream.sendVideo(33, interFrame);
+        ASSERT_TRUE(waitFor([&] {
+            return std::all_of(players.begin(), players.end(),
+                               [](const auto& p) { return p->media.size() >= 3; });
+        }));
+        for (const auto& p : players) {
+            ASSERT_EQ(p->media.size(), 3);
+            EXPECT_EQ(p->media[0].payload, keyFrame);
+            EXPECT_EQ(p->media[1].payload, speex);
+            EXPECT_EQ(p->media[2].ts, 33u);
+        }
+        publisher.stream.close();
+        ASSERT_TRUE(waitFor([&] { return !server.streams()->isPublished(name); }));
+    }
+}
