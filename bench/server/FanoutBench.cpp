@@ -2,9 +2,10 @@
 // counts (and transports) side by side.
 //   bench_server_fanout [clients=1000] [messages=200] [client processes per server=4] [threads=0,1,2,4]
 //                       [transports=plain, or plain,tls]
-// With "plain,tls" each thread count runs twice, over RTMP and over RTMPS (a self-signed
-// certificate made with openssl, which every client trusts).
-// One server per thread count runs in a child process (its CPU time is read from /proc), pinned to
+// A thread count N:C also sets connectionsPerIoThread to C (the default 200 starts the threads by
+// load; 0 starts all N at once). With "plain,tls" each thread count runs twice, over RTMP and over
+// RTMPS (a self-signed certificate made with openssl, which every client trusts).
+// One brivo-server program per thread count runs (its CPU time is read from /proc), pinned to
 // as many cores as it has I/O threads (one for 0, where the chat thread does everything: the
 // server before I/O threads); BENCH_NO_PIN=1 leaves them free. Each server's receiving clients are
 // spread over a few processes so that their own decoding does not queue behind one thread; the
@@ -180,6 +181,7 @@ double percentile(std::vector<double> v, double p) {
 /// One server under test with its receiving processes and its sender.
 struct Target {
     int ioThreads = 0;
+    QByteArray spec; ///< as given: "N" or "N:connectionsPerIoThread"
     bool tls = false;
     QString cores;
     pid_t server = 0;
@@ -237,9 +239,7 @@ int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const int messages = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const int procs = argc > 3 ? std::clamp(atoi(argv[3]), 1, clients) : std::min(4, clients);
-    std::vector<int> threadCounts;
-    for (const QByteArray& n : QByteArray(argc > 4 ? argv[4] : "0,1,2,4").split(','))
-        threadCounts.push_back(std::max(0, n.toInt()));
+    const QList<QByteArray> threadCounts = QByteArray(argc > 4 ? argv[4] : "0,1,2,4").split(',');
     const QByteArray transports = argc > 5 ? argv[5] : "plain";
     std::vector<bool> tlsChoices;
     for (const QByteArray& name : transports.split(','))
@@ -258,10 +258,11 @@ int main(int argc, char** argv) {
     }
     // The servers in turn: plain and TLS of one thread count side by side.
     std::vector<Target> targets;
-    for (int threads : threadCounts)
+    for (const QByteArray& spec : threadCounts)
         for (bool tls : tlsChoices) {
             targets.emplace_back();
-            targets.back().ioThreads = threads;
+            targets.back().spec = spec;
+            targets.back().ioThreads = std::max(0, spec.split(':').first().toInt());
             targets.back().tls = tls;
         }
     int nextCore = 0;
@@ -274,21 +275,22 @@ int main(int argc, char** argv) {
             nextCore += cores;
         }
         // Every receiving client comes from this machine, and one sender sends all the messages.
-        brivo::server::ServerLimits limits;
-        limits.connectionsPerAddress = 0;
-        limits.messagesPerMinute = 0;
-        limits.ioThreads = t.ioThreads;
+        QStringList limits{QStringLiteral("connectionsPerAddress=0"), QStringLiteral("messagesPerMinute=0"),
+                           QStringLiteral("ioThreads=%1").arg(t.ioThreads)};
+        if (t.spec.contains(':'))
+            limits << QStringLiteral("connectionsPerIoThread=%1").arg(t.spec.split(':').value(1).toInt());
         // The child inherits the cores this thread may run on while it forks.
         cpu_set_t mine;
         sched_getaffinity(0, sizeof(mine), &mine);
         if (!t.cores.isEmpty())
             pinTo(nextCore - cores, cores);
-        const auto child = brivo::bench::startChildServer(argc, argv, dir.filePath(QString::number(k)), limits,
-                                                          t.tls ? cert.certFile : QString(),
-                                                          t.tls ? cert.keyFile : QString());
+        const QString data = dir.filePath(QString::number(k));
+        const auto child = brivo::bench::startServerProgram(QStringLiteral(BRIVO_SERVER), data, limits,
+                                                            t.tls ? cert.certFile : QString(),
+                                                            t.tls ? cert.keyFile : QString());
         sched_setaffinity(0, sizeof(mine), &mine);
         if (!child) {
-            std::fprintf(stderr, "the server with %d I/O threads did not start\n", t.ioThreads);
+            std::fprintf(stderr, "the server with %s I/O threads did not start\n", t.spec.constData());
             return 1;
         }
         t.server = child->pid;
@@ -357,8 +359,8 @@ int main(int argc, char** argv) {
             qint64 last = 0;
             if (!collect(t, m, &last)) {
                 std::fprintf(stderr,
-                             "message %d did not reach every client of the server with %d I/O threads\n", m,
-                             t.ioThreads);
+                             "message %d did not reach every client of the server with %s I/O threads\n", m,
+                             t.spec.constData());
                 ok = false;
                 break;
             }
@@ -369,16 +371,18 @@ int main(int argc, char** argv) {
         targets[k].cpuSeconds = cpuSeconds(targets[k].server) - cpuBefore[k];
 
     if (ok) {
-        std::printf("fan-out of one message to %d clients, %d messages to each server in turn\n", clients,
-                    messages);
+        std::printf(
+            "fan-out of one message to %d clients, %d messages to each server in turn (goal: p50 under "
+            "20 ms at 3,000)\n",
+            clients, messages);
         // TLS against plain at the same thread count, when both ran.
         for (const Target& t : targets) {
             if (!t.tls)
                 continue;
             for (const Target& p : targets) {
-                if (p.tls || p.ioThreads != t.ioThreads)
+                if (p.tls || p.spec != t.spec)
                     continue;
-                std::printf("TLS / plain at %d I/O threads: CPU x%.2f, p50 x%.2f\n", t.ioThreads,
+                std::printf("TLS / plain at %s I/O threads: CPU x%.2f, p50 x%.2f\n", t.spec.constData(),
                             t.cpuSeconds / p.cpuSeconds,
                             percentile(t.latenciesMs, 0.5) / percentile(p.latenciesMs, 0.5));
             }
@@ -391,12 +395,12 @@ int main(int argc, char** argv) {
         for (const Target& t : targets) {
             const double p50 = percentile(t.latenciesMs, 0.5);
             std::printf(
-                "%-12d %-6s %-8s %10.2f %10.2f %14.2f %16.2f %14.1f   p50 x%.2f, CPU x%.2f of %d threads%s\n",
-                t.ioThreads, t.tls ? "yes" : "no", t.cores.isEmpty() ? "any" : qPrintable(t.cores), p50,
-                percentile(t.latenciesMs, 0.99), t.cpuSeconds * 1000.0 / messages,
+                "%-12s %-6s %-8s %10.2f %10.2f %14.2f %16.2f %14.1f   p50 x%.2f, CPU x%.2f of %s threads%s\n",
+                t.spec.constData(), t.tls ? "yes" : "no", t.cores.isEmpty() ? "any" : qPrintable(t.cores),
+                p50, percentile(t.latenciesMs, 0.99), t.cpuSeconds * 1000.0 / messages,
                 t.cpuSeconds * 1e6 / (double(messages) * clients),
                 double(t.rssJoined - t.rssBefore) / double(clients + 1), p50 / baseP50,
-                t.cpuSeconds / baseCpu, base.ioThreads, base.tls ? " over TLS" : "");
+                t.cpuSeconds / baseCpu, base.spec.constData(), base.tls ? " over TLS" : "");
         }
     }
     for (const Target& t : targets) {
