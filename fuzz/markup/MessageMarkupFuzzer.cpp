@@ -1,6 +1,8 @@
 // Received message markup: whatever arrives, rendering, nickname insertion and history rebuild
 // return without crashing, within the bounds, and the rendered text holds only the subset's tags.
+// The one reading of a message with its nickname shows what reading the changed markup shows.
 #include "util/MessageMarkup.h"
+#include "util/MessageWithNickname.h"
 #include "util/ParagraphBuilder.h"
 
 #include <QRegularExpression>
@@ -18,8 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    if (const auto withNick = brivo::ParagraphBuilder::getHtmlWithNickname(QStringLiteral("n<"), markup))
-        brivo::MessageMarkup::toRichText(*withNick);
+    const QString nick = QStringLiteral("n<:)");
+    const brivo::MessageWithNickname once(nick, markup);
+    if (const auto& withNick = once.markup()) {
+        brivo::SmileyPictures smileys;
+        smileys.pictures = {{":)", "http://s/1.gif"}, {"a", "http://s/2.gif"}};
+        smileys.exemptAt = *once.nicknameOffset();
+        smileys.exemptLength = nick.size() + 2;
+        if (once.toRichText(smileys) !=
+            brivo::MessageMarkup::toRichText(*withNick, smileys).value_or(QStringList()))
+            std::abort();
+    }
     brivo::MessageMarkup::historyToRichText(markup);
     brivo::MessageMarkup::compose(markup, {});
     return 0;

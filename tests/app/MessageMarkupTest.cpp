@@ -1,4 +1,5 @@
 #include "util/MessageMarkup.h"
+#include "util/MessageWithNickname.h"
 #include "util/ParagraphBuilder.h"
 
 #include <QElapsedTimer>
@@ -214,5 +215,74 @@ TEST(MessageMarkup, SmileyCodesSkipTheNickname) {
             MessageMarkup::toRichText(*brivo::ParagraphBuilder::getHtmlWithNickname(nick, message), smileys));
         const QString pic = R"~(<img src="http://site/x.gif" height="16" alt="x"/>)~";
         EXPECT_TRUE(out.contains("max&amp;x: " + pic + "&amp;" + pic)) << out.toStdString();
+    }
+}
+
+// A message is read once with its nickname put into the reading; the screen shows what reading
+// the markup with the nickname written into it shows, wherever the nickname lands.
+TEST(MessageMarkup, OneReadingShowsWhatTheMarkupWithTheNicknameShows) {
+    brivo::SmileyPictures smileys;
+    smileys.pictures = {
+        {":)", "http://site/s/smile.gif"}, {"<3", "http://site/s/heart.gif"}, {"x", "http://x.gif"}};
+    // Within the bounds alone, beyond them with "bob: ".
+    const QString longText(MessageMarkup::kMaxLength - 8, 'a');
+    const struct {
+        const char* name;
+        QString nickname;
+        QString message;
+        QString shows; // found in what is shown, or "" for nothing shown
+    } cases[] = {
+        {"composed bold", "bob",
+         R"~(<HTML><P><FONT COLOR="#000000" SIZE="12"><B>hi :)</B></FONT></P></HTML>)~", "<b>bob: hi <img"},
+        {"italic only", "bob", "<HTML><P><FONT><I>x</I></FONT></P></HTML>", "<i>bob: <img"},
+        {"a code right after a nickname made of codes", ":)x", R"~(<FONT COLOR="#FF0000">:)x</FONT>)~",
+         ":)x: <img"},
+        {"after the paragraph tag", "bob", R"~(<HTML><P ALIGN="center">x</P></HTML>)~", "bob: "},
+        {"plain text", "bob", "hello :)", "bob: hello <img"},
+        {"after the root tag", "bob", "<HTML>x<P>y</P></HTML>", "bob: "},
+        {"bold in the second paragraph", "bob", "<HTML><P><I>a</I></P><P><B>b</B></P></HTML>",
+         "<b>bob: b</b>"},
+        {"lower-case b", "bob", "<HTML><FONT><b>x</b></FONT></HTML>", "bob: "},
+        {"empty bold", "bob", "<HTML><P><B></B></P></HTML>", "<b>bob: </b>"},
+        {"entities after the nickname", "bob", "<B>&amp;x &lt;3</B>", "bob: &amp;<img"},
+        {"nickname of markup characters", "a<b>&\"c", "<B>x</B>", "a&lt;b&gt;&amp;&quot;c: "},
+        {"nickname with a tab", "a\tb", "<B>x</B>", "a\tb: "},
+        {"bold inside a dropped script", "bob", "<P><SCRIPT><B>x</B></SCRIPT>y</P>", "y"},
+        // The nickname lands outside the text: in a comment, an attribute, after a self-closed
+        // tag, before the declaration.
+        {"bold inside a comment", "bob", "<HTML><!-- <B> --><P>x</P></HTML>", "x"},
+        {"bold inside character data", "bob", "<P><![CDATA[<B>]]>x</P>", "x"},
+        {"a closing angle in an attribute", "bob", R"~(<FONT FACE="a>b">x</FONT>)~", "x"},
+        {"self-closed font", "bob", R"~(<P><FONT SIZE="20"/>x</P>)~", "</span>bob: "},
+        {"declaration and text", "bob", R"~(<?xml version="1.0"?>hello)~", ""},
+        // Nicknames that do not read back as written.
+        {"nickname with a carriage return", "a\rb", "<B>x</B>", "b: "},
+        {"nickname with a control character", QString("a") + QChar(1), "<B>x</B>", ""},
+        {"broken message", "bob", "<P><B>x</P>", ""},
+        {"too long with the nickname", "bob", "<B>" + longText + "</B>", ""},
+    };
+    for (const auto& c : cases) {
+        const brivo::MessageWithNickname once(c.nickname, c.message);
+        // The markup with the nickname written in, read afresh.
+        const auto at = brivo::ParagraphBuilder::nicknameOffset(c.message);
+        std::optional<QString> markup;
+        if (at)
+            markup = QString(c.message).insert(*at, MessageMarkup::escape(c.nickname) + ": ");
+        EXPECT_EQ(once.markup(), markup) << c.name;
+        EXPECT_EQ(once.nicknameOffset(), at) << c.name;
+        for (brivo::SmileyPictures pictures : {brivo::SmileyPictures{}, smileys}) {
+            pictures.exemptAt = at.value_or(-1);
+            pictures.exemptLength = c.nickname.size() + 2;
+            const QStringList afresh =
+                markup ? MessageMarkup::toRichText(*markup, pictures).value_or(QStringList()) : QStringList();
+            EXPECT_EQ(once.toRichText(pictures.pictures.isEmpty() ? brivo::SmileyPictures{} : smileys),
+                      afresh)
+                << c.name;
+        }
+        const QString shown = once.toRichText(smileys).join('|');
+        if (QString(c.shows).isEmpty())
+            EXPECT_FALSE(shown.contains("bob")) << c.name << ": " << shown.left(200).toStdString();
+        else
+            EXPECT_TRUE(shown.contains(c.shows)) << c.name << ": " << shown.left(200).toStdString();
     }
 }

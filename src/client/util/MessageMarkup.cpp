@@ -23,6 +23,9 @@ struct Node {
     QString href;         // Link, only when http/https
     QString align;        // Para
     qsizetype exempt = 0; // Text: leading characters never read for smiley codes
+    // Text: where it starts in the markup; element: where its start tag ends (-1 when none or
+    // self-closed).
+    qsizetype at = -1;
     std::vector<Node> children;
 };
 
@@ -115,16 +118,15 @@ public:
 };
 
 // Parses the markup as a fragment; nullopt when it is broken or beyond the bounds.
-std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizetype exemptLength = 0) {
+std::optional<Node> parse(const QString& markup) {
     if (markup.size() > MessageMarkup::kMaxLength)
         return std::nullopt;
     QXmlStreamReader reader;
     reader.addData(kWrapOpen);
     const QStringView body = withoutDeclaration(markup);
     reader.addData(body.toString());
-    // Where the exempt text starts in the reader's own count of characters.
-    const qint64 exemptStart =
-        exemptAt < 0 ? -1 : kWrapOpen.size() + exemptAt - (markup.size() - body.size());
+    // From the reader's own count of characters to the markup's.
+    const qint64 shift = (markup.size() - body.size()) - kWrapOpen.size();
     reader.addData(kWrapClose);
     reader.setNamespaceProcessing(false);
     HtmlEntityResolver entities;
@@ -139,6 +141,7 @@ std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizet
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (stack.empty() && elements == 0) {
+                root.at = reader.characterOffset() + shift;
                 stack.push_back(&root); // the wrapper
                 ++elements;
                 break;
@@ -153,6 +156,7 @@ std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizet
             } else {
                 fillAttributes(node, reader.attributes());
             }
+            node.at = reader.characterOffset() + shift;
             Node* parent = stack.back();
             parent->children.push_back(std::move(node));
             stack.push_back(&parent->children.back());
@@ -163,6 +167,9 @@ std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizet
                 return std::nullopt;
             if (dropping > 0)
                 --dropping;
+            // A self-closed tag ends where it starts: nothing stands inside it.
+            if (stack.back()->at == reader.characterOffset() + shift)
+                stack.back()->at = -1;
             stack.pop_back();
             break;
         case QXmlStreamReader::Characters:
@@ -170,8 +177,7 @@ std::optional<Node> parse(const QString& markup, qsizetype exemptAt = -1, qsizet
                 Node text;
                 text.kind = Node::Text;
                 text.text = reader.text().toString();
-                if (tokenStart == exemptStart)
-                    text.exempt = std::min(exemptLength, text.text.size());
+                text.at = tokenStart + shift;
                 stack.back()->children.push_back(std::move(text));
             }
             break;
@@ -209,9 +215,12 @@ void richText(const Node& node, QString& out, RichContext ctx) {
         return;
     }
     const QString& text = node.text;
-    out += MessageMarkup::escape(text.left(node.exempt));
+    qsizetype exempt = node.exempt;
+    if (ctx.smileys->exemptAt >= 0 && node.at == ctx.smileys->exemptAt)
+        exempt = std::min(ctx.smileys->exemptLength, text.size());
+    out += MessageMarkup::escape(text.left(exempt));
     const int height = ctx.px > 0 ? ctx.px * 5 / 4 : ctx.smileys->lineHeight;
-    qsizetype i = node.exempt;
+    qsizetype i = exempt;
     while (i < text.size()) {
         const std::pair<QString, QString>* found = nullptr;
         for (const auto& picture : ctx.smileys->pictures) {
@@ -333,10 +342,60 @@ void richBlocks(const Node& node, Paragraphs& p, RichContext ctx) {
     }
 }
 
+// The element whose start tag ends at `at`, in document order.
+Node* elementEndingAt(Node& node, qsizetype at) {
+    if (node.kind != Node::Text && node.at == at)
+        return &node;
+    for (Node& child : node.children) {
+        if (Node* found = elementEndingAt(child, at))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
+struct ParsedMarkup::Tree {
+    Node root;
+};
+
+ParsedMarkup::ParsedMarkup() = default;
+ParsedMarkup::ParsedMarkup(ParsedMarkup&&) noexcept = default;
+ParsedMarkup& ParsedMarkup::operator=(ParsedMarkup&&) noexcept = default;
+ParsedMarkup::~ParsedMarkup() = default;
+
+bool ParsedMarkup::insertText(qsizetype at, const QString& text) {
+    if (!m_tree || at < 0)
+        return false;
+    Node* element = elementEndingAt(m_tree->root, at);
+    if (!element)
+        return false;
+    Node inserted;
+    inserted.kind = Node::Text;
+    inserted.text = text;
+    inserted.exempt = text.size();
+    element->children.insert(element->children.begin(), std::move(inserted));
+    return true;
+}
+
+std::optional<QStringList> ParsedMarkup::toRichText(const SmileyPictures& smileys) const {
+    if (!m_tree)
+        return std::nullopt;
+    Paragraphs p;
+    richBlocks(m_tree->root, p, RichContext{&smileys, 0});
+    p.flush();
+    return p.done;
+}
+
+ParsedMarkup MessageMarkup::read(const QString& markup) {
+    ParsedMarkup out;
+    if (auto root = parse(markup))
+        out.m_tree = std::make_unique<ParsedMarkup::Tree>(ParsedMarkup::Tree{std::move(*root)});
+    return out;
+}
+
 bool MessageMarkup::parses(const QString& markup) {
-    return parse(markup).has_value();
+    return read(markup).isValid();
 }
 
 std::optional<QStringList> MessageMarkup::toRichText(const QString& markup) {
@@ -344,13 +403,7 @@ std::optional<QStringList> MessageMarkup::toRichText(const QString& markup) {
 }
 
 std::optional<QStringList> MessageMarkup::toRichText(const QString& markup, const SmileyPictures& smileys) {
-    const auto root = parse(markup, smileys.exemptAt, smileys.exemptLength);
-    if (!root)
-        return std::nullopt;
-    Paragraphs p;
-    richBlocks(*root, p, RichContext{&smileys, 0});
-    p.flush();
-    return p.done;
+    return read(markup).toRichText(smileys);
 }
 
 QStringList MessageMarkup::plainToRichText(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace brivo {
@@ -23,6 +24,30 @@ struct SmileyPictures {
     int lineHeight = 16;                         ///< picture height where no font size is given
 };
 
+/// Markup read once, for the steps after the reading to share.
+class ParsedMarkup {
+public:
+    ParsedMarkup();
+    ParsedMarkup(ParsedMarkup&&) noexcept;
+    ParsedMarkup& operator=(ParsedMarkup&&) noexcept;
+    ~ParsedMarkup();
+
+    /// The markup was well formed and within the bounds.
+    bool isValid() const { return m_tree != nullptr; }
+    /// Puts `text` where the markup offset `at` is, as if it had been written there, and keeps it
+    /// from being read for smiley codes. Only an offset just after a start tag takes text this
+    /// way; false elsewhere (inside a comment, an attribute, a self-closed tag), and nothing
+    /// changes.
+    bool insertText(qsizetype at, const QString& text);
+    /// The paragraphs, as MessageMarkup::toRichText gives them; nullopt when not valid.
+    std::optional<QStringList> toRichText(const SmileyPictures& smileys = {}) const;
+
+private:
+    friend class MessageMarkup;
+    struct Tree;
+    std::unique_ptr<Tree> m_tree;
+};
+
 /// The message markup: an upper-case HTML subset (HTML, P, FONT with COLOR/SIZE/FACE, B, I, U,
 /// A with an http/https HREF, BR), read as an XML fragment. Received markup is rebuilt element by
 /// element into the rich text Qt Quick renders, so nothing outside the subset (scripts, images,
@@ -38,6 +63,8 @@ public:
 
     /// True when the text is a well-formed XML fragment within the bounds.
     static bool parses(const QString& markup);
+    /// Reads the markup once; what is read serves every later step.
+    static ParsedMarkup read(const QString& markup);
 
     /// Received markup as rich-text paragraphs (one per P, text outside P gets its own);
     /// nullopt when the markup is broken, which the caller shows as nothing.

@@ -2,6 +2,7 @@
 
 #include "chat/client/Options.h"
 #include "util/MessageMarkup.h"
+#include "util/MessageWithNickname.h"
 
 namespace brivo {
 
@@ -14,57 +15,17 @@ int noticeFontSize() {
     return size > 0 ? size : 12;
 }
 
-// Offset just after the first opening tag whose text starts with `tagStart` (e.g. "<P" matches
-// "<P>" and "<P ALIGN=..>" but not "<PRE>"), or -1.
-qsizetype afterOpeningTag(const QString& markup, QLatin1String tagStart) {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = markup.indexOf(tagStart, from);
-        if (at < 0)
-            return -1;
-        const qsizetype next = at + tagStart.size();
-        if (next < markup.size() && (markup[next] == '>' || markup[next] == ' ' || markup[next] == '/')) {
-            const qsizetype close = markup.indexOf('>', next);
-            return close < 0 ? -1 : close + 1;
-        }
-        from = next;
-    }
-}
-
 } // namespace
 
 std::optional<qsizetype> ParagraphBuilder::nicknameOffset(const QString& message) {
     if (!MessageMarkup::parses(message))
         return std::nullopt;
-    qsizetype at = message.indexOf(QLatin1String("<B>"));
-    if (at >= 0) {
-        at += 3;
-    } else if ((at = message.indexOf(QLatin1String("<I>"))) >= 0) {
-        at += 3;
-    } else if ((at = message.indexOf(QLatin1String("<FONT"))) >= 0) {
-        at = message.indexOf('>', at);
-        if (at < 0)
-            return std::nullopt;
-        at += 1;
-    } else {
-        // Markup of another kind of client: after its first paragraph or root tag, else in front.
-        at = afterOpeningTag(message, QLatin1String("<P"));
-        if (at < 0)
-            at = afterOpeningTag(message, QLatin1String("<HTML"));
-        if (at < 0)
-            at = 0;
-    }
-    return at;
+    return MessageWithNickname::offsetIn(message);
 }
 
 std::optional<QString> ParagraphBuilder::getHtmlWithNickname(const QString& clientName,
                                                              const QString& message) {
-    const auto at = nicknameOffset(message);
-    if (!at)
-        return std::nullopt;
-    QString out = message;
-    out.insert(*at, MessageMarkup::escape(clientName) + QStringLiteral(": "));
-    return out;
+    return MessageWithNickname(clientName, message).markup();
 }
 
 NoticeParagraph ParagraphBuilder::getServiceMessageWithNickname(const QString& clientName,

@@ -23,6 +23,7 @@
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "mediastream/managers/StreamControl.h"
 #include "util/MessageMarkup.h"
+#include "util/MessageWithNickname.h"
 #include "util/TimeSource.h"
 #include "util/VariantUtil.h"
 #include "views/support/GlobalMessageHolder.h"
@@ -126,25 +127,21 @@ void ChatView::appendRich(const QStringList& paragraphs) {
 }
 
 void ChatView::receiveMessage(const QString& nickname, const QString& message, bool worksound) {
-    appendMessage(nickname, message, ConversationModel::Kind::Message);
+    appendMessage(MessageWithNickname(nickname, message), ConversationModel::Kind::Message);
     if (worksound)
         playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
 }
 
-QStringList ChatView::messageToRichText(const QString& nickname, const QString& message) {
-    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
-    if (!markup)
+QStringList ChatView::messageToRichText(const MessageWithNickname& message) {
+    if (!message.markup())
         return {};
-    SmileyPictures smileys = SmiliesManager::getInstance()->pictures();
-    smileys.exemptAt = ParagraphBuilder::nicknameOffset(message).value_or(-1);
-    smileys.exemptLength = nickname.size() + 2;
-    return MessageMarkup::toRichText(*markup, smileys).value_or(QStringList());
+    return message.toRichText(SmiliesManager::getInstance()->pictures());
 }
 
-void ChatView::appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind,
+void ChatView::appendMessage(const MessageWithNickname& message, ConversationModel::Kind kind,
                              const QString& time) {
-    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message)) {
-        m_text.appendParagraphs(messageToRichText(nickname, message), kind,
+    if (const auto& markup = message.markup()) {
+        m_text.appendParagraphs(messageToRichText(message), kind,
                                 kind == ConversationModel::Kind::History ? time : timeNow());
         m_messageHolder += *markup;
         keepRecent();
@@ -436,13 +433,13 @@ void ChatView::onChangeRoom(ServerEvent& e) {
 void ChatView::onMessageSent(const QString& message, const QString& nickname) {
     if (message.isEmpty())
         return;
-    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
+    const MessageWithNickname read(nickname, message);
+    const auto& markup = read.markup();
     if (!markup)
         return;
     playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     const int tag = m_outgoing->add(message);
-    m_text.appendParagraphs(messageToRichText(nickname, message), ConversationModel::Kind::Message, timeNow(),
-                            tag);
+    m_text.appendParagraphs(messageToRichText(read), ConversationModel::Kind::Message, timeNow(), tag);
     m_messageHolder += *markup;
     keepRecent();
     emit messageHolderChanged();
@@ -470,10 +467,11 @@ void ChatView::showRoomEntry(qint32 roomId, const QString& welcome, const QVaria
         const QVariantMap record = VariantUtil::toMap(m);
         const QString login = VariantUtil::toString(record.value("login"));
         const QString body = VariantUtil::toString(record.value("body"));
-        const auto markup = ParagraphBuilder::getHtmlWithNickname(login, body);
+        const MessageWithNickname message(login, body);
+        const auto& markup = message.markup();
         if (sameRoom && markup && m_messageHolder.contains(*markup))
             continue;
-        appendMessage(login, body, ConversationModel::Kind::History,
+        appendMessage(message, ConversationModel::Kind::History,
                       timeOf(VariantUtil::toDateTime(record.value("time"))));
         playSound(SoundType::PUBLIC_MESSAGE_RECEIVED);
     }

@@ -20,6 +20,8 @@ class ServerEvent;
 
 /// The room conversation: messages and notices from server events, the local user's own
 /// messages, room switches, the history it is rebuilt from, and the font panel.
+class MessageWithNickname;
+
 class ChatView : public QObject {
     Q_OBJECT
     /// The site's adverts, one at a time above the conversation.
@@ -113,7 +115,7 @@ public:
     static QString newsEntry(const QString& news);
     AdvertRotation* adverts() const { return m_adverts; }
     /// A message with the nickname in front, its smiley codes (not the nickname's) as pictures.
-    static QStringList messageToRichText(const QString& nickname, const QString& message);
+    static QStringList messageToRichText(const MessageWithNickname& message);
     /// The six lower-case hex digits the sliders store as fontColor ("0a00ff" for 10, 0, 255).
     static QString colorText(int red, int green, int blue);
 
@@ -158,7 +160,7 @@ private:
     void onInviteRoom(ServerEvent& e);
     void onChangeRoom(ServerEvent& e);
     void onMessageSent(const QString& message, const QString& nickname);
-    void appendMessage(const QString& nickname, const QString& message, ConversationModel::Kind kind,
+    void appendMessage(const MessageWithNickname& message, ConversationModel::Kind kind,
                        const QString& time = {});
     /// A busy room's conversation keeps its newest paragraphs only, and its holder as much text.
     void keepRecent();

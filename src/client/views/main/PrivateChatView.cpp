@@ -16,6 +16,7 @@
 #include "chat/client/service/red5/ChatClientRed5Service.h"
 #include "chat/client/service/red5/ChatRoomRed5Service.h"
 #include "chat/client/service/red5/DataRed5Service.h"
+#include "util/MessageWithNickname.h"
 #include "util/PrivateMessageSendCheck.h"
 #include "util/VariantUtil.h"
 #include "views/main/ChatView.h"
@@ -26,6 +27,16 @@
 #include <cmath>
 
 namespace brivo {
+
+namespace {
+
+// A message with its nickname shown as an entry of the conversation is, from the reading it had.
+QStringList paragraphsOf(const MessageWithNickname& message) {
+    return message.markup()->contains(QLatin1String("<HTML")) ? message.toRichText()
+                                                              : ChatView::entryToRichText(*message.markup());
+}
+
+} // namespace
 
 PrivateChatView::PrivateChatView(QObject* parent)
     : QObject(parent)
@@ -214,8 +225,9 @@ void PrivateChatView::receiveMessage(const QSharedPointer<ChatClient>& clientFro
     if (!m_clientTo || !clientFrom)
         return;
     const QString name = clientFrom->nicknameCensored();
-    if (const auto markup = ParagraphBuilder::getHtmlWithNickname(name, text))
-        addTimedMessage(*markup);
+    const MessageWithNickname message(name, text);
+    if (message.markup())
+        appendKept(paragraphsOf(message), ChatView::timeNow());
     else if (!text.contains(QLatin1String("<HTML")))
         addTimedMessage(name + QStringLiteral(": ") + text);
 }
@@ -234,12 +246,11 @@ void PrivateChatView::onMessagePrivate(ServerEvent& e) {
 void PrivateChatView::onMessageSent(const QString& message, const QString& nickname) {
     if (!m_clientTo || message.trimmed().isEmpty())
         return;
-    const auto markup = ParagraphBuilder::getHtmlWithNickname(nickname, message);
-    if (!markup)
+    const MessageWithNickname read(nickname, message);
+    if (!read.markup())
         return;
     const int tag = m_outgoing->add(message, m_clientTo->id());
-    m_text.appendParagraphs(ChatView::entryToRichText(*markup), ConversationModel::Kind::Message,
-                            ChatView::timeNow(), tag);
+    m_text.appendParagraphs(paragraphsOf(read), ConversationModel::Kind::Message, ChatView::timeNow(), tag);
     emit scrollToEnd();
     m_outgoing->submit(tag);
 }
