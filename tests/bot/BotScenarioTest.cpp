@@ -1,13 +1,13 @@
 #include "BotScenario.h"
 #include "BotOptions.h"
 
+#include "InProcessServer.h"
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
 #include "server/storage/RoomStore.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -21,17 +21,12 @@ namespace {
 class BotScenarioRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
         QLoggingCategory::setFilterRules(
             QStringLiteral("brivo.*.debug=false\nbrivo.server.chatcore.info=false"));
-        server::ChatServerOptions o;
-        o.dataDir = m_dir.path();
-        o.rtmpPort = 0;
-        o.http = false;
-        o.keepAliveSeconds = 0;
-        o.limits.connectionsPerAddress = 0; // every session comes from 127.0.0.1
+        m_host.options().demo = false;
+        m_host.options().limits.connectionsPerAddress = 0; // every session comes from 127.0.0.1
         QString error;
-        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+        ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
         // The default room holds 100; these runs put more in one room.
         auto& rooms = m_server.store().rooms();
         const auto lobby = rooms.defaultRoomId();
@@ -65,8 +60,8 @@ protected:
         EXPECT_GE(r.received + r.recovered, r.expected);
     }
 
-    QTemporaryDir m_dir;
-    server::ChatServer m_server;
+    test::InProcessServer m_host;
+    server::ChatServer& m_server = m_host.server();
 };
 
 } // namespace

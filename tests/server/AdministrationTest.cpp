@@ -40,18 +40,6 @@ protected:
                 return g.toMap();
         return {};
     }
-    /// Stops the server and starts it again on the same data folder.
-    void restart() {
-        m_clients.clear();
-        m_server.stop();
-        brivo::server::ChatServerOptions o;
-        o.dataDir = m_dir.path();
-        o.rtmpPort = 0;
-        o.http = false;
-        o.keepAliveSeconds = 0;
-        QString error;
-        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
-    }
 };
 
 TEST_F(AdministrationTest, OptionsReachEveryoneAndPrivateOnesOnlyTheirScreensTab) {
@@ -162,7 +150,7 @@ TEST_F(AdministrationTest, ChangedPasswordTemplateAndSmiliesSurviveARestart) {
     EXPECT_FALSE(admin->call(D::ADD_SMILEY, {Value::string(":up:"), Value::string("../up.gif")}).ok);
     ASSERT_TRUE(admin->call(D::CHANGE_SMILEY, {Value::string(":party:"), Value::string(":fiesta:")}).ok);
 
-    restart();
+    restartWith({});
     EXPECT_FALSE(connectClient()->loginMember("alice", kPassword));
     TestChatClient* again = connectClient();
     ASSERT_TRUE(again->loginMember("alice", "new-password-2"));

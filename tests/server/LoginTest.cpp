@@ -333,13 +333,8 @@ namespace {
 
 /// The web server learns who uploads from the chat sessions' access tokens.
 TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
-    brivo::server::ChatServerOptions o;
-    o.dataDir = m_dir.path();
-    o.rtmpPort = 0;
-    o.httpPort = 0;
-    o.keepAliveSeconds = 0;
-    server().stop();
-    ASSERT_TRUE(server().start(o));
+    m_options.http = true;
+    restartWith({});
     ASSERT_GT(server().httpPort(), 0);
     EXPECT_TRUE(server().webBase().contains(QString::number(server().httpPort())));
 
@@ -381,14 +376,10 @@ namespace {
 
 // A guest stored files without bound, and they stayed after his account was gone.
 TEST_F(LoginTest, UploadsCountAgainstAQuotaAndGoWithTheGuestsAccount) {
-    brivo::server::ChatServerOptions o;
-    o.dataDir = m_dir.path();
-    o.rtmpPort = 0;
-    o.httpPort = 0;
-    o.keepAliveSeconds = 0;
-    o.limits.uploadQuotaBytes = 6000;
-    server().stop();
-    ASSERT_TRUE(server().start(o));
+    m_options.http = true;
+    brivo::server::ServerLimits limits;
+    limits.uploadQuotaBytes = 6000;
+    restartWith(limits);
 
     QImage image(40, 40, QImage::Format_RGB32);
     for (int y = 0; y < 40; ++y)

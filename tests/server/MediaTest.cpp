@@ -106,13 +106,7 @@ TEST_F(MediaTest, MembersOfThePublishersRoomPlayHisStream) {
 TEST_F(MediaTest, VideoAvatarIsRecordedUpToItsLengthLimit) {
     server().store().options().set("videoAvatarMaxLen", "2", true);
     // The limit is read when the application starts.
-    brivo::server::ChatServerOptions o;
-    o.dataDir = m_dir.path();
-    o.rtmpPort = 0;
-    o.http = false;
-    o.keepAliveSeconds = 0;
-    server().stop();
-    ASSERT_TRUE(server().start(o));
+    restartWith({});
 
     TestChatClient* u = guest("Recorder");
     brivo::rtmp::NetStream* out = nullptr;

@@ -1,6 +1,7 @@
-#include "../ClientTestSupport.h"
+#include "ClientTestSupport.h"
 
 #include "BrivoAppStartup.h"
+#include "InProcessServer.h"
 #include "TestSupport.h"
 #include "chat/client/LocalPreferenceStore.h"
 #include "chat/client/Options.h"
@@ -22,35 +23,28 @@ using namespace brivo;
 
 namespace {
 
-constexpr const char* kDemoPassword = "demo-password-1";
+constexpr const char* kDemoPassword = test::InProcessServer::kDemoPassword;
 
 class ServerIntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(data.isValid());
         ASSERT_TRUE(stores.isValid());
         test::resetClientCore();
         LocalPreferenceStore::setStorageDirectory(stores.path());
-        server::ChatServerOptions o;
-        o.dataDir = data.path();
-        o.rtmpPort = 0;
-        o.http = false;
-        o.demo = true;
-        qputenv("BRIVO_DEMO_PASSWORD", kDemoPassword);
-        o.keepAliveSeconds = 0;
         QString error;
-        ASSERT_TRUE(chatServer.start(o, &error)) << error.toStdString();
+        ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
         Config::getInstance()->setRed5Address(chatServer.rtmpUrl());
         Config::getInstance()->setServerAddress(chatServer.webBase());
     }
     void TearDown() override {
         test::resetClientCore();
         LocalPreferenceStore::setStorageDirectory({});
-        chatServer.stop();
+        m_host.stop();
     }
 
-    QTemporaryDir data, stores;
-    server::ChatServer chatServer;
+    QTemporaryDir stores;
+    test::InProcessServer m_host;
+    server::ChatServer& chatServer = m_host.server();
     // Only the client's own timers run on this clock; sockets run in real time.
     ManualTimeSource clock;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ClientTestSupport.h"
+#include "ClientTestSupport.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -2,6 +2,8 @@
 // rooms, and see another client enter and leave through the real event path.
 #include "ModelTestSupport.h"
 
+#include "InProcessServer.h"
+
 #include "TestSupport.h"
 #include "amf/AmfValue.h"
 #include "chat/client/Options.h"
@@ -18,7 +20,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace brivo;
@@ -54,25 +55,19 @@ protected:
     void SetUp() override {
         test::resetClientCore();
         GroupsManager::resetInstance();
-        ASSERT_TRUE(dir.isValid());
-        server::ChatServerOptions options;
-        options.dataDir = dir.path();
-        options.rtmpPort = 0;
-        options.http = false;
-        options.demo = true;
         QString error;
-        ASSERT_TRUE(server.start(options, &error)) << error.toStdString();
+        ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
         Options::getInstance()->setRealtimeRed5(server.rtmpUrl());
         Red5CommandNetConnectionManager::getInstance()->initialize();
     }
     void TearDown() override {
         test::resetClientCore();
         GroupsManager::resetInstance();
-        server.stop();
+        m_host.stop();
     }
 
-    QTemporaryDir dir;
-    server::ChatServer server;
+    test::InProcessServer m_host;
+    server::ChatServer& server = m_host.server();
 };
 
 TEST_F(ServerIntegrationTest, LoginSwitchAndSeeAnotherUserComeAndGo) {

@@ -1,4 +1,4 @@
-#include "../ClientTestSupport.h"
+#include "ClientTestSupport.h"
 #include "RecordingServer.h"
 
 #include "TestSupport.h"

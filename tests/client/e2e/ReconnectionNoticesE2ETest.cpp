@@ -108,13 +108,11 @@ TEST_F(SessionE2E, AfterAServerRestartTheReturningMembersAreNotAnnounced) {
     m_server.stop();
     ConnectionBanner* banner = m_app->home()->connectionBanner();
     ASSERT_TRUE(waitFor([&] { return banner->shown(); }, 10000));
-    server::ChatServerOptions o;
-    o.dataDir = m_dir.path() + "/server";
-    o.rtmpPort = rtmpPort;
-    o.httpPort = httpPort;
-    o.keepAliveSeconds = 0;
+    m_host.options().rtmpPort = rtmpPort;
+    m_host.options().httpPort = httpPort;
+    m_host.options().demo = false;
     QString error;
-    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     if (banner->canRetry())
         banner->retryNow();

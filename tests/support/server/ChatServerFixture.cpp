@@ -2,31 +2,16 @@
 
 #include "server/storage/ChatStore.h"
 
-#include <QCoreApplication>
-
 namespace brivo::test {
 
 void ChatServerFixture::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
-    qputenv("BRIVO_DEMO_PASSWORD", kPassword);
-    server::ChatServerOptions& o = m_options;
-    o.dataDir = m_dir.path();
-    o.rtmpPort = 0;
-    o.httpPort = 0;
-    o.http = false;
-    o.demo = true;
-    o.keepAliveSeconds = 0;
-    if (m_tls) {
-        const TestCertificates& certs = TestCertificates::get();
-        ASSERT_TRUE(certs.ok) << certs.error.toStdString();
-        m_trust = std::make_unique<TrustTestAuthority>();
-        o.rtmps = o.https = true;
-        o.rtmpsPort = o.httpsPort = 0;
-        o.certFile = certs.certFile;
-        o.keyFile = certs.keyFile;
-    }
     QString error;
-    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    if (m_tls) {
+        ASSERT_TRUE(m_host.serveTestCertificate(&error)) << error.toStdString();
+        m_trust = std::make_unique<TrustTestAuthority>();
+    }
+    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
     for (const QVariant& r : m_server.store().rooms().all(QString())) {
         const QVariantMap room = r.toMap();
         const int id = room.value("id").toInt();
@@ -44,21 +29,16 @@ void ChatServerFixture::SetUp() {
 
 void ChatServerFixture::TearDown() {
     m_clients.clear();
-    m_server.stop();
-    // Connections and sockets go by deleteLater; let them go before the test ends.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_host.stop();
     m_trust.reset();
 }
 
 void ChatServerFixture::restartWith(const server::ServerLimits& limits) {
     m_clients.clear();
-    m_server.stop();
     m_options.limits = limits;
     m_options.demo = false;
     QString error;
-    ASSERT_TRUE(m_server.start(m_options, &error)) << error.toStdString();
+    ASSERT_TRUE(m_host.restart(&error)) << error.toStdString();
 }
 
 TestChatClient* ChatServerFixture::connectClient() {

@@ -30,6 +30,7 @@
 #include "views/support/GlobalMessageView.h"
 #include "views/users/UserLists.h"
 
+#include "InProcessServer.h"
 #include "TestChatClient.h"
 #include "TestSupport.h"
 #include "TestTls.h"
@@ -43,7 +44,7 @@
 
 namespace brivo::test {
 
-inline constexpr const char* kPassword = "demo-password-1";
+inline constexpr const char* kPassword = InProcessServer::kDemoPassword;
 
 // The application's screens against brivo-server in process; the other user is a plain RTMP
 // client, as a second copy of the application would be.
@@ -55,31 +56,20 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         resetSession();
-        qputenv("BRIVO_DEMO_PASSWORD", kPassword);
         LocalPreferenceStore::setStorageDirectory(m_dir.path() + "/prefs");
-        server::ChatServerOptions o;
-        o.dataDir = m_dir.path() + "/server";
-        o.rtmpPort = 0;
-        o.httpPort = 0;
-        o.demo = true;
-        o.keepAliveSeconds = 0;
+        m_host.options().http = true;
         m_savedTls = QSslConfiguration::defaultConfiguration();
+        QString error;
         if (m_tls) {
             // RTMPS and HTTPS beside the plain listeners; the client is configured with both
             // secure addresses and, when it trusts it, the test authority as its CA file.
-            const TestCertificates& certs = TestCertificates::get();
-            ASSERT_TRUE(certs.ok) << certs.error.toStdString();
-            o.rtmps = o.https = true;
-            o.rtmpsPort = o.httpsPort = 0;
-            o.certFile = certs.certFile;
-            o.keyFile = certs.keyFile;
+            ASSERT_TRUE(m_host.serveTestCertificate(&error)) << error.toStdString();
             if (m_trustTestAuthority) {
-                Config::getInstance()->setCaFile(certs.caFile);
+                Config::getInstance()->setCaFile(TestCertificates::get().caFile);
                 ASSERT_TRUE(Config::getInstance()->applyTlsTrust());
             }
         }
-        QString error;
-        ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+        ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
 
         Config::getInstance()->setServerAddress(m_server.webBase());
         Config::getInstance()->setRed5Address(m_tls ? m_server.rtmpsUrl() : m_server.rtmpUrl());
@@ -100,7 +90,7 @@ protected:
     void TearDown() override {
         resetSession();
         m_peers.clear();
-        m_server.stop();
+        m_host.stop();
         m_peerTrust.reset();
         QSslConfiguration::setDefaultConfiguration(m_savedTls);
     }
@@ -182,7 +172,8 @@ protected:
     QSslConfiguration m_savedTls;
     std::unique_ptr<TrustTestAuthority> m_peerTrust;
     QTemporaryDir m_dir;
-    server::ChatServer m_server;
+    InProcessServer m_host{m_dir.path() + "/server"};
+    server::ChatServer& m_server = m_host.server();
     media::AudioMixer m_mixer{media::AudioMixer::Output::Manual};
     BrivoApp* m_app = nullptr;
     std::vector<std::unique_ptr<TestChatClient>> m_peers;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "InProcessServer.h"
 #include "TestChatClient.h"
 #include "TestSupport.h"
 #include "TestTls.h"
 #include "server/ChatCore.h"
-#include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
 
 #include <QTemporaryDir>
@@ -17,7 +17,7 @@ namespace brivo::test {
 /// A demo-seeded server in process on port 0 and the test clients talking to it.
 class ChatServerFixture : public ::testing::Test {
 protected:
-    static constexpr const char* kPassword = "demo-password-1";
+    static constexpr const char* kPassword = InProcessServer::kDemoPassword;
 
     void SetUp() override;
     void TearDown() override;
@@ -48,8 +48,10 @@ protected:
     bool m_tls = false;
     std::unique_ptr<TrustTestAuthority> m_trust;
     QTemporaryDir m_dir;
-    server::ChatServerOptions m_options;
-    server::ChatServer m_server;
+    InProcessServer m_host{m_dir.path()};
+    /// m_host's options for its next start, and its server.
+    server::ChatServerOptions& m_options = m_host.options();
+    server::ChatServer& m_server = m_host.server();
     std::vector<std::unique_ptr<TestChatClient>> m_clients;
     QList<int> m_rooms; // rooms without password and limit
     int m_passwordRoom = 0;

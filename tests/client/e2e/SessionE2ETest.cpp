@@ -426,13 +426,11 @@ TEST_F(SessionE2E, ServerRestartShowsTheBannerSendsThePendingMessageAndRepeatsNo
     EXPECT_EQ(shown->kindAt(shown->rowCount() - 1), ConversationModel::Kind::Pending);
 
     // The same server comes back on the same ports and data.
-    server::ChatServerOptions o;
-    o.dataDir = m_dir.path() + "/server";
-    o.rtmpPort = rtmpPort;
-    o.httpPort = httpPort;
-    o.keepAliveSeconds = 0;
+    m_host.options().rtmpPort = rtmpPort;
+    m_host.options().httpPort = httpPort;
+    m_host.options().demo = false;
     QString error;
-    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     if (banner->canRetry())
         banner->retryNow();

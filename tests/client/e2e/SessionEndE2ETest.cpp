@@ -363,7 +363,7 @@ protected:
     }
     void TearDown() override {
         Singletons::resetAll();
-        m_server.stop();
+        m_host.stop();
     }
     Login* start(quint16 port) {
         Config::getInstance()->setServerAddress(QStringLiteral("http://127.0.0.1:%1/server").arg(port));
@@ -376,7 +376,7 @@ protected:
         return login;
     }
     QTemporaryDir m_dir;
-    server::ChatServer m_server;
+    test::InProcessServer m_host{m_dir.path() + "/server"};
     BrivoApp* m_app = nullptr;
 };
 
@@ -396,15 +396,10 @@ TEST_F(LoginWithoutServer, ClosedPortIsSaidAtOnceAndTheLoginGoesWhenTheServerCom
     ASSERT_EQ(login->currentState(), "stateLoggingIn");
     ASSERT_TRUE(test::waitFor([&] { return login->waitMessage() == Login::NO_ANSWER; }, 3000));
 
-    qputenv("BRIVO_DEMO_PASSWORD", test::kPassword);
-    server::ChatServerOptions o;
-    o.dataDir = m_dir.path() + "/server";
-    o.rtmpPort = port;
-    o.httpPort = 0;
-    o.demo = true;
-    o.keepAliveSeconds = 0;
+    m_host.options().rtmpPort = port;
+    m_host.options().http = true;
     QString error;
-    ASSERT_TRUE(m_server.start(o, &error)) << error.toStdString();
+    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
     EXPECT_TRUE(test::waitFor([&] { return m_app->currentState() == "home"; }, 15000));
     EXPECT_TRUE(login->waitMessage().isEmpty());
 }
