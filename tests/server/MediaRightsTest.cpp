@@ -337,7 +337,8 @@ TEST_F(MediaRightsTest, PublishingFollowsRightsBansAndTheSiteSwitches) {
     for (const char* ban : {R::BAN_VIDEO, R::BAN_AUDIO})
         ASSERT_TRUE(moderate(mod, ban, mute).ok);
     mute->sync();
-    EXPECT_TRUE(w->stopped());
+    // The end of play comes on the viewer's own connection, which the publisher's sync does not wait for.
+    EXPECT_TRUE(waitFor([&] { return w->stopped(); })) << w->codes.join(' ').toStdString();
     EXPECT_FALSE(turnOn(mute, C::TURN_ON_WEBCAM, kFarB).ok);
     EXPECT_FALSE(publish(mute, "brivo-" + kFarB + "-" + QString::number(viewer->id())));
 }
