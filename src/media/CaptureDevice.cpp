@@ -17,8 +17,9 @@ CaptureDevice::CaptureDevice(const char* kind, int index, QString name, QByteArr
         m_available = false;
         return;
     }
-    m_thread.start();
+    // Moved before the thread starts: the start orders the move before anything the thread does.
     m_source->moveToThread(&m_thread);
+    m_thread.start();
     connect(m_source.get(), &CaptureSource::failed, this, [this, log](const QString& reason) {
         qCWarning(log) << m_name << "failed:" << reason;
         emit failed(reason);

@@ -64,7 +64,8 @@ struct SourceLog {
     void add(const QString& call) {
         QMutexLocker lock(&mutex);
         calls << call;
-        offTheGuiThread = offTheGuiThread && QThread::currentThread() != qApp->thread();
+        offTheGuiThread =
+            offTheGuiThread && QThread::currentThread() != QCoreApplication::instance()->thread();
     }
     QStringList take() {
         QMutexLocker lock(&mutex);
