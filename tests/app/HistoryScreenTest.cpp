@@ -15,7 +15,8 @@ namespace {
 
 QVariantMap said(const QString& login, const QString& words, const QDateTime& at) {
     return {{"login", login},
-            {"body", QStringLiteral("<HTML><P><FONT COLOR=\"#2b6cb0\" SIZE=\"14\">%1</FONT></P></HTML>").arg(words)},
+            {"body",
+             QStringLiteral("<HTML><P><FONT COLOR=\"#2b6cb0\" SIZE=\"14\">%1</FONT></P></HTML>").arg(words)},
             {"time", at}};
 }
 
@@ -32,10 +33,11 @@ TEST_F(Screens, TheRoomsHistoryShowsItsTimes) {
     const QDateTime now = TimeSource::instance()->now();
     const QDateTime earlier = now.addSecs(-60);
     const QDateTime older = now.addDays(-2);
-    chat->showRoomEntry(1, "Welcome to the Lobby, alice!",
-                        {said("bob", "two days ago", older), said("carol", "a minute ago", earlier),
-                         QVariantMap{{"login", "bob"},
-                                     {"body", "<HTML><P><FONT COLOR=\"#2b6cb0\" SIZE=\"14\">untimed</FONT></P></HTML>"}}});
+    chat->showRoomEntry(
+        1, "Welcome to the Lobby, alice!",
+        {said("bob", "two days ago", older), said("carol", "a minute ago", earlier),
+         QVariantMap{{"login", "bob"},
+                     {"body", "<HTML><P><FONT COLOR=\"#2b6cb0\" SIZE=\"14\">untimed</FONT></P></HTML>"}}});
     chat->receiveMessage("bob", R"(<HTML><P><FONT COLOR="#b83280" SIZE="14">just now</FONT></P></HTML>)");
     QCoreApplication::processEvents();
 

@@ -26,7 +26,8 @@ TEST_F(Screens, AFailedLoginLeavesTheFormUsableWithTheErrorAboveIt) {
     login->setPassword("wrong");
     login->setErrorMessage("Wrong user name or password.");
     login->setCurrentState("error");
-    expectShown({"loginForm", "LAerrorMessage", "TIusername", "TIpasswd", "CBguest", "btnLogin", "btnRegister"});
+    expectShown(
+        {"loginForm", "LAerrorMessage", "TIusername", "TIpasswd", "CBguest", "btnLogin", "btnRegister"});
     EXPECT_EQ(item("LAerrorMessage")->property("text").toString(), "Wrong user name or password.");
     EXPECT_EQ(item("TIusername")->property("text").toString(), "alice");
     expectHidden({"btnErrorBack", "loggingInNotice"});

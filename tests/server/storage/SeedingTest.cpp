@@ -180,12 +180,12 @@ TEST_F(Seeding, AdminAddsUsersAndSetsPasswordsFromInput) {
     const Refused refused[] = {
         {{"add-user", "zoe"}, "long enough\n", 1},                        // exists
         {{"add-user", "new1", "--group", "Nope"}, "long enough\n", 1},    // unknown group
-        {{"add-user", "new2"}, "\n", 1},                         // empty password
-        {{"add-user", "new3"}, "", 1},                           // no input at all
+        {{"add-user", "new2"}, "\n", 1},                                  // empty password
+        {{"add-user", "new3"}, "", 1},                                    // no input at all
         {{"add-user", "waytoolongname_over20chars"}, "long enough\n", 1}, // name too long
         {{"set-password", "nobody"}, "long enough\n", 1},                 // unknown user
-        {{"set-password", "zoe"}, "\n", 1},                      // empty password
-        {{"add-user", "new4"}, "seven77\n", 1},                  // one character short
+        {{"set-password", "zoe"}, "\n", 1},                               // empty password
+        {{"add-user", "new4"}, "seven77\n", 1},                           // one character short
         {{"set-password", "zoe"}, "seven77\n", 1},
         {{}, "", 2},
         {{"add-user"}, "", 2},
