@@ -35,12 +35,12 @@ EchoCanceller::EchoCanceller(int frameSize, int sampleRate, int tailSamples)
     , m_rate(sampleRate)
     , m_tail(tailSamples) {
     m_main.state = create();
+    m_main.out.resize(size_t(m_frame));
     int longest = 0;
     for (size_t i = 0; i < m_trials.size(); ++i) {
         m_trials[i].state = create();
-        m_trials[i].delay = int(kTrialDelays[i] * m_tail);
         m_trials[i].out.resize(size_t(m_frame));
-        longest = std::max(longest, m_trials[i].delay);
+        longest = std::max(longest, int(kTrialDelays[i] * m_tail));
     }
     m_history.resize(size_t(longest + m_frame));
 }
@@ -59,13 +59,16 @@ SpeexEchoState_* EchoCanceller::create() const {
 }
 
 void EchoCanceller::startTrials() {
-    for (Lane& lane : m_trials) {
+    for (size_t i = 0; i < m_trials.size(); ++i) {
+        Lane& lane = m_trials[i];
         speex_echo_state_reset(lane.state);
+        lane.delay = int(kTrialDelays[i] * m_tail);
         lane.frames = 0;
         lane.running = true;
     }
     m_trialsRunning = true;
     m_trialFrames = 0;
+    m_sinceWorked = 0;
     m_converged = false;
 }
 
@@ -94,38 +97,53 @@ void EchoCanceller::cancel(const int16_t* mic, const int16_t* far, int16_t* out)
 
     if (m_trialsRunning) {
         Lane* best = nullptr;
-        double bestPower = sum(m_main.window, kCompareFrames) / fromDb(kBetterDb);
+        const double mainSum = sum(m_main.window, kCompareFrames);
+        double bestPower = mainSum / fromDb(kBetterDb);
+        bool ahead = false;
         for (Lane& lane : m_trials) {
             if (!lane.running)
                 continue;
             lane.window[lane.frames++ % kCompareFrames] = meanSquare(lane.out.data(), m_frame);
             const double power = sum(lane.window, kCompareFrames);
+            ahead = ahead || power < mainSum;
             if (lane.frames >= kCompareFrames && power < bestPower) {
                 best = &lane;
                 bestPower = power;
             }
         }
         if (best) {
-            // The winner's output is this frame's; the old main's state is kept for the next trials.
+            // The winner's output is this frame's. An old main that was itself fresh from this round
+            // runs on beside the others (a filter that is quick at first may yet end up worse than
+            // it); one that had met another room is done.
             std::memcpy(out, best->out.data(), sizeof(int16_t) * size_t(m_frame));
-            std::swap(m_main.state, best->state);
-            std::swap(m_main.frames, best->frames);
-            std::swap(m_main.window, best->window);
-            m_main.delay = best->delay;
+            const bool mainFresh = m_main.frames <= m_trialFrames + 1;
+            std::swap(m_main, *best);
+            best->running = mainFresh;
             m_mainPower = m_main.window[(m_main.frames - 1) % kCompareFrames];
-            // The others run on: one whose delay suits the room better may overtake the winner.
-            best->running = false;
-            ++m_takeOvers;
         }
-        if (m_trialFrames++ >= kMaxTrialFrames)
+        ++m_trialFrames;
+        // None of them even level with the main: double talk, most likely, through which the main
+        // does better than any fresh one will.
+        const bool behind = !ahead && m_trialFrames >= kGiveUpFrames && m_main.frames > m_trialFrames;
+        if (behind || m_trialFrames >= kMaxTrialFrames) {
             m_trialsRunning = false;
+            m_restAfter = m_main.frames + kSettleFrames;
+        }
     }
-    if (m_mainPower * fromDb(kConvergedDb) < m_micPower)
+    if (m_mainPower * fromDb(kConvergedDb) < m_micPower) {
         m_converged = true;
-    // A canceller that worked and stops working met a new room: fresh ones start there. One that
-    // never worked gets them whenever none run.
+        m_sinceWorked = 0;
+    } else {
+        ++m_sinceWorked;
+    }
+    // A canceller that worked and stops working met a new room: fresh ones start there (unless it
+    // is itself fresh from this round, still learning). One that never worked gets them whenever
+    // none run.
     const bool diverged = m_mainPower * fromDb(kDivergedDb) > m_micPower;
-    if (diverged && (m_converged || (!m_trialsRunning && m_main.frames >= kSettleFrames)))
+    const bool fresh = m_trialsRunning && m_main.frames <= m_trialFrames;
+    if ((diverged && ((m_converged && !fresh) ||
+                      (!m_trialsRunning && m_main.frames >= std::max(kSettleFrames, m_restAfter)))) ||
+        (!m_trialsRunning && m_sinceWorked >= kStaleFrames))
         startTrials();
 }
 

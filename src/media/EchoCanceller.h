@@ -19,7 +19,8 @@ namespace brivo::media {
 /// The filter spans a fixed tail from the played frame; a path that starts late (the device's
 /// latency misjudged, a far wall) spends its first taps on silence and leaves the room's decay past
 /// its end. So the fresh cancellers are fed the far end at several delays: one as played, others
-/// later, each reaching that much further into the room.
+/// later, each reaching that much further into the room. While they run the stage costs five
+/// cancellers instead of one.
 class EchoCanceller {
 public:
     /// Far-end frames below this mean square (about -60 dBFS) count as silence: nothing to learn.
@@ -36,11 +37,17 @@ public:
     /// kMaxTrialFrames.
     static constexpr double kBetterDb = 3.0;
     static constexpr int kCompareFrames = 20;
-    static constexpr int kMaxTrialFrames = 300;
+    static constexpr int kMaxTrialFrames = 200;
+    /// They are dropped sooner if after this many none is even level with the main (double talk,
+    /// most likely); a main that never worked then waits kSettleFrames before the next ones.
+    static constexpr int kGiveUpFrames = 100;
+    /// A main that has not worked for this many far-end frames gets fresh ones beside it: it may
+    /// be a canceller that learnt most of the room but is fed the far end after the echo starts.
+    static constexpr int kStaleFrames = 300;
     /// How much later than played (as a share of the tail) each fresh canceller hears the far end:
-    /// an echo starting anywhere in the first 3/4 of the tail is at most a quarter tail into one of
-    /// them, which leaves that one the rest of its filter for the room.
-    static constexpr std::array<double, 3> kTrialDelays{0.0, 0.25, 0.5};
+    /// an echo starting anywhere within the tail is at most a quarter tail into one of them, which
+    /// leaves that one the rest of its filter for the room.
+    static constexpr std::array<double, 4> kTrialDelays{0.0, 0.25, 0.5, 0.75};
 
     EchoCanceller(int frameSize, int sampleRate, int tailSamples);
     ~EchoCanceller();
@@ -54,9 +61,6 @@ public:
     /// its leftover echo estimate.
     SpeexEchoState_* state() const { return m_main.state; }
     int frameSize() const { return m_frame; }
-    /// How many times a fresh canceller took over, and how late (samples) the far end is fed now.
-    int takeOvers() const { return m_takeOvers; }
-    int farDelay() const { return m_main.delay; }
 
 private:
     struct Lane {
@@ -76,10 +80,11 @@ private:
     std::array<Lane, kTrialDelays.size()> m_trials; // states kept between trials, reset at each start
     bool m_trialsRunning = false;
     int m_trialFrames = 0;
-    bool m_converged = false;               // the main worked since the last trials started
+    int m_sinceWorked = 0;    // far-end frames since the main last worked (or trials last started)
+    int m_restAfter = 0;      // a main that never worked waits for this many frames after dropped trials
+    bool m_converged = false; // the main worked since the last trials started
     double m_micPower = 0, m_mainPower = 0; // smoothed over far-end frames
-    int m_takeOvers = 0;
-    std::vector<int16_t> m_history; // the far end, newest frame last
+    std::vector<int16_t> m_history;         // the far end, newest frame last
 };
 
 } // namespace brivo::media

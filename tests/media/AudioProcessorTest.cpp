@@ -83,60 +83,70 @@ protected:
 // Far-end speech through the room into the microphone, the near end joining in the middle, the
 // room changing (another delay) later on.
 // Three rooms (their reflections drawn from different seeds): what a canceller reaches depends on
-// the room, so one lucky room proves little.
+// the room, so one lucky room proves little. Two sets of delays: the echo starting 30 ms after the
+// played frame, then 70 ms; and 70 ms, then 110 ms (a device latency misjudged by that much: most
+// of the room then lies past the filter's tail).
 TEST_F(AudioProcessorTest, CancelsEchoKeepsNearEndAndReconverges) {
-    for (const unsigned room : {7u, 17u, 27u}) {
-        SCOPED_TRACE(room);
-        const Signal far = concat({s_far, s_far}).first(ms(20000));
-        const qsizetype change = ms(9500);
-        const Signal echoA = convolve(far.first(change), impulseResponse({30, 120, 6, room}));
-        const Signal echoB = convolve(far, impulseResponse({70, 150, 6, room + 1}), change);
-        Signal echo = echoA.first(change) + echoB.sliced(change);
-        const qsizetype nearAt = ms(4000);
-        Signal nearEnd = concat({silence(nearAt), s_near});
-        nearEnd.resize(far.size());
-        const Signal floorNoise = whiteNoise(far.size(), -70);
-        const Signal mic = add(add(echo, nearEnd), floorNoise);
+    const struct {
+        int before, after; // ms from the played frame to the echo's first sound
+    } delays[] = {{30, 70}, {70, 110}};
+    for (const auto [before, after] : delays)
+        for (const unsigned room : {7u, 17u, 27u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "room " << room << ", " << before << " ms then " << after << " ms");
+            const Signal far = concat({s_far, s_far}).first(ms(20000));
+            const qsizetype change = ms(9500);
+            const Signal echoA = convolve(far.first(change), impulseResponse({before, 120, 6, room}));
+            const Signal echoB = convolve(far, impulseResponse({after, 150, 6, room + 1}), change);
+            Signal echo = echoA.first(change) + echoB.sliced(change);
+            const qsizetype nearAt = ms(4000);
+            Signal nearEnd = concat({silence(nearAt), s_near});
+            nearEnd.resize(far.size());
+            const Signal floorNoise = whiteNoise(far.size(), -70);
+            const Signal mic = add(add(echo, nearEnd), floorNoise);
 
-        // The canceller with the suppressor after it, as hands-free runs them: the canceller's
-        // leftover echo is cut by the noise suppressor's spectral gain. Gain is left out: it would
-        // scale what the echo return loss compares.
-        AudioProcessor p(kRate, only(true, true, false, false));
-        const QVector<int16_t> out = run(p, mic, far);
-        const QVector<int16_t> echoPcm = toPcm(echo);
-        const QVector<bool> farActive = activeFrames(far);
-        QVector<bool> nearActive = activeFrames(nearEnd);
-        nearActive.resize(farActive.size());
-        QVector<bool> farOnly(farActive.size());
-        for (qsizetype f = 0; f < farOnly.size(); ++f)
-            farOnly[f] = farActive[f] && !nearActive[f];
+            // The canceller with the suppressor after it, as hands-free runs them: the canceller's
+            // leftover echo is cut by the noise suppressor's spectral gain. Gain is left out: it would
+            // scale what the echo return loss compares.
+            AudioProcessor p(kRate, only(true, true, false, false));
+            const QVector<int16_t> out = run(p, mic, far);
+            const QVector<int16_t> echoPcm = toPcm(echo);
+            const QVector<bool> farActive = activeFrames(far);
+            QVector<bool> nearActive = activeFrames(nearEnd);
+            nearActive.resize(farActive.size());
+            QVector<bool> farOnly(farActive.size());
+            for (qsizetype f = 0; f < farOnly.size(); ++f)
+                farOnly[f] = farActive[f] && !nearActive[f];
 
-        auto erleIn = [&](qsizetype from, qsizetype to) {
-            return maskedDb(echoPcm, farOnly, from, to) - maskedDb(out, farOnly, from, to);
-        };
-        // Converged after 2 s, before the near end speaks.
-        const double erle = erleIn(ms(2000), nearAt);
-        // Double talk: what is left of the near end's speech where both speak (what is left of the
-        // echo counts to the near end here, so the loss reads at most that much too small).
-        QVector<bool> both(farActive.size());
-        for (qsizetype f = 0; f < both.size(); ++f)
-            both[f] = farActive[f] && nearActive[f];
-        const QVector<int16_t> nearPcm = toPcm(nearEnd);
-        const qsizetype nearEndsAt = nearAt + s_near.size();
-        const double nearLoss =
-            maskedDb(nearPcm, both, nearAt, nearEndsAt) - maskedDb(out, both, nearAt, nearEndsAt);
-        // After the room changed (and the echo now starting 70 ms late): cancelled again within 2 s.
-        const double erleAt2s = erleIn(change + ms(2000), change + ms(4000));
-        const double erleAt4s = erleIn(change + ms(4000), far.size());
-        std::printf(
-            "room %u: ERLE %.1f dB at 2-4 s; near-end loss in double talk %.1f dB; after the path changed: "
-            "%.1f dB at 2-4 s, %.1f dB from 4 s on\n",
-            room, erle, nearLoss, erleAt2s, erleAt4s);
-        EXPECT_GE(erle, 25.0);
-        EXPECT_LE(nearLoss, 3.0);
-        EXPECT_GE(erleAt2s, 25.0);
-        EXPECT_GE(erleAt4s, 25.0);
-    }
+            auto erleIn = [&](qsizetype from, qsizetype to) {
+                return maskedDb(echoPcm, farOnly, from, to) - maskedDb(out, farOnly, from, to);
+            };
+            // Converged after 2 s, before the near end speaks.
+            const double erle = erleIn(ms(2000), nearAt);
+            // Double talk: what is left of the near end's speech where both speak (what is left of the
+            // echo counts to the near end here, so the loss reads at most that much too small).
+            QVector<bool> both(farActive.size());
+            for (qsizetype f = 0; f < both.size(); ++f)
+                both[f] = farActive[f] && nearActive[f];
+            const QVector<int16_t> nearPcm = toPcm(nearEnd);
+            const qsizetype nearEndsAt = nearAt + s_near.size();
+            const double nearLoss =
+                maskedDb(nearPcm, both, nearAt, nearEndsAt) - maskedDb(out, both, nearAt, nearEndsAt);
+            // Double talk neither wrecked the canceller nor had it swapped for an untrained one.
+            const double erleAfterTalk = erleIn(nearEndsAt, change);
+            // After the room changed: cancelled again within 2 s.
+            const double erleAt2s = erleIn(change + ms(2000), change + ms(4000));
+            const double erleAt4s = erleIn(change + ms(4000), far.size());
+            std::printf(
+                "room %u, %d then %d ms: ERLE %.1f dB at 2-4 s; near-end loss in double talk %.1f dB, ERLE "
+                "after it %.1f dB; after the path changed: %.1f dB at 2-4 s, %.1f dB from 4 s on\n",
+                room, before, after, erle, nearLoss, erleAfterTalk, erleAt2s, erleAt4s);
+            EXPECT_GE(erle, 25.0);
+            EXPECT_LE(nearLoss, 3.0);
+            EXPECT_GE(erleAfterTalk, 25.0);
+            EXPECT_GE(erleAt2s, 25.0);
+            EXPECT_GE(erleAt4s, 25.0);
+        }
 }
 
 struct NoiseCase {
