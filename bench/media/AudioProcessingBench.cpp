@@ -2,8 +2,8 @@
 // whole hands-free stage (echo cancellation against a talking far end, noise suppression, gain,
 // voice activity) and for each stage alone, beside the Speex encoder that follows it on the same
 // thread (the floor every publisher pays already), rounds interleaved, ratio printed. (2) The
-// latency the stage adds: the wait for a whole frame when capture hands over 10 ms at a time, plus
-// any delay inside the library (a click's position in and out).
+// latency the stage adds: the wait for a whole frame (capture handing over 10 ms, and 256 samples,
+// at a time) plus the delay inside the library (the lag at which output matches input).
 //   bench_audio_processing [--rounds N] [--seconds S]
 #include "SpeechMaterial.h"
 
@@ -38,7 +38,9 @@ struct Material {
     QVector<int16_t> mic, far;
 };
 
-Material material(int seconds) {
+// Far-end speech through a room, and (if `talking`) the near end speaking a phrase every 3.5 s:
+// each phrase over the far end is double talk, which starts the canceller's fresh trials.
+Material material(int seconds, bool talking = true) {
     Signal far =
         speak(QStringLiteral("The quick brown fox jumps over the lazy dog, and the five boxing wizards "
                              "jump quickly."),
@@ -51,7 +53,7 @@ Material material(int seconds) {
     Signal farLong, nearLong;
     while (farLong.size() < ms(seconds * 1000))
         farLong += far;
-    while (nearLong.size() < ms(seconds * 1000))
+    while (talking && nearLong.size() < ms(seconds * 1000))
         nearLong += concat({silence(ms(1500)), nearEnd});
     farLong.resize(ms(seconds * 1000));
     nearLong.resize(farLong.size());
@@ -83,43 +85,72 @@ double encodeCpu(const Material& m) {
     return threadCpuMs() - t0;
 }
 
-// Where a click comes out of the stage, fed in 10 ms pieces: the wait for whole frames (capture
-// time of what comes out against the wall) and the library's own delay (sample offset).
-void latency() {
+// How late the stage's output is, fed in capture pieces of `piece` samples: the wait for whole
+// frames (when what comes out was captured against when its piece arrived) plus the delay inside
+// the library, found as the lag at which the output best matches the input (speech in a quiet room;
+// a click's loudest sample would land anywhere inside the click). The encoder after the stage
+// waits for whole 20 ms frames of its own, so the frame wait is also given as what it adds to when
+// each encoded frame can leave.
+void latency(const QVector<int16_t>& speech, int piece) {
     AudioProcessor p(kRate, AudioProcessingSettings{});
-    const int chunk = kRate / 100;
-    const qsizetype clickAt = ms(1500) + 37;
-    QVector<int16_t> in = toPcm(whiteNoise(ms(3000), -50));
-    for (int i = 0; i < 16; ++i)
-        in[clickAt + i] = int16_t(i % 2 ? -20000 : 20000);
     QVector<int16_t> out;
-    // Per sample: when it left the stage against when its own capture piece was complete.
-    std::vector<double> waits;
-    for (qsizetype at = 0; at + chunk <= in.size(); at += chunk) {
-        QVector<int16_t> piece = in.mid(at, chunk);
+    std::vector<qsizetype> released; // per sample out: the sample clock when it came out
+    double waitSum = 0, waitMax = 0;
+    for (qsizetype at = 0; at + piece <= speech.size(); at += piece) {
+        QVector<int16_t> block = speech.mid(at, piece);
         qint64 captureMs = at * 1000 / kRate;
-        p.process(piece, captureMs);
-        const qint64 leftMs = (at + chunk) * 1000 / kRate;
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const qsizetype sample = captureMs * kRate / 1000 + i;
-            waits.push_back(double(leftMs - (sample / chunk + 1) * chunk * 1000 / kRate));
+        p.process(block, captureMs);
+        // Each sample out waited from its own piece's arrival until this piece's.
+        const qsizetype first = out.size();
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const qsizetype arrived = ((first + i) / piece + 1) * piece;
+            const double wait = double(at + piece - arrived) * 1000.0 / kRate;
+            waitSum += wait;
+            waitMax = std::max(waitMax, wait);
+            released.push_back(at + piece);
         }
-        out += piece;
+        out += block;
     }
-    qsizetype peak = 0;
-    for (qsizetype i = 0; i < out.size(); ++i)
-        if (std::abs(int(out[i])) > std::abs(int(out[peak])))
-            peak = i;
-    const double inside = double(peak - clickAt) * 1000.0 / kRate;
-    const double wait = *std::max_element(waits.begin(), waits.end());
-    double mean = 0;
-    for (double w : waits)
-        mean += w;
-    mean /= double(waits.size());
-    std::printf(
-        "added latency: frame wait %.1f ms mean, %.1f ms at most (10 ms capture pieces, %d ms frames); "
-        "inside the library %.2f ms; total at most %.1f ms (goal <= 10 ms)\n",
-        mean, wait, audioframes::kProcessingFrameMs, inside, wait + std::max(0.0, inside));
+    const double waitMean = out.isEmpty() ? 0 : waitSum / double(out.size());
+    constexpr qsizetype kEncoderFrame = kRate / 50;
+    double encoderSum = 0, encoderMax = 0;
+    qsizetype encoderFrames = 0;
+    for (qsizetype last = kEncoderFrame - 1; last < qsizetype(released.size()); last += kEncoderFrame) {
+        const qsizetype unprocessed = (last / piece + 1) * piece; // when the raw frame was complete
+        const double extra = double(released[size_t(last)] - unprocessed) * 1000.0 / kRate;
+        encoderSum += extra;
+        encoderMax = std::max(encoderMax, extra);
+        ++encoderFrames;
+    }
+    const double encoderMean = encoderFrames ? encoderSum / double(encoderFrames) : 0;
+    // Normalised correlation of the input with the output `lag` samples later, past the first
+    // seconds (the suppressor and the gain settle).
+    const qsizetype from = ms(2000);
+    auto correlation = [&](int lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (qsizetype i = from; i + lag < out.size(); ++i) {
+            const double x = speech[i], y = out[i + lag];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+    };
+    int best = 0;
+    double bestCorrelation = -1;
+    for (int lag = 0; lag <= 2 * p.frameSize(); ++lag) {
+        const double c = correlation(lag);
+        if (c > bestCorrelation) {
+            bestCorrelation = c;
+            best = lag;
+        }
+    }
+    const double inside = best * 1000.0 / kRate;
+    std::printf("added latency, %d-sample capture pieces, %d ms frames: frame wait %.1f ms mean, %.1f ms at "
+                "most (past the encoder's 20 ms frames %.1f mean, %.1f at most); inside the library %.2f ms "
+                "(%d samples, correlation %.2f); total at most %.1f ms (goal <= 10 ms)\n",
+                piece, audioframes::kProcessingFrameMs, waitMean, waitMax, encoderMean, encoderMax, inside,
+                best, bestCorrelation, encoderMax + inside);
 }
 
 } // namespace
@@ -133,25 +164,27 @@ int main(int argc, char** argv) {
     };
     const int rounds = arg(QStringLiteral("--rounds"), 5);
     const int seconds = arg(QStringLiteral("--seconds"), 10);
-    const Material m = material(seconds);
+    const Material m = material(seconds), farAlone = material(seconds, false);
 
     struct Row {
         const char* name;
         AudioProcessingSettings settings;
+        const Material* material;
         std::vector<double> ms;
     };
     std::vector<Row> rows = {
-        {"whole stage (hands-free)", {true, true, true, true}, {}},
-        {"echo cancellation alone", {true, false, false, false}, {}},
-        {"noise suppression alone", {false, true, false, false}, {}},
-        {"automatic gain alone", {false, false, true, false}, {}},
-        {"voice activity alone", {false, false, false, true}, {}},
+        {"whole stage (hands-free)", {true, true, true, true}, &m, {}},
+        {"whole stage, no double talk", {true, true, true, true}, &farAlone, {}},
+        {"echo cancellation alone", {true, false, false, false}, &m, {}},
+        {"noise suppression alone", {false, true, false, false}, &m, {}},
+        {"automatic gain alone", {false, false, true, false}, &m, {}},
+        {"voice activity alone", {false, false, false, true}, &m, {}},
     };
     std::vector<double> encoder;
     for (int r = 0; r < rounds; ++r) {
         encoder.push_back(encodeCpu(m) / seconds);
         for (Row& row : rows)
-            row.ms.push_back(processCpu(m, row.settings) / seconds);
+            row.ms.push_back(processCpu(*row.material, row.settings) / seconds);
     }
     const double floor = median(encoder);
     std::printf("CPU per second of 16 kHz audio, median of %d rounds over %d s, one core:\n", rounds,
@@ -163,6 +196,17 @@ int main(int argc, char** argv) {
         std::printf("  %-28s %7.3f ms/s  (%.2f %% of a core)  %.2fx the encoder\n", row.name, v, v / 10,
                     floor > 0 ? v / floor : 0);
     }
-    latency();
+    Signal speech =
+        speak(QStringLiteral("Good morning everybody, let us begin with the weather."), kNearVoice);
+    if (speech.isEmpty())
+        speech = pinkNoise(ms(3000), -26);
+    Signal room;
+    while (room.size() < ms(8000))
+        room += concat({speech, silence(ms(300))});
+    setActiveLevel(room, -26);
+    const QVector<int16_t> quiet = toPcm(add(room, whiteNoise(room.size(), -60)));
+    // The synthetic microphone hands over 10 ms; a device may hand over any size.
+    for (int piece : {kRate / 100, 256})
+        latency(quiet, piece);
     return 0;
 }
