@@ -1,26 +1,32 @@
 // Receiving side of the media path, measured end to end.
 //   bench_media_playback [seconds per round=4] [rounds=3] [streams=16]
-// 1. Capture-to-display: a real-time "Test pattern" publisher and a player through brivo-server in
-//    process over loopback; the latency is read from the capture time stamped in each picture
-//    shown. Interleaved with the floor: the same publisher's frames decoded straight after
-//    encoding, without server, network or scheduling.
+// BENCH_SKIP_LATENCY or BENCH_SKIP_STREAMS in the environment leave out parts 1-2 or part 3.
+// 1. Capture-to-display: the client's own outgoing stream and publisher sending the "Test pattern"
+//    camera and the "Test tone" microphone, and a player through brivo-server in process over
+//    loopback; the latency is read from the capture time stamped in each picture shown, and the
+//    time each picture waited in the publisher's queue is printed. Interleaved with the floor: the
+//    same pictures decoded straight after encoding, without server, network or scheduling.
 // 2. Mouth-to-ear: the "Test tone" clicks, from their capture second to the mixer's output.
 // 3. N incoming 320 x 240 streams at 30 fps through brivo-server, decoded and handed to video
 //    sinks: CPU as a share of one core, against N ffmpeg processes playing the same stream over
 //    RTMP with one decoding thread each, interleaved over rounds.
 
-#include "SyntheticPublisher.h"
 #include "TestChatClient.h"
 
 #include "flv/FlvReader.h"
 #include "media/AudioMixer.h"
+#include "media/Camera.h"
 #include "media/FlvPayloadWriter.h"
+#include "media/MediaPublisher.h"
+#include "media/Microphone.h"
 #include "media/RemoteMediaPlayer.h"
+#include "media/SyntheticSources.h"
 #include "media/TestPattern.h"
 #include "media/TestTone.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoEncoder.h"
 #include "mediastream/streams/RtmpIncomingStream.h"
+#include "mediastream/streams/RtmpOutgoingStream.h"
 #include "rtmp/NetStream.h"
 #include "server/ChatServer.h"
 #include "server/storage/ChatStore.h"
@@ -114,6 +120,32 @@ private:
     QVector<int16_t> m_window;
 };
 
+/// What the client sends for a user with a webcam and a microphone: its outgoing stream, whose
+/// publisher encodes the synthetic devices.
+struct ClientSending {
+    media::Camera camera{0, QStringLiteral("Test pattern"), {}, std::make_unique<media::TestPatternSource>()};
+    media::Microphone microphone{
+        0, QStringLiteral("Test tone"), {}, std::make_unique<media::TestToneSource>()};
+    RtmpOutgoingStream stream;
+    std::vector<double>* pictureWaits;
+
+    ClientSending(rtmp::NetConnection* connection, const QString& name, std::vector<double>* waits,
+                  bool processing = false)
+        : stream(connection)
+        , pictureWaits(waits) {
+        if (processing)
+            microphone.processing()->setSettings(media::AudioProcessingSettings{});
+        stream.publisher()->setWriteObserver([this](const media::OutgoingMedia& m, quint32) {
+            if (m.kind == media::OutgoingMedia::Kind::Video && !m.config)
+                pictureWaits->push_back(double(QDateTime::currentMSecsSinceEpoch() - m.queuedMs));
+        });
+        stream.attachCamera(&camera);
+        stream.attachMicrophone(&microphone);
+        stream.publish(name, QStringLiteral("live"));
+    }
+    ~ClientSending() { stream.close(); }
+};
+
 struct Session {
     server::ChatServer server;
     QTemporaryDir dir;
@@ -152,7 +184,7 @@ void latencyRounds(int seconds, int rounds) {
     Session s;
     if (!s.open())
         return;
-    std::vector<double> ours, floor, plainEar, processedEar;
+    std::vector<double> ours, floor, plainEar, processedEar, waits;
     media::AudioMixer mixer(media::AudioMixer::Output::Manual);
     Listener listener(&mixer);
     // The clicks heard in one stretch of a round, as mouth-to-ear latencies.
@@ -165,8 +197,7 @@ void latencyRounds(int seconds, int rounds) {
         const QString name =
             QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1%1").arg(r, 2, 10, QChar('0'));
         {
-            test::SyntheticPublisher publisher(s.a->connection(), name);
-            publisher.start();
+            ClientSending publisher(s.a->connection(), name, &waits);
             RtmpIncomingStream played(s.b->connection(), nullptr, &mixer);
             QObject::connect(
                 played.player(), &media::RemoteMediaPlayer::frameShown, &played,
@@ -176,22 +207,20 @@ void latencyRounds(int seconds, int rounds) {
                 });
             played.play(name);
             waitMs(seconds * 1000);
-            publisher.unpublish();
-            waitMs(200);
         }
+        waitMs(200);
         heardSince(plainFrom, plainEar);
         {
             // The same with the microphone's processing stage on (hands-free), interleaved.
             const size_t from = listener.clickLatencies.size();
             const QString processedName =
                 QStringLiteral("brivo-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e2%1").arg(r, 2, 10, QChar('0'));
-            test::SyntheticPublisher publisher(s.a->connection(), processedName);
-            publisher.setProcessing(media::AudioProcessingSettings{});
-            publisher.start();
-            RtmpIncomingStream played(s.b->connection(), nullptr, &mixer);
-            played.play(processedName);
-            waitMs(seconds * 1000);
-            publisher.unpublish();
+            {
+                ClientSending publisher(s.a->connection(), processedName, &waits, true);
+                RtmpIncomingStream played(s.b->connection(), nullptr, &mixer);
+                played.play(processedName);
+                waitMs(seconds * 1000);
+            }
             waitMs(200);
             heardSince(from, processedEar);
         }
@@ -220,6 +249,9 @@ void latencyRounds(int seconds, int rounds) {
         "capture-to-display (brivo-server, loopback, 320x240 Sorenson 30 fps): frames %zu p50 %.1f ms p99 "
         "%.1f ms\n",
         ours.size(), percentile(ours, 0.5), percentile(ours, 0.99));
+    std::printf("  pictures waiting in the publisher's queue (encoded to written, microphone on): %zu p50 "
+                "%.1f ms p99 %.1f ms\n",
+                waits.size(), percentile(waits, 0.5), percentile(waits, 0.99));
     std::printf("  floor (encode + decode, no network): p50 %.1f ms p99 %.1f ms; ratio p50 %.2f\n",
                 percentile(floor, 0.5), percentile(floor, 0.99),
                 percentile(ours, 0.5) / std::max(0.1, percentile(floor, 0.5)));
@@ -398,6 +430,7 @@ int main(int argc, char** argv) {
     const int streams = argc > 3 ? std::max(1, atoi(argv[3])) : 16;
     if (qEnvironmentVariableIsEmpty("BENCH_SKIP_LATENCY"))
         latencyRounds(seconds, rounds);
-    manyStreams(streams, seconds * 2, rounds);
+    if (qEnvironmentVariableIsEmpty("BENCH_SKIP_STREAMS"))
+        manyStreams(streams, seconds * 2, rounds);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "media/MediaSendQueue.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace brivo::media {
@@ -9,6 +11,7 @@ using Kind = OutgoingMedia::Kind;
 }
 
 bool MediaSendQueue::push(OutgoingMedia m) {
+    m.queuedMs = QDateTime::currentMSecsSinceEpoch();
     QMutexLocker lock(&m_mutex);
     ++m_stats.pushed;
     if (m.kind == Kind::Video && !m.config) {

@@ -14,6 +14,7 @@ struct OutgoingMedia {
     bool keyFrame = false;
     bool config = false; ///< a decoder configuration (AVC sequence header): never dropped
     int durationMs = 0;  ///< audio: the frame's length
+    qint64 queuedMs = 0; ///< wall clock when it entered the queue
 };
 
 /// The bounded queue between the encoders and the socket, shared by the encoding thread (push) and
