@@ -240,7 +240,7 @@ void MediaPublisher::sendMetaData() {
     body.append(char(name.size() & 0xFF));
     body.append(name);
     body.append(flv::FlvWriter::encodeMetaData(meta));
-    m_stream->sendData(quint32(m_lastTs), body);
+    m_stream->sendData(quint32(m_timestamps.latest()), body);
 }
 
 void MediaPublisher::updateVideoSettings() {
@@ -284,9 +284,6 @@ void MediaPublisher::updateCapture() {
         else
             m_microphone->release(this);
     }
-    // A medium that is not coming holds nothing up.
-    m_queue->setExpected(sending && m_microphone && m_microphone->isCapturing(),
-                         sending && m_camera && m_camera->isCapturing());
 }
 
 void MediaPublisher::setStream(rtmp::NetStream* stream) {
@@ -295,9 +292,7 @@ void MediaPublisher::setStream(rtmp::NetStream* stream) {
     m_stream = stream;
     m_queue->clear();
     m_retry.stop();
-    m_baseMs = QDateTime::currentMSecsSinceEpoch();
-    m_lastTs = 0;
-    m_lastAudioTs = m_lastVideoTs = -1;
+    m_timestamps.restart(QDateTime::currentMSecsSinceEpoch());
     PublishEncoder* encoder = m_encoder;
     if (stream)
         QMetaObject::invokeMethod(encoder, [encoder] { encoder->begin(); });
@@ -315,21 +310,10 @@ void MediaPublisher::drain() {
     rtmp::NetConnection* connection = m_stream->connection();
     OutgoingMedia m;
     while (!connection || connection->bytesToWrite() < kSocketHighWater) {
-        qint64 retry = 0;
-        if (!m_queue->pop(m, QDateTime::currentMSecsSinceEpoch(), &retry)) {
-            if (retry > 0)
-                m_retry.start(int(retry));
+        if (!m_queue->pop(m))
             return;
-        }
-        // Never back in time, and each medium strictly forward (a player's demuxer insists).
-        const bool audio = m.kind == OutgoingMedia::Kind::Audio;
-        qint64& lastOfKind = audio ? m_lastAudioTs : m_lastVideoTs;
-        const qint64 ts = m.config ? qMax(m_lastTs, m.captureMs - m_baseMs)
-                                   : std::max({m_lastTs, lastOfKind + 1, m.captureMs - m_baseMs});
-        m_lastTs = ts;
-        if (!m.config)
-            lastOfKind = ts;
-        if (audio) {
+        const qint64 ts = m_timestamps.stamp(m);
+        if (m.kind == OutgoingMedia::Kind::Audio) {
             m_stream->sendAudio(quint32(ts), m.payload);
             ++m_audioSent;
         } else {

@@ -4,6 +4,7 @@
 #include "media/Camera.h"
 #include "media/MediaCodecs.h"
 #include "media/MediaSendQueue.h"
+#include "media/MediaTimestamps.h"
 #include "media/Microphone.h"
 #include "media/VideoEncoder.h"
 #include "rtmp/NetConnection.h"
@@ -23,8 +24,9 @@ class FrameGate;
 class PublishEncoder;
 
 /// Sends a camera and a microphone over an RTMP stream: capture is encoded on the publisher's own
-/// thread and the FLV payloads go through a bounded queue to the stream, with millisecond timestamps
-/// counted from the moment sending started, in order and never going back. Lives on the GUI thread.
+/// thread and the FLV payloads go through a bounded queue to the stream as soon as they are encoded,
+/// with millisecond timestamps counted from the moment sending started, each medium's never going
+/// back. Lives on the GUI thread.
 class MediaPublisher : public QObject {
     Q_OBJECT
 public:
@@ -78,9 +80,7 @@ private:
     QPointer<rtmp::NetStream> m_stream;
     VideoCodec m_videoCodec = VideoCodec::SorensonH263;
     QTimer m_retry;
-    qint64 m_baseMs = 0;
-    qint64 m_lastTs = 0;
-    qint64 m_lastAudioTs = -1, m_lastVideoTs = -1;
+    MediaTimestamps m_timestamps;
     qint64 m_audioSent = 0, m_videoSent = 0;
     WriteObserver m_observer;
 };

@@ -41,10 +41,6 @@ bool MediaSendQueue::push(OutgoingMedia m) {
             ++m_stats.droppedAudio;
         }
     }
-    if (m.kind == Kind::Audio)
-        m_audioUntil = qMax(m_audioUntil, m.captureMs + m.durationMs);
-    else if (!m.config)
-        m_videoUntil = qMax(m_videoUntil, m.captureMs);
     m_bytes += m.payload.size();
     m_stats.peakBytes = qMax(m_stats.peakBytes, m_bytes);
     (m.kind == Kind::Audio ? m_audio : m_video).push_back(std::move(m));
@@ -64,40 +60,20 @@ void MediaSendQueue::dropQueuedVideo() {
     m_videoBytes = 0;
 }
 
-bool MediaSendQueue::pop(OutgoingMedia& out, qint64 nowMs, qint64* retryMs) {
+bool MediaSendQueue::pop(OutgoingMedia& out) {
     QMutexLocker lock(&m_mutex);
-    std::deque<OutgoingMedia>* from = nullptr;
-    if (!m_audio.empty() && !m_video.empty()) {
-        from = m_audio.front().captureMs <= m_video.front().captureMs ? &m_audio : &m_video;
-    } else if (!m_audio.empty() || !m_video.empty()) {
-        from = m_audio.empty() ? &m_video : &m_audio;
-        const OutgoingMedia& head = from->front();
-        // Whatever the other medium sends next is later than the head: nothing to wait for.
-        const bool covered =
-            from == &m_video ? head.captureMs < m_audioUntil : head.captureMs <= m_videoUntil;
-        const bool otherExpected = from == &m_video ? m_expectAudio : m_expectVideo;
-        // Configuration goes at once: it has no time of its own.
-        const qint64 wait = head.captureMs + kHoldMs - nowMs;
-        if (otherExpected && !covered && !head.config && wait > 0) {
-            if (retryMs)
-                *retryMs = wait;
-            return false;
-        }
-    }
-    if (!from)
+    if (m_audio.empty() && m_video.empty())
         return false;
+    std::deque<OutgoingMedia>* from = m_audio.empty()                                          ? &m_video
+                                      : m_video.empty()                                        ? &m_audio
+                                      : m_audio.front().captureMs <= m_video.front().captureMs ? &m_audio
+                                                                                               : &m_video;
     out = std::move(from->front());
     from->pop_front();
     m_bytes -= out.payload.size();
     if (out.kind == Kind::Video && !out.config)
         m_videoBytes -= out.payload.size();
     return true;
-}
-
-void MediaSendQueue::setExpected(bool audio, bool video) {
-    QMutexLocker lock(&m_mutex);
-    m_expectAudio = audio;
-    m_expectVideo = video;
 }
 
 bool MediaSendQueue::isEmpty() const {
@@ -111,7 +87,6 @@ void MediaSendQueue::clear() {
     m_video.clear();
     m_bytes = m_videoBytes = 0;
     m_waitingForKey = false;
-    m_audioUntil = m_videoUntil = -1;
 }
 
 bool MediaSendQueue::takeKeyFrameRequest() {

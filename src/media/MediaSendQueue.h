@@ -21,23 +21,19 @@ struct OutgoingMedia {
 /// the GUI thread (pop). Video that piles up beyond the limits is dropped in whole frames up to the
 /// next key frame; audio is kept unless it alone passes its own, much larger, limit.
 ///
-/// Messages leave in capture-time order across both media. An audio frame is only complete a frame
-/// after its first sample, so a picture waits (up to kHoldMs) until the sound queued so far reaches
-/// past it, and a sound frame until a picture at or after it was queued.
+/// Nothing waits for the other medium: audio and video are separate streams on the wire, each in
+/// its own time order, so a message leaves as soon as it is queued (the earlier head first when
+/// both media have some).
 class MediaSendQueue {
 public:
     static constexpr qsizetype kMaxVideoBytes = 256 * 1024;
     static constexpr qint64 kMaxVideoSpanMs = 1000;
     static constexpr qint64 kMaxAudioSpanMs = 30000;
-    static constexpr qint64 kHoldMs = 60;
 
     /// Returns false when the message was dropped.
     bool push(OutgoingMedia message);
-    /// The next message in time order, or nothing when the queue is empty or the head must wait for the
-    /// other medium; *retryMs then tells how long at most.
-    bool pop(OutgoingMedia& out, qint64 nowMs, qint64* retryMs = nullptr);
-    /// Which media to wait for: a medium that is not being sent holds nothing up.
-    void setExpected(bool audio, bool video);
+    /// The next message, or nothing when the queue is empty.
+    bool pop(OutgoingMedia& out);
     bool isEmpty() const;
     void clear();
 
@@ -55,9 +51,6 @@ private:
 
     mutable QMutex m_mutex;
     std::deque<OutgoingMedia> m_audio, m_video;
-    bool m_expectAudio = true, m_expectVideo = true;
-    qint64 m_audioUntil = -1; // end of the latest sound frame queued
-    qint64 m_videoUntil = -1; // time of the latest picture queued
     qsizetype m_videoBytes = 0, m_bytes = 0;
     bool m_waitingForKey = false;
     bool m_keyRequest = false;

@@ -4,6 +4,7 @@
 #include "media/CaptureSources.h"
 #include "media/MediaDevices.h"
 #include "media/MediaPublisher.h"
+#include "media/MediaTimestamps.h"
 #include "media/SyntheticSources.h"
 #include "media/TestPattern.h"
 
@@ -25,10 +26,10 @@ OutgoingMedia audio(qint64 ms) {
     return {Kind::Audio, ms, QByteArray(40, 'a'), false, false};
 }
 
-QList<qint64> drainTimes(MediaSendQueue& q, qint64 now) {
+QList<qint64> drainTimes(MediaSendQueue& q) {
     QList<qint64> out;
     OutgoingMedia m;
-    while (q.pop(m, now))
+    while (q.pop(m))
         out.append(m.captureMs);
     return out;
 }
@@ -59,7 +60,7 @@ TEST(MediaSendQueue, OverflowDropsVideoUpToTheNextKeyFrameAndKeepsAudio) {
     int audioCount = 0, videoCount = 0;
     bool configKept = false;
     OutgoingMedia m;
-    while (q.pop(m, ms + 1000)) {
+    while (q.pop(m)) {
         if (m.kind == Kind::Audio)
             ++audioCount;
         else if (m.config)
@@ -79,30 +80,35 @@ TEST(MediaSendQueue, OverflowDropsVideoUpToTheNextKeyFrameAndKeepsAudio) {
     EXPECT_LE(big.stats().peakBytes, MediaSendQueue::kMaxVideoBytes);
 }
 
-TEST(MediaSendQueue, MessagesLeaveInTimeOrderAndPicturesWaitBrieflyForSound) {
+// Nothing waits for the other medium: a picture leaves as soon as it is queued, and of what is
+// queued the earlier head goes first.
+TEST(MediaSendQueue, MessagesLeaveAtOnceEarlierHeadFirst) {
     MediaSendQueue q;
-    q.setExpected(true, true);
     q.push(video(100, true));
-    qint64 retry = 0;
-    OutgoingMedia m;
-    EXPECT_FALSE(q.pop(m, 110, &retry)); // the sound before it may still come
-    EXPECT_EQ(retry, 100 + MediaSendQueue::kHoldMs - 110);
+    EXPECT_EQ(drainTimes(q), QList<qint64>{100});
     q.push(audio(80));
     q.push(audio(100));
-    q.push(audio(120));
     q.push(video(133, false));
-    EXPECT_EQ(drainTimes(q, 140), (QList<qint64>{80, 100, 100, 120})); // 133 waits for sound after 120
-    EXPECT_EQ(drainTimes(q, 133 + MediaSendQueue::kHoldMs), QList<qint64>{133}); // no sound came: it goes
-    // Sound queued up to past a picture lets it go at once: the next sound frame starts later.
-    OutgoingMedia longSound = audio(200);
-    longSound.durationMs = 20;
-    q.push(longSound);
-    q.push(video(210, false));
-    EXPECT_EQ(drainTimes(q, 211), (QList<qint64>{200, 210}));
-    // Without a microphone nothing waits.
-    q.setExpected(false, true);
-    q.push(video(266, false));
-    EXPECT_EQ(drainTimes(q, 266), QList<qint64>{266});
+    q.push(audio(120));
+    EXPECT_EQ(drainTimes(q), (QList<qint64>{80, 100, 120, 133}));
+    EXPECT_TRUE(q.isEmpty());
+}
+
+// Sound sent after a later picture keeps its own time; each medium only moves forward, and a
+// decoder configuration goes with the pictures.
+TEST(MediaTimestamps, EachMediumForwardOnItsOwnAndSoundKeepsItsTime) {
+    MediaTimestamps t;
+    t.restart(1000);
+    EXPECT_EQ(t.stamp(video(1100, true)), 100);
+    EXPECT_EQ(t.stamp(audio(1080)), 80); // behind the picture, at its capture time
+    EXPECT_EQ(t.stamp(audio(1080)), 81); // never twice the same
+    EXPECT_EQ(t.stamp(audio(900)), 82);  // captured before sending started
+    EXPECT_EQ(t.stamp(video(1090, false)), 101);
+    EXPECT_EQ(t.stamp({Kind::Video, 1050, "config", true, true}), 101);
+    EXPECT_EQ(t.latest(), 101);
+    t.restart(5000);
+    EXPECT_EQ(t.stamp(audio(5020)), 20);
+    EXPECT_EQ(t.latest(), 20);
 }
 
 namespace {
