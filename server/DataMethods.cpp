@@ -103,8 +103,11 @@ void registerDataMethods(ChatCore& core) {
     core.addMethod(Data::GET_STARTUP_SETTINGS, "S", [c](const CallContext& ctx, CallArgs& a) {
         auto& st = c->store();
         const QString banToken = a.text(0);
-        if (!banToken.isEmpty() && st.bans().activeForToken(banToken, c->now()))
-            return CallResult::of(Value::object({{"banned", Value::boolean(true)}}));
+        if (!banToken.isEmpty())
+            if (const auto ban = st.bans().activeForToken(banToken, c->now()))
+                // "until" lets the client take its notice away when the ban ends.
+                return CallResult::of(
+                    Value::object({{"banned", Value::boolean(true)}, {"until", Value::date(ban->until)}}));
         return CallResult::of(Value::object({
             {"banned", Value::boolean(false)},
             {"options", Value::fromVariant(st.options().publicOptions())},

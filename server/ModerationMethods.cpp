@@ -177,7 +177,9 @@ void registerModerationMethods(ChatCore& core) {
             case BanKind::Login: {
                 // Only the banned user's copy carries the token his client keeps for the next start.
                 const Value others = Value::object({{"clientId", id}});
-                const Value own = Value::object({{"clientId", id}, {"token", Value::string(ban->token)}});
+                const Value own = Value::object({{"clientId", id},
+                                                 {"token", Value::string(ban->token)},
+                                                 {"until", Value::date(ban->until)}});
                 c->sendModeration(b.event, *s, *target, others, own);
                 c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
                 break;

@@ -101,6 +101,7 @@ void BrivoApp::showLoginForm() {
 // Login events ----------------------------------------------------------------------------------
 
 void BrivoApp::onLoginSuccess(const LoginEvent& event) {
+    m_startup->setBanned(false); // let in: whatever ban there was is over
     sessionStart(VariantUtil::toMap(event.initialData));
 }
 
@@ -280,7 +281,7 @@ void BrivoApp::ban(ServerEvent& event) {
     const qint32 clientId = VariantUtil::toInt(body.value("clientId"));
     if (clientId == 0 || clientId != Options::getInstance()->userId())
         return;
-    m_startup->setBanned(true);
+    m_startup->setBanned(true, VariantUtil::toDateTime(body.value("until")));
     auto* store = LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO);
     store->setValue(QStringLiteral("ban_token"), body.value("token"));
     if (!store->flush())

@@ -12,7 +12,11 @@
 #include "chat/client/managers/SiteChangesManager.h"
 #include "chat/client/service/red5/DataRed5Service.h"
 #include "preloader/Config.h"
+#include "util/TimeSource.h"
 #include "util/VariantUtil.h"
+
+#include <QLocale>
+#include <algorithm>
 
 namespace brivo {
 
@@ -20,6 +24,7 @@ namespace {
 const QString BAN_TOKEN = QStringLiteral("ban_token");
 const QString SPEAKER_LEVEL = QStringLiteral("speakerLevel");
 constexpr qint32 FALLBACK_FONT_SIZE = 16;
+constexpr qint64 kHourMs = 3600 * 1000;
 } // namespace
 
 QStringList BrivoAppStartup::sessionEventTypes() {
@@ -84,11 +89,45 @@ void BrivoAppStartup::start(QObject* rootDisplayObject, const std::function<void
     }).getStartupSettings(banToken);
 }
 
-void BrivoAppStartup::setBanned(bool banned) {
-    if (m_isBanned == banned)
+void BrivoAppStartup::setBanned(bool banned, const QDateTime& until) {
+    const QDateTime end = banned ? until : QDateTime();
+    if (m_isBanned == banned && m_bannedUntil == end)
         return;
     m_isBanned = banned;
+    m_bannedUntil = end;
     emit isBannedChanged();
+    scheduleBanEnd();
+}
+
+void BrivoAppStartup::scheduleBanEnd() {
+    // A timer of the clock in use now (tests change clocks), made for each wait.
+    if (m_banEnd) {
+        m_banEnd->stop();
+        m_banEnd->deleteLater();
+        m_banEnd = nullptr;
+    }
+    if (!m_isBanned || !m_bannedUntil.isValid())
+        return;
+    const qint64 left = TimeSource::instance()->now().msecsTo(m_bannedUntil);
+    if (left <= 0) {
+        setBanned(false);
+        return;
+    }
+    m_banEnd = TimeSource::instance()->createTimer(this);
+    m_banEnd->setSingleShot(true);
+    connect(m_banEnd, &Timer::timeout, this, &BrivoAppStartup::scheduleBanEnd);
+    // A long ban is looked at again every hour: a timer's interval is an int.
+    m_banEnd->start(int(std::min<qint64>(left, kHourMs)));
+}
+
+QString BrivoAppStartup::bannedUntilText() const {
+    if (!m_isBanned || !m_bannedUntil.isValid())
+        return {};
+    const QDateTime local = m_bannedUntil.toLocalTime();
+    const QString time = QLocale().toString(local.time(), QLocale::ShortFormat);
+    if (local.date() == TimeSource::instance()->now().toLocalTime().date())
+        return time;
+    return QLocale().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
 }
 
 void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
@@ -101,7 +140,8 @@ void BrivoAppStartup::handleStartupReply(const QVariant& reply) {
     using VariantUtil::toBool;
 
     // 1. A banned user gets nothing else; the stored token stays for the next start.
-    setBanned(toBool(r.value(QStringLiteral("banned")), false));
+    setBanned(toBool(r.value(QStringLiteral("banned")), false),
+              VariantUtil::toDateTime(r.value(QStringLiteral("until"))));
     if (m_isBanned) {
         emit startupSettingsReceived();
         return;

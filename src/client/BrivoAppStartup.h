@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -9,6 +10,7 @@
 namespace brivo {
 
 class ServerEvent;
+class Timer;
 
 /// The root screen's start: the start sequence in its order and the handling of the start-up
 /// reply. The shell keeps what it learns before login: the banned flag, the start-up list of
@@ -16,6 +18,7 @@ class ServerEvent;
 class BrivoAppStartup : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBanned READ isBanned NOTIFY isBannedChanged)
+    Q_PROPERTY(QString bannedUntilText READ bannedUntilText NOTIFY isBannedChanged)
     Q_PROPERTY(QString imageBannerSource READ imageBannerSource NOTIFY imageBannerSourceChanged)
     Q_PROPERTY(QString backgroundImageSource READ backgroundImageSource NOTIFY backgroundImageSourceChanged)
 public:
@@ -36,8 +39,12 @@ public:
     void loadInfoMessages();
 
     bool isBanned() const { return m_isBanned; }
-    /// Sets the banned flag (also for a ban later in the session).
-    void setBanned(bool banned);
+    /// Sets the banned flag (also for a ban later in the session); with the ban's end when the
+    /// server told it, the flag goes by itself at that time.
+    void setBanned(bool banned, const QDateTime& until = {});
+    QDateTime bannedUntil() const { return m_bannedUntil; }
+    /// The ban's end in local words ("14:05", or with the day when not today); empty when unknown.
+    QString bannedUntilText() const;
     QVariantList startupOnlineUsers() const { return m_startupOnlineUsers; }
     QString imageBannerSource() const { return m_bannerSource; }
     QString backgroundImageSource() const { return m_backgroundSource; }
@@ -53,7 +60,11 @@ signals:
 
 private:
     bool m_started = false;
+    void scheduleBanEnd();
+
     bool m_isBanned = false;
+    QDateTime m_bannedUntil;
+    Timer* m_banEnd = nullptr;
     QVariantList m_startupOnlineUsers;
     QString m_bannerSource;
     QString m_backgroundSource;

@@ -502,6 +502,10 @@
         <source>Password (at least %1 characters)</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>You are banned from this chat until %1.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>LogsScreen</name>

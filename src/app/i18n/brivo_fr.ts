@@ -502,6 +502,10 @@
         <source>Password (at least %1 characters)</source>
         <translation>Mot de passe (au moins %1 caractères)</translation>
     </message>
+    <message>
+        <source>You are banned from this chat until %1.</source>
+        <translation>Vous êtes banni de cette discussion jusqu’à %1.</translation>
+    </message>
 </context>
 <context>
     <name>LogsScreen</name>

@@ -46,7 +46,9 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 color: Theme.error
-                text: qsTr("You are banned from this chat for now.")
+                text: BrivoApp.startup.bannedUntilText !== ""
+                      ? qsTr("You are banned from this chat until %1.").arg(BrivoApp.startup.bannedUntilText)
+                      : qsTr("You are banned from this chat for now.")
             }
             Label {
                 objectName: "LAsessionNotice"

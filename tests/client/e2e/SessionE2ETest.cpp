@@ -272,6 +272,12 @@ TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     EXPECT_TRUE(m_app->login()->sessionNotice().contains("visitor banned by admin"))
         << m_app->login()->sessionNotice().toStdString();
     EXPECT_TRUE(m_app->startup()->isBanned());
+    // Its end comes with it, and again with the next start: the login screen says it, then forgets it.
+    const auto endsInAboutHalfAnHour = [&] {
+        return std::abs(QDateTime::currentDateTimeUtc().secsTo(m_app->startup()->bannedUntil()) - 30 * 60) <
+               60;
+    };
+    EXPECT_TRUE(endsInAboutHalfAnHour()) << m_app->startup()->bannedUntil().toString().toStdString();
     const QString token =
         LocalPreferenceStore::getStore(LocalPreferenceStore::BAN_INFO)->value("ban_token").toString();
     EXPECT_FALSE(token.isEmpty());
@@ -287,6 +293,7 @@ TEST_F(SessionE2E, BannedGuestKeepsTheTokenAndTheNextStartIsBanned) {
     m_app->start();
     ASSERT_TRUE(started.wait(5000));
     EXPECT_TRUE(m_app->startup()->isBanned());
+    EXPECT_TRUE(endsInAboutHalfAnHour()) << m_app->startup()->bannedUntil().toString().toStdString();
 }
 
 TEST_F(SessionE2E, LostConnectionLogsInAgainIntoTheSameRoom) {

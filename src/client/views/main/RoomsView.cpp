@@ -49,6 +49,8 @@ void RoomsView::followCurrentRoom() {
 }
 
 void RoomsView::setRefusal(const QString& why) {
+    for (const auto& watch : m_fullWatch)
+        disconnect(watch);
     if (why == m_refusal)
         return;
     m_refusal = why;
@@ -105,9 +107,16 @@ void RoomsView::setSelectedIndex(int index) {
     if (!room)
         return;
     // Refusals the client can tell in advance, in words; the server still decides.
-    if (room->maxUsers() > 0 && room->clientsCount() >= room->maxUsers()) {
+    if (isFull(*room)) {
         setRefusal(
             tr("%1 is full (%2 of %3).").arg(room->name()).arg(room->clientsCount()).arg(room->maxUsers()));
+        // Said while true only: someone leaving (or a larger room) takes the line away.
+        auto stillFull = [this, r = room.data()] {
+            if (!isFull(*r))
+                setRefusal({});
+        };
+        m_fullWatch = {connect(room.data(), &ChatRoom::chatRoomCaptionChanged, this, stillFull),
+                       connect(room.data(), &ChatRoom::chatRoomMaxUsersChanged, this, stillFull)};
         return;
     }
     setRefusal({});
@@ -118,6 +127,10 @@ void RoomsView::setSelectedIndex(int index) {
         return;
     }
     RoomsManager::getInstance()->switchRoom(room);
+}
+
+bool RoomsView::isFull(const ChatRoom& room) {
+    return room.maxUsers() > 0 && room.clientsCount() >= room.maxUsers();
 }
 
 void RoomsView::setRoomName(const QString& name) {

@@ -3,8 +3,11 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
+#include <array>
 
 namespace brivo {
+
+class ChatRoom;
 
 /// The rooms list: a tap switches rooms; the form asks the server for a new room.
 /// States "rooms" and "create".
@@ -65,6 +68,7 @@ private:
     void resetForm();
     void followCurrentRoom();
     void setRefusal(const QString& why);
+    static bool isFull(const ChatRoom& room);
     void onSwitchRefused(qint32 roomId, const QString& why);
     void askPassword(qint32 roomId, const QString& error);
     void setState(const QString& state);
@@ -73,6 +77,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     int m_selected = -1;
     QString m_refusal;
+    std::array<QMetaObject::Connection, 2> m_fullWatch; ///< while the refusal says a room is full
     qint32 m_passwordRoom = 0; ///< the room whose password is asked; 0: none
     QString m_passwordError;
     QString m_name;

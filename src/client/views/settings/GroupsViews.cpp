@@ -41,6 +41,8 @@ void GroupsViews::setSelectedIndex(int index) {
     const auto g = allGroups().value(index);
     if (!g)
         return;
+    if (index != m_selected)
+        edited(); // what was saved is another group's
     m_selected = index;
     m_bits = g->permissions()->value();
     m_ruled.clear();
@@ -76,6 +78,7 @@ void GroupsViews::setRuled(int groupId, bool on) {
     else
         m_ruled.removeAll(groupId);
     emit formChanged();
+    edited();
 }
 
 void GroupsViews::setBit(qint32 bit, bool on) {
@@ -83,6 +86,7 @@ void GroupsViews::setBit(qint32 bit, bool on) {
     if (bits != m_bits) {
         m_bits = bits;
         emit formChanged();
+        edited();
     }
 }
 

@@ -32,6 +32,7 @@ void OptionsForm::setValue(const QString& key, const QVariant& value) {
         return;
     m_values.insert(key, value);
     emit valuesChanged();
+    edited();
 }
 
 void OptionsForm::setFlag(const QString& key, bool on) {

@@ -52,7 +52,10 @@ QStringList ProfileView::optionKeys() {
 
 ProfileView::ProfileView(QObject* parent)
     : SettingsScreen(parent)
-    , m_http(new QNetworkAccessManager(this)) {}
+    , m_http(new QNetworkAccessManager(this)) {
+    // The screen writes the fields: each change but the profile's arrival is an edit.
+    connect(this, &ProfileView::formChanged, this, [this] { edited(); });
+}
 
 ProfileView::~ProfileView() = default;
 
@@ -154,6 +157,7 @@ void ProfileView::applyProfile(const QVariant& result) {
         m_avatarFile = p.avatarUrl;
         m_preview = p.avatarUrl;
     }
+    const Filling filling(this);
     emit formChanged();
 }
 

@@ -20,6 +20,8 @@ SettingsRoomsView::SettingsRoomsView(QObject* parent)
     connect(list, &QAbstractItemModel::rowsRemoved, this, &SettingsRoomsView::roomsChanged);
     connect(list, &QAbstractItemModel::modelReset, this, &SettingsRoomsView::roomsChanged);
     connect(list, &QAbstractItemModel::dataChanged, this, &SettingsRoomsView::roomsChanged);
+    // The fields are written by the screen: each change not made by setEditFields is an edit.
+    connect(this, &SettingsRoomsView::formChanged, this, [this] { edited(); });
 }
 
 QVariantList SettingsRoomsView::rooms() const {
@@ -42,6 +44,8 @@ void SettingsRoomsView::setSelectedIndex(int index) {
     const auto r = allRooms().value(index);
     if (!r)
         return;
+    if (index != m_selected)
+        edited(); // what was saved is another room's
     m_selected = index;
     setEditFields(r->name(), QString::number(r->maxUsers()), QString::number(r->index()),
                   r->hasPassword() ? QLatin1String(PASSWORD_MASK) : QString(), r->roomInfoText(),
@@ -57,6 +61,7 @@ void SettingsRoomsView::setEditFields(const QString& name, const QString& maxUse
     m_password = password;
     m_description = description;
     m_welcome = welcome;
+    const Filling filling(this);
     emit formChanged();
 }
 

@@ -10,6 +10,7 @@ QString SettingsScreen::refusalText(const QVariant& fault) {
 }
 
 void SettingsScreen::setStatus(const QString& status) {
+    m_confirmed = false;
     if (status != m_status) {
         m_status = status;
         emit statusChanged();
@@ -31,10 +32,20 @@ BaseRed5Service::ResultCallback SettingsScreen::saved(std::function<void()> then
             setStatus(tr("The server did not store this."));
             return;
         }
-        setStatus(done.isEmpty() ? tr("Saved.") : done);
+        setConfirmation(done.isEmpty() ? tr("Saved.") : done);
         if (then)
             then();
     };
+}
+
+void SettingsScreen::edited() {
+    if (m_confirmed && m_filling == 0)
+        setStatus({});
+}
+
+void SettingsScreen::setConfirmation(const QString& status) {
+    setStatus(status);
+    m_confirmed = true;
 }
 
 } // namespace brivo

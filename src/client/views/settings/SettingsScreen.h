@@ -31,9 +31,30 @@ protected:
     /// confirms it (true, a count above 0, a record), then then(); anything else says it was
     /// not stored.
     BaseRed5Service::ResultCallback saved(std::function<void()> then = {}, const QString& done = {});
+    /// The user changed the form: a "Saved." said before is true no longer and goes. Other
+    /// statuses (a refusal, "Saving…") stay.
+    void edited();
+    /// A status that confirms a save (it goes with the next edit).
+    void setConfirmation(const QString& status);
+    /// While one lives, the screen fills its own fields (from the server): no edit.
+    class Filling {
+    public:
+        explicit Filling(SettingsScreen* screen)
+            : m_screen(screen) {
+            ++m_screen->m_filling;
+        }
+        ~Filling() { --m_screen->m_filling; }
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+    private:
+        SettingsScreen* m_screen;
+    };
 
 private:
     QString m_status;
+    bool m_confirmed = false; ///< the status confirms a save
+    int m_filling = 0;
 };
 
 } // namespace brivo

@@ -21,6 +21,7 @@ void SettingsView::setInviteToWebcam(bool on) {
     if (on != m_inviteToWebcam) {
         m_inviteToWebcam = on;
         emit changed();
+        edited();
     }
 }
 
@@ -28,6 +29,7 @@ void SettingsView::setInviteToRoom(bool on) {
     if (on != m_inviteToRoom) {
         m_inviteToRoom = on;
         emit changed();
+        edited();
     }
 }
 
@@ -35,6 +37,7 @@ void SettingsView::setWhoCanSendPrivateMessage(int who) {
     if (who != m_whoCanMessage) {
         m_whoCanMessage = who;
         emit changed();
+        edited();
     }
 }
 
@@ -42,6 +45,7 @@ void SettingsView::setWhoCanViewWebcam(int who) {
     if (who != m_whoCanWebcam) {
         m_whoCanWebcam = who;
         emit changed();
+        edited();
     }
 }
 

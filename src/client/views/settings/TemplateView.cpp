@@ -66,11 +66,15 @@ bool TemplateView::setEntry(const QString& key, const QVariant& value) {
             return false;
         v = rgb;
     }
-    return SkinPreferences::getInstance()->setValue(key, v);
+    const bool changed = SkinPreferences::getInstance()->setValue(key, v);
+    if (changed)
+        edited();
+    return changed;
 }
 
 void TemplateView::useDarkTemplate() {
     SkinPreferences::getInstance()->setSkinInstance(SkinPreferences::darkTemplate());
+    edited();
 }
 
 void TemplateView::revert() {
@@ -87,7 +91,7 @@ void TemplateView::save() {
         [this, text](const QVariant&) {
             m_original = text;
             emit entriesChanged();
-            setStatus(tr("Saved: new visitors get this look."));
+            setConfirmation(tr("Saved: new visitors get this look."));
         },
         refused())
         .saveTemplate(text);
