@@ -30,7 +30,9 @@ TEST_F(Screens, TheRoomsHistoryShowsItsTimes) {
     app->sessionStart(initialData());
     ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
     ChatView* chat = app->home()->chat();
-    const QDateTime now = TimeSource::instance()->now();
+    // Noon: a minute ago is today.
+    ManualTimeSource clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toUTC());
+    const QDateTime now = clock.now();
     const QDateTime earlier = now.addSecs(-60);
     const QDateTime older = now.addDays(-2);
     chat->showRoomEntry(

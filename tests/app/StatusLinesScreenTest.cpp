@@ -26,7 +26,8 @@ QString textOf(QQuickItem* item) {
 
 // The login screen says a ban until its end, and no longer.
 TEST_F(Screens, TheBanLineGoesWhenTheBanEnds) {
-    ManualTimeSource clock(QDateTime::currentDateTimeUtc());
+    // Noon: the end falls on the same day, said as a time alone.
+    ManualTimeSource clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toUTC());
     auto* startup = BrivoApp::getInstance()->startup();
     const QDateTime end = clock.now().addSecs(5 * 60);
     startup->handleStartupReply(QVariantMap{{"banned", true}, {"until", end}});
