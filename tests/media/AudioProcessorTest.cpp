@@ -4,12 +4,16 @@
 #include "SpeechMaterial.h"
 
 #include "media/AudioProcessor.h"
+#include "media/EchoReference.h"
 #include "media/MicrophoneProcessing.h"
+#include "media/PcmAudio.h"
 #include "media/TestTone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 
 using namespace brivo;
 using namespace brivo::test::speech;
@@ -147,6 +151,60 @@ TEST_F(AudioProcessorTest, CancelsEchoKeepsNearEndAndReconverges) {
             EXPECT_GE(erleAt2s, 25.0);
             EXPECT_GE(erleAt4s, 25.0);
         }
+}
+
+// The far end as the client feeds it: the mixer's 44.1 kHz stereo blocks go to the reference
+// stamped with when they reach the speaker by the sink's count, and the microphone's pieces of
+// uneven size (5 to 25 ms, as a device hands them over) come with a capture clock that jitters by
+// 2 ms. The device may play later than the sink reports (its own latency), and the room adds its
+// delay: the canceller still has the echo within 2 s.
+TEST_F(AudioProcessorTest, CancelsThroughTheReferenceUnderDeviceTiming) {
+    constexpr qint64 kT0 = 1'000'000;
+    constexpr int kBlock = media::kOutputSampleRate / 100;
+    Signal far16 = speak(QString::fromLatin1(kFarText), kFarVoice);
+    Signal far44 = speak(QString::fromLatin1(kFarText), kFarVoice, media::kOutputSampleRate);
+    setActiveLevel(far16, -18);
+    setActiveLevel(far44, -18);
+    const qsizetype length = std::min(far16.size(), ms(12000));
+    for (const int unreportedMs : {0, 60}) {
+        SCOPED_TRACE(testing::Message() << unreportedMs << " ms of device latency unreported");
+        // What the microphone hears: the speaker's sound unreportedMs after its stamp, through a room.
+        Signal played = concat({silence(ms(unreportedMs)), far16}).first(length);
+        const Signal echo = convolve(played, impulseResponse({10, 120, 6, 7}));
+        const QVector<int16_t> mic = toPcm(add(echo, whiteNoise(length, -70)));
+
+        auto reference = std::make_shared<media::EchoReference>();
+        AudioProcessor p(kRate, only(true, true, false, false));
+        p.setEchoReference(reference);
+        const QVector<int16_t> stereo = [&] {
+            QVector<int16_t> pcm = toPcm(far44), out(pcm.size() * 2);
+            for (qsizetype i = 0; i < pcm.size(); ++i)
+                out[2 * i] = out[2 * i + 1] = pcm[i];
+            return out;
+        }();
+        qsizetype block = 0;
+        std::mt19937 gen(5);
+        std::uniform_int_distribution<int> pieceMs(5, 25), jitterMs(-2, 2);
+        QVector<int16_t> out;
+        for (qsizetype at = 0; at < mic.size();) {
+            const qsizetype n = std::min<qsizetype>(ms(pieceMs(gen)), mic.size() - at);
+            const qint64 capturedMs = kT0 + at * 1000 / kRate;
+            // The mixer runs ahead of the speaker by its queue.
+            for (; block * 10 < at * 1000 / kRate + 200 && (block + 1) * kBlock * 2 <= stereo.size(); ++block)
+                reference->played(stereo.constData() + block * kBlock * 2, kBlock, kT0 + block * 10);
+            QVector<int16_t> piece = mic.mid(at, n);
+            qint64 stampMs = capturedMs + jitterMs(gen);
+            p.process(piece, stampMs);
+            out += piece;
+            at += n;
+        }
+        const QVector<int16_t> echoPcm = toPcm(echo);
+        QVector<bool> active = activeFrames(played);
+        const double erle =
+            maskedDb(echoPcm, active, ms(2000), out.size()) - maskedDb(out, active, ms(2000), out.size());
+        std::printf("%d ms unreported: ERLE %.1f dB from 2 s on\n", unreportedMs, erle);
+        EXPECT_GE(erle, 25.0);
+    }
 }
 
 struct NoiseCase {
