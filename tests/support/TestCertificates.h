@@ -4,11 +4,11 @@
 
 namespace brivo::test {
 
-/// A throwaway certificate authority and server certificates, made once per process with the
-/// openssl command line in a temporary folder. Every server certificate shares one P-256 key.
+/// A throwaway certificate authority and server certificates, made once per build by
+/// make_test_certificates.sh. Every server certificate shares one P-256 key.
 struct TestCertificates {
     bool ok = false;
-    QString error;         ///< what openssl said when !ok
+    QString error;         ///< why, when !ok
     QString caFile;        ///< the authority tests trust
     QString keyFile;       ///< the servers' key
     QString certFile;      ///< 127.0.0.1 and localhost, signed by the authority
@@ -18,7 +18,7 @@ struct TestCertificates {
     QString expiredFile;   ///< 127.0.0.1, its time over
     QString unknownCaFile; ///< 127.0.0.1, signed by an authority nobody trusts
 
-    /// Made at the first call; check ok.
+    /// Found at the first call; check ok.
     static const TestCertificates& get();
 };
 
