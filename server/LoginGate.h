@@ -1,11 +1,11 @@
 #pragma once
 
 #include "server/ServerLimits.h"
+#include "support/WorkerPool.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -63,7 +63,7 @@ private:
 
     ServerLimits m_limits;
     Clock m_clock;
-    QThreadPool m_pool;
+    WorkerPool m_pool;
     QHash<quint64, int> m_inFlight;
     QHash<QString, Failures> m_byAddress;
     QHash<QString, Failures> m_byAccount;

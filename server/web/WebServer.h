@@ -1,12 +1,12 @@
 #pragma once
 
 #include "server/web/RequestGuard.h"
+#include "support/WorkerPool.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <memory>
 
 #include "server/web/MailSpool.h"
@@ -106,7 +106,7 @@ private:
     RequestGuard* bindGuard(const QHostAddress& address, quint16 port);
     std::unique_ptr<MailSpool> m_mail;
     UploadStore::Writer m_writeFile = UploadStore::writeWhole;
-    QThreadPool m_uploads;
+    WorkerPool m_uploads;
     qint64 m_uploadQuota = 0;
     QHash<QString, qint64> m_lastMailAt; // address -> ms since epoch, against mail floods
 };

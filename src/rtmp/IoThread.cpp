@@ -110,7 +110,9 @@ void IoThread::Worker::adopt(quint64 id, qintptr descriptor, const SessionConfig
     QObject::connect(s, &Session::closed, s, [this, id, s](const QString& reason) {
         m_sessions.remove(id);
         s->deleteLater();
-        post({Event::Closed, id, {}, reason});
+        // A copy of its own: the reason may share its text with the socket's error string, which
+        // Qt frees on this thread where ThreadSanitizer cannot see the other thread let go of it.
+        post({Event::Closed, id, {}, QString(reason.constData(), reason.size())});
     });
     s->start();
 }
@@ -180,8 +182,7 @@ IoThread::IoThread(int index, QObject* parent)
 }
 
 IoThread::~IoThread() {
-    m_thread.quit();
-    m_thread.wait();
+    quitAndWait(m_thread);
 }
 
 void IoThread::add(SessionLink* link, qintptr descriptor, const SessionConfig& config,

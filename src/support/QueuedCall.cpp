@@ -1,15 +1,18 @@
 #include "support/QueuedCall.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QThread>
+
+#include <mutex>
 
 namespace brivo::detail {
 
 QueuedCallReceiver* queuedCallReceiver(QThread* thread) {
-    static QMutex mutex;
-    static QHash<QThread*, QueuedCallReceiver*> receivers;
-    QMutexLocker lock(&mutex);
+    // A std::mutex, not a QMutex: ThreadSanitizer sees a QMutex only while nobody waits for it.
+    // Neither is ever destroyed: a thread that outlives main() still finishes through them.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& receivers = *new QHash<QThread*, QueuedCallReceiver*>;
+    std::lock_guard lock(mutex);
     if (QueuedCallReceiver* r = receivers.value(thread))
         return r;
     auto* r = new QueuedCallReceiver;
@@ -20,13 +23,47 @@ QueuedCallReceiver* queuedCallReceiver(QThread* thread) {
         thread, &QThread::finished, r,
         [thread, r] {
             {
-                QMutexLocker lock(&mutex);
+                std::lock_guard lock(mutex);
                 receivers.remove(thread);
             }
             delete r;
+#ifdef BRIVO_TSAN_ANNOTATE
+            __tsan_release(thread); // acquired by quitAndWait
+#endif
         },
         Qt::DirectConnection);
     return r;
 }
 
+void postQueuedCall(QObject* receiver, QEvent* event) {
+#ifdef BRIVO_TSAN_ANNOTATE
+    __tsan_release(event);
+    // The receiving thread's event list is Qt's, behind a lock inside libQt6Core that the
+    // sanitizer does not see: what postEvent does to it here would be reported against that
+    // thread's own posts. Only this call's accesses are left out; the event is released above.
+    __tsan_ignore_thread_begin();
+#endif
+    QCoreApplication::postEvent(receiver, event);
+#ifdef BRIVO_TSAN_ANNOTATE
+    __tsan_ignore_thread_end();
+#endif
+}
+
 } // namespace brivo::detail
+
+namespace brivo {
+
+void quitAndWait(QThread& thread) {
+    if (thread.isRunning()) {
+        // Quit from inside: a quit from here writes to the thread's wake-up descriptor, which the
+        // thread may be closing as it ends, and which ThreadSanitizer cannot see it wait for.
+        QObject* r = detail::queuedCallReceiver(&thread);
+        detail::postQueuedCall(r, new detail::QueuedCallEvent(r, [] { QThread::currentThread()->quit(); }));
+    }
+    thread.wait();
+#ifdef BRIVO_TSAN_ANNOTATE
+    __tsan_acquire(&thread);
+#endif
+}
+
+} // namespace brivo

@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
-#include <QRunnable>
-#include <QThreadPool>
+#include <QThread>
+
+#include "support/WorkerPool.h"
 
 #include <functional>
 #include <utility>
@@ -26,6 +27,8 @@
 #ifdef BRIVO_TSAN_ANNOTATE
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace brivo {
@@ -67,6 +70,8 @@ public:
 };
 
 QueuedCallReceiver* queuedCallReceiver(QThread* thread);
+/// Posts event to receiver, the hand-off told to ThreadSanitizer.
+void postQueuedCall(QObject* receiver, QEvent* event);
 } // namespace detail
 
 /// Runs call on target's thread from its event loop, unless target is gone by then. Calls to the
@@ -74,34 +79,17 @@ QueuedCallReceiver* queuedCallReceiver(QThread* thread);
 template <typename F>
 void queuedCall(QObject* target, F&& call) {
     auto* event = new detail::QueuedCallEvent(target, std::function<void()>(std::forward<F>(call)));
-#ifdef BRIVO_TSAN_ANNOTATE
-    __tsan_release(event);
-#endif
-    QCoreApplication::postEvent(detail::queuedCallReceiver(target->thread()), event);
+    detail::postQueuedCall(detail::queuedCallReceiver(target->thread()), event);
 }
 
-/// Runs call on one of the pool's threads, the hand-off told to ThreadSanitizer as queuedCall's is.
-template <typename F>
-void pooledCall(QThreadPool& pool, F&& call) {
-    class Task : public QRunnable {
-    public:
-        explicit Task(std::function<void()> f)
-            : m_f(std::move(f)) {}
-        void run() override {
-#ifdef BRIVO_TSAN_ANNOTATE
-            __tsan_acquire(this);
-#endif
-            m_f();
-        }
+/// Ends thread's event loop and waits for the thread to finish; what it did until then is ordered
+/// before what follows, as ThreadSanitizer sees it too. For a thread running QThread::exec.
+void quitAndWait(QThread& thread);
 
-    private:
-        std::function<void()> m_f;
-    };
-    auto* task = new Task(std::function<void()>(std::forward<F>(call)));
-#ifdef BRIVO_TSAN_ANNOTATE
-    __tsan_release(task);
-#endif
-    pool.start(task); // the pool deletes it once run
+/// Runs call on one of the pool's threads (the pool's queue is a hand-off ThreadSanitizer sees).
+template <typename F>
+void pooledCall(WorkerPool& pool, F&& call) {
+    pool.start(std::function<void()>(std::forward<F>(call)));
 }
 
 } // namespace brivo
