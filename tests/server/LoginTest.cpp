@@ -321,15 +321,16 @@ TEST_F(LoginTest, SecondLoginOfTheSameUserReplacesTheFirst) {
 
 } // namespace
 
+#include "HttpExchange.h"
+
 #include <QBuffer>
 #include <QDir>
-#include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace {
+
+using brivo::test::HttpExchange;
 
 /// The web server learns who uploads from the chat sessions' access tokens.
 TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
@@ -345,24 +346,14 @@ TEST_F(LoginTest, UploadsNeedTheTokenOfALiveSession) {
     QBuffer buffer(&png);
     image.save(&buffer, "PNG");
 
-    QNetworkAccessManager net;
     auto upload = [&](const QString& token) {
-        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       R"(form-data; name="Filedata"; filename="me.png")");
-        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
-        file.setBody(png);
-        multi->append(file);
-        QNetworkRequest request(QUrl(server().webBase() + "/upload_image.php"));
+        const auto [body, type] = HttpExchange::formWithFile("Filedata", "me.png", "image/png", png);
+        HttpExchange::Headers headers{{"Content-Type", type}};
         if (!token.isEmpty())
-            request.setRawHeader("X-Access-Token", token.toLatin1());
-        QNetworkReply* reply = net.post(request, multi);
-        multi->setParent(reply);
-        waitFor([&] { return reply->isFinished(); }, 10000);
-        const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).toVariant().toMap();
-        reply->deleteLater();
-        return answer;
+            headers.append({"X-Access-Token", token.toLatin1()});
+        HttpExchange reply("POST", QUrl(server().webBase() + "/upload_image.php"), body, headers);
+        reply.wait();
+        return QJsonDocument::fromJson(reply.body()).toVariant().toMap();
     };
     EXPECT_EQ(upload(c->token()).value("status"), "ok");
     EXPECT_NE(upload(QString(32, 'f')).value("status"), "ok");
@@ -390,23 +381,14 @@ TEST_F(LoginTest, UploadsCountAgainstAQuotaAndGoWithTheGuestsAccount) {
     image.save(&buffer, "PNG");
     ASSERT_LT(png.size(), 3000);
 
-    QNetworkAccessManager net;
     auto upload = [&](const QString& token) {
-        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       R"(form-data; name="Filedata"; filename="me.png")");
-        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
-        file.setBody(png);
-        multi->append(file);
-        QNetworkRequest request(QUrl(server().webBase() + "/upload_image.php"));
-        request.setRawHeader("X-Access-Token", token.toLatin1());
-        QNetworkReply* reply = net.post(request, multi);
-        multi->setParent(reply);
-        waitFor([&] { return reply->isFinished(); }, 10000);
-        const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).toVariant().toMap();
-        reply->deleteLater();
-        return answer;
+        const auto [body, type] = HttpExchange::formWithFile("Filedata", "me.png", "image/png", png);
+        HttpExchange::Headers headers{{"Content-Type", type}};
+        if (!token.isEmpty())
+            headers.append({"X-Access-Token", token.toLatin1()});
+        HttpExchange reply("POST", QUrl(server().webBase() + "/upload_image.php"), body, headers);
+        reply.wait();
+        return QJsonDocument::fromJson(reply.body()).toVariant().toMap();
     };
     const QDir images(QDir(m_dir.path()).filePath("images"));
     const QStringList before = images.entryList(QDir::Files);

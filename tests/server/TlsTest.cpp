@@ -1,12 +1,11 @@
 // brivo-server with RTMPS and HTTPS beside the plain listeners: logins only over TLS when asked,
 // and a renewed certificate taken without dropping anybody.
 #include "ChatServerFixture.h"
+#include "HttpExchange.h"
 #include "protocol/RemoteMethods.h"
 #include "rtmp/NetConnection.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSslSocket>
 
 using namespace brivo::test;
@@ -139,10 +138,8 @@ TEST_F(TlsServerTest, PlainRequestsToTheHttpsPortFailAndItGoesOnServing) {
     EXPECT_TRUE(waitFor([&] { return plain.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_FALSE(plain.readAll().contains("200 OK"));
 
-    QNetworkAccessManager http;
-    QNetworkReply* reply = http.get(QNetworkRequest(QUrl(m_server.webBase() + "/predefined_avatars.php")));
-    ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
-    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
-    EXPECT_TRUE(reply->readAll().startsWith('['));
-    reply->deleteLater();
+    brivo::test::HttpExchange http("GET", QUrl(m_server.webBase() + "/predefined_avatars.php"));
+    ASSERT_TRUE(http.wait());
+    EXPECT_EQ(http.status(), 200);
+    EXPECT_TRUE(http.body().startsWith('['));
 }

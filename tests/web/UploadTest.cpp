@@ -2,13 +2,13 @@
 
 #include "TestSupport.h"
 
+#include "HttpExchange.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QThread>
 #include <atomic>
 #include <csignal>
@@ -217,19 +217,17 @@ TEST_F(WebFixture, AnUploadBeingWrittenHoldsNoOtherRequestUp) {
             QThread::msleep(10);
         return brivo::server::UploadStore::writeWhole(path, bytes, error);
     });
-    QNetworkRequest request{QUrl(url("/upload_image.php"))};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, kMultipart);
-    QNetworkReply* upload =
-        m_net.post(request, form(field("token", "tok-alice") + filePart("a.png", png(64, 64))));
+    brivo::test::HttpExchange upload("POST", QUrl(url("/upload_image.php")),
+                                     form(field("token", "tok-alice") + filePart("a.png", png(64, 64))),
+                                     {{"Content-Type", kMultipart}});
     ASSERT_TRUE(waitFor([&] { return writing.load(); }));
     QElapsedTimer answered;
     answered.start();
     EXPECT_EQ(get("/predefined_avatars.php").status, 200);
     EXPECT_LT(answered.elapsed(), 5000); // not after the write
-    EXPECT_FALSE(upload->isFinished());
+    EXPECT_FALSE(upload.isFinished());
     release = true;
-    ASSERT_TRUE(waitFor([&] { return upload->isFinished(); }));
-    EXPECT_EQ(upload->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_EQ(QJsonDocument::fromJson(upload->readAll()).object().value("status").toString(), "ok");
-    upload->deleteLater();
+    ASSERT_TRUE(upload.wait());
+    EXPECT_EQ(upload.status(), 200);
+    EXPECT_EQ(QJsonDocument::fromJson(upload.body()).object().value("status").toString(), "ok");
 }

@@ -3,11 +3,11 @@
 #include "TestSupport.h"
 #include "server/storage/PasswordHash.h"
 
+#include "HttpExchange.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkReply>
 #include <QTcpSocket>
 
 namespace brivo::test {
@@ -43,29 +43,22 @@ QString WebFixture::url(const QString& path) const {
 }
 
 namespace {
-HttpReply finish(QNetworkReply* reply) {
-    EXPECT_TRUE(waitFor([reply] { return reply->isFinished(); }, 10000));
-    HttpReply r;
-    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
-    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    reply->deleteLater();
-    return r;
+HttpReply finish(HttpExchange& exchange) {
+    EXPECT_TRUE(exchange.wait());
+    return HttpReply{exchange.status(), exchange.body(), exchange.header("Content-Type")};
 }
 } // namespace
 
 HttpReply WebFixture::get(const QString& path) {
-    QNetworkRequest request{QUrl(url(path))};
-    return finish(m_net.get(request));
+    HttpExchange exchange("GET", QUrl(url(path)));
+    return finish(exchange);
 }
 
 HttpReply WebFixture::post(const QString& path, const QByteArray& body, const QByteArray& contentType,
                            const QList<QPair<QByteArray, QByteArray>>& headers) {
-    QNetworkRequest request{QUrl(url(path))};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    for (const auto& h : headers)
-        request.setRawHeader(h.first, h.second);
-    return finish(m_net.post(request, body));
+    HttpExchange exchange("POST", QUrl(url(path)), body,
+                          QList{qMakePair(QByteArray("Content-Type"), contentType)} + headers);
+    return finish(exchange);
 }
 
 namespace {

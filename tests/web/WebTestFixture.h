@@ -5,7 +5,6 @@
 #include "server/web/WebServer.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,7 +55,6 @@ protected:
     server::ChatStore m_store;
     FakeAuth m_auth;
     std::unique_ptr<server::WebServer> m_web;
-    QNetworkAccessManager m_net;
     qint64 m_alice = 0;
 };
 
