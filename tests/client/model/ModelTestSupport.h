@@ -23,7 +23,7 @@ QVariantMap groupRecord(int id, const QString& name, int permissions, const QVar
 
 #include "chat/client/Options.h"
 #include "chat/client/models/ChatClient.h"
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 
 #include <map>
 #include <memory>

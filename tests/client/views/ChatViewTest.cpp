@@ -5,7 +5,7 @@
 #include "chat/client/managers/BlockedManager.h"
 #include "chat/client/managers/Red5CommandNetConnectionManager.h"
 #include "chat/client/managers/SmiliesManager.h"
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 #include "views/Home.h"
 #include "views/main/ChatView.h"
 #include "views/main/RoomsView.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "chat/client/models/StreamControl.h"
 #include "mediastream/managers/PrivateCallStreams.h"
-#include "mediastream/managers/StreamControl.h"
 #include "util/Singleton.h"
 
 #include <QObject>

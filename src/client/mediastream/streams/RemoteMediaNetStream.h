@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/client/managers/CommandConnection.h"
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "views/renderers/UsersOnlineRenderer.h"
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "views/support/RemoteVideoManager.h"
 #include "views/support/VideoView.h"

@@ -1,8 +1,8 @@
 #include "views/support/RemoteVideoManager.h"
 #include "chat/client/Options.h"
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/StreamControl.h"
 #include "chat/client/service/red5/DataRed5Service.h"
-#include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "views/support/VideoView.h"
 

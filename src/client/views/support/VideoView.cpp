@@ -1,8 +1,8 @@
 #include "views/support/VideoView.h"
 
 #include "chat/client/models/ChatClient.h"
+#include "chat/client/models/StreamControl.h"
 #include "media/RemoteMediaPlayer.h"
-#include "mediastream/managers/StreamControl.h"
 #include "mediastream/streams/IncomingStream.h"
 #include "mediastream/streams/RemoteMediaNetStream.h"
 #include "util/TimeSource.h"

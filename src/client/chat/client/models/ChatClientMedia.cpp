@@ -6,7 +6,7 @@
 #include "chat/client/Permissions.h"
 #include "chat/client/ServerEventScope.h"
 #include "chat/client/events/ServerEvent.h"
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 #include "util/ImageUtils.h"
 #include "util/VariantUtil.h"
 

@@ -1,4 +1,4 @@
-#include "mediastream/managers/StreamControl.h"
+#include "chat/client/models/StreamControl.h"
 
 namespace brivo {
 
