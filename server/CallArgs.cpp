@@ -23,7 +23,7 @@ const amf::Value& CallArgs::at(qsizetype i) const {
     return i >= 0 && i < m_values.size() ? m_values[i] : none;
 }
 
-std::optional<qint64> CallArgs::toId(const amf::Value& v) {
+std::optional<qint64> CallArgs::toInteger(const amf::Value& v) {
     if (v.isNumeric()) {
         const double d = v.toNumber();
         if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
@@ -50,9 +50,9 @@ static bool fits(char letter, const amf::Value& v) {
     case 'S':
         return v.isString() || v.isNullOrUndefined();
     case 'i':
-        return CallArgs::toId(v).has_value();
+        return CallArgs::toInteger(v).has_value();
     case 'I':
-        return v.isNullOrUndefined() || CallArgs::toId(v).has_value();
+        return v.isNullOrUndefined() || CallArgs::toInteger(v).has_value();
     case 'n':
         if (v.isNumeric())
             return std::isfinite(v.toNumber());
@@ -112,8 +112,12 @@ QString CallArgs::text(qsizetype i) const {
     return at(i).toString();
 }
 
-qint64 CallArgs::id(qsizetype i) const {
+Id CallArgs::id(qsizetype i) const {
     return toId(at(i)).value_or(0);
+}
+
+qint64 CallArgs::integer(qsizetype i) const {
+    return toInteger(at(i)).value_or(0);
 }
 
 bool CallArgs::flag(qsizetype i) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfValue.h"
+#include "storage/Id.h"
 
 #include <QString>
 #include <optional>
@@ -29,14 +30,19 @@ public:
     const amf::Value& at(qsizetype i) const;
     bool isNull(qsizetype i) const { return at(i).isNullOrUndefined(); }
 
-    QString text(qsizetype i) const;  ///< text, or empty
-    qint64 id(qsizetype i) const;     ///< id read as 'i' reads it, 0 when it is none
-    bool flag(qsizetype i) const;     ///< 'b' or 'f' value
-    double dateMs(qsizetype i) const; ///< 'd' value in ms since the epoch, 0 when null
-    double number(qsizetype i) const; ///< 'n' value
+    QString text(qsizetype i) const;   ///< text, or empty
+    Id id(qsizetype i) const;          ///< id read as 'i' reads it, 0 when it is none
+    qint64 integer(qsizetype i) const; ///< a count, page or scope sent as an 'i' value, 0 when none
+    bool flag(qsizetype i) const;      ///< 'b' or 'f' value
+    double dateMs(qsizetype i) const;  ///< 'd' value in ms since the epoch, 0 when null
+    double number(qsizetype i) const;  ///< 'n' value
 
     /// Integer from a number or a text of (optionally signed) digits; nothing otherwise.
-    static std::optional<qint64> toId(const amf::Value& v);
+    static std::optional<qint64> toInteger(const amf::Value& v);
+    static std::optional<Id> toId(const amf::Value& v) {
+        const auto n = toInteger(v);
+        return n ? std::optional<Id>(*n) : std::nullopt;
+    }
 
 private:
     amf::ValueList m_values;

@@ -42,7 +42,7 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
                                        maxSeconds](rtmp::ServerConnection* publisher,
                                                    const QString& name) -> std::shared_ptr<rtmp::StreamTap> {
         const Session* s = userOf(publisher);
-        if (!s || name != kVideoAvatarPrefix + QString::number(s->userId))
+        if (!s || name != kVideoAvatarPrefix + QString::number(s->userId.value()))
             return nullptr;
         VideoAvatarRecorder::Bounds bounds;
         bounds.maxSeconds = maxSeconds;
@@ -128,7 +128,7 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
     const Session* s = userOf(connection);
     bool ok = false;
     if (s && name.startsWith(kVideoAvatarPrefix))
-        ok = name == kVideoAvatarPrefix + QString::number(s->userId);
+        ok = name == kVideoAvatarPrefix + QString::number(s->userId.value());
     else if (s)
         ok = m_core.mayPublish(name, *s);
     if (!ok)
@@ -157,7 +157,8 @@ bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QStrin
     };
     // A video avatar is recorded, not watched live; his own client may follow it.
     if (name.startsWith(kVideoAvatarPrefix))
-        return name == kVideoAvatarPrefix + QString::number(s->userId) || refuse("(another's video avatar)");
+        return name == kVideoAvatarPrefix + QString::number(s->userId.value()) ||
+               refuse("(another's video avatar)");
     // A private stream is for its partner's ears only.
     const Id partner = privatePartner(name);
     if (partner && partner != s->userId)
@@ -267,7 +268,7 @@ void ChatApplication::closeConnection(quint64 connectionId) {
             c->close();
 }
 
-std::optional<qint64> ChatApplication::userIdForToken(const QString& token) {
+std::optional<Id> ChatApplication::userIdForToken(const QString& token) {
     if (const Session* s = m_core.sessions().byToken(token))
         return s->userId;
     return std::nullopt;

@@ -48,7 +48,7 @@ public:
     // EventSink, ConnectionControl, WebAuth
     void deliverEvent(const QList<quint64>& connectionIds, const amf::Value& record) override;
     void closeConnection(quint64 connectionId) override;
-    std::optional<qint64> userIdForToken(const QString& token) override;
+    std::optional<Id> userIdForToken(const QString& token) override;
     // MediaControl
     void mediaRulesChanged(const QSet<Id>& users, bool all) override;
     void sessionEnding(const Session& session) override;

@@ -87,7 +87,7 @@ std::optional<CallResult> ChatCore::messageRateRefusal(Session& s) {
     if (tokens < 1) {
         s.messageTokens = tokens;
         noteRefusal(QStringLiteral("message rate"),
-                    QStringLiteral("user %1 sends messages too fast").arg(s.userId));
+                    QStringLiteral("user %1 sends messages too fast").arg(s.userId.value()));
         return CallResult::refuse(QStringLiteral("You are sending messages too fast. Wait a moment."));
     }
     s.messageTokens = tokens - 1;
@@ -104,7 +104,7 @@ std::optional<CallResult> ChatCore::userMessageLimitRefusal(Session& s) {
         sent.pop_front();
     if (sent.size() >= size_t(perMinute)) {
         noteRefusal(QStringLiteral("user message limit"),
-                    QStringLiteral("user %1 reached the site's message limit").arg(s.userId));
+                    QStringLiteral("user %1 reached the site's message limit").arg(s.userId.value()));
         return CallResult::refuse(
             QStringLiteral("You may send at most %1 messages a minute. Wait a moment.").arg(perMinute));
     }
@@ -174,8 +174,9 @@ std::optional<CallResult> ChatCore::rateRefusal(Session& s, RateKind kind) {
     b.atMs = t;
     if (tokens < 1) {
         b.tokens = tokens;
-        noteRefusal(QStringLiteral("rate ") + QLatin1String(rule.what),
-                    QStringLiteral("user %1 sends %2 too fast").arg(s.userId).arg(QLatin1String(rule.what)));
+        noteRefusal(
+            QStringLiteral("rate ") + QLatin1String(rule.what),
+            QStringLiteral("user %1 sends %2 too fast").arg(s.userId.value()).arg(QLatin1String(rule.what)));
         return CallResult::refuse(QString::fromLatin1(rule.refusal));
     }
     b.tokens = tokens - 1;
@@ -344,7 +345,7 @@ void ChatCore::unpublishUser(Id userId, const QString& reason) {
 bool ChatCore::mayWatchWebcam(const Session& viewer, const Session& publisher) const {
     if (&viewer == &publisher || publisher.webcamInvited.contains(viewer.userId))
         return true;
-    switch (publisher.whoCanViewWebcam) {
+    switch (publisher.whoCanViewWebcam.value()) {
     case -1:
         return true;
     case -2:
@@ -385,7 +386,7 @@ Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
     // The user's wall-clock time, as a date whose UTC fields read as his local time.
     const QDateTime local = t.addSecs(static_cast<qint64>(-s.timezoneOffset * 60));
     return Value::object({
-        {"id", Value::number(static_cast<double>(s.userId))},
+        {"id", Value::number(s.userId.toDouble())},
         {"login", Value::string(s.login)},
         {"loginCensored", Value::string(s.loginCensored)},
         {"address", Value::string(withAddress ? s.address : QString())},
@@ -482,10 +483,10 @@ Id ChatCore::groupOfUser(Id userId) const {
     return row ? row->value("group_id").toLongLong() : 0;
 }
 
-qint32 ChatCore::permissionsOver(const Session& actor, qint64 targetUserId) const {
+qint32 ChatCore::permissionsOver(const Session& actor, Id targetUserId) const {
     if (targetUserId == actor.userId)
         return 0; // nobody moderates himself
-    const qint64 targetGroup = groupOfUser(targetUserId);
+    const Id targetGroup = groupOfUser(targetUserId);
     if (!targetGroup)
         return 0;
     return m_store.groups().permissionsOver(actor.groupId, targetGroup);
@@ -503,7 +504,7 @@ bool ChatCore::mayContact(const Session& sender, Id receiverId) const {
     const Id who = settings.contains("whoCanSendPrivateMessage")
                        ? settings.value("whoCanSendPrivateMessage").toVariant().toLongLong()
                        : -1;
-    switch (who) {
+    switch (who.value()) {
     case -1:
         return true;
     case -2:
@@ -540,7 +541,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     qCInfo(lcChatCore) << "session of user" << s->userId << "ends" << (type ? type : "");
     const bool lost = type && qstrcmp(type, Ev::NOTIFICATION_USER_TIMED_OUT) == 0;
     amf::Value body = type && qstrcmp(type, Ev::NOTIFICATION_USER_LOGGED_OUT) == 0
-                          ? Value::number(static_cast<double>(s->userId))
+                          ? Value::number(s->userId.toDouble())
                           : Value::null();
     // A session that goes without its user leaving: his coming back is no news to the room.
     if (lost || accountContinues)
@@ -591,13 +592,13 @@ void ChatCore::removeAccountFiles(Id userId) {
 }
 
 void ChatCore::expireGuestHolds() {
-    for (qint64 id : m_guestHolds.expire(now().toMSecsSinceEpoch()))
+    for (Id id : m_guestHolds.expire(now().toMSecsSinceEpoch()))
         removeGuestAccount(id);
     if (m_guestHolds.isEmpty())
         m_guestHoldTimer.stop();
 }
 
-std::optional<qint64> ChatCore::returningGuest(const QString& nickname, const QString& resumeToken) {
+std::optional<Id> ChatCore::returningGuest(const QString& nickname, const QString& resumeToken) {
     if (resumeToken.isEmpty())
         return std::nullopt;
     const QString key = UserStore::loginKey(nickname);
@@ -821,8 +822,7 @@ Session* ChatCore::startSession(const CallContext& context, Id userId, double ti
         const Session old = *earlier;
         endSession(earlier, Ev::NOTIFICATION_USER_LEAVE_ROOM, true); // the same account goes on
         m_events.toSession(old, EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_LOGGED_OUT,
-                                                    Value::number(static_cast<double>(userId)), userId,
-                                                    old.roomId));
+                                                    Value::number(userId.toDouble()), userId, old.roomId));
     }
     m_awaitingLogin.remove(context.connectionId);
     Session* s = m_sessions.create(userId, context.connectionId);

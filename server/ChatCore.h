@@ -204,7 +204,7 @@ public:
     qint32 groupPermissions(Id groupId) const;
     qint32 groupTabs(Id groupId) const;
     /// Ruling bits of actor over the target user's group (0 when none or unknown).
-    qint32 permissionsOver(const Session& actor, qint64 targetUserId) const;
+    qint32 permissionsOver(const Session& actor, Id targetUserId) const;
     Id groupOfUser(Id userId) const;
     /// The receiver's who-can-send-private-message setting lets sender contact him (or sender rules him).
     bool mayContact(const Session& sender, Id receiverId) const;
@@ -220,7 +220,7 @@ public:
     void endSession(Session* session, const char* type);
     /// The account a guest's silent re-login with the resume token of his last login returns
     /// to: the one of his session that the server still knows, or the one kept since he was lost.
-    std::optional<qint64> returningGuest(const QString& nickname, const QString& resumeToken);
+    std::optional<Id> returningGuest(const QString& nickname, const QString& resumeToken);
     /// True while the nickname is kept for a lost guest whose resume token is another.
     bool guestNameHeld(const QString& nickname, const QString& resumeToken) const;
     /// A fresh guest login takes the name: the account kept for it, if any, goes.
@@ -296,7 +296,7 @@ private:
     bool m_mediaFlushQueued = false;
     QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
     struct NamedAccount {
-        qint64 id;
+        Id id;
         QString loginKey;
     };
     /// look-alike key -> accounts; entries whose account is gone (or whose id now names another

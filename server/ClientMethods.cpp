@@ -25,7 +25,7 @@ CallResult loginRefused(const QString& message) {
 CallResult loginAccepted(const Session& s) {
     Value reply = Value::object({{"status", Value::string("ok")},
                                  {"accessToken", Value::string(s.token)},
-                                 {"clientId", Value::number(static_cast<double>(s.userId))}});
+                                 {"clientId", Value::number(s.userId.toDouble())}});
     // A guest has no password: his client proves a silent re-login with this secret.
     if (!s.resumeToken.isEmpty())
         reply.setMember(QStringLiteral("resumeToken"), Value::string(s.resumeToken));
@@ -44,8 +44,7 @@ QString bannedMessage(const Ban& ban) {
 
 /// A guest's ban holds his address for guests only: behind one shared address, members and
 /// administrators still log in, unless the ban was a member's (made with ban_member_address).
-std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const QString& address,
-                            bool asMember) {
+std::optional<Ban> loginBan(ChatCore& core, std::optional<Id> userId, const QString& address, bool asMember) {
     auto& bans = core.store().bans();
     const QDateTime now = core.now();
     if (userId)
@@ -58,12 +57,12 @@ std::optional<Ban> loginBan(ChatCore& core, std::optional<qint64> userId, const 
 }
 
 /// Members of a group without the right to use the chat may not log in.
-bool groupMayUseChat(ChatCore& core, qint64 groupId) {
+bool groupMayUseChat(ChatCore& core, Id groupId) {
     return (core.groupPermissions(groupId) & AllowUseChat) != 0;
 }
 const char* const kNoChatForGroup = "Your group may not use the chat.";
 
-qint64 groupIdByName(ChatCore& core, const char* name, qint64 fallback) {
+Id groupIdByName(ChatCore& core, const char* name, Id fallback) {
     const auto g = core.store().groups().byName(QString::fromLatin1(name));
     return g ? g->value("id").toLongLong() : fallback;
 }
@@ -139,7 +138,7 @@ void registerClientMethods(ChatCore& core) {
         // his account (and id) while the server still knows it, proven by the secret his last
         // login was given (an address proves nothing: others may share it).
         const QString resume = a.count() > 3 ? a.text(3) : QString();
-        std::optional<qint64> returning;
+        std::optional<Id> returning;
         if (a.flag(2))
             returning = c->returningGuest(nick, resume);
         if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, resume)))
@@ -150,12 +149,12 @@ void registerClientMethods(ChatCore& core) {
         if (c->isConfusable(nick))
             return loginRefused(QStringLiteral("This nickname looks too much like another user's."));
         if (auto ban =
-                loginBan(*c, existing ? std::optional(existing->value("id").toLongLong()) : std::nullopt,
+                loginBan(*c, existing ? std::optional<Id>(existing->value("id").toLongLong()) : std::nullopt,
                          ctx.address, false))
             return loginRefused(bannedMessage(*ban));
         if (auto ban = c->store().bans().activeForFormerLogin(nick, BanKind::Login, c->now()))
             return loginRefused(bannedMessage(*ban));
-        const qint64 guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
+        const Id guests = groupIdByName(*c, "Guests", DemoSeeder::kGuests);
         if (!groupMayUseChat(*c, guests))
             return loginRefused(QLatin1String(kNoChatForGroup));
         if (returning && existing && existing->value("id").toLongLong() == *returning)
@@ -213,7 +212,7 @@ void registerClientMethods(ChatCore& core) {
                 if (const auto why = check())
                     return reply(refused(*why));
                 auto& users = c->store().users();
-                const qint64 members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
+                const Id members = groupIdByName(*c, "Members", DemoSeeder::kMembers);
                 const auto id = users.createMember(login, stored, email, members, c->now());
                 if (!id) // the name was checked above: the store failed
                     return reply(refused(
@@ -233,9 +232,9 @@ void registerClientMethods(ChatCore& core) {
         if (!s)
             return CallResult::of(Value::null());
         auto& st = c->store();
-        auto recordsOf = [c](const QList<qint64>& ids) {
+        auto recordsOf = [c](const QList<Id>& ids) {
             amf::ValueList out;
-            for (qint64 id : ids) {
+            for (Id id : ids) {
                 Value r = c->clientRecordOf(id);
                 if (!r.isNull())
                     out.append(r);
@@ -244,7 +243,7 @@ void registerClientMethods(ChatCore& core) {
         };
         const auto startRoom = st.rooms().defaultRoomId();
         return CallResult::of(Value::object({
-            {"localClientId", Value::number(static_cast<double>(s->userId))},
+            {"localClientId", Value::number(s->userId.toDouble())},
             {"micOpenIconFilePath", Value::string(st.options().text(OptionKey::MicOpenIcon))},
             {"micCloseIconFilePath", Value::string(st.options().text(OptionKey::MicCloseIcon))},
             {"micSpeakIconFilePath", Value::string(st.options().text(OptionKey::MicSpeakIcon))},
@@ -254,7 +253,7 @@ void registerClientMethods(ChatCore& core) {
             {"blocked", recordsOf(st.contacts().ids(ContactStore::Kind::Blocked, s->userId))},
             {"buddies", recordsOf(st.contacts().ids(ContactStore::Kind::Buddy, s->userId))},
             {"activePermissions", Value::fromVariant(st.groups().activePermissions(s->groupId))},
-            {"startupRoomId", startRoom ? Value::number(static_cast<double>(*startRoom)) : Value::null()},
+            {"startupRoomId", startRoom ? Value::number(startRoom->toDouble()) : Value::null()},
         }));
     });
 
@@ -392,7 +391,7 @@ void registerClientMethods(ChatCore& core) {
         const char* event = t.second;
         core.addMethod(t.first, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 1);
-            const qint64 to = a.id(2);
+            const Id to = a.id(2);
             if (!s || to == s->userId || !c->sessions().byUser(to) || !c->mayContact(*s, to) ||
                 c->isBlockedBy(to, *s))
                 return refusedCall();
@@ -449,7 +448,7 @@ void registerClientMethods(ChatCore& core) {
         // The owner may be the other user (the private-message check asks whether the caller is
         // on the addressee's list), so the caller must be one of the two, not necessarily the first.
         Session* s = c->authorize(ctx, a, 0, -1);
-        const qint64 owner = a.id(1), candidate = a.id(2);
+        const Id owner = a.id(1), candidate = a.id(2);
         if (!s || (s->userId != owner && s->userId != candidate))
             return refusedCall();
         return CallResult::of(

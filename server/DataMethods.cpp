@@ -174,7 +174,7 @@ void registerDataMethods(ChatCore& core) {
         Session* s = c->authorize(ctx, a, 0, -1);
         if (!s)
             return refusedCall();
-        const int scope = static_cast<int>(a.id(1));
+        const int scope = static_cast<int>(a.integer(1));
         const QString type = a.text(2);
         const Id receiver = a.id(5);
         if (!clientMayPost(type, scope))
@@ -243,18 +243,19 @@ void registerDataMethods(ChatCore& core) {
     core.addMethod(Data::GET_MOST_VISITED_ALL_TIME, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))
             return refusedCall();
-        return CallResult::of(recordsOf(*c, c->store().users().mostVisitedAllTime(boundedCount(a.id(0)))));
+        return CallResult::of(
+            recordsOf(*c, c->store().users().mostVisitedAllTime(boundedCount(a.integer(0)))));
     });
     core.addMethod(Data::GET_MOST_VISITED_TODAY, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))
             return refusedCall();
         return CallResult::of(
-            recordsOf(*c, c->store().users().mostVisitedToday(boundedCount(a.id(0)), c->now())));
+            recordsOf(*c, c->store().users().mostVisitedToday(boundedCount(a.integer(0)), c->now())));
     });
     core.addMethod(Data::GET_LATEST_REGISTERED_USERS, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!c->sessionOf(ctx))
             return refusedCall();
-        return CallResult::of(recordsOf(*c, c->store().users().latestRegistered(boundedCount(a.id(0)))));
+        return CallResult::of(recordsOf(*c, c->store().users().latestRegistered(boundedCount(a.integer(0)))));
     });
     // User management: the search lists accounts (and their addresses for ruled groups).
     core.addMethod(Data::SEARCH_CLIENTS, "s", [c](const CallContext& ctx, CallArgs& a) {

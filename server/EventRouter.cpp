@@ -15,8 +15,8 @@ amf::Value EventRouter::record(Scope scope, const QString& type, const amf::Valu
         {QStringLiteral("scope"), amf::Value::integer(static_cast<int>(scope))},
         {QStringLiteral("type"), amf::Value::string(type)},
         {QStringLiteral("body"), body},
-        {QStringLiteral("sender"), amf::Value::number(static_cast<double>(sender))},
-        {QStringLiteral("receiver"), amf::Value::number(static_cast<double>(receiver))},
+        {QStringLiteral("sender"), amf::Value::number(sender.toDouble())},
+        {QStringLiteral("receiver"), amf::Value::number(receiver.toDouble())},
     });
 }
 

@@ -74,12 +74,12 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         if (!id)
             return CallResult::refuse(QStringLiteral("The group cannot be created."));
         announceGroups(*c, ctx);
-        return CallResult::of(Value::number(static_cast<double>(*id)));
+        return CallResult::of(Value::number(id->toDouble()));
     });
 
     core.addMethod(G::DELETE_GROUP, "i", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = administrator(*c, ctx, TabGroups);
-        const qint64 group = a.id(0);
+        const Id group = a.id(0);
         if (!s || group == s->groupId)
             return refusedCall();
         const auto members = c->store().groups().byName(QStringLiteral("Members"));
@@ -96,8 +96,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
     core.addMethod(G::SET_GROUP_PERMISSIONS, "ii", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
-        const CallResult result =
-            announced(*c, ctx, c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.id(1))));
+        const CallResult result = announced(
+            *c, ctx, c->store().groups().setPermissions(a.id(0), static_cast<qint32>(a.integer(1))));
         c->endSessionsWithoutChatRight();
         return result;
     });
@@ -121,8 +121,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         if (!administrator(*c, ctx, TabGroups))
             return refusedCall();
         amf::ValueList ids;
-        for (qint64 id : c->store().groups().ruledGroupIds(a.id(0)))
-            ids.append(Value::number(static_cast<double>(id)));
+        for (Id id : c->store().groups().ruledGroupIds(a.id(0)))
+            ids.append(Value::number(id.toDouble()));
         return CallResult::of(Value::array(ids));
     });
 
@@ -149,7 +149,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
     });
 
     core.addMethod(P::GET_PROFILE, "i", [c](const CallContext&, CallArgs& a) {
-        const qint64 id = a.id(0);
+        const Id id = a.id(0);
         if (!c->store().users().byId(id))
             return CallResult::of(Value::string("false"));
         const QString profile = c->store().users().profile(id);

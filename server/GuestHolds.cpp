@@ -6,7 +6,7 @@ void GuestHolds::hold(const QString& loginKey, Id userId, const QString& secret,
     m_holds.insert(loginKey, Hold{userId, secret, nowMs + HOLD_MS});
 }
 
-std::optional<qint64> GuestHolds::take(const QString& loginKey, const QString& secret, qint64 nowMs) {
+std::optional<Id> GuestHolds::take(const QString& loginKey, const QString& secret, qint64 nowMs) {
     const auto it = m_holds.constFind(loginKey);
     if (it == m_holds.cend() || it->untilMs <= nowMs || it->secret.isEmpty() || it->secret != secret)
         return std::nullopt;
@@ -20,7 +20,7 @@ bool GuestHolds::heldElsewhere(const QString& loginKey, const QString& secret, q
     return it != m_holds.cend() && it->untilMs > nowMs && it->secret != secret;
 }
 
-std::optional<qint64> GuestHolds::release(const QString& loginKey) {
+std::optional<Id> GuestHolds::release(const QString& loginKey) {
     const auto it = m_holds.constFind(loginKey);
     if (it == m_holds.cend())
         return std::nullopt;
@@ -29,8 +29,8 @@ std::optional<qint64> GuestHolds::release(const QString& loginKey) {
     return id;
 }
 
-QList<qint64> GuestHolds::expire(qint64 nowMs) {
-    QList<qint64> ended;
+QList<Id> GuestHolds::expire(qint64 nowMs) {
+    QList<Id> ended;
     for (auto it = m_holds.begin(); it != m_holds.end();) {
         if (it->untilMs <= nowMs) {
             ended.append(it->userId);

@@ -19,13 +19,13 @@ public:
 
     void hold(const QString& loginKey, Id userId, const QString& secret, qint64 nowMs);
     /// The held account of this name for a login showing its secret; it is held no longer.
-    std::optional<qint64> take(const QString& loginKey, const QString& secret, qint64 nowMs);
+    std::optional<Id> take(const QString& loginKey, const QString& secret, qint64 nowMs);
     /// True while the name is held for a guest whose secret is another.
     bool heldElsewhere(const QString& loginKey, const QString& secret, qint64 nowMs) const;
     /// Lets go of the name's hold (a fresh login took the name); its account id, if any.
-    std::optional<qint64> release(const QString& loginKey);
+    std::optional<Id> release(const QString& loginKey);
     /// Ends the holds that ran out; their account ids.
-    QList<qint64> expire(qint64 nowMs);
+    QList<Id> expire(qint64 nowMs);
     bool isEmpty() const { return m_holds.isEmpty(); }
 
 private:

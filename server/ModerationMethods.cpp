@@ -23,7 +23,7 @@ CallResult refusedCall() {
     return CallResult::refuse(QStringLiteral("Not allowed."));
 }
 
-void logAction(ChatCore& c, const Session& actor, qint64 target, const QString& action, int minutes = 0,
+void logAction(ChatCore& c, const Session& actor, Id target, const QString& action, int minutes = 0,
                const QString& detail = {}) {
     ModerationLog::Entry e;
     e.at = c.now();
@@ -137,7 +137,7 @@ void registerModerationMethods(ChatCore& core) {
         if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowKick))
             return refusedCall();
         c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target,
-                          Value::number(static_cast<double>(target->userId)));
+                          Value::number(target->userId.toDouble()));
         logAction(*c, *s, target->userId, "kick");
         // Every client counts every room: all of them hear that he is gone.
         c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
@@ -172,7 +172,7 @@ void registerModerationMethods(ChatCore& core) {
             logAction(*c, *s, targetId, b.action, static_cast<int>(minutes));
             if (!target)
                 return CallResult::of(Value::boolean(true)); // takes effect at the next login
-            const Value id = Value::number(static_cast<double>(targetId));
+            const Value id = Value::number(targetId.toDouble());
             switch (b.kind) {
             case BanKind::Login: {
                 // Only the banned user's copy carries the token his client keeps for the next start.
@@ -218,16 +218,16 @@ void registerModerationMethods(ChatCore& core) {
     core.addMethod(Data::CHANGE_CLIENT_ROOM, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         Session* target = c->sessions().byUser(a.id(2));
-        const qint64 room = a.id(3);
+        const Id room = a.id(3);
         if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
             !c->store().rooms().exists(room))
             return refusedCall();
         c->allowForcedMove(target->userId, room);
         // Nothing more of his goes into the room he is taken out of.
         c->unpublishUser(target->userId, QStringLiteral("You were moved to another room."));
-        c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM,
-                           Value::number(static_cast<double>(room)), s->userId);
-        logAction(*c, *s, target->userId, "move", 0, QString::number(room));
+        c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM, Value::number(room.toDouble()),
+                           s->userId);
+        logAction(*c, *s, target->userId, "move", 0, QString::number(room.value()));
         return CallResult::of(Value::boolean(true));
     });
 
@@ -237,8 +237,7 @@ void registerModerationMethods(ChatCore& core) {
         if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
             return refusedCall();
         if (Session* target = c->sessions().byUser(targetId)) {
-            c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target,
-                              Value::number(static_cast<double>(targetId)));
+            c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target, Value::number(targetId.toDouble()));
             c->endSession(target, Ev::NOTIFICATION_USER_LOGGED_OUT);
         }
         logAction(*c, *s, targetId, "delete");
@@ -260,7 +259,7 @@ void registerModerationMethods(ChatCore& core) {
             return refusedCall();
         if (Session* target = c->sessions().byUser(targetId))
             c->refreshSession(target);
-        logAction(*c, *s, targetId, "set_group", 0, QString::number(group));
+        logAction(*c, *s, targetId, "set_group", 0, QString::number(group.value()));
         c->endSessionsWithoutChatRight();
         return CallResult::of(Value::boolean(true));
     });

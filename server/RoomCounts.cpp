@@ -35,7 +35,7 @@ void RoomCounts::flush() {
     if (rooms.isEmpty())
         return;
     const QList<Session*> everyone = m_sessions.all();
-    QHash<qint64, bool> seesInvisible; // by group, asked once per flush
+    QHash<Id, bool> seesInvisible; // by group, asked once per flush
     auto sees = [&](Id groupId) {
         auto it = seesInvisible.constFind(groupId);
         if (it == seesInvisible.cend())

@@ -80,7 +80,7 @@ void registerRoomMethods(ChatCore& core) {
     core.addAsyncMethod(
         Rooms::SWITCH_ROOM, "siIid|S", [c](const CallContext& ctx, CallArgs& a, ChatCore::Reply reply) {
             Session* s = c->authorize(ctx, a, 0, 1);
-            const qint64 to = a.id(3);
+            const Id to = a.id(3);
             if (!s || !c->store().rooms().exists(to))
                 return reply(CallResult::of(Value::null()));
             // Entering (the session looked up again: it may have ended while the password was checked).
@@ -108,7 +108,7 @@ void registerRoomMethods(ChatCore& core) {
                     c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, record, s->userId, to);
                 }
                 amf::ValueList members;
-                QHash<qint64, bool> seesAddress; // by the member's group
+                QHash<Id, bool> seesAddress; // by the member's group
                 for (const Session* m : c->sessions().inRoom(to)) {
                     auto it = seesAddress.find(m->groupId);
                     if (it == seesAddress.end())
@@ -128,7 +128,7 @@ void registerRoomMethods(ChatCore& core) {
             if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address))
                 return reply(CallResult::refuse(*refusal));
             c->logins().check(ctx.connectionId, ctx.address,
-                              QStringLiteral("room %1 user %2").arg(to).arg(s->userId),
+                              QStringLiteral("room %1 user %2").arg(to.value()).arg(s->userId.value()),
                               c->store().rooms().passwordHash(to), digest, [enter, reply](bool ok) {
                                   if (!ok)
                                       return reply(CallResult::refuse(QStringLiteral("Wrong password.")));
@@ -150,7 +150,7 @@ void registerRoomMethods(ChatCore& core) {
         if (!id)
             return CallResult::refuse(QStringLiteral("The room cannot be created."));
         announceRoom(*c, Ev::NOTIFICATION_ROOM_CREATED, *id, c->roomRecord(*id), s->userId);
-        return CallResult::of(Value::number(static_cast<double>(*id)));
+        return CallResult::of(Value::number(id->toDouble()));
     });
 
     core.addMethod(Rooms::SET_DEFAULT_ROOM, "sii", [c](const CallContext& ctx, CallArgs& a) {
@@ -162,14 +162,13 @@ void registerRoomMethods(ChatCore& core) {
 
     core.addMethod(Rooms::DELETE_ROOM, "sii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
-        const qint64 room = a.id(2);
+        const Id room = a.id(2);
         if (!s || !mayAdministerRooms(*c, *s) || !c->store().rooms().remove(room))
             return refusedCall();
         for (Session* m : c->sessions().inRoom(room).values())
             c->sessions().setRoom(m, 0);
         c->store().messages().clearRoom(room);
-        announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(static_cast<double>(room)),
-                     s->userId);
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_DELETED, room, Value::number(room.toDouble()), s->userId);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -177,7 +176,7 @@ void registerRoomMethods(ChatCore& core) {
     // masked password leaves it unchanged.
     core.addMethod(Rooms::CHANGE_ROOM, "siisiSSiSSn", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, Rooms::CHANGE_ROOM_TOKEN, Rooms::CHANGE_ROOM_USER_ID);
-        const qint64 room = a.id(Rooms::CHANGE_ROOM_ROOM_ID);
+        const Id room = a.id(Rooms::CHANGE_ROOM_ROOM_ID);
         if (!s || !mayAdministerRooms(*c, *s))
             return refusedCall();
         const QString name = a.text(Rooms::CHANGE_ROOM_NAME).trimmed();
@@ -186,10 +185,10 @@ void registerRoomMethods(ChatCore& core) {
         const double color = a.number(Rooms::CHANGE_ROOM_NAME_TEXT_COLOR);
         QVariantMap fields{
             {"name", name},
-            {"max_users",
-             QVariant(static_cast<int>(qBound<qint64>(0LL, a.id(Rooms::CHANGE_ROOM_MAX_USERS), 100000LL)))},
+            {"max_users", QVariant(static_cast<int>(
+                              qBound<qint64>(0LL, a.integer(Rooms::CHANGE_ROOM_MAX_USERS), 100000LL)))},
             {"welcome_message", a.text(Rooms::CHANGE_ROOM_WELCOME_MESSAGE)},
-            {"room_index", QVariant(static_cast<int>(a.id(Rooms::CHANGE_ROOM_ROOM_INDEX)))},
+            {"room_index", QVariant(static_cast<int>(a.integer(Rooms::CHANGE_ROOM_ROOM_INDEX)))},
             {"room_info_text", a.text(Rooms::CHANGE_ROOM_ROOM_INFO_TEXT)},
             {"icon_image", a.text(Rooms::CHANGE_ROOM_ICON_IMAGE)},
             {"name_text_color", QVariant::fromValue(static_cast<uint>(qBound(0.0, color, 16777215.0)))},
@@ -228,7 +227,7 @@ void registerRoomMethods(ChatCore& core) {
     core.addMethod(Room::SEND_PRIVATE_MESSAGE, "sisi", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         const QString text = a.text(2);
-        const qint64 to = a.id(3);
+        const Id to = a.id(3);
         if (!s || to == s->userId || text.isEmpty() || text.size() > kMaxMessageChars)
             return refusedCall();
         // The sender is told when there is nobody to deliver to, as he cannot see it otherwise.
@@ -264,11 +263,11 @@ void registerRoomMethods(ChatCore& core) {
 
     core.addMethod(Room::GET_MESSAGES_TILL, "ii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        const qint64 room = a.id(0);
+        const Id room = a.id(0);
         if (!s || (c->store().rooms().hasPassword(room) && s->roomId != room))
             return refusedCall();
         return CallResult::of(messagesOf(
-            c->store().messages().last(room, static_cast<int>(qBound<qint64>(1LL, a.id(1), 100LL)))));
+            c->store().messages().last(room, static_cast<int>(qBound<qint64>(1LL, a.integer(1), 100LL)))));
     });
 }
 

@@ -57,7 +57,7 @@ void registerSiteMethods(ChatCore& core) {
     core.addMethod(Data::GET_MODERATION_LOG, "i", [c](const CallContext& ctx, CallArgs& a) {
         if (!administrator(*c, ctx, TabLogs) || a.id(0) < 0 || a.id(0) > 100000)
             return refusedCall();
-        const int page = static_cast<int>(a.id(0));
+        const int page = static_cast<int>(a.integer(0));
         return CallResult::of(
             Value::fromVariant(c->store().moderationLog().recent(kLogPageSize, page * kLogPageSize)));
     });

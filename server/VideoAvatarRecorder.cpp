@@ -31,7 +31,7 @@ VideoAvatarRecorder::~VideoAvatarRecorder() {
 }
 
 QString VideoAvatarRecorder::filePathFor(const QString& dataDir, Id userId) {
-    return QDir(dataDir).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(userId));
+    return QDir(dataDir).filePath(QStringLiteral("videoavatar/videoavatar%1.flv").arg(userId.value()));
 }
 
 void VideoAvatarRecorder::onPublishStart(const QString& name) {

@@ -101,7 +101,7 @@ inline std::optional<ChildServer> startChildServer(int argc, char** argv, const 
         }
         const auto room = chat.store().rooms().create({{"name", "Bench"}, {"max_users", 0}});
         const quint32 msg[2] = {tls ? chat.rtmpsPort() : chat.rtmpPort(),
-                                static_cast<quint32>(room.value_or(0))};
+                                static_cast<quint32>(room.value_or(0).value())};
         if (write(fds[1], msg, sizeof(msg)) != sizeof(msg))
             _exit(1);
         close(fds[1]);
@@ -143,7 +143,7 @@ inline std::optional<ChildServer> startServerProgram(const QString& program, con
         store.options().set(QString::fromLatin1(server::OptionKey::KeepAliveSeconds), 0);
         if (!id)
             return std::nullopt;
-        room = static_cast<int>(*id);
+        room = static_cast<int>(id->value());
     }
     const bool tls = !certFile.isEmpty();
     QStringList args{QStringLiteral("--data"), dataDir, QStringLiteral("--demo"),

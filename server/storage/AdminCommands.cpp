@@ -146,7 +146,7 @@ int AdminCommands::run(ChatStore& store, const QStringList& args, QTextStream& i
             return 1;
         }
         qCInfo(lcAdminCommands) << "account created:" << name;
-        out << "User " << name << " created with id " << *id << ".\n";
+        out << "User " << name << " created with id " << id->value() << ".\n";
         out.flush();
         return 0;
     }

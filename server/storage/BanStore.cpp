@@ -19,7 +19,7 @@ QString tokenHash(const QString& token) {
 
 } // namespace
 
-std::optional<Ban> BanStore::add(BanKind kind, std::optional<qint64> userId, const QString& address,
+std::optional<Ban> BanStore::add(BanKind kind, std::optional<Id> userId, const QString& address,
                                  const QDateTime& until, Id byUserId, const QDateTime& now) {
     if (!userId && address.isEmpty())
         return std::nullopt;

@@ -19,7 +19,7 @@ enum class BanKind { Login = 0, Audio = 1, Video = 2, Text = 3 };
 /// user's "notification.user.banned"); the database keeps its SHA-256 only.
 struct Ban {
     Id id = 0;
-    std::optional<qint64> userId;
+    std::optional<Id> userId;
     QString login;   // the user's login when the ban was made, for lists
     QString address; // network address, may be empty
     BanKind kind = BanKind::Login;
@@ -37,7 +37,7 @@ public:
         : m_db(db) {}
 
     /// Stores a ban until `until` with a fresh 128-bit token. userId and/or address must be given.
-    std::optional<Ban> add(BanKind kind, std::optional<qint64> userId, const QString& address,
+    std::optional<Ban> add(BanKind kind, std::optional<Id> userId, const QString& address,
                            const QDateTime& until, Id byUserId, const QDateTime& now);
     /// The active ban of this kind on the user with the latest end, if any.
     std::optional<Ban> activeForUser(Id userId, BanKind kind, const QDateTime& now) const;

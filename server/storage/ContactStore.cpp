@@ -4,7 +4,7 @@
 
 namespace brivo::server {
 
-bool ContactStore::add(Kind kind, qint64 owner, qint64 other) {
+bool ContactStore::add(Kind kind, Id owner, Id other) {
     if (owner == other)
         return false;
     // Foreign keys refuse unknown users; the unique key refuses a second copy.
@@ -15,22 +15,22 @@ bool ContactStore::add(Kind kind, qint64 owner, qint64 other) {
     return q && q->numRowsAffected() == 1;
 }
 
-bool ContactStore::remove(Kind kind, qint64 owner, qint64 other) {
+bool ContactStore::remove(Kind kind, Id owner, Id other) {
     auto q =
         m_db.exec(QStringLiteral("DELETE FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
                   {owner, other, int(kind)});
     return q && q->numRowsAffected() == 1;
 }
 
-bool ContactStore::has(Kind kind, qint64 owner, qint64 other) const {
+bool ContactStore::has(Kind kind, Id owner, Id other) const {
     auto q =
         m_db.exec(QStringLiteral("SELECT 1 FROM contacts WHERE owner_id = ? AND other_id = ? AND kind = ?"),
                   {owner, other, int(kind)});
     return q && q->next();
 }
 
-QList<qint64> ContactStore::ids(Kind kind, qint64 owner) const {
-    QList<qint64> list;
+QList<Id> ContactStore::ids(Kind kind, Id owner) const {
+    QList<Id> list;
     auto q =
         m_db.exec(QStringLiteral("SELECT other_id FROM contacts WHERE owner_id = ? AND kind = ? ORDER BY id"),
                   {owner, int(kind)});

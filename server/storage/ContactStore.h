@@ -16,12 +16,12 @@ public:
         : m_db(db) {}
 
     /// Adds other to owner's list; false when either user is missing, they are the same, or it is there.
-    bool add(Kind kind, qint64 owner, qint64 other);
-    bool remove(Kind kind, qint64 owner, qint64 other);
+    bool add(Kind kind, Id owner, Id other);
+    bool remove(Kind kind, Id owner, Id other);
     /// True when other is on owner's list ("isBuddy": is the candidate on the owner's buddy list).
-    bool has(Kind kind, qint64 owner, qint64 other) const;
+    bool has(Kind kind, Id owner, Id other) const;
     /// The users on owner's list, in the order added.
-    QList<Id> ids(Kind kind, qint64 owner) const;
+    QList<Id> ids(Kind kind, Id owner) const;
 
 private:
     Database& m_db;

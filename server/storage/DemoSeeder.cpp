@@ -120,7 +120,7 @@ bool seedRooms(ChatStore& store, const QString& roomPassword) {
          {"room_info_text", "Room for two."},
          {"welcome_message", "%username%, this room holds two people at most."}},
     };
-    std::optional<qint64> first;
+    std::optional<Id> first;
     for (const QVariantMap& r : rooms) {
         const auto id = store.rooms().create(r);
         if (!id)

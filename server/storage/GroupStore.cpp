@@ -30,8 +30,8 @@ bool isHexColor(const QString& text) {
 
 } // namespace
 
-std::optional<qint64> GroupStore::create(const QString& name, const QString& color, const QString& image,
-                                         qint32 permissions, qint32 tabs, std::optional<qint64> id) {
+std::optional<Id> GroupStore::create(const QString& name, const QString& color, const QString& image,
+                                     qint32 permissions, qint32 tabs, std::optional<Id> id) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || !isHexColor(color))
         return std::nullopt;
@@ -100,7 +100,7 @@ bool GroupStore::remove(Id id, Id moveUsersTo) {
     });
 }
 
-QList<qint64> GroupStore::ruledGroupIds(Id groupId) const {
+QList<Id> GroupStore::ruledGroupIds(Id groupId) const {
     QList<Id> ids;
     auto q = m_db.exec(
         QStringLiteral("SELECT ruled_id FROM group_rules WHERE ruler_id = ? ORDER BY ruled_id"), {groupId});
@@ -109,7 +109,7 @@ QList<qint64> GroupStore::ruledGroupIds(Id groupId) const {
     return ids;
 }
 
-bool GroupStore::setRuledGroupIds(Id groupId, const QList<qint64>& ruled) {
+bool GroupStore::setRuledGroupIds(Id groupId, const QList<Id>& ruled) {
     if (!byId(groupId))
         return false;
     return m_db.transaction([&] {

@@ -62,9 +62,9 @@ public:
         : m_db(db) {}
 
     /// New group; id chosen by the database unless given. nullopt when the name is empty or taken.
-    std::optional<qint64> create(const QString& name, const QString& color = QStringLiteral("000000"),
-                                 const QString& image = {}, qint32 permissions = 0, qint32 tabs = 0,
-                                 std::optional<qint64> id = std::nullopt);
+    std::optional<Id> create(const QString& name, const QString& color = QStringLiteral("000000"),
+                             const QString& image = {}, qint32 permissions = 0, qint32 tabs = 0,
+                             std::optional<Id> id = std::nullopt);
     /// All groups ordered by id.
     QVariantList all() const;
     std::optional<QVariantMap> byId(Id id) const;
@@ -81,7 +81,7 @@ public:
     /// Ids of the groups that members of groupId rule.
     QList<Id> ruledGroupIds(Id groupId) const;
     /// Replaces the ruled set (unknown ids are dropped).
-    bool setRuledGroupIds(Id groupId, const QList<qint64>& ruled);
+    bool setRuledGroupIds(Id groupId, const QList<Id>& ruled);
     /// What a member of rulerGroupId may do to a member of targetGroupId: the ruler's permission
     /// bits within kRulingPermissionMask when it rules the target's group, otherwise 0.
     qint32 permissionsOver(Id rulerGroupId, Id targetGroupId) const;

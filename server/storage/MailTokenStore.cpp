@@ -26,8 +26,7 @@ QString MailTokenStore::issue(Id userId, Purpose purpose, const QDateTime& expir
     return ok ? token : QString();
 }
 
-std::optional<qint64> MailTokenStore::peek(const QString& token, Purpose purpose,
-                                           const QDateTime& now) const {
+std::optional<Id> MailTokenStore::peek(const QString& token, Purpose purpose, const QDateTime& now) const {
     if (token.isEmpty())
         return std::nullopt;
     auto q = m_db.exec(QStringLiteral("SELECT user_id FROM mail_tokens WHERE token_hash = ? AND purpose = ? "
@@ -38,7 +37,7 @@ std::optional<qint64> MailTokenStore::peek(const QString& token, Purpose purpose
     return q->value(0).toLongLong();
 }
 
-std::optional<qint64> MailTokenStore::consume(const QString& token, Purpose purpose, const QDateTime& now) {
+std::optional<Id> MailTokenStore::consume(const QString& token, Purpose purpose, const QDateTime& now) {
     const auto userId = peek(token, purpose, now);
     if (!token.isEmpty() &&
         !m_db.exec(QStringLiteral("DELETE FROM mail_tokens WHERE token_hash = ?"), {tokenHash(token)}))

@@ -23,9 +23,9 @@ public:
     QString issue(Id userId, Purpose purpose, const QDateTime& expires, const QDateTime& now);
     /// The user id when token exists for purpose and has not expired; the token is used up either way
     /// (nullopt when it cannot be removed).
-    std::optional<qint64> consume(const QString& token, Purpose purpose, const QDateTime& now);
+    std::optional<Id> consume(const QString& token, Purpose purpose, const QDateTime& now);
     /// The user id when the token is valid, without using it (for showing a form first).
-    std::optional<qint64> peek(const QString& token, Purpose purpose, const QDateTime& now) const;
+    std::optional<Id> peek(const QString& token, Purpose purpose, const QDateTime& now) const;
 
 private:
     Database& m_db;

@@ -44,7 +44,7 @@ QVariant converted(const QVariant& value, QMetaType::Type type) {
 
 } // namespace
 
-std::optional<qint64> RoomStore::create(const QVariantMap& fields) {
+std::optional<Id> RoomStore::create(const QVariantMap& fields) {
     const QString name = fields.value(QStringLiteral("name")).toString().trimmed();
     if (name.isEmpty())
         return std::nullopt;
@@ -166,7 +166,7 @@ QString RoomStore::welcomeMessage(Id id) const {
     return q && q->next() ? q->value(0).toString() : QString();
 }
 
-std::optional<qint64> RoomStore::defaultRoomId() const {
+std::optional<Id> RoomStore::defaultRoomId() const {
     auto q =
         m_db.exec(QStringLiteral("SELECT id FROM rooms ORDER BY is_default DESC, room_index, id LIMIT 1"));
     if (!q || !q->next())

@@ -31,7 +31,7 @@ public:
 
     /// New room from record fields; nullopt when "name" is missing/empty. "room_index" defaults to
     /// after the last room.
-    std::optional<qint64> create(const QVariantMap& fields);
+    std::optional<Id> create(const QVariantMap& fields);
     /// Changes only the fields present. False when the room does not exist.
     bool update(Id id, const QVariantMap& fields);
     bool remove(Id id);
@@ -52,7 +52,7 @@ public:
     QString welcomeMessage(Id id) const;
 
     /// The room new logins start in: the one marked default, else the first by index; nullopt when none.
-    std::optional<qint64> defaultRoomId() const;
+    std::optional<Id> defaultRoomId() const;
     bool setDefaultRoom(Id id);
 
 private:

@@ -59,8 +59,8 @@ QString escapeLike(QString text) {
 
 } // namespace
 
-std::optional<qint64> UserStore::create(const QString& login, const QString& clientDigest,
-                                        const QString& email, Id groupId, bool guest, const QDateTime& now) {
+std::optional<Id> UserStore::create(const QString& login, const QString& clientDigest, const QString& email,
+                                    Id groupId, bool guest, const QDateTime& now) {
     QString hash;
     if (!guest) {
         const QString digest = clientDigest.toLower();
@@ -71,15 +71,15 @@ std::optional<qint64> UserStore::create(const QString& login, const QString& cli
     return insert(login, hash, email, groupId, guest, now);
 }
 
-std::optional<qint64> UserStore::createMember(const QString& login, const QString& storedHash,
-                                              const QString& email, Id groupId, const QDateTime& now) {
+std::optional<Id> UserStore::createMember(const QString& login, const QString& storedHash,
+                                          const QString& email, Id groupId, const QDateTime& now) {
     if (storedHash.isEmpty())
         return std::nullopt;
     return insert(login, storedHash, email, groupId, false, now);
 }
 
-std::optional<qint64> UserStore::insert(const QString& login, const QString& hash, const QString& email,
-                                        Id groupId, bool guest, const QDateTime& now) {
+std::optional<Id> UserStore::insert(const QString& login, const QString& hash, const QString& email,
+                                    Id groupId, bool guest, const QDateTime& now) {
     const QString name = login.trimmed();
     if (name.isEmpty() || !plausibleEmail(email.trimmed()))
         return std::nullopt;
@@ -117,14 +117,14 @@ std::optional<QVariantMap> UserStore::byLogin(const QString& login) const {
     return one(QStringLiteral("WHERE u.login_key = ?"), {loginKey(login)});
 }
 
-std::optional<qint64> UserStore::idByLogin(const QString& login) const {
+std::optional<Id> UserStore::idByLogin(const QString& login) const {
     auto q = m_db.exec(QStringLiteral("SELECT id FROM users WHERE login_key = ?"), {loginKey(login)});
     if (!q || !q->next())
         return std::nullopt;
     return q->value(0).toLongLong();
 }
 
-std::optional<qint64> UserStore::idByEmail(const QString& email) const {
+std::optional<Id> UserStore::idByEmail(const QString& email) const {
     const QString address = email.trimmed();
     if (address.isEmpty())
         return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<qint64> UserStore::idByEmail(const QString& email) const {
     return q->value(0).toLongLong();
 }
 
-std::optional<qint64> UserStore::checkPassword(const QString& login, const QString& clientDigest) const {
+std::optional<Id> UserStore::checkPassword(const QString& login, const QString& clientDigest) const {
     const StoredPassword stored = storedPassword(login);
     if (!PasswordHash::verify(stored.hash, clientDigest.toLower()) || !stored.id)
         return std::nullopt;

@@ -29,26 +29,26 @@ public:
     /// New account. Members pass the client's SHA-256 hex digest (stored only as salted PBKDF2);
     /// guests pass an empty digest and guest = true and cannot log in by password.
     /// nullopt when the login is empty, taken, or the digest malformed.
-    std::optional<qint64> create(const QString& login, const QString& clientDigest, const QString& email,
-                                 Id groupId, bool guest = false, const QDateTime& now = {});
+    std::optional<Id> create(const QString& login, const QString& clientDigest, const QString& email,
+                             Id groupId, bool guest = false, const QDateTime& now = {});
     /// A member account with an already made stored hash (PasswordHash::make of the digest, made
     /// off the database's thread).
-    std::optional<qint64> createMember(const QString& login, const QString& storedHash, const QString& email,
-                                       Id groupId, const QDateTime& now = {});
+    std::optional<Id> createMember(const QString& login, const QString& storedHash, const QString& email,
+                                   Id groupId, const QDateTime& now = {});
     std::optional<QVariantMap> byId(Id id) const;
     std::optional<QVariantMap> byLogin(const QString& login) const;
-    std::optional<qint64> idByLogin(const QString& login) const;
+    std::optional<Id> idByLogin(const QString& login) const;
     /// Id of the member (not guest) whose account has this e-mail address (case-insensitive).
-    std::optional<qint64> idByEmail(const QString& email) const;
+    std::optional<Id> idByEmail(const QString& email) const;
 
     /// Id of the member whose stored hash matches the digest. Unknown logins and guests cost the same
     /// time as a wrong digest and give nullopt.
-    std::optional<qint64> checkPassword(const QString& login, const QString& clientDigest) const;
+    std::optional<Id> checkPassword(const QString& login, const QString& clientDigest) const;
     /// What a password check needs, read on the database's thread so the check can run on another:
     /// the member's id (nullopt for unknown logins and guests) and a stored hash to compare with
     /// (a dummy one without a member, so that the check costs the same).
     struct StoredPassword {
-        std::optional<qint64> id;
+        std::optional<Id> id;
         QString hash;
     };
     StoredPassword storedPassword(const QString& login) const;
@@ -94,8 +94,8 @@ public:
     QList<QPair<qint64, QString>> allLogins() const;
 
 private:
-    std::optional<qint64> insert(const QString& login, const QString& hash, const QString& email, Id groupId,
-                                 bool guest, const QDateTime& now);
+    std::optional<Id> insert(const QString& login, const QString& hash, const QString& email, Id groupId,
+                             bool guest, const QDateTime& now);
     std::optional<QVariantMap> one(const QString& where, const QVariantList& values) const;
     QVariantList many(const QString& tail, const QVariantList& values) const;
 

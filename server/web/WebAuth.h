@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/storage/Id.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,7 +13,7 @@ class WebAuth {
 public:
     virtual ~WebAuth() = default;
     /// The user id of the live session holding this access token, or nullopt.
-    virtual std::optional<qint64> userIdForToken(const QString& token) = 0;
+    virtual std::optional<Id> userIdForToken(const QString& token) = 0;
 };
 
 } // namespace brivo::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/storage/Id.h"
 #include "server/web/RequestGuard.h"
 #include "support/WorkerPool.h"
 
@@ -73,7 +74,7 @@ public:
 
 signals:
     /// An account's e-mail address was verified through its link.
-    void emailVerified(qint64 userId);
+    void emailVerified(Id userId);
 
 private:
     friend class HttpFrontend;

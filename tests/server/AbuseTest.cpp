@@ -180,9 +180,9 @@ TEST_F(AbuseTest, AModeratorCannotLiftTheAdministratorsBan) {
     TestChatClient* mod = member("mod");
     ASSERT_TRUE(admin
                     ->call(R::BAN_CLIENT, {admin->tokenValue(), Value::number(0), admin->idValue(),
-                                           Value::number(*second), Value::number(60)})
+                                           Value::number(second->toDouble()), Value::number(60)})
                     .ok);
-    EXPECT_FALSE(mod->call(R::UNBAN_CLIENT, {mod->idValue(), Value::number(*second)}).ok);
+    EXPECT_FALSE(mod->call(R::UNBAN_CLIENT, {mod->idValue(), Value::number(second->toDouble())}).ok);
     EXPECT_TRUE(
         server().store().bans().activeForUser(*second, brivo::server::BanKind::Login, server().core().now()));
     // Where he rules, he lifts; and the administrator lifts his own.
@@ -192,7 +192,7 @@ TEST_F(AbuseTest, AModeratorCannotLiftTheAdministratorsBan) {
                                          alice->idValue(), Value::number(60)})
                     .ok);
     EXPECT_TRUE(mod->call(R::UNBAN_CLIENT, {mod->idValue(), alice->idValue()}).ok);
-    EXPECT_TRUE(admin->call(R::UNBAN_CLIENT, {admin->idValue(), Value::number(*second)}).ok);
+    EXPECT_TRUE(admin->call(R::UNBAN_CLIENT, {admin->idValue(), Value::number(second->toDouble())}).ok);
 }
 
 TEST_F(AbuseTest, NobodyInheritsADepartedGuestsIdentity) {

@@ -211,7 +211,7 @@ TEST(GuestHolds, OnlyTheLostGuestsSecretTakesTheAccountBackInTime) {
     EXPECT_EQ(holds.take("kim", "10.0.0.1", 1000), std::nullopt); // taken once
     holds.hold("lee", 8, "10.0.0.1", 0);
     holds.hold("max", 9, "10.0.0.1", 5000);
-    EXPECT_EQ(holds.expire(GuestHolds::HOLD_MS), QList<qint64>{8});
+    EXPECT_EQ(holds.expire(GuestHolds::HOLD_MS), QList<brivo::server::Id>{8});
     EXPECT_EQ(holds.release("max"), 9);
     EXPECT_TRUE(holds.isEmpty());
 }

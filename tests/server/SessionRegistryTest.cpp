@@ -10,9 +10,9 @@ namespace amf = brivo::amf;
 
 namespace {
 
-constexpr Id kBigUser = (Id{1} << 32) + 5; // its low 32 bits are 5: a truncation finds another user
-constexpr Id kBigRoom = (Id{1} << 31) + 7; // negative once narrowed to int
-constexpr Id kOtherRoom = (Id{1} << 40) + 1;
+constexpr Id kBigUser = Id{(qint64{1} << 32) + 5}; // its low 32 bits are 5: a truncation finds another user
+constexpr Id kBigRoom = Id{(qint64{1} << 31) + 7}; // negative once narrowed to int
+constexpr Id kOtherRoom = Id{(qint64{1} << 40) + 1};
 
 struct RecordingSink : EventSink {
     QList<amf::Value> records;

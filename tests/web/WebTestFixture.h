@@ -14,11 +14,11 @@ namespace brivo::test {
 /// Tokens handed out by a pretend chat application.
 class FakeAuth : public server::WebAuth {
 public:
-    std::optional<qint64> userIdForToken(const QString& token) override {
+    std::optional<server::Id> userIdForToken(const QString& token) override {
         const auto it = tokens.constFind(token);
-        return it == tokens.cend() ? std::nullopt : std::optional<qint64>(*it);
+        return it == tokens.cend() ? std::nullopt : std::optional<server::Id>(*it);
     }
-    QHash<QString, qint64> tokens;
+    QHash<QString, server::Id> tokens;
 };
 
 struct HttpReply {
@@ -55,7 +55,7 @@ protected:
     server::ChatStore m_store;
     FakeAuth m_auth;
     std::unique_ptr<server::WebServer> m_web;
-    qint64 m_alice = 0;
+    server::Id m_alice;
 };
 
 } // namespace brivo::test

@@ -225,7 +225,7 @@ TEST_F(SettingsE2E, RoomsAndGroupsEditedFromTheirScreensReachEveryone) {
     const auto stored = m_server.store().groups().byId(server::DemoSeeder::kMembers);
     EXPECT_TRUE(stored->value("permissions").toInt() & GroupsViews::KICK);
     EXPECT_EQ(m_server.store().groups().ruledGroupIds(server::DemoSeeder::kMembers),
-              (QList<qint64>{server::DemoSeeder::kGuests}));
+              (QList<server::Id>{server::DemoSeeder::kGuests}));
     ASSERT_TRUE(watcher->waitEvent(Ev::NOTIFICATION_GROUPS_CHANGED));
 }
 

@@ -108,7 +108,7 @@ TEST_F(ServerIntegrationTest, ChangeRoomStoresEveryFieldWhereTheClientPutIt) {
         Options::getInstance()->setUserId(VariantUtil::toInt(VariantUtil::toMap(r).value("localClientId")));
     }).getInitialData();
     ASSERT_TRUE(test::waitFor([] { return Options::getInstance()->userId() != 0; }, 10000));
-    const qint64 roomId = chatServer.store().rooms().defaultRoomId().value_or(0);
+    const qint64 roomId = chatServer.store().rooms().defaultRoomId().value_or(0).value();
     ASSERT_NE(roomId, 0);
 
     const ChatRoomChanges changes{"Loft",     9,       "secret", "the info text", 5, "the welcome text",

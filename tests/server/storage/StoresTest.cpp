@@ -17,14 +17,14 @@ protected:
         m_members = *m_store.groups().create("Members", "339933", "", AllowSendMessage, 1, 3);
         m_guests = *m_store.groups().create("Guests", "888888", "", 0, 0, 4);
     }
-    qint64 member(const QString& login, const QString& password = "pw") {
+    Id member(const QString& login, const QString& password = "pw") {
         return *m_store.users().create(login, PasswordHash::clientDigest(password), login + "@example.org",
                                        m_members);
     }
 
     QTemporaryDir m_dir;
     ChatStore m_store;
-    qint64 m_admins = 0, m_members = 0, m_guests = 0;
+    Id m_admins, m_members, m_guests;
     const QDateTime m_now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 };
 
@@ -54,7 +54,7 @@ TEST_F(Stores, HostileTextIsStoredAndFoundAsGiven) {
 }
 
 TEST_F(Stores, LoginsAreUniqueWithoutRegardToCaseAndPasswordsCheckOut) {
-    const qint64 alice = member("Alice", "secret");
+    const Id alice = member("Alice", "secret");
     EXPECT_FALSE(m_store.users().create("alice", PasswordHash::clientDigest("x"), "", m_members));
     EXPECT_FALSE(m_store.users().create("  ALICE ", PasswordHash::clientDigest("x"), "", m_members));
     EXPECT_FALSE(m_store.users().create("", PasswordHash::clientDigest("x"), "", m_members));
@@ -84,7 +84,7 @@ TEST_F(Stores, LoginsAreUniqueWithoutRegardToCaseAndPasswordsCheckOut) {
 }
 
 TEST_F(Stores, UserRowHasTheClientRecordFieldsButNoPassword) {
-    const qint64 id = member("carol");
+    const Id id = member("carol");
     ASSERT_TRUE(m_store.users().setStatus(id, "Away"));
     ASSERT_TRUE(m_store.users().setVisible(id, false));
     ASSERT_TRUE(m_store.users().setSettings(id, "{\"whoCanViewWebcam\":-1}"));
@@ -110,14 +110,14 @@ TEST_F(Stores, EmailAddressesThatCouldBreakAMailHeaderAreRefused) {
         EXPECT_FALSE(m_store.users().create("u" + QString::number(qHash(email)),
                                             PasswordHash::clientDigest("x"), email, m_members))
             << email.toStdString();
-    const qint64 id = member("dave");
+    const Id id = member("dave");
     EXPECT_FALSE(m_store.users().setEmail(id, "x@y\nz"));
     EXPECT_EQ(m_store.users().idByEmail("DAVE@example.org"), id);
     EXPECT_FALSE(m_store.users().idByEmail(""));
 }
 
 TEST_F(Stores, VisitCountersRestartEachDay) {
-    const qint64 id = member("erin");
+    const Id id = member("erin");
     ASSERT_TRUE(m_store.users().recordVisit(id, m_now));
     ASSERT_TRUE(m_store.users().recordVisit(id, m_now.addSecs(3600)));
     auto row = m_store.users().byId(id);
@@ -134,7 +134,7 @@ TEST_F(Stores, VisitCountersRestartEachDay) {
 
 TEST_F(Stores, RulingGivesOnlyTheRulingBitsOverRuledGroups) {
     ASSERT_TRUE(m_store.groups().setRuledGroupIds(m_admins, {m_members, m_guests, 777}));
-    EXPECT_EQ(m_store.groups().ruledGroupIds(m_admins), (QList<qint64>{m_members, m_guests}));
+    EXPECT_EQ(m_store.groups().ruledGroupIds(m_admins), (QList<Id>{m_members, m_guests}));
     EXPECT_EQ(m_store.groups().permissionsOver(m_admins, m_members), kRulingPermissionMask);
     EXPECT_EQ(m_store.groups().permissionsOver(m_admins, m_admins), 0);
     EXPECT_EQ(m_store.groups().permissionsOver(m_members, m_guests), 0);
@@ -147,10 +147,10 @@ TEST_F(Stores, RulingGivesOnlyTheRulingBitsOverRuledGroups) {
         EXPECT_EQ(e.value("permission").toInt(), group == m_admins ? 0 : kRulingPermissionMask) << group;
     }
     // Deleting a group moves its users and drops it from the ruled sets.
-    const qint64 u = member("frank");
+    const Id u = member("frank");
     ASSERT_TRUE(m_store.groups().remove(m_members, m_guests));
     EXPECT_EQ(m_store.users().byId(u)->value("group_id").toLongLong(), m_guests);
-    EXPECT_EQ(m_store.groups().ruledGroupIds(m_admins), (QList<qint64>{m_guests}));
+    EXPECT_EQ(m_store.groups().ruledGroupIds(m_admins), (QList<Id>{m_guests}));
     EXPECT_FALSE(m_store.groups().remove(m_guests, m_guests));
     EXPECT_FALSE(m_store.groups().setColor(m_admins, "zz"));
     EXPECT_TRUE(m_store.groups().setColor(m_admins, "ff"));
@@ -217,7 +217,7 @@ TEST_F(Stores, OptionsKeepPrivateValuesOffTheClientTable) {
 }
 
 TEST_F(Stores, BansMatchTheirTokenUserAndAddressUntilTheyEnd) {
-    const qint64 bob = member("bob");
+    const Id bob = member("bob");
     const auto ban = m_store.bans().add(BanKind::Login, bob, "10.0.0.7", m_now.addSecs(600), 1, m_now);
     ASSERT_TRUE(ban);
     EXPECT_EQ(ban->token.size(), 32);
@@ -254,8 +254,8 @@ TEST_F(Stores, BansMatchTheirTokenUserAndAddressUntilTheyEnd) {
 }
 
 TEST_F(Stores, LastMessagesAreBoundedPerRoomAndOldestFirst) {
-    const qint64 a = *m_store.rooms().create({{"name", "A"}});
-    const qint64 b = *m_store.rooms().create({{"name", "B"}});
+    const Id a = *m_store.rooms().create({{"name", "A"}});
+    const Id b = *m_store.rooms().create({{"name", "B"}});
     for (int i = 1; i <= 25; ++i)
         ASSERT_TRUE(m_store.messages().append(a, 1, "u", QString::number(i), m_now.addSecs(i)));
     ASSERT_TRUE(m_store.messages().append(b, 2, "v", "only", m_now));
@@ -278,7 +278,7 @@ TEST_F(Stores, LastMessagesAreBoundedPerRoomAndOldestFirst) {
 }
 
 TEST_F(Stores, MailTokensAreSingleUseAndExpire) {
-    const qint64 id = member("gina");
+    const Id id = member("gina");
     auto& tokens = m_store.mailTokens();
     const QString t = tokens.issue(id, MailTokenStore::Purpose::Verification, m_now.addSecs(3600), m_now);
     ASSERT_EQ(t.size(), 32);
@@ -298,7 +298,7 @@ TEST_F(Stores, MailTokensAreSingleUseAndExpire) {
 }
 
 TEST_F(Stores, ContactsAndContentKeepTheirOrder) {
-    const qint64 a = member("ann"), b = member("ben"), c = member("cid");
+    const Id a = member("ann"), b = member("ben"), c = member("cid");
     auto& contacts = m_store.contacts();
     EXPECT_TRUE(contacts.add(ContactStore::Kind::Buddy, a, c));
     EXPECT_TRUE(contacts.add(ContactStore::Kind::Buddy, a, b));
@@ -306,11 +306,11 @@ TEST_F(Stores, ContactsAndContentKeepTheirOrder) {
     EXPECT_FALSE(contacts.add(ContactStore::Kind::Buddy, a, a));
     EXPECT_FALSE(contacts.add(ContactStore::Kind::Buddy, a, 4242));
     EXPECT_TRUE(contacts.add(ContactStore::Kind::Blocked, a, b));
-    EXPECT_EQ(contacts.ids(ContactStore::Kind::Buddy, a), (QList<qint64>{c, b}));
+    EXPECT_EQ(contacts.ids(ContactStore::Kind::Buddy, a), (QList<Id>{c, b}));
     EXPECT_TRUE(contacts.has(ContactStore::Kind::Buddy, a, b));
     EXPECT_FALSE(contacts.has(ContactStore::Kind::Buddy, b, a));
     ASSERT_TRUE(m_store.users().remove(b));
-    EXPECT_EQ(contacts.ids(ContactStore::Kind::Buddy, a), (QList<qint64>{c}));
+    EXPECT_EQ(contacts.ids(ContactStore::Kind::Buddy, a), (QList<Id>{c}));
     EXPECT_TRUE(contacts.ids(ContactStore::Kind::Blocked, a).isEmpty());
 
     auto& content = m_store.content();
