@@ -78,7 +78,7 @@ private:
     int m_selected = -1;
     QString m_refusal;
     std::array<QMetaObject::Connection, 2> m_fullWatch; ///< while the refusal says a room is full
-    qint32 m_passwordRoom = 0; ///< the room whose password is asked; 0: none
+    qint32 m_passwordRoom = 0;                          ///< the room whose password is asked; 0: none
     QString m_passwordError;
     QString m_name;
     QString m_max = QStringLiteral("100");
