@@ -130,7 +130,7 @@ bool ChatApplication::allowPublish(rtmp::ServerConnection* connection, const QSt
     if (s && name.startsWith(kVideoAvatarPrefix))
         ok = name == kVideoAvatarPrefix + QString::number(s->userId.value());
     else if (s)
-        ok = m_core.mayPublish(name, *s);
+        ok = m_core.streamNames().mayPublish(name, *s);
     if (!ok)
         qCInfo(lcChatApplication) << "connection" << connection->id() << "may not publish" << name;
     return ok;

@@ -13,7 +13,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace brivo::server {
 
@@ -42,7 +41,10 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
         entry.action = QStringLiteral("login_refused");
         entry.detail = count == 1 ? line : line + QStringLiteral(" (%1 times)").arg(count);
         m_store.moderationLog().add(entry);
-    })) {
+    }))
+    , m_streamNames(limits.farIdsPerConnection,
+                    [this](const QString& key, const QString& line) { noteRefusal(key, line); })
+    , m_names(store.users()) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { mediaChanged(userId); });
     m_idleTimer.setInterval(1000);
@@ -551,7 +553,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     leaveRoom(s, type, body);
     m_forcedMoves.remove(s->userId);
     // What the session held goes with it: its stream ids, its media connections, its players.
-    releaseStreamIds(s->connectionId);
+    m_streamNames.release(s->connectionId);
     mediaChanged(s->userId);
     if (m_media)
         m_media->sessionEnding(*s);
@@ -654,42 +656,6 @@ bool ChatCore::takeForcedMove(Id userId, Id roomId) {
     return true;
 }
 
-bool ChatCore::claimStreamId(const QString& id, quint64 connectionId) {
-    if (id.isEmpty())
-        return true;
-    auto it = m_streamIds.find(id);
-    if (it == m_streamIds.end()) {
-        int& held = m_streamIdCounts[connectionId];
-        if (m_limits.farIdsPerConnection > 0 && held >= m_limits.farIdsPerConnection) {
-            noteRefusal(QStringLiteral("stream ids"),
-                        QStringLiteral("connection %1 holds too many stream ids").arg(connectionId));
-            return false;
-        }
-        ++held;
-        m_streamIds.insert(id, connectionId);
-        return true;
-    }
-    return it.value() == connectionId;
-}
-
-void ChatCore::releaseStreamIds(quint64 connectionId) {
-    if (!m_streamIdCounts.remove(connectionId))
-        return;
-    for (auto it = m_streamIds.begin(); it != m_streamIds.end();)
-        it = it.value() == connectionId ? m_streamIds.erase(it) : std::next(it);
-}
-
-bool ChatCore::mayPublish(const QString& name, const Session& s) {
-    for (auto it = m_streamIds.cbegin(); it != m_streamIds.cend(); ++it)
-        if (it.value() != s.connectionId && name.contains(it.key()))
-            return false;
-    static const QRegularExpression nearId(QStringLiteral(
-        "^brivo-([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})(-\\d+)?$"));
-    if (const auto m = nearId.match(name); m.hasMatch())
-        return claimStreamId(m.captured(1), s.connectionId);
-    return !s.farId.isEmpty() && name.contains(s.farId);
-}
-
 void ChatCore::connectionOpened(quint64 connectionId) {
     const qint64 t = now().toMSecsSinceEpoch();
     m_lastActivity.insert(connectionId, t);
@@ -707,7 +673,7 @@ void ChatCore::connectionClosed(quint64 connectionId) {
     m_awaitingLogin.remove(connectionId);
     m_logins.connectionClosed(connectionId);
     m_memory.connectionClosed();
-    releaseStreamIds(connectionId);
+    m_streamNames.release(connectionId);
     if (Session* s = m_sessions.byConnection(connectionId))
         endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
 }
@@ -778,39 +744,6 @@ namespace brivo::server {
 
 bool ChatCore::isValidNickname(const QString& nickname) {
     return NameRules::isAllowed(nickname);
-}
-
-bool ChatCore::isConfusable(const QString& name) {
-    if (!m_nameSkeletonsBuilt) {
-        for (const auto& [id, login] : m_store.users().allLogins())
-            accountNamed(id, login);
-        m_nameSkeletonsBuilt = true;
-    }
-    const QString loginKey = UserStore::loginKey(name);
-    for (const QString& key : NameRules::lookAlikeKeys(name)) {
-        for (auto it = m_nameSkeletons.find(key); it != m_nameSkeletons.end() && it.key() == key;) {
-            const auto row = m_store.users().byId(it->id);
-            if (!row || UserStore::loginKey(row->value("login").toString()) != it->loginKey) {
-                it = m_nameSkeletons.erase(it); // the account is gone (its id may be another's now)
-                continue;
-            }
-            // The very same name is for the other rules (taken, a guest's own name again).
-            if (it->loginKey != loginKey)
-                return true;
-            ++it;
-        }
-    }
-    return false;
-}
-
-void ChatCore::accountNamed(Id userId, const QString& login) {
-    for (const QString& key : NameRules::lookAlikeKeys(login))
-        m_nameSkeletons.insert(key, NamedAccount{userId, UserStore::loginKey(login)});
-}
-
-void ChatCore::accountCreated(Id userId, const QString& login) {
-    if (m_nameSkeletonsBuilt)
-        accountNamed(userId, login);
 }
 
 Session* ChatCore::startSession(const CallContext& context, Id userId, double timezoneOffset) {

@@ -5,11 +5,13 @@
 #include "server/GuestHolds.h"
 #include "server/LoginGate.h"
 #include "server/MemoryReturn.h"
+#include "server/NameIndex.h"
 #include "server/QuickReturns.h"
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
 #include "server/SiteRules.h"
+#include "server/StreamNames.h"
 #include "storage/Id.h"
 
 #include <QDateTime>
@@ -157,11 +159,8 @@ public:
     /// The name rules (NameRules): 1 to 20 characters, no control, format, separator or markup
     /// characters, no leading or trailing blanks.
     static bool isValidNickname(const QString& nickname);
-    /// True when name looks like the name of another account (online users included), though it
-    /// is not the same name: "аlice" with a Cyrillic "а" for "alice".
-    bool isConfusable(const QString& name);
-    /// A new account: its name joins the look-alike index.
-    void accountCreated(Id userId, const QString& login);
+    /// The accounts' names by look-alike keys (a new account's name joins it).
+    NameIndex& names() { return m_names; }
     /// Starts a session for userId on the calling connection, ending the user's earlier one and
     /// whatever session the connection had.
     Session* startSession(const CallContext& context, Id userId, double timezoneOffset);
@@ -244,13 +243,8 @@ public:
         return it != m_forcedMoves.cend() && it.value() == roomId;
     }
 
-    /// Stream ids (near ids) belong to the first connection that publishes or announces them, so
-    /// nobody can take over another user's stream name. False when another connection holds it.
-    bool claimStreamId(const QString& id, quint64 connectionId);
-    /// A stream name the session may publish: one with a near id ("brivo-" + a new unique id,
-    /// optionally "-" + partner id) that no other connection holds, or one containing the
-    /// session's own far id, and never one containing an id another connection holds.
-    bool mayPublish(const QString& name, const Session& session);
+    /// Who holds which stream id, and which stream names a session may publish.
+    StreamNames& streamNames() { return m_streamNames; }
 
     /// Seconds of silence after which a connection is closed (0: never); counts from the last data.
     void setKeepAliveSeconds(int seconds);
@@ -265,7 +259,6 @@ signals:
 private:
     void checkIdle();
     void startIdleChecks();
-    void accountNamed(Id userId, const QString& login);
     void endSession(Session* session, const char* type, bool accountContinues);
     void removeGuestAccount(Id userId);
     void expireGuestHolds();
@@ -287,22 +280,13 @@ private:
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
     QHash<Id, Id> m_forcedMoves;
-    QHash<QString, quint64> m_streamIds;  ///< near id -> owning connection
-    QHash<quint64, int> m_streamIdCounts; ///< connection -> how many it holds
-    void releaseStreamIds(quint64 connectionId);
+    StreamNames m_streamNames;
+    NameIndex m_names;
     MediaControl* m_media = nullptr;
     QSet<Id> m_mediaDirty;
     bool m_mediaDirtyAll = false;
     bool m_mediaFlushQueued = false;
-    QHash<quint64, qint64> m_lastActivity; ///< per connection, ms of now()
-    struct NamedAccount {
-        Id id;
-        QString loginKey;
-    };
-    /// look-alike key -> accounts; entries whose account is gone (or whose id now names another
-    /// account) are dropped when met
-    QMultiHash<QString, NamedAccount> m_nameSkeletons;
-    bool m_nameSkeletonsBuilt = false;
+    QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
     QElapsedTimer m_sinceIdleCheck; ///< real time, to tell a stall of this thread from silence

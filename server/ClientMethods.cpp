@@ -146,7 +146,7 @@ void registerClientMethods(ChatCore& core) {
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
             return loginRefused(QStringLiteral("This nickname belongs to a registered user."));
-        if (c->isConfusable(nick))
+        if (c->names().isConfusable(nick))
             return loginRefused(QStringLiteral("This nickname looks too much like another user's."));
         if (auto ban =
                 loginBan(*c, existing ? std::optional<Id>(existing->value("id").toLongLong()) : std::nullopt,
@@ -167,7 +167,7 @@ void registerClientMethods(ChatCore& core) {
         if (!id) // the name was checked above: the store failed
             return loginRefused(
                 QStringLiteral("The server cannot save guest accounts right now. Try again later."));
-        c->accountCreated(*id, nick);
+        c->names().accountCreated(*id, nick);
         return loginAccepted(*startGuestSession(*c, ctx, *id, a.number(1)));
     });
 
@@ -195,7 +195,7 @@ void registerClientMethods(ChatCore& core) {
                 return QStringLiteral("Bad e-mail address.");
             if (c->store().users().byLogin(login) || c->sessions().nicknameInUse(login))
                 return QStringLiteral("This user name is taken.");
-            if (c->isConfusable(login))
+            if (c->names().isConfusable(login))
                 return QStringLiteral("This user name looks too much like another user's.");
             if (c->store().users().idByEmail(email))
                 return QStringLiteral("This e-mail address is already registered.");
@@ -217,7 +217,7 @@ void registerClientMethods(ChatCore& core) {
                 if (!id) // the name was checked above: the store failed
                     return reply(refused(
                         QStringLiteral("The server cannot save new accounts right now. Try again later.")));
-                c->accountCreated(*id, login);
+                c->names().accountCreated(*id, login);
                 const bool verify = c->store().options().flag(OptionKey::EmailVerification);
                 if (!verify)
                     users.setVerified(*id, true);
@@ -303,7 +303,7 @@ void registerClientMethods(ChatCore& core) {
             Value body = Value::null();
             if (sw.on && sw.kind != 0) {
                 const QString farId = a.text(3);
-                if (!validFarId(farId) || !c->claimStreamId(farId, ctx.connectionId))
+                if (!validFarId(farId) || !c->streamNames().claim(farId, ctx.connectionId))
                     return CallResult::refuse(QStringLiteral("Bad far id."));
                 const bool banned = sw.kind == 1 ? s->videoBanUntil > now : s->audioBanUntil > now;
                 if (banned)
@@ -335,7 +335,7 @@ void registerClientMethods(ChatCore& core) {
 
     core.addMethod(M::SET_FAR_ID, "siis", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = inRoom(*c, ctx, a, 0, 1, 2);
-        if (!s || !validFarId(a.text(3)) || !c->claimStreamId(a.text(3), ctx.connectionId))
+        if (!s || !validFarId(a.text(3)) || !c->streamNames().claim(a.text(3), ctx.connectionId))
             return refusedCall();
         s->farId = a.text(3);
         return CallResult::of(Value::boolean(true));

@@ -233,8 +233,8 @@ bool UserStore::remove(Id id) {
     return q && q->numRowsAffected() == 1;
 }
 
-QList<QPair<qint64, QString>> UserStore::allLogins() const {
-    QList<QPair<qint64, QString>> out;
+QList<QPair<Id, QString>> UserStore::allLogins() const {
+    QList<QPair<Id, QString>> out;
     auto q = m_db.exec(QStringLiteral("SELECT id, login FROM users"));
     while (q && q->next())
         out.append({q->value(0).toLongLong(), q->value(1).toString()});

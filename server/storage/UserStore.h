@@ -91,7 +91,7 @@ public:
     QVariantList inGroup(Id groupId) const;
     int count() const;
     /// Id and login of every account (for indexes kept in memory).
-    QList<QPair<qint64, QString>> allLogins() const;
+    QList<QPair<Id, QString>> allLogins() const;
 
 private:
     std::optional<Id> insert(const QString& login, const QString& hash, const QString& email, Id groupId,
