@@ -170,7 +170,7 @@ bool ChatApplication::allowPlay(rtmp::ServerConnection* connection, const QStrin
     // A public stream plays in its publisher's room, for those he has not blocked.
     if (!publisher->roomId || publisher->roomId != s->roomId)
         return refuse("(not in the publisher's room)");
-    if (m_core.isBlockedBy(publisher->userId, *s))
+    if (m_core.rights().isBlockedBy(publisher->userId, *s))
         return refuse("(blocked by the publisher)");
     return true;
 }
@@ -180,12 +180,12 @@ bool ChatApplication::allowPlayVideo(rtmp::ServerConnection* connection, const Q
     const Session* publisher = publisherOf(name);
     if (!s || !publisher || privatePartner(name))
         return true; // allowPlay decides
-    return m_core.mayWatchWebcam(*s, *publisher);
+    return m_core.rights().mayWatchWebcam(*s, *publisher);
 }
 
 rtmp::MediaKinds ChatApplication::publishedMedia(rtmp::ServerConnection* publisher, const QString&) {
     const Session* s = userOf(publisher);
-    return s ? m_core.publishableMedia(*s) : rtmp::MediaKinds{false, false};
+    return s ? m_core.rights().publishableMedia(*s) : rtmp::MediaKinds{false, false};
 }
 
 void ChatApplication::mediaRulesChanged(const QSet<Id>& users, bool all) {

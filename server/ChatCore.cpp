@@ -24,8 +24,9 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     : QObject(parent)
     , m_store(store)
     , m_events(m_sessions, sink)
-    , m_roomCounts(m_sessions, m_events,
-                   [this](Id groupId) { return (groupPermissions(groupId) & AllowWatchInvisible) != 0; })
+    , m_roomCounts(
+          m_sessions, m_events,
+          [this](Id groupId) { return (m_rights.groupPermissions(groupId) & AllowWatchInvisible) != 0; })
     , m_control(control)
     , m_limits(limits)
     , m_logins(limits, [this] { return now(); })
@@ -44,7 +45,11 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     }))
     , m_streamNames(limits.farIdsPerConnection,
                     [this](const QString& key, const QString& line) { noteRefusal(key, line); })
-    , m_names(store.users()) {
+    , m_names(store.users())
+    , m_rights(store, m_sessions, [this] { return now(); })
+    , m_records(
+          store, m_sessions, m_rights, [this] { return now(); },
+          [this]() -> const SiteRules& { return site(); }, m_webBase) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { mediaChanged(userId); });
     m_idleTimer.setInterval(1000);
@@ -130,7 +135,7 @@ void ChatCore::siteOptionsChanged() {
 
 void ChatCore::endSessionsWithoutChatRight() {
     for (Session* s : m_sessions.all()) {
-        if (groupPermissions(s->groupId) & AllowUseChat)
+        if (m_rights.groupPermissions(s->groupId) & AllowUseChat)
             continue;
         qCInfo(lcChatCore) << "user" << s->userId << "may no longer use the chat";
         endSession(s, Ev::NOTIFICATION_USER_LOGGED_OUT);
@@ -342,184 +347,6 @@ void ChatCore::applyMediaChanges() {
 void ChatCore::unpublishUser(Id userId, const QString& reason) {
     if (m_media)
         m_media->unpublishUser(userId, reason);
-}
-
-bool ChatCore::mayWatchWebcam(const Session& viewer, const Session& publisher) const {
-    if (&viewer == &publisher || publisher.webcamInvited.contains(viewer.userId))
-        return true;
-    switch (publisher.whoCanViewWebcam.value()) {
-    case -1:
-        return true;
-    case -2:
-        if (m_store.contacts().has(ContactStore::Kind::Buddy, publisher.userId, viewer.userId))
-            return true;
-        break;
-    case -3:
-        break;
-    default:
-        if (publisher.whoCanViewWebcam == viewer.groupId)
-            return true;
-    }
-    return permissionsOver(viewer, publisher.userId) != 0;
-}
-
-rtmp::MediaKinds ChatCore::publishableMedia(const Session& s) const {
-    const QDateTime t = now();
-    rtmp::MediaKinds media;
-    media.video = m_store.options().flag("video") && !(s.videoBanUntil.isValid() && s.videoBanUntil > t);
-    media.audio = m_store.options().flag("voice") && (groupPermissions(s.groupId) & AllowUseMic) &&
-                  !(s.audioBanUntil.isValid() && s.audioBanUntil > t);
-    return media;
-}
-
-static Value textOr(const QVariant& v) {
-    return Value::string(v.toString());
-}
-
-bool ChatCore::seesAddressOf(const Session& viewer, Id groupId) const {
-    return m_store.groups().permissionsOver(viewer.groupId, groupId) != 0;
-}
-
-Value ChatCore::clientRecord(const Session& s, bool withAddress) const {
-    const QDateTime t = now();
-    const bool audioBanned = s.audioBanUntil.isValid() && s.audioBanUntil > t;
-    const bool videoBanned = s.videoBanUntil.isValid() && s.videoBanUntil > t;
-    const bool textBanned = s.textBanUntil.isValid() && s.textBanUntil > t;
-    // The user's wall-clock time, as a date whose UTC fields read as his local time.
-    const QDateTime local = t.addSecs(static_cast<qint64>(-s.timezoneOffset * 60));
-    return Value::object({
-        {"id", Value::number(s.userId.toDouble())},
-        {"login", Value::string(s.login)},
-        {"loginCensored", Value::string(s.loginCensored)},
-        {"address", Value::string(withAddress ? s.address : QString())},
-        {"country_name", Value::string(site().countryFromIp ? s.country : QString())},
-        {"status", Value::string(site().badWords.censorText(s.status))},
-        {"visible", Value::integer(s.visible ? 1 : 0)},
-        {"group_name", textOr(s.row.value("group_name"))},
-        {"profile", textOr(s.row.value("profile"))},
-        {"settings", textOr(s.row.value("settings"))},
-        {"counter_all", Value::integer(s.row.value("counter_all").toInt())},
-        {"counter_daily", Value::integer(s.row.value("counter_daily").toInt())},
-        {"localTime", Value::date(local)},
-        {"getTimezoneOffset", Value::number(s.timezoneOffset)},
-        {"micImage", Value::string(QString())},
-        {"audio", Value::integer(s.audio ? 1 : 0)},
-        {"video", Value::integer(s.video ? 1 : 0)},
-        {"speak", Value::integer(s.speak ? 1 : 0)},
-        {"cirrus", Value::string(s.farId)},
-        {"ban_audio", audioBanned ? Value::date(s.audioBanSince) : Value::null()},
-        {"ban_video", Value::boolean(videoBanned)},
-        {"banText", Value::boolean(textBanned)},
-    });
-}
-
-Value ChatCore::storedClientRecord(Id userId) const {
-    Session offline;
-    offline.userId = userId;
-    const auto row = m_store.users().byId(userId);
-    if (!row)
-        return Value::null();
-    offline.row = *row;
-    offline.login = row->value("login").toString();
-    offline.loginCensored = row->value("loginCensored").toString();
-    if (offline.loginCensored.isEmpty())
-        offline.loginCensored = offline.login;
-    offline.loginCensored = site().badWords.censorText(offline.loginCensored);
-    offline.status = row->value("status").toString();
-    offline.visible = row->value("visible", 1).toInt() != 0;
-    return clientRecord(offline);
-}
-
-Value ChatCore::clientRecordOf(Id userId) const {
-    if (const Session* s = m_sessions.byUser(userId))
-        return clientRecord(*s);
-    return storedClientRecord(userId);
-}
-
-static void addLiveCount(Value& room, int count) {
-    room.setMember(QStringLiteral("clientsCount"), Value::integer(count));
-}
-
-Value ChatCore::roomRecord(Id roomId) const {
-    const auto row = m_store.rooms().byId(roomId, m_webBase);
-    if (!row)
-        return Value::null();
-    Value v = Value::fromVariant(*row);
-    addLiveCount(v, visibleCount(roomId, nullptr));
-    return v;
-}
-
-Value ChatCore::roomsList() const {
-    amf::ValueList list;
-    for (const QVariant& r : m_store.rooms().all(m_webBase)) {
-        Value v = Value::fromVariant(r);
-        addLiveCount(v, visibleCount(r.toMap().value("id").toLongLong(), nullptr));
-        list.append(v);
-    }
-    return Value::array(list);
-}
-
-int ChatCore::visibleCount(Id roomId, const Session* viewer) const {
-    const bool seesAll = viewer && (groupPermissions(viewer->groupId) & AllowWatchInvisible);
-    int n = 0;
-    for (const Session* s : m_sessions.inRoom(roomId))
-        if (s->visible || seesAll || s == viewer)
-            ++n;
-    return n;
-}
-
-qint32 ChatCore::groupPermissions(Id groupId) const {
-    const auto g = m_store.groups().byId(groupId);
-    return g ? g->value("permissions").toInt() : 0;
-}
-
-qint32 ChatCore::groupTabs(Id groupId) const {
-    const auto g = m_store.groups().byId(groupId);
-    return g ? g->value("tabs_permissions").toInt() : 0;
-}
-
-Id ChatCore::groupOfUser(Id userId) const {
-    if (const Session* s = m_sessions.byUser(userId))
-        return s->groupId;
-    const auto row = m_store.users().byId(userId);
-    return row ? row->value("group_id").toLongLong() : 0;
-}
-
-qint32 ChatCore::permissionsOver(const Session& actor, Id targetUserId) const {
-    if (targetUserId == actor.userId)
-        return 0; // nobody moderates himself
-    const Id targetGroup = groupOfUser(targetUserId);
-    if (!targetGroup)
-        return 0;
-    return m_store.groups().permissionsOver(actor.groupId, targetGroup);
-}
-
-bool ChatCore::mayContact(const Session& sender, Id receiverId) const {
-    if (permissionsOver(sender, receiverId) != 0)
-        return true;
-    QString settingsJson;
-    if (const Session* r = m_sessions.byUser(receiverId))
-        settingsJson = r->row.value("settings").toString();
-    else
-        settingsJson = m_store.users().settings(receiverId);
-    const QJsonObject settings = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
-    const Id who = settings.contains("whoCanSendPrivateMessage")
-                       ? settings.value("whoCanSendPrivateMessage").toVariant().toLongLong()
-                       : -1;
-    switch (who.value()) {
-    case -1:
-        return true;
-    case -2:
-        return m_store.contacts().has(ContactStore::Kind::Buddy, receiverId, sender.userId);
-    case -3:
-        return false;
-    default:
-        return who == sender.groupId;
-    }
-}
-
-bool ChatCore::isBlockedBy(Id receiverId, const Session& sender) const {
-    return m_store.contacts().has(ContactStore::Kind::Blocked, receiverId, sender.userId);
 }
 
 void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {

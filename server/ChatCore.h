@@ -1,12 +1,14 @@
 #pragma once
 
 #include "server/CallArgs.h"
+#include "server/ClientRecords.h"
 #include "server/EventRouter.h"
 #include "server/GuestHolds.h"
 #include "server/LoginGate.h"
 #include "server/MemoryReturn.h"
 #include "server/NameIndex.h"
 #include "server/QuickReturns.h"
+#include "server/Rights.h"
 #include "server/RoomCounts.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
@@ -117,13 +119,8 @@ public:
     void applyMediaChanges();
     /// Ends the user's publications (a forced room move).
     void unpublishUser(Id userId, const QString& reason);
-    /// Whether viewer may see the webcam of publisher: his "whoCanViewWebcam" admits the viewer,
-    /// he invited him to his webcam, or the viewer rules him.
-    bool mayWatchWebcam(const Session& viewer, const Session& publisher) const;
-    /// The media the session may publish now: video unless the site's video is off or he is
-    /// camera-banned; audio unless the site's voice is off, his group lacks allowUseMic or he is
-    /// microphone-banned.
-    rtmp::MediaKinds publishableMedia(const Session& session) const;
+    /// Group rights, ruling, who-can settings, blocks and what a session may publish.
+    const Rights& rights() const { return m_rights; }
     /// Re-reads the cached parts of his settings (whoCanViewWebcam) after a save.
     void settingsChanged(Session* session);
     void addMethod(const char* name, const char* shape, Handler handler);
@@ -188,28 +185,8 @@ public:
     /// Re-reads the user's stored fields and active bans into the session.
     void refreshSession(Session* session);
 
-    /// Client record of a live session, or of a stored user who is not online. The network
-    /// address is filled in only when asked for (for viewers who may moderate the user).
-    amf::Value clientRecord(const Session& session, bool withAddress = false) const;
-    /// Whether viewer may see the network address of users of this group (he rules it).
-    bool seesAddressOf(const Session& viewer, Id groupId) const;
-    amf::Value storedClientRecord(Id userId) const;
-    amf::Value clientRecordOf(Id userId) const;
-    amf::Value roomRecord(Id roomId) const;
-    amf::Value roomsList() const;
-    /// Members of the room visible to a viewer (invisible ones only when the viewer may watch them).
-    int visibleCount(Id roomId, const Session* viewer) const;
-
-    qint32 groupPermissions(Id groupId) const;
-    qint32 groupTabs(Id groupId) const;
-    /// Ruling bits of actor over the target user's group (0 when none or unknown).
-    qint32 permissionsOver(const Session& actor, Id targetUserId) const;
-    Id groupOfUser(Id userId) const;
-    /// The receiver's who-can-send-private-message setting lets sender contact him (or sender rules him).
-    bool mayContact(const Session& sender, Id receiverId) const;
-    /// Whether the receiver has blocked the sender: his private messages, typing notices and call
-    /// invitations are then not delivered (the sender is told nothing, as for any refusal).
-    bool isBlockedBy(Id receiverId, const Session& sender) const;
+    /// The client and room records sent about users and rooms.
+    const ClientRecords& records() const { return m_records; }
 
     /// Moves the session out of its room, telling everyone with type (leave, time-out, log-out).
     void leaveRoom(Session* session, const char* type, const amf::Value& body);
@@ -282,6 +259,8 @@ private:
     QHash<Id, Id> m_forcedMoves;
     StreamNames m_streamNames;
     NameIndex m_names;
+    Rights m_rights;
+    ClientRecords m_records;
     MediaControl* m_media = nullptr;
     QSet<Id> m_mediaDirty;
     bool m_mediaDirtyAll = false;

@@ -58,7 +58,7 @@ std::optional<Ban> loginBan(ChatCore& core, std::optional<Id> userId, const QStr
 
 /// Members of a group without the right to use the chat may not log in.
 bool groupMayUseChat(ChatCore& core, Id groupId) {
-    return (core.groupPermissions(groupId) & AllowUseChat) != 0;
+    return (core.rights().groupPermissions(groupId) & AllowUseChat) != 0;
 }
 const char* const kNoChatForGroup = "Your group may not use the chat.";
 
@@ -235,7 +235,7 @@ void registerClientMethods(ChatCore& core) {
         auto recordsOf = [c](const QList<Id>& ids) {
             amf::ValueList out;
             for (Id id : ids) {
-                Value r = c->clientRecordOf(id);
+                Value r = c->records().clientRecordOf(id);
                 if (!r.isNull())
                     out.append(r);
             }
@@ -248,7 +248,7 @@ void registerClientMethods(ChatCore& core) {
             {"micCloseIconFilePath", Value::string(st.options().text(OptionKey::MicCloseIcon))},
             {"micSpeakIconFilePath", Value::string(st.options().text(OptionKey::MicSpeakIcon))},
             {"smilies", Value::fromVariant(st.content().smilies())},
-            {"rooms", c->roomsList()},
+            {"rooms", c->records().roomsList()},
             {"groups", Value::fromVariant(st.groups().all())},
             {"blocked", recordsOf(st.contacts().ids(ContactStore::Kind::Blocked, s->userId))},
             {"buddies", recordsOf(st.contacts().ids(ContactStore::Kind::Buddy, s->userId))},
@@ -299,7 +299,7 @@ void registerClientMethods(ChatCore& core) {
             if (!s)
                 return refusedCall();
             const QDateTime now = c->now();
-            const qint32 perms = c->groupPermissions(s->groupId);
+            const qint32 perms = c->rights().groupPermissions(s->groupId);
             Value body = Value::null();
             if (sw.on && sw.kind != 0) {
                 const QString farId = a.text(3);
@@ -372,7 +372,7 @@ void registerClientMethods(ChatCore& core) {
         if (!s)
             return refusedCall();
         const bool visible = a.flag(3);
-        if (!visible && !(c->groupPermissions(s->groupId) & AllowInvisibility))
+        if (!visible && !(c->rights().groupPermissions(s->groupId) & AllowInvisibility))
             return CallResult::refuse(QStringLiteral("The group may not be invisible."));
         s->visible = visible;
         c->store().users().setVisible(s->userId, visible);
@@ -392,8 +392,8 @@ void registerClientMethods(ChatCore& core) {
         core.addMethod(t.first, "sii", [c, event](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 1);
             const Id to = a.id(2);
-            if (!s || to == s->userId || !c->sessions().byUser(to) || !c->mayContact(*s, to) ||
-                c->isBlockedBy(to, *s))
+            if (!s || to == s->userId || !c->sessions().byUser(to) || !c->rights().mayContact(*s, to) ||
+                c->rights().isBlockedBy(to, *s))
                 return refusedCall();
             if (auto refusal = c->rateRefusal(*s, RateKind::Typing))
                 return *refusal;
@@ -407,7 +407,7 @@ void registerClientMethods(ChatCore& core) {
         Session* s = c->authorize(ctx, a, 0, 1);
         if (!s)
             return refusedCall();
-        const qint32 p = c->permissionsOver(*s, a.id(2));
+        const qint32 p = c->rights().permissionsOver(*s, a.id(2));
         // Whom he may rule, a moderator sees the address of (for the ban of an address).
         const Session* target = p ? c->sessions().byUser(a.id(2)) : nullptr;
         return CallResult::of(Value::object({

@@ -65,7 +65,7 @@ bool isRepublishBody(const QString& text) {
 Value recordsOf(ChatCore& c, const QVariantList& rows) {
     amf::ValueList out;
     for (const QVariant& r : rows) {
-        const Value rec = c.clientRecordOf(r.toMap().value("id").toLongLong());
+        const Value rec = c.records().clientRecordOf(r.toMap().value("id").toLongLong());
         if (!rec.isNull())
             out.append(rec);
     }
@@ -78,7 +78,7 @@ Value onlineRecords(ChatCore& c, bool withFarIds = true) {
     amf::ValueList out;
     for (const Session* s : c.sessions().all())
         if (s->online && s->visible) {
-            Value r = c.clientRecord(*s);
+            Value r = c.records().clientRecord(*s);
             if (!withFarIds)
                 r.setMember(QStringLiteral("cirrus"), Value::string(QString()));
             out.append(r);
@@ -128,7 +128,7 @@ void registerDataMethods(ChatCore& core) {
         auto& options = c->store().options();
         QVariantMap out = options.publicValues(keys);
         const Session* s = c->sessionOf(ctx);
-        const qint32 tabs = s ? c->groupTabs(s->groupId) : 0;
+        const qint32 tabs = s ? c->rights().groupTabs(s->groupId) : 0;
         for (auto [key, value] : options.values(keys).asKeyValueRange()) {
             if (out.contains(key) || !(tabs & optionTab(key)))
                 continue;
@@ -145,7 +145,7 @@ void registerDataMethods(ChatCore& core) {
         Session* s = c->sessionOf(ctx);
         if (!s)
             return refusedCall();
-        const qint32 tabs = c->groupTabs(s->groupId);
+        const qint32 tabs = c->rights().groupTabs(s->groupId);
         QVariantMap values = a.at(0).toVariant().toMap();
         for (auto it = values.begin(); it != values.end();) {
             if (!(tabs & optionTab(it.key())))
@@ -181,7 +181,7 @@ void registerDataMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Clients may not post this event."));
         // Clearing the room's text is the moderators' (the clear-text right), into their own room.
         if (type == QLatin1String(Ev::CONTROL_ROOM_CLEAR_TEXT) &&
-            !(c->groupPermissions(s->groupId) & AllowClearText))
+            !(c->rights().groupPermissions(s->groupId) & AllowClearText))
             return CallResult::refuse(QStringLiteral("The group may not clear the room's text."));
         if (a.text(3).size() > kMaxPostedBodyChars)
             return refusedCall();
@@ -199,10 +199,11 @@ void registerDataMethods(ChatCore& core) {
                 return *refusal;
             c->events().toRoom(s->roomId, type, body, s->userId);
         } else {
-            if (receiver != s->userId && (!c->sessions().byUser(receiver) || !c->mayContact(*s, receiver)))
+            if (receiver != s->userId &&
+                (!c->sessions().byUser(receiver) || !c->rights().mayContact(*s, receiver)))
                 return CallResult::refuse(QStringLiteral("The receiver does not accept this sender."));
             // Whoever blocked the sender hears nothing from him, of any kind.
-            if (c->isBlockedBy(receiver, *s))
+            if (c->rights().isBlockedBy(receiver, *s))
                 return refusedCall();
             if (auto refusal = c->rateRefusal(*s, RateKind::PersonalEvent))
                 return *refusal;
@@ -219,7 +220,7 @@ void registerDataMethods(ChatCore& core) {
     core.addMethod(Data::SEND_GLOBAL_PRIVATE_MESSAGE, "siss", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         const QString message = a.text(3);
-        if (!s || !(c->groupPermissions(s->groupId) & AllowGlobalMessages) || message.isEmpty() ||
+        if (!s || !(c->rights().groupPermissions(s->groupId) & AllowGlobalMessages) || message.isEmpty() ||
             message.size() > kMaxMessageChars)
             return refusedCall();
         if (auto refusal = c->messageRateRefusal(*s))
@@ -260,7 +261,7 @@ void registerDataMethods(ChatCore& core) {
     // User management: the search lists accounts (and their addresses for ruled groups).
     core.addMethod(Data::SEARCH_CLIENTS, "s", [c](const CallContext& ctx, CallArgs& a) {
         const Session* s = c->sessionOf(ctx);
-        if (!s || !(c->groupTabs(s->groupId) & TabUsers) || a.text(0).trimmed().isEmpty())
+        if (!s || !(c->rights().groupTabs(s->groupId) & TabUsers) || a.text(0).trimmed().isEmpty())
             return refusedCall();
         return CallResult::of(recordsOf(*c, c->store().users().search(a.text(0).trimmed(), 50)));
     });
@@ -298,7 +299,7 @@ void registerDataMethods(ChatCore& core) {
 
     core.addMethod(Data::SAVE_TEMPLATE, "s", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
-        if (!s || !(c->groupTabs(s->groupId) & TabTemplate))
+        if (!s || !(c->rights().groupTabs(s->groupId) & TabTemplate))
             return refusedCall();
         if (!c->store().content().saveTemplate(a.text(0)))
             return CallResult::refuse(QStringLiteral("The template is not a JSON object."));

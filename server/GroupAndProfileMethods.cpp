@@ -28,7 +28,7 @@ CallResult refusedCall() {
 /// The connection's session when its group may open the given administration tab.
 Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
     Session* s = c.sessionOf(ctx);
-    return s && (c.groupTabs(s->groupId) & tab) ? s : nullptr;
+    return s && (c.rights().groupTabs(s->groupId) & tab) ? s : nullptr;
 }
 
 /// Everyone online refreshes his groups (names, colours, icons, rights) after a change.
@@ -144,7 +144,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return CallResult::of(Value::array());
         amf::ValueList out;
         for (const QVariant& row : c->store().users().inGroup(group->value("id").toLongLong()))
-            out.append(c->clientRecordOf(row.toMap().value("id").toLongLong()));
+            out.append(c->records().clientRecordOf(row.toMap().value("id").toLongLong()));
         return CallResult::of(Value::array(out));
     });
 
@@ -182,7 +182,7 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         Session* s = c->sessionOf(ctx);
         if (!s || s->userId != a.id(0) || !isJsonObject(a.text(1)))
             return refusedCall();
-        if (!(c->groupPermissions(s->groupId) & AllowChangeSettings))
+        if (!(c->rights().groupPermissions(s->groupId) & AllowChangeSettings))
             return CallResult::refuse(QStringLiteral("Your group may not change its settings."));
         if (auto refusal = c->rateRefusal(*s, RateKind::Settings))
             return *refusal;

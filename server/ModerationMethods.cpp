@@ -45,7 +45,7 @@ void logAction(ChatCore& c, const Session& actor, Id target, const QString& acti
 }
 
 bool hasTab(ChatCore& c, const Session& s, qint32 tabs) {
-    return c.groupTabs(s.groupId) & tabs;
+    return c.rights().groupTabs(s.groupId) & tabs;
 }
 
 /// Announces the end of a microphone ban to whoever holds the user in a list.
@@ -134,7 +134,7 @@ void registerModerationMethods(ChatCore& core) {
     core.addMethod(Room::KICK_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 2);
         Session* target = c->sessions().byUser(a.id(3));
-        if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowKick))
+        if (!s || !target || !(c->rights().permissionsOver(*s, target->userId) & AllowKick))
             return refusedCall();
         c->sendModeration(Ev::NOTIFICATION_USER_KICKED, *s, *target,
                           Value::number(target->userId.toDouble()));
@@ -155,7 +155,8 @@ void registerModerationMethods(ChatCore& core) {
         core.addMethod(b.method, "siiin", [c, b](const CallContext& ctx, CallArgs& a) {
             Session* s = c->authorize(ctx, a, 0, 2);
             const Id targetId = a.id(3);
-            if (!s || !c->store().users().byId(targetId) || !(c->permissionsOver(*s, targetId) & b.right))
+            if (!s || !c->store().users().byId(targetId) ||
+                !(c->rights().permissionsOver(*s, targetId) & b.right))
                 return refusedCall();
             const qint64 minutes = qBound<qint64>(1, static_cast<qint64>(a.number(4)), kMaxBanMinutes);
             const QDateTime now = c->now();
@@ -219,7 +220,7 @@ void registerModerationMethods(ChatCore& core) {
         Session* s = c->authorize(ctx, a, 0, 1);
         Session* target = c->sessions().byUser(a.id(2));
         const Id room = a.id(3);
-        if (!s || !target || !(c->permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
+        if (!s || !target || !(c->rights().permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
             !c->store().rooms().exists(room))
             return refusedCall();
         c->allowForcedMove(target->userId, room);
@@ -234,7 +235,7 @@ void registerModerationMethods(ChatCore& core) {
     core.addMethod(Data::DELETE_CHAT_CLIENT, "siii", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
         const Id targetId = a.id(2);
-        if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0)
+        if (!s || !hasTab(*c, *s, TabUsers) || c->rights().permissionsOver(*s, targetId) == 0)
             return refusedCall();
         if (Session* target = c->sessions().byUser(targetId)) {
             c->sendModeration(Ev::NOTIFICATION_USER_DELETED, *s, *target, Value::number(targetId.toDouble()));
@@ -252,7 +253,7 @@ void registerModerationMethods(ChatCore& core) {
     core.addMethod(Data::SET_CHAT_CLIENT_GROUP, "iiSSSSS", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->sessionOf(ctx);
         const Id targetId = a.id(0), group = a.id(1);
-        if (!s || !hasTab(*c, *s, TabUsers) || c->permissionsOver(*s, targetId) == 0 ||
+        if (!s || !hasTab(*c, *s, TabUsers) || c->rights().permissionsOver(*s, targetId) == 0 ||
             c->store().groups().permissionsOver(s->groupId, group) == 0)
             return refusedCall();
         if (!c->store().users().setGroup(targetId, group))
@@ -271,7 +272,7 @@ void registerModerationMethods(ChatCore& core) {
             return refusedCall();
         // Lifting needs what banning needs: a tab alone would let a moderator lift the bans that
         // his superiors set on users he does not rule.
-        if (!(c->permissionsOver(*s, targetId) & AllowBan))
+        if (!(c->rights().permissionsOver(*s, targetId) & AllowBan))
             return refusedCall();
         const int lifted = c->store().bans().liftForUser(targetId);
         if (Session* target = c->sessions().byUser(targetId)) {
@@ -319,7 +320,7 @@ void registerModerationMethods(ChatCore& core) {
             return refusedCall();
         amf::ValueList out;
         for (const QVariant& row : c->store().users().search(a.text(0)))
-            out.append(c->clientRecordOf(row.toMap().value("id").toLongLong()));
+            out.append(c->records().clientRecordOf(row.toMap().value("id").toLongLong()));
         return CallResult::of(Value::array(out));
     });
 }

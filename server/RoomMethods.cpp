@@ -41,7 +41,7 @@ int keepPerRoom(ChatCore& c) {
 }
 
 bool mayAdministerRooms(ChatCore& c, const Session& s) {
-    return c.groupTabs(s.groupId) & TabRooms;
+    return c.rights().groupTabs(s.groupId) & TabRooms;
 }
 
 /// The answer refusing the session entry into the room, or nullopt when it may enter. A room's
@@ -102,7 +102,7 @@ void registerRoomMethods(ChatCore& core) {
                     c->sessions().setRoom(s, to);
                     // Global scope: the newcomer is not yet a member the clients' room filter knows.
                     // A quick return after a lost connection says so (older clients ignore it).
-                    Value record = c->clientRecord(*s);
+                    Value record = c->records().clientRecord(*s);
                     if (c->isQuickReturn(s->userId, to))
                         record.setMember(QStringLiteral("reconnection"), Value::boolean(true));
                     c->events().toAll(Ev::NOTIFICATION_USER_ENTER_ROOM, record, s->userId, to);
@@ -112,8 +112,8 @@ void registerRoomMethods(ChatCore& core) {
                 for (const Session* m : c->sessions().inRoom(to)) {
                     auto it = seesAddress.find(m->groupId);
                     if (it == seesAddress.end())
-                        it = seesAddress.insert(m->groupId, c->seesAddressOf(*s, m->groupId));
-                    members.append(c->clientRecord(*m, it.value() && m != s));
+                        it = seesAddress.insert(m->groupId, c->rights().seesAddressOf(*s, m->groupId));
+                    members.append(c->records().clientRecord(*m, it.value() && m != s));
                 }
                 reply(CallResult::of(Value::object({
                     {"clientsOnline", Value::array(members)},
@@ -138,7 +138,8 @@ void registerRoomMethods(ChatCore& core) {
 
     core.addMethod(Rooms::CREATE_ROOM, "siss", [c](const CallContext& ctx, CallArgs& a) {
         Session* s = c->authorize(ctx, a, 0, 1);
-        if (!s || !(mayAdministerRooms(*c, *s) || (c->groupPermissions(s->groupId) & AllowCreateRoom)))
+        if (!s ||
+            !(mayAdministerRooms(*c, *s) || (c->rights().groupPermissions(s->groupId) & AllowCreateRoom)))
             return refusedCall();
         const QString name = a.text(2).trimmed();
         if (name.isEmpty() || name.size() > kMaxRoomNameChars)
@@ -149,7 +150,7 @@ void registerRoomMethods(ChatCore& core) {
             c->store().rooms().create({{"name", name}, {"max_users", ok ? qBound(0, max, 100000) : 0}});
         if (!id)
             return CallResult::refuse(QStringLiteral("The room cannot be created."));
-        announceRoom(*c, Ev::NOTIFICATION_ROOM_CREATED, *id, c->roomRecord(*id), s->userId);
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_CREATED, *id, c->records().roomRecord(*id), s->userId);
         return CallResult::of(Value::number(id->toDouble()));
     });
 
@@ -198,7 +199,7 @@ void registerRoomMethods(ChatCore& core) {
             fields.insert("password", a.text(Rooms::CHANGE_ROOM_PASSWORD));
         if (!c->store().rooms().update(room, fields))
             return refusedCall();
-        announceRoom(*c, Ev::NOTIFICATION_ROOM_UPDATED, room, c->roomRecord(room), s->userId);
+        announceRoom(*c, Ev::NOTIFICATION_ROOM_UPDATED, room, c->records().roomRecord(room), s->userId);
         return CallResult::of(Value::boolean(true));
     });
 
@@ -209,7 +210,7 @@ void registerRoomMethods(ChatCore& core) {
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));
-        if (!(c->groupPermissions(s->groupId) & AllowSendMessage))
+        if (!(c->rights().groupPermissions(s->groupId) & AllowSendMessage))
             return CallResult::refuse(QStringLiteral("The group may not send messages."));
         if (auto refusal = c->messageRateRefusal(*s))
             return *refusal;
@@ -233,7 +234,7 @@ void registerRoomMethods(ChatCore& core) {
         // The sender is told when there is nobody to deliver to, as he cannot see it otherwise.
         if (!c->sessions().byUser(to))
             return CallResult::refuse(QStringLiteral("The user is offline."));
-        if (!c->mayContact(*s, to) || c->isBlockedBy(to, *s))
+        if (!c->rights().mayContact(*s, to) || c->rights().isBlockedBy(to, *s))
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));
@@ -250,7 +251,7 @@ void registerRoomMethods(ChatCore& core) {
         Session* s = c->authorize(ctx, a, 0, 1);
         if (!s)
             return refusedCall();
-        return CallResult::of(Value::integer(c->visibleCount(a.id(2), s)));
+        return CallResult::of(Value::integer(c->records().visibleCount(a.id(2), s)));
     });
 
     core.addMethod(Room::GET_LOGIN_PAGE_LAST_MESSAGES, "", [c](const CallContext&, CallArgs&) {

@@ -25,7 +25,7 @@ CallResult refusedCall() {
 
 Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
     Session* s = c.sessionOf(ctx);
-    return s && (c.groupTabs(s->groupId) & tab) ? s : nullptr;
+    return s && (c.rights().groupTabs(s->groupId) & tab) ? s : nullptr;
 }
 
 /// A smiley's image is a file name under "/images/": no folders, no leading dot.

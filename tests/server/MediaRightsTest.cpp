@@ -311,7 +311,7 @@ TEST_F(MediaRightsTest, PublishingFollowsRightsBansAndTheSiteSwitches) {
     // Video on, but the group lacks the microphone right: the stream carries its video only.
     server().store().options().set("video", "1", true);
     server().store().options().set("voice", "1", true);
-    const qint32 guests = server().core().groupPermissions(DemoSeeder::kGuests);
+    const qint32 guests = server().core().rights().groupPermissions(DemoSeeder::kGuests);
     ASSERT_TRUE(
         server().store().groups().setPermissions(DemoSeeder::kGuests, guests & ~brivo::server::AllowUseMic));
     TestChatClient* mute = guestIn("Mute", lobby());

@@ -87,7 +87,8 @@ TEST_F(RoomsTest, PasswordRoomAsksEveryoneButRoomAdministrators) {
         if (c.refusal) {
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error, c.refusal);
-            EXPECT_EQ(server().core().visibleCount(passwordRoom(), nullptr), 0) << "nobody let in yet";
+            EXPECT_EQ(server().core().records().visibleCount(passwordRoom(), nullptr), 0)
+                << "nobody let in yet";
         } else {
             EXPECT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_TRUE(r.map().contains("clientsOnline"));

@@ -170,7 +170,7 @@ TEST_F(SiteRulesTest, GroupRightsToUseTheChatAndChangeSettings) {
     TestChatClient* alice = member("alice");
     ASSERT_TRUE(alice->call(P::SAVE_SETTINGS, {alice->idValue(), Value::string("{}")}).ok);
     auto& groups = server().store().groups();
-    const qint32 members = server().core().groupPermissions(DemoSeeder::kMembers);
+    const qint32 members = server().core().rights().groupPermissions(DemoSeeder::kMembers);
     ASSERT_TRUE(groups.setPermissions(DemoSeeder::kMembers, members & ~AllowChangeSettings));
     const CallOutcome refused = alice->call(P::SAVE_SETTINGS, {alice->idValue(), Value::string("{}")});
     EXPECT_FALSE(refused.ok);
@@ -188,7 +188,7 @@ TEST_F(SiteRulesTest, GroupRightsToUseTheChatAndChangeSettings) {
     // Guests online when their group loses the right are logged out.
     TestChatClient* online = guestIn("Online", lobby());
     TestChatClient* admin = member("admin");
-    const qint32 guests = server().core().groupPermissions(DemoSeeder::kGuests);
+    const qint32 guests = server().core().rights().groupPermissions(DemoSeeder::kGuests);
     ASSERT_TRUE(admin
                     ->call(brivo::protocol::GroupsService::SET_GROUP_PERMISSIONS,
                            {Value::number(DemoSeeder::kGuests), Value::number(guests & ~AllowUseChat)})
