@@ -404,6 +404,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
 }
 
 void ChatCore::removeGuestAccount(Id userId) {
+    m_names.accountRemoved(userId);
     if (!m_store.users().removeGuest(userId)) {
         qCWarning(lcChatCore) << "cannot remove the account of guest" << userId;
         return;

@@ -18,6 +18,12 @@ public:
     static qint64 freeHeapBytes();
     /// Returns the free memory to the system when there is enough of it to matter.
     static void trim();
+    /// Sets the allocator up for a server whose connections come and go in crowds: two heaps
+    /// instead of one per thread (each keeps its own free memory), and large blocks (a turn's
+    /// outgoing batch, a burst's output) mapped and unmapped on their own rather than left as holes
+    /// among small long-lived ones. Before any thread starts; when the environment tunes the
+    /// allocator (MALLOC_ARENA_MAX, MALLOC_MMAP_THRESHOLD_, GLIBC_TUNABLES), that wins.
+    static void configureAllocator();
 
 private:
     QTimer m_timer;

@@ -41,4 +41,15 @@ void NameIndex::accountCreated(Id userId, const QString& login) {
         add(userId, login);
 }
 
+void NameIndex::accountRemoved(Id userId) {
+    if (!m_built)
+        return;
+    const auto row = m_users.byId(userId);
+    if (!row)
+        return;
+    for (const QString& key : NameRules::lookAlikeKeys(row->value("login").toString()))
+        for (auto it = m_byKey.find(key); it != m_byKey.end() && it.key() == key;)
+            it = it->id == userId ? m_byKey.erase(it) : std::next(it);
+}
+
 } // namespace brivo::server

@@ -20,6 +20,9 @@ public:
     bool isConfusable(const QString& name);
     /// A new account: its name joins the index.
     void accountCreated(Id userId, const QString& login);
+    /// An account about to be removed: its keys go now, not when a like name comes (one entry per
+    /// guest ever would stay otherwise).
+    void accountRemoved(Id userId);
 
 private:
     void add(Id userId, const QString& login);

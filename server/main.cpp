@@ -3,6 +3,7 @@
 //              [--demo] [--assets DIR]
 // brivo-server --data DIR admin COMMAND ...
 #include "server/ChatServer.h"
+#include "server/MemoryReturn.h"
 #include "server/ServerLog.h"
 #include "server/SignalWatcher.h"
 #include "server/storage/AdminCommands.h"
@@ -68,6 +69,7 @@ void raiseDescriptorLimit() {
 } // namespace
 
 int main(int argc, char** argv) {
+    MemoryReturn::configureAllocator();
     // Qt's own poll dispatcher costs about half of GLib's per event with a thousand sockets.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");

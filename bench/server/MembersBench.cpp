@@ -5,9 +5,11 @@
 // benchmark's clients) on a data folder with a room without a member limit. Each round logs in
 // `members` guests from a few client processes, puts them into that room with the event channel
 // open (as the client does), reads the server's resident memory, logs them all out and reads it
-// again once the server is quiet. Prints the idle figure (the floor), the memory per
-// member and after/idle. With --compare a second server with those limits and glibc's own number
-// of heaps (MALLOC_ARENA_MAX at its default) runs in the same rounds, one after the other.
+// again once the server is quiet. Prints the memory fresh, idle (the floor: after one member came
+// and left, which loads what every login uses, the address database among it), per member and
+// after/idle. With --compare a second server with those limits and glibc's allocator
+// as it comes (MALLOC_ARENA_MAX at glibc's default, which the server leaves alone) runs in the same
+// rounds, one after the other.
 #include "ServerBenchSupport.h"
 #include "protocol/RemoteMethods.h"
 #include "rtmp/NetConnection.h"
@@ -146,7 +148,8 @@ struct Server {
     pid_t pid = 0;
     QString url;
     int room = 0;
-    qint64 idle = 0;
+    qint64 fresh = 0; ///< before any login
+    qint64 idle = 0;  ///< after one member came and left
     std::vector<double> perMember, afterRatio;
     std::vector<qint64> joined, after;
 };
@@ -186,14 +189,17 @@ qint64 settledRss(pid_t pid, int maxMs) {
     return last;
 }
 
+/// Logs members in and out; round -1 warms the server up (one login loads what every later one
+/// uses, the address database among it) and records nothing.
 bool runRound(const QString& self, Server& s, int members, int procs, int round) {
+    const int firstNick = round < 0 ? 1000000 : round * members;
     std::vector<std::unique_ptr<QProcess>> clients;
     for (int p = 0; p < procs; ++p) {
         const int first = members * p / procs, count = members * (p + 1) / procs - first;
         clients.push_back(std::make_unique<QProcess>());
         clients.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         clients.back()->start(self, {"--client", s.url, QString::number(s.room),
-                                     QString::number(round * members + first), QString::number(count)});
+                                     QString::number(firstNick + first), QString::number(count)});
     }
     // Thousands of logins take minutes on a busy machine.
     const bool ok = waitUntil(
@@ -207,7 +213,7 @@ bool runRound(const QString& self, Server& s, int members, int procs, int round)
                         600000) &&
                     std::all_of(clients.begin(), clients.end(),
                                 [](const auto& c) { return c->state() == QProcess::Running; });
-    if (ok) {
+    if (ok && round >= 0) {
         const qint64 joined = settledRss(s.pid, 5000);
         s.joined.push_back(joined);
         s.perMember.push_back(double(joined - s.idle) * 1024.0 / 1000.0 / members);
@@ -226,8 +232,8 @@ bool runRound(const QString& self, Server& s, int members, int procs, int round)
         c->terminate();
     for (auto& c : clients)
         c->waitForFinished(30000);
-    if (!ok)
-        return false;
+    if (!ok || round < 0)
+        return ok;
     // The server sees the closes, frees the sessions and gives memory back a second later.
     const qint64 after = settledRss(s.pid, 15000);
     s.after.push_back(after);
@@ -292,7 +298,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the server (%s) did not start\n", qPrintable(s->label));
             return 1;
         }
-        s->idle = settledRss(s->pid, 5000);
+        s->fresh = settledRss(s->pid, 5000);
+        if (!runRound(self, *s, 1, 1, -1)) {
+            std::fprintf(stderr, "the server (%s) did not take its first member\n", qPrintable(s->label));
+            return 1;
+        }
+        s->idle = settledRss(s->pid, 15000);
     }
     std::printf("%d members in one room, %d client processes, %d rounds, servers in turn\n", members, procs,
                 rounds);
@@ -305,11 +316,12 @@ int main(int argc, char** argv) {
                              round + 1, qPrintable(s->label));
                 break;
             }
-            std::printf("round %d %-40s idle %lld KiB, with members %lld KiB (%.1f KB each), after they left "
+            std::printf("round %d %-40s fresh %lld KiB, idle %lld KiB, with members %lld KiB (%.1f KB each), "
+                        "after they left "
                         "%lld KiB (x%.2f of idle)\n",
-                        round + 1, qPrintable(s->label), static_cast<long long>(s->idle),
-                        static_cast<long long>(s->joined.back()), s->perMember.back(),
-                        static_cast<long long>(s->after.back()), s->afterRatio.back());
+                        round + 1, qPrintable(s->label), static_cast<long long>(s->fresh),
+                        static_cast<long long>(s->idle), static_cast<long long>(s->joined.back()),
+                        s->perMember.back(), static_cast<long long>(s->after.back()), s->afterRatio.back());
             std::fflush(stdout);
         }
     if (ok)
