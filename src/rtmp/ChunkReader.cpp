@@ -105,9 +105,9 @@ ChunkReader::Result ChunkReader::next(Message& out) {
         if (avail < n + mh)
             return Result::NeedMore;
 
-        auto it = m_streams.find(csid);
-        const bool known = it != m_streams.end();
-        StreamState prev = known ? it.value() : StreamState{}; // shallow: payload is shared, not copied
+        StreamState* found = findStream(csid);
+        const bool known = found != nullptr;
+        StreamState prev = known ? *found : StreamState{}; // shallow: payload is shared, not copied
         if (fmt != 3 && prev.inProgress)
             return fail(QStringLiteral("new header on chunk stream %1 inside a message").arg(csid));
 
@@ -177,11 +177,11 @@ ChunkReader::Result ChunkReader::next(Message& out) {
             return fail(QStringLiteral("too much unfinished message data"));
 
         if (!known) {
-            if (m_streams.size() >= m_limits.maxChunkStreams)
+            if (qsizetype(m_streams.size()) >= m_limits.maxChunkStreams)
                 return fail(QStringLiteral("too many chunk streams"));
-            it = m_streams.insert(csid, StreamState{});
+            found = &m_streams.emplace_back(csid, StreamState{}).second;
         }
-        StreamState& st = it.value();
+        StreamState& st = *found;
         st.hasHeader = true;
         st.extended = extended;
         st.extendedValue = extendedValue;
@@ -223,8 +223,8 @@ ChunkReader::Result ChunkReader::next(Message& out) {
             if (out.payload.size() < 4)
                 return fail(QStringLiteral("short Abort"));
             const quint32 target = qFromBigEndian<quint32>(out.payload.constData());
-            auto t = m_streams.find(target);
-            if (t != m_streams.end() && t->inProgress) {
+            StreamState* t = findStream(target);
+            if (t && t->inProgress) {
                 m_pending -= quint64(t->payload.size());
                 t->payload.clear();
                 t->inProgress = false;
@@ -232,6 +232,13 @@ ChunkReader::Result ChunkReader::next(Message& out) {
         }
         return Result::Message;
     }
+}
+
+ChunkReader::StreamState* ChunkReader::findStream(quint32 csid) {
+    for (auto& [id, state] : m_streams)
+        if (id == csid)
+            return &state;
+    return nullptr;
 }
 
 } // namespace brivo::rtmp

@@ -3,8 +3,10 @@
 #include "Message.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace brivo::rtmp {
 
@@ -61,7 +63,10 @@ private:
     qsizetype m_pos = 0;
     quint32 m_chunkSize = 128;
     quint64 m_pending = 0;
-    QHash<quint32, StreamState> m_streams;
+    StreamState* findStream(quint32 csid);
+
+    /// A peer uses a handful of chunk streams: a list costs each connection far less than a hash.
+    std::vector<std::pair<quint32, StreamState>> m_streams;
     QString m_error;
 };
 

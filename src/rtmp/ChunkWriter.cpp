@@ -59,7 +59,7 @@ void ChunkWriter::write(const Message& m, QByteArray& out) {
         qCWarning(lcRtmpChunk) << "message of" << m.payload.size() << "bytes cannot be sent; dropped";
         return;
     }
-    StreamState& st = m_streams[csid];
+    StreamState& st = stream(csid);
     const quint32 length = quint32(m.payload.size());
 
     quint8 fmt;
@@ -121,6 +121,13 @@ void ChunkWriter::write(const Message& m, QByteArray& out) {
 
     if (m.typeId == MessageType::SetChunkSize && m.payload.size() >= 4)
         setChunkSize(qFromBigEndian<quint32>(m.payload.constData()));
+}
+
+ChunkWriter::StreamState& ChunkWriter::stream(quint32 csid) {
+    for (auto& [id, state] : m_streams)
+        if (id == csid)
+            return state;
+    return m_streams.emplace_back(csid, StreamState{}).second;
 }
 
 } // namespace brivo::rtmp

@@ -2,7 +2,8 @@
 
 #include "Message.h"
 
-#include <QHash>
+#include <utility>
+#include <vector>
 
 namespace brivo::rtmp {
 
@@ -31,8 +32,11 @@ private:
         quint32 streamId = 0;
     };
 
+    StreamState& stream(quint32 csid);
+
     quint32 m_chunkSize = 128;
-    QHash<quint32, StreamState> m_streams;
+    /// A handful per connection: a list costs each far less than a hash.
+    std::vector<std::pair<quint32, StreamState>> m_streams;
 };
 
 } // namespace brivo::rtmp

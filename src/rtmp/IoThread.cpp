@@ -132,7 +132,24 @@ void IoThread::Worker::onMessage(quint64 id, Session* s, LinkState* state, const
 
 void IoThread::Worker::apply(const std::vector<Op>& ops) {
     std::vector<Entry> touched;
+    QHash<Session*, bool> seen; // a batch of fan-outs touches each session many times
+    auto touch = [&](const Entry& e) {
+        if (!touched.empty() && touched.back().session == e.session)
+            return;
+        if (!std::exchange(seen[e.session], true))
+            touched.push_back(e);
+    };
     for (const Op& op : ops) {
+        if (op.kind == Op::Send) {
+            for (size_t i = 0; i <= op.alsoTo.size(); ++i) {
+                const auto it = m_sessions.constFind(i == 0 ? op.id : op.alsoTo[i - 1]);
+                if (it == m_sessions.constEnd())
+                    continue;
+                it->session->send(op.message);
+                touch(it.value());
+            }
+            continue;
+        }
         const auto it = m_sessions.constFind(op.id);
         if (it == m_sessions.constEnd())
             continue;
@@ -140,7 +157,6 @@ void IoThread::Worker::apply(const std::vector<Op>& ops) {
         Session* s = e.session;
         switch (op.kind) {
         case Op::Send:
-            s->send(op.message);
             break;
         case Op::WindowAck:
             s->sendWindowAckSize(op.value);
@@ -162,8 +178,7 @@ void IoThread::Worker::apply(const std::vector<Op>& ops) {
             s->resume();
             continue;
         }
-        if (touched.empty() || touched.back().session != s)
-            touched.push_back(e);
+        touch(e);
     }
     // What this batch sent leaves now, not a turn later.
     for (const Entry& e : touched) {
@@ -199,7 +214,22 @@ void IoThread::remove(quint64 id) {
         submit(Op{Op::Forget, id, {}, QStringLiteral("connection gone")});
 }
 
+namespace {
+bool sameMessage(const Message& a, const Message& b) {
+    return a.payload.constData() == b.payload.constData() && a.payload.size() == b.payload.size() &&
+           a.typeId == b.typeId && a.streamId == b.streamId && a.timestamp == b.timestamp &&
+           a.chunkStreamId == b.chunkStreamId;
+}
+} // namespace
+
 void IoThread::submit(Op op) {
+    // The same message to one connection after another (an event to a room, a frame to its
+    // players) joins the send before it: each connection's own order stays as it was.
+    if (op.kind == Op::Send && !m_outbox.empty() && m_outbox.back().kind == Op::Send &&
+        sameMessage(m_outbox.back().message, op.message)) {
+        m_outbox.back().alsoTo.push_back(op.id);
+        return;
+    }
     m_outbox.push_back(std::move(op));
     if (!m_flushPosted) {
         m_flushPosted = true;

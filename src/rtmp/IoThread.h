@@ -51,6 +51,8 @@ private:
         QString reason{};
         quint32 value = 0;
         quint16 extra = 0; ///< the limit type of a peer bandwidth, the event of a user control
+        /// Further connections a Send goes to: a fan-out crosses as one message and its ids.
+        std::vector<quint64> alsoTo{};
     };
     class Worker;
 

@@ -30,7 +30,7 @@ Message control(quint8 type, const QByteArray& payload) {
 }
 constexpr qint64 ReadBufferSize = 256 * 1024;
 constexpr int LingerMs = 5000;
-constexpr qsizetype FlushThreshold = 64 * 1024;
+constexpr qsizetype FlushThreshold = 16 * 1024;
 /// Flushes every session that sent something, once per event-loop turn. A zero timer of the
 /// thread is used rather than a posted call per session, which would wake the loop each time.
 class FlushScheduler {
