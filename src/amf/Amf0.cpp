@@ -257,9 +257,19 @@ public:
         m_open.clear();
         m_amf3.reset();
     }
+    /// A new top-level value: the names cached for the last one may be gone.
+    void beginValue() {
+        if (++m_names.generation == 0) { // after 2^32 values: no entry may look current
+            m_names.entries.assign(m_names.entries.size(), {});
+            m_names.generation = 1;
+        }
+    }
 
 private:
     void writeKey(QStringView name);
+    /// A member name of the value being written, which stays alive and unchanged until the
+    /// value is written: the address of its text identifies it.
+    void writeName(const QString& name);
     void writeString(QStringView s, bool xml);
     void writeMembers(const MemberList& members);
     bool writeRef(const Value& v);
@@ -272,8 +282,28 @@ private:
         m_open.pop_back();
     }
 
+    /// Member names as written (length and UTF-8), by the address of their text: the records of
+    /// a list repeat the same few names, each one text that all of them share. Only values with
+    /// many names use it: a small message pays nothing for it.
+    struct NameCache {
+        static constexpr int kEntries = 256;
+        static constexpr int kWritten = 32; ///< the length's 2 bytes and up to 30 of UTF-8
+        static constexpr int kNamesBefore = 64;
+        struct Entry {
+            const QChar* text = nullptr;
+            qsizetype size = 0;
+            quint32 generation = 0;
+            int bytes = 0;
+            char written[kWritten] = {};
+        };
+        std::vector<Entry> entries;
+        quint32 generation = 1;
+        int uncached = 0; ///< names written before the cache was made
+    };
+
     detail::ByteWriter& m_out;
     detail::Amf3Encoder m_amf3;
+    NameCache m_names;
     QHash<const void*, int> m_refs;
     int m_count = 0;         ///< objects written inline so far
     QList<Value> m_keep;     ///< keeps written bodies alive so their addresses stay unique
@@ -332,6 +362,32 @@ void Amf0Encoder::writeKey(QStringView name) {
     m_out.advance(2 + n);
 }
 
+void Amf0Encoder::writeName(const QString& name) {
+    if (m_names.entries.empty()) {
+        if (++m_names.uncached <= NameCache::kNamesBefore)
+            return writeKey(name);
+        m_names.entries.resize(NameCache::kEntries);
+    }
+    const QChar* text = name.constData();
+    NameCache::Entry& e = m_names.entries[(quintptr(text) >> 4) % NameCache::kEntries];
+    if (e.text == text && e.size == name.size() && e.generation == m_names.generation) {
+        char* p = m_out.reserve(NameCache::kWritten);
+        std::memcpy(p, e.written, NameCache::kWritten); // a fixed size: two stores
+        m_out.advance(e.bytes);
+        return;
+    }
+    const qsizetype start = m_out.size();
+    writeKey(name);
+    const qsizetype n = m_out.size() - start;
+    if (n <= NameCache::kWritten) {
+        e.text = text;
+        e.size = name.size();
+        e.generation = m_names.generation;
+        e.bytes = int(n);
+        std::memcpy(e.written, m_out.at(start), size_t(n));
+    }
+}
+
 void Amf0Encoder::writeString(QStringView s, bool xml) {
     const qsizetype start = m_out.size();
     char* p = m_out.reserve(5 + 3 * s.size());
@@ -353,7 +409,7 @@ void Amf0Encoder::writeString(QStringView s, bool xml) {
 
 void Amf0Encoder::writeMembers(const MemberList& members) {
     for (const auto& m : members) {
-        writeKey(m.first);
+        writeName(m.first);
         writeValue(m.second);
     }
     char* p = m_out.reserve(3);
@@ -512,11 +568,17 @@ Amf0Writer::Amf0Writer()
 Amf0Writer::~Amf0Writer() = default;
 
 void Amf0Writer::write(const Value& v) {
-    d->append([&](Amf0Encoder& e) { e.writeValue(v); });
+    d->append([&](Amf0Encoder& e) {
+        e.beginValue();
+        e.writeValue(v);
+    });
 }
 
 void Amf0Writer::writeAvmPlus(const Value& v) {
-    d->append([&](Amf0Encoder& e) { e.writeAvmPlus(v); });
+    d->append([&](Amf0Encoder& e) {
+        e.beginValue();
+        e.writeAvmPlus(v);
+    });
 }
 
 const QByteArray& Amf0Writer::data() const {

@@ -100,6 +100,31 @@ TEST(AmfRoundTrip, WritersNeverConfuseFreedBodiesWithNewOnes) {
     EXPECT_TRUE(r3.atEnd());
 }
 
+TEST(AmfRoundTrip, WritersNeverConfuseFreedNamesWithNewOnes) {
+    // Lists of records that share their names, as decoded records do, each handed over and freed
+    // before the next: a later value's names take the same addresses, and must still be written
+    // as they are.
+    Amf0Writer w;
+    QList<QByteArray> written;
+    for (int round = 0; round < 20; ++round) {
+        const QString a = QStringLiteral("a%1").arg(round, 2, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("b%1").arg(round, 2, 10, QLatin1Char('0'));
+        ValueList records;
+        for (int i = 0; i < 40; ++i)
+            records.append(Value::object({{a, Value::integer(i)}, {b, Value::integer(round)}}));
+        w.write(Value::array(records));
+        written.append(w.take());
+    }
+    for (int round = 0; round < 20; ++round) {
+        Value v;
+        ASSERT_TRUE(decodeAmf0(written.at(round), v));
+        ASSERT_EQ(v.size(), 40);
+        const QString b = QStringLiteral("b%1").arg(round, 2, 10, QLatin1Char('0'));
+        for (const Value& record : v.list())
+            EXPECT_EQ(record.member(b).toInteger(), round) << qPrintable(b);
+    }
+}
+
 TEST(AmfRoundTrip, SwitchedValuesShareTablesWithoutCrossReferences) {
     // The reader keeps one AMF3 context for the buffer, so indexes count the earlier values'
     // entries too; the writer still never refers back into an earlier value.
