@@ -210,6 +210,21 @@ inline qsizetype encodeUtf8(QStringView s, char* out) {
         if (i == n)
             break;
 #endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // The short texts of records (and the ends of longer ones): four code units at a time.
+        if (n - i >= 4) {
+            quint64 four;
+            std::memcpy(&four, p + i, sizeof four);
+            if (!(four & 0xFF80FF80FF80FF80ull)) {
+                const quint32 narrow = quint32(four & 0xFF) | quint32((four >> 8) & 0xFF00) |
+                                       quint32((four >> 16) & 0xFF0000) | quint32((four >> 24) & 0xFF000000);
+                std::memcpy(o, &narrow, sizeof narrow);
+                o += 4;
+                i += 4;
+                continue;
+            }
+        }
+#endif
         char16_t c = p[i];
         if (c < 0x80) {
             *o++ = uchar(c);
