@@ -292,3 +292,36 @@ TEST_F(LayoutScreens, PickingASmileyLeavesTheFocusInTheInput) {
     ASSERT_TRUE(test::waitFor([input] { return input->property("text").toString().contains(":)"); }));
     EXPECT_TRUE(test::waitFor([input] { return input->hasActiveFocus(); }));
 }
+
+// A webcam popped out into its own window stays under the rooms drawer: the drawer covers it
+// while open, and it is back over the room once the drawer closes.
+TEST_F(LayoutScreens, APoppedOutWebcamStaysUnderTheRoomsDrawer) {
+    startSession();
+    auto* view = new VideoView;
+    view->setTitle("bob");
+    view->setChatClient(ChatClient::getById(8));
+    ASSERT_TRUE(RemoteVideoManager::getInstance()->addNewVideo(view));
+    VideoTiles::getInstance()->setFloating(0, true);
+    ASSERT_TRUE(test::waitFor([this] { return !shownItems("videoWindow").isEmpty(); }));
+    QQuickItem* popped = shownItems("videoWindow").first();
+    const QRectF windowRect = popped->mapRectToScene(QRectF(0, 0, popped->width(), popped->height()));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
+    QCoreApplication::processEvents();
+    QQuickItem* drawer = item("roomsDrawer");
+    ASSERT_TRUE(drawer && drawer->isVisible());
+    const QRectF both =
+        windowRect.intersected(drawer->mapRectToScene(QRectF(0, 0, drawer->width(), drawer->height())));
+    ASSERT_FALSE(both.isEmpty()) << "the window and the drawer should overlap here";
+    // The window is black where it has no picture; under the drawer none of it shows.
+    const QImage open = m_window->grabWindow();
+    const QPoint at = both.center().toPoint();
+    EXPECT_NE(open.pixelColor(at), QColor(Qt::black)) << "the window lies over the drawer";
+    save("room-popped-webcam-under-drawer");
+
+    // A tap beside the drawer closes it; the window is on top again.
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() - 10, m_window->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(drawer->isVisible());
+    EXPECT_EQ(m_window->grabWindow().pixelColor(at), QColor(Qt::black));
+}

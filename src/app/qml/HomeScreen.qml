@@ -57,6 +57,8 @@ Item {
                     flat: true
                     text: "\u2709 " + (root.home ? root.home.unreadPrivate : 0)
                     Accessible.name: root.home ? root.home.privateNotice : ""
+                    ToolTip.visible: hovered
+                    ToolTip.text: Accessible.name
                     onClicked: root.home.openUnreadPrivate()
                 }
                 Button {
@@ -206,6 +208,13 @@ Item {
             Layout.fillHeight: true
             view: root.home ? root.home.privateNavigator : null
         }
+    }
+
+    // Webcams popped out of the room's webcam area, each in a window of its own over the
+    // screens but under the rooms drawer; the others are tiles of the room screen (VideoTiles).
+    FloatingVideos {
+        objectName: "floatingVideos"
+        anchors.fill: parent
     }
 
     // The narrow windows' drawer: a scrim that closes it, and the panel sliding in from the left.

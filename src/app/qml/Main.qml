@@ -110,11 +110,4 @@ ApplicationWindow {
             }
         }
     }
-
-    // Webcams popped out of the room's webcam area, each in a window of its own over the screens;
-    // the others are tiles of the room screen (VideoTiles).
-    FloatingVideos {
-        anchors.fill: parent
-        z: 100
-    }
 }
