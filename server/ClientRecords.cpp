@@ -70,7 +70,10 @@ Value ClientRecords::storedClientRecord(Id userId) const {
     offline.loginCensored = m_site().badWords.censorText(offline.loginCensored);
     offline.status = row->value("status").toString();
     offline.visible = row->value("visible", 1).toInt() != 0;
-    return clientRecord(offline);
+    Value record = clientRecord(offline);
+    // Lists of buddies and blocked users show who is not there (older clients ignore it).
+    record.setMember(QStringLiteral("online"), Value::boolean(false));
+    return record;
 }
 
 Value ClientRecords::clientRecordOf(Id userId) const {

@@ -462,12 +462,23 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
     ASSERT_NE(chooser, nullptr);
     chooser->setProperty("currentFolder", QUrl::fromLocalFile(m_store.path()));
     chooser->setProperty("selectedFile", QUrl::fromLocalFile(picture));
-    tap("selectFileButton");
-    ASSERT_TRUE(test::waitFor([chooser] { return chooser->property("visible").toBool(); }));
     EXPECT_EQ(chooser->property("nameFilters").toStringList(),
               QStringList{"Supported files (*.jpg *.jpeg *.png *.gif *.flv)"});
+    // A phone-sized window gets the chooser made for it, in the same folder.
+    tap("selectFileButton");
+    auto* phone = item("selectFileButton")->property("phoneDialog").value<QObject*>();
+    ASSERT_NE(phone, nullptr);
+    ASSERT_TRUE(test::waitFor([phone] { return phone->property("opened").toBool(); }));
+    EXPECT_EQ(phone->property("nameFilters").toStringList(),
+              (QStringList{"*.jpg", "*.jpeg", "*.png", "*.gif", "*.flv"}));
+    ASSERT_TRUE(test::waitFor([this] { return !shownItems("fileRow").isEmpty(); }));
     save("settings-profile-file-chooser-dark");
-    ASSERT_TRUE(QMetaObject::invokeMethod(chooser, "accept"));
+    QQuickItem* row = nullptr;
+    for (QQuickItem* r : shownItems("fileRow"))
+        row = r->property("fileName").toString() == "me.png" ? r : row;
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
     ProfileView* profile = tab->view<ProfileView>();
     EXPECT_EQ(profile->uploadProgress(), 0) << "the chosen file is being sent";
     expectShown({"uploadProgress"});

@@ -1131,7 +1131,7 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Watching your webcam</source>
+        <source>%1 is watching your webcam</source>
         <translation type="unfinished" />
     </message>
     <message>
@@ -1144,6 +1144,10 @@
     </message>
     <message>
         <source>Remove %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Group: %1</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -1766,6 +1770,31 @@
     </message>
     <message>
         <source>Show the password</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>AvatarsScreen</name>
+    <message>
+        <source>The webcam of %1 is on</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>brivo::UsersOnlineRenderer</name>
+    <message>
+        <source>Offline</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>FileChooser</name>
+    <message>
+        <source>Up</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -1131,8 +1131,8 @@
         <translation>Regarder la webcam de %1</translation>
     </message>
     <message>
-        <source>Watching your webcam</source>
-        <translation>Regarde votre webcam</translation>
+        <source>%1 is watching your webcam</source>
+        <translation>%1 regarde votre webcam</translation>
     </message>
     <message>
         <source>Listen to %1</source>
@@ -1145,6 +1145,10 @@
     <message>
         <source>Remove %1</source>
         <translation>Retirer %1</translation>
+    </message>
+    <message>
+        <source>Group: %1</source>
+        <translation>Groupe : %1</translation>
     </message>
 </context>
 <context>
@@ -1767,6 +1771,31 @@
     <message>
         <source>Show the password</source>
         <translation>Afficher le mot de passe</translation>
+    </message>
+</context>
+<context>
+    <name>AvatarsScreen</name>
+    <message>
+        <source>The webcam of %1 is on</source>
+        <translation>La webcam de %1 est allumée</translation>
+    </message>
+</context>
+<context>
+    <name>brivo::UsersOnlineRenderer</name>
+    <message>
+        <source>Offline</source>
+        <translation>Hors ligne</translation>
+    </message>
+</context>
+<context>
+    <name>FileChooser</name>
+    <message>
+        <source>Up</source>
+        <translation>Dossier parent</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 </TS>

@@ -62,6 +62,7 @@ Pane {
                             anchors.bottom: parent.bottom
                             width: 16; height: 10; radius: 2
                             color: Theme.accent
+                            Accessible.name: qsTr("The webcam of %1 is on").arg(tile.labelNickname)
                         }
                     }
                     Label {

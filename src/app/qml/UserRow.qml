@@ -54,6 +54,8 @@ ItemDelegate {
             objectName: "imageAvatar"
             Layout.preferredWidth: renderer.avatarSize
             Layout.preferredHeight: renderer.avatarSize
+            // An absent buddy is drawn faded, his status saying "Offline".
+            opacity: renderer.online ? 1 : 0.4
             radius: 4
             color: Theme.border
             clip: true
@@ -87,6 +89,10 @@ ItemDelegate {
             Layout.preferredHeight: renderer.avatarSize
             source: renderer.groupIconUrl
             fillMode: Image.PreserveAspectFit
+            ExplainedMark {
+                anchors.fill: parent
+                explanation: qsTr("Group: %1").arg(renderer.groupName)
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -96,6 +102,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: renderer.nickname
                 font.bold: renderer.isLocalClient
+                color: renderer.online ? Theme.text : Theme.textFaint
                 elide: Text.ElideRight
             }
             Label {
@@ -123,13 +130,14 @@ ItemDelegate {
             }
         }
         // Built-in marks, drawn rather than loaded; the tappable ones in a full touch target.
-        Item {
+        ExplainedMark {
             objectName: "imageVideo"
             visible: renderer.webcamVisible
             Layout.preferredWidth: visible ? Theme.touchTarget : 0
             Layout.preferredHeight: Theme.touchTarget
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Watch the webcam of %1").arg(renderer.nickname)
+            explanation: qsTr("Watch the webcam of %1").arg(renderer.nickname)
+            tapExplains: false
+            onTapped: renderer.webcamTapped()
             Rectangle {
                 anchors.centerIn: parent
                 width: Theme.markWidth
@@ -138,25 +146,32 @@ ItemDelegate {
                 color: Theme.accent
                 Rectangle { x: 15; y: 3; width: 6; height: 8; color: Theme.accent; rotation: 45 }
             }
-            MouseArea { anchors.fill: parent; onClicked: renderer.webcamTapped() }
         }
-        Rectangle {
+        // A tap says what the eye means: in a full touch target, not on its 18 px.
+        ExplainedMark {
             objectName: "imageEye"
             visible: renderer.watcher
-            Layout.preferredWidth: visible ? 18 : 0
-            height: 10
-            radius: 5
-            border.color: Theme.textStrong
-            Accessible.name: qsTr("Watching your webcam")
-            Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: Theme.textStrong }
+            Layout.preferredWidth: visible ? Theme.touchTarget : 0
+            Layout.preferredHeight: Theme.touchTarget
+            explanation: qsTr("%1 is watching your webcam").arg(renderer.nickname)
+            Rectangle {
+                anchors.centerIn: parent
+                width: 18
+                height: 10
+                radius: 5
+                border.color: Theme.textStrong
+                color: "transparent"
+                Rectangle { anchors.centerIn: parent; width: 5; height: 5; radius: 2.5; color: Theme.textStrong }
+            }
         }
-        Item {
+        ExplainedMark {
             objectName: "onlineUserMicrophone"
             visible: mic.state !== ""
             Layout.preferredWidth: visible ? Theme.touchTarget : 0
             Layout.preferredHeight: Theme.touchTarget
-            Accessible.role: Accessible.Button
-            Accessible.name: mic.state === "micOff" ? qsTr("Listen to %1").arg(renderer.nickname) : qsTr("Stop listening to %1").arg(renderer.nickname)
+            explanation: mic.state === "micOff" ? qsTr("Listen to %1").arg(renderer.nickname) : qsTr("Stop listening to %1").arg(renderer.nickname)
+            tapExplains: false
+            onTapped: mic.toggle()
             Rectangle {
                 objectName: mic.state === "micSpeak" ? "imageMicSpeak" : mic.state === "micOn" ? "imageMicOn" : "imageMicOff"
                 anchors.centerIn: parent
@@ -165,7 +180,6 @@ ItemDelegate {
                 radius: 4
                 color: mic.state === "micSpeak" ? Theme.success : mic.state === "micOn" ? Theme.accent : Theme.micOff
             }
-            MouseArea { anchors.fill: parent; onClicked: mic.toggle() }
         }
         ToolButton {
             objectName: "imageDelete"

@@ -14,7 +14,18 @@ void AvatarUserListItemRenderer::setChatClient(QObject* client) {
     auto* c = qobject_cast<ChatClient*>(client);
     if (!c || c == m_client)
         return;
+    if (m_client)
+        disconnect(m_client, nullptr, this, nullptr);
     m_client = c;
+    // The tile follows its user: a webcam turned on or off, a new avatar, a new name or group.
+    using Change = void (ChatClient::*)();
+    static constexpr Change kChanges[] = {
+        &ChatClient::recordChanged,          &ChatClient::chatClientVideoChanged,
+        &ChatClient::chatClientAvatarSmallChanged, &ChatClient::chatClientGroupChanged,
+        &ChatClient::groupAvatarSmallChange,
+    };
+    for (Change change : kChanges)
+        connect(c, change, this, &AvatarUserListItemRenderer::dataChanged);
     emit dataChanged();
 }
 

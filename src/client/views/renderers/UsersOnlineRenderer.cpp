@@ -88,6 +88,7 @@ void UsersOnlineRenderer::setData(QObject* client) {
         &ChatClient::chatClientIsPausedChanged,
         &ChatClient::chatClientGroupChanged,
         &ChatClient::chatClientVisibilityChanged,
+        &ChatClient::chatClientOnlineChanged,
         &ChatClient::groupAvatarSmallChange,
         &ChatClient::mediumAvatarUrlChanged,
         &ChatClient::profileInfoChanged,
@@ -159,7 +160,19 @@ QString UsersOnlineRenderer::nickname() const {
 QString UsersOnlineRenderer::status() const {
     if (!m_client)
         return {};
+    // An absent buddy's stored status ("Available") would say the opposite of the truth.
+    if (!m_client->online())
+        return tr("Offline");
     return m_client->status();
+}
+
+bool UsersOnlineRenderer::online() const {
+    return !m_client || m_client->online();
+}
+
+QString UsersOnlineRenderer::groupName() const {
+    const auto group = m_client ? m_client->group() : QSharedPointer<ChatGroup>();
+    return group ? group->name() : QString();
 }
 
 QString UsersOnlineRenderer::mood() const {

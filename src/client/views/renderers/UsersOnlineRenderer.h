@@ -28,6 +28,8 @@ class UsersOnlineRenderer : public QObject {
     Q_PROPERTY(QString mood READ mood NOTIFY dataChanged)
     Q_PROPERTY(QString localTime READ localTime NOTIFY dataChanged)
     Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
+    Q_PROPERTY(QString groupName READ groupName NOTIFY dataChanged)
+    Q_PROPERTY(bool online READ online NOTIFY dataChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
     Q_PROPERTY(int avatarSize READ avatarSize NOTIFY dataChanged)
     /// The avatar as a SuperImage, for the kinds a plain picture cannot show (a video avatar).
@@ -55,6 +57,8 @@ public:
     QString mood() const;
     QString localTime() const { return m_localTime; }
     QString groupIconUrl() const;
+    QString groupName() const;
+    bool online() const;
     QString avatarUrl() const;
     int avatarSize() const;
     SuperImage* avatarImage() const { return m_avatar; }

@@ -34,7 +34,9 @@ signals:
 
 private:
     friend class Singleton<BuddiesManager>;
-    BuddiesManager() = default;
+    BuddiesManager();
+    /// The listed client of this id, whichever object the registry holds now.
+    QSharedPointer<ChatClient> listed(qint32 id) const;
 
     ClientListKeeper m_list;
 };

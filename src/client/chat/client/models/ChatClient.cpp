@@ -146,6 +146,7 @@ void ChatClient::takeRecord(const amf::FlatRecord& record) {
     emit profileInfoChanged();
     emit groupBuddySmallChange();
     emit groupBlockedSmallChange();
+    emit chatClientOnlineChanged();
     // Profile and settings are parsed on their first read: a room switch takes in thousands of
     // records whose profiles nobody looks at.
     emit settingsObjectChanged();

@@ -55,6 +55,7 @@ class ChatClient : public QObject, public QEnableSharedFromThis<ChatClient> {
     // Media and bans.
     Q_PROPERTY(bool audio READ audio WRITE setAudio NOTIFY chatClientAudioChanged)
     Q_PROPERTY(bool video READ video WRITE setVideo NOTIFY chatClientVideoChanged)
+    Q_PROPERTY(bool online READ online NOTIFY chatClientOnlineChanged)
     Q_PROPERTY(bool isSpeak READ isSpeak WRITE setIsSpeak NOTIFY chatClientSpeakChanged)
     /// Sound is coming from this user right now (voice activity, held briefly): the screens ring him.
     Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
@@ -137,6 +138,10 @@ public:
     QString status() const;
     void setStatus(const QString& status);
     bool visible() const;
+    /// Logged in: true unless the record says otherwise (a stored record of an absent user) or
+    /// the user logged out or timed out since.
+    bool online() const;
+    void setOnline(bool online);
     void setVisible(bool visible);
     QString groupName() const;
     /// Stores the name, draws a new avatar token and drops the group icons.
@@ -246,6 +251,7 @@ signals:
     void chatClientIsPausedChanged();
     void chatClientGroupChanged();
     void chatClientVisibilityChanged();
+    void chatClientOnlineChanged();
     void groupAvatarSmallChange();
     void mediumAvatarUrlChanged();
     void profileInfoChanged();

@@ -25,6 +25,18 @@ void ChatClient::setFlag(ClientRecord::Field field, bool on) {
     m_record.set(field, on ? 1 : 0);
 }
 
+bool ChatClient::online() const {
+    const QVariant v = m_record.value(ClientRecord::Online);
+    return !v.isValid() || v.isNull() || VariantUtil::toBool(v, true);
+}
+
+void ChatClient::setOnline(bool online) {
+    if (online == this->online())
+        return;
+    m_record.set(ClientRecord::Online, online);
+    emit chatClientOnlineChanged();
+}
+
 bool ChatClient::audio() const {
     return flag(ClientRecord::Audio);
 }

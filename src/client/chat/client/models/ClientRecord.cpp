@@ -25,7 +25,8 @@ const amf::RecordSchema& schema() {
                                       {QStringLiteral("ban_audio")},
                                       {QStringLiteral("ban_video")},
                                       {QStringLiteral("banText")},
-                                      {QStringLiteral("localTime")}});
+                                      {QStringLiteral("localTime")},
+                                      {QStringLiteral("online")}});
     return s;
 }
 

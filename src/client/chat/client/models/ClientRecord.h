@@ -30,6 +30,7 @@ enum Field {
     BanVideo,
     BanText,
     LocalTime,
+    Online, ///< false in a record of a user who is not logged in (a buddy's, a blocked user's)
 };
 
 const amf::RecordSchema& schema();
