@@ -25,7 +25,7 @@ ChatApplication::ChatApplication(ChatStore& store, const QString& dataDir, const
     : m_store(store)
     , m_dataDir(dataDir)
     , m_core(store, *this, *this, limits) {
-    m_core.setMediaControl(this);
+    m_core.media().setControl(this);
 }
 
 ChatApplication::~ChatApplication() = default;

@@ -51,7 +51,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
           store, m_sessions, m_rights, [this] { return now(); },
           [this]() -> const SiteRules& { return site(); }, m_webBase) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
-    m_sessions.setMoveObserver([this](Id userId) { mediaChanged(userId); });
+    m_sessions.setMoveObserver([this](Id userId) { m_mediaChanges.changed(userId); });
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
     m_guestHoldTimer.setInterval(10'000);
@@ -241,7 +241,7 @@ void ChatCore::call(const CallContext& context, const QString& method, const amf
             noteRefusal(QStringLiteral("refused ") + method,
                         QStringLiteral("%1 refused: %2 (connection %3)").arg(method, r.error).arg(id));
         // The media follow what the call changed before its answer goes out.
-        applyMediaChanges();
+        m_mediaChanges.apply();
         done(r);
     };
     if (it->async)
@@ -283,7 +283,7 @@ Session* ChatCore::sessionOf(const CallContext& context) const {
 }
 
 void ChatCore::refreshSession(Session* s) {
-    mediaChanged(s->userId);
+    m_mediaChanges.changed(s->userId);
     if (auto row = m_store.users().byId(s->userId)) {
         s->row = *row;
         s->login = row->value("login").toString();
@@ -316,37 +316,7 @@ void ChatCore::settingsChanged(Session* s) {
     s->whoCanViewWebcam = settings.contains("whoCanViewWebcam")
                               ? settings.value("whoCanViewWebcam").toVariant().toLongLong()
                               : -1;
-    mediaChanged(s->userId);
-}
-
-void ChatCore::mediaChanged(Id userId) {
-    m_mediaDirty.insert(userId);
-    if (!m_mediaFlushQueued) {
-        // Calls apply their changes before they answer; whatever else changed them (time-outs,
-        // ban ends) is applied once this turn of the event loop is done.
-        m_mediaFlushQueued = true;
-        QMetaObject::invokeMethod(this, &ChatCore::applyMediaChanges, Qt::QueuedConnection);
-    }
-}
-
-void ChatCore::mediaChangedForAll() {
-    m_mediaDirtyAll = true;
-    mediaChanged(0);
-}
-
-void ChatCore::applyMediaChanges() {
-    m_mediaFlushQueued = false;
-    if (m_mediaDirty.isEmpty() && !m_mediaDirtyAll)
-        return;
-    const QSet<Id> users = std::exchange(m_mediaDirty, {});
-    const bool all = std::exchange(m_mediaDirtyAll, false);
-    if (m_media)
-        m_media->mediaRulesChanged(users, all);
-}
-
-void ChatCore::unpublishUser(Id userId, const QString& reason) {
-    if (m_media)
-        m_media->unpublishUser(userId, reason);
+    m_mediaChanges.changed(s->userId);
 }
 
 void ChatCore::leaveRoom(Session* s, const char* type, const Value& body) {
@@ -378,12 +348,11 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     if (accountContinues)
         body = Value::object({{"reconnection", Value::boolean(true)}});
     leaveRoom(s, type, body);
-    m_forcedMoves.remove(s->userId);
+    m_forcedMoves.forget(s->userId);
     // What the session held goes with it: its stream ids, its media connections, its players.
     m_streamNames.release(s->connectionId);
-    mediaChanged(s->userId);
-    if (m_media)
-        m_media->sessionEnding(*s);
+    m_mediaChanges.changed(s->userId);
+    m_mediaChanges.sessionEnding(*s);
     const Id userId = s->userId;
     const bool guest = s->row.value("guest").toBool();
     const QString loginKey = UserStore::loginKey(s->login);
@@ -474,14 +443,6 @@ void ChatCore::sendModeration(const char* type, const Session& moderator, const 
         m_events.toSession(moderator, rec);
     if (!targetTold)
         m_events.toSession(target, own);
-}
-
-bool ChatCore::takeForcedMove(Id userId, Id roomId) {
-    auto it = m_forcedMoves.find(userId);
-    if (it == m_forcedMoves.end() || it.value() != roomId)
-        return false;
-    m_forcedMoves.erase(it);
-    return true;
 }
 
 void ChatCore::connectionOpened(quint64 connectionId) {

@@ -3,8 +3,10 @@
 #include "server/CallArgs.h"
 #include "server/ClientRecords.h"
 #include "server/EventRouter.h"
+#include "server/ForcedMoves.h"
 #include "server/GuestHolds.h"
 #include "server/LoginGate.h"
+#include "server/MediaChanges.h"
 #include "server/MemoryReturn.h"
 #include "server/NameIndex.h"
 #include "server/QuickReturns.h"
@@ -59,18 +61,6 @@ public:
     virtual void closeConnection(quint64 connectionId) = 0;
 };
 
-/// Where the chat's rules reach the media (the stream relay and the media connections).
-class MediaControl {
-public:
-    virtual ~MediaControl() = default;
-    /// Publications and players of these users (of every user when all) are to be asked again.
-    virtual void mediaRulesChanged(const QSet<Id>& users, bool all) = 0;
-    /// The session is about to end: what belongs to it (media connections) goes with it.
-    virtual void sessionEnding(const Session& session) = 0;
-    /// Ends the user's publications, telling the publisher why.
-    virtual void unpublishUser(Id userId, const QString& reason) = 0;
-};
-
 /// The chat application without its transport: sessions, rooms, the remote methods of the six
 /// service families and the event fan-out. Every remote method is one handler in a table.
 class ChatCore : public QObject {
@@ -108,17 +98,8 @@ public:
     /// a member's visibility is told here.
     RoomCounts& roomCounts() { return m_roomCounts; }
     ConnectionControl& control() { return m_control; }
-    void setMediaControl(MediaControl* media) { m_media = media; }
-    /// What decides who may play and publish changed for the user (room, settings, bans,
-    /// contacts, group): his publications and players are asked about again once the call or
-    /// happening is done.
-    void mediaChanged(Id userId);
-    /// The same for everybody (site switches, group rights).
-    void mediaChangedForAll();
-    /// Asks the media about what changed, now.
-    void applyMediaChanges();
-    /// Ends the user's publications (a forced room move).
-    void unpublishUser(Id userId, const QString& reason);
+    /// What decides who may play and publish changed: the media are asked about it again.
+    MediaChanges& media() { return m_mediaChanges; }
     /// Group rights, ruling, who-can settings, blocks and what a session may publish.
     const Rights& rights() const { return m_rights; }
     /// Re-reads the cached parts of his settings (whoCanViewWebcam) after a save.
@@ -208,17 +189,12 @@ public:
     void sendModeration(const char* type, const Session& moderator, const Session& target,
                         const amf::Value& body, const amf::Value& targetBody = {});
 
-    /// A room the forced-move target may enter regardless of password and size.
     /// True when this entry is the user's quick return to the room his lost session was in.
     bool isQuickReturn(Id userId, Id roomId) {
         return m_quickReturns.takeReturn(userId, roomId, now().toMSecsSinceEpoch());
     }
-    void allowForcedMove(Id userId, Id roomId) { m_forcedMoves.insert(userId, roomId); }
-    bool takeForcedMove(Id userId, Id roomId);
-    bool hasForcedMove(Id userId, Id roomId) const {
-        const auto it = m_forcedMoves.constFind(userId);
-        return it != m_forcedMoves.cend() && it.value() == roomId;
-    }
+    /// Rooms forced-move targets may enter regardless of password and size.
+    ForcedMoves& forcedMoves() { return m_forcedMoves; }
 
     /// Who holds which stream id, and which stream names a session may publish.
     StreamNames& streamNames() { return m_streamNames; }
@@ -256,15 +232,12 @@ private:
     MemoryReturn m_memory;
     std::unique_ptr<rtmp::LogThrottle> m_refusals;
     std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
-    QHash<Id, Id> m_forcedMoves;
+    ForcedMoves m_forcedMoves;
     StreamNames m_streamNames;
     NameIndex m_names;
     Rights m_rights;
     ClientRecords m_records;
-    MediaControl* m_media = nullptr;
-    QSet<Id> m_mediaDirty;
-    bool m_mediaDirtyAll = false;
-    bool m_mediaFlushQueued = false;
+    MediaChanges m_mediaChanges;
     QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;

@@ -439,7 +439,7 @@ void registerClientMethods(ChatCore& core) {
             auto& contacts = c->store().contacts();
             const bool done = cc.add ? contacts.add(cc.kind, s->userId, a.id(2))
                                      : contacts.remove(cc.kind, s->userId, a.id(2));
-            c->mediaChanged(s->userId); // who may watch him
+            c->media().changed(s->userId); // who may watch him
             return CallResult::of(Value::boolean(done));
         });
     }

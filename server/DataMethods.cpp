@@ -161,7 +161,7 @@ void registerDataMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("The options could not be saved. Try again later."));
         qCInfo(lcChatCore) << "user" << s->userId << "changed" << stored << "options";
         c->siteOptionsChanged();
-        c->mediaChangedForAll(); // the site's video and voice switches
+        c->media().changedForAll(); // the site's video and voice switches
         if (values.contains(OptionKey::KeepAliveSeconds))
             c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
         const QVariantMap changed = options.publicValues(values.keys());
@@ -210,7 +210,7 @@ void registerDataMethods(ChatCore& core) {
             // An invitation lets the receiver watch the sender's webcam for the sender's session.
             if (type == QLatin1String(Ev::NOTIFICATION_INVITE_WEBCAM) && receiver != s->userId) {
                 s->webcamInvited.insert(receiver);
-                c->mediaChanged(s->userId);
+                c->media().changed(s->userId);
             }
             c->events().toUser(receiver, type, body, s->userId);
         }

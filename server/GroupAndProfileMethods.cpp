@@ -33,7 +33,7 @@ Session* administrator(ChatCore& c, const CallContext& ctx, qint32 tab) {
 
 /// Everyone online refreshes his groups (names, colours, icons, rights) after a change.
 void announceGroups(ChatCore& c, const CallContext& ctx) {
-    c.mediaChangedForAll(); // rights to the microphone and over other users
+    c.media().changedForAll(); // rights to the microphone and over other users
     const Session* s = c.sessionOf(ctx);
     c.events().toAll(Ev::NOTIFICATION_GROUPS_CHANGED, Value::null(), s ? s->userId : 0, 0);
 }

@@ -52,7 +52,7 @@ bool hasTab(ChatCore& c, const Session& s, qint32 tabs) {
 void announceAudioBanEnd(ChatCore& c, Session& s) {
     s.audioBanSince = {};
     s.audioBanUntil = {};
-    c.mediaChanged(s.userId);
+    c.media().changed(s.userId);
     const Value rec = EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_BANNED_AUDIO_EXPIRED,
                                           Value::null(), s.userId, s.userId);
     bool told = false;
@@ -73,7 +73,7 @@ void announceTextBanEnd(ChatCore& c, Session& s) {
 /// A camera ban's end: his publication carries video again.
 void endVideoBan(ChatCore& c, Session& s) {
     s.videoBanUntil = {};
-    c.mediaChanged(s.userId);
+    c.media().changed(s.userId);
 }
 
 /// Ends microphone bans and gags on time: one timer set to the earliest end among the online users.
@@ -193,7 +193,7 @@ void registerModerationMethods(ChatCore& core) {
                     c->events().toRoom(target->roomId, Ev::NOTIFICATION_MIC_TURN_OFF, Value::null(),
                                        target->userId);
                 target->audio = target->speak = false;
-                c->mediaChanged(target->userId);
+                c->media().changed(target->userId);
                 emit c->bansChanged();
                 break;
             case BanKind::Video:
@@ -203,7 +203,7 @@ void registerModerationMethods(ChatCore& core) {
                     c->events().toRoom(target->roomId, Ev::NOTIFICATION_CAMERA_TURN_OFF, Value::null(),
                                        target->userId);
                 target->video = false;
-                c->mediaChanged(target->userId);
+                c->media().changed(target->userId);
                 emit c->bansChanged();
                 break;
             case BanKind::Text:
@@ -223,9 +223,9 @@ void registerModerationMethods(ChatCore& core) {
         if (!s || !target || !(c->rights().permissionsOver(*s, target->userId) & AllowSwitchRoom) ||
             !c->store().rooms().exists(room))
             return refusedCall();
-        c->allowForcedMove(target->userId, room);
+        c->forcedMoves().allow(target->userId, room);
         // Nothing more of his goes into the room he is taken out of.
-        c->unpublishUser(target->userId, QStringLiteral("You were moved to another room."));
+        c->media().unpublishUser(target->userId, QStringLiteral("You were moved to another room."));
         c->events().toUser(target->userId, Ev::CONTROL_USER_CHANGE_ROOM, Value::number(room.toDouble()),
                            s->userId);
         logAction(*c, *s, target->userId, "move", 0, QString::number(room.value()));

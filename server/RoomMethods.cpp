@@ -51,12 +51,12 @@ bool mayAdministerRooms(ChatCore& c, const Session& s) {
 /// know. A forced move passes both. The password itself is checked before, on the login pool
 /// (passwordChecked).
 bool asksPassword(ChatCore& c, const Session& s, Id roomId) {
-    return !c.hasForcedMove(s.userId, roomId) && c.store().rooms().hasPassword(roomId) &&
+    return !c.forcedMoves().has(s.userId, roomId) && c.store().rooms().hasPassword(roomId) &&
            !mayAdministerRooms(c, s);
 }
 
 std::optional<CallResult> entryRefusal(ChatCore& c, Session& s, Id roomId, bool passwordChecked) {
-    if (c.takeForcedMove(s.userId, roomId))
+    if (c.forcedMoves().take(s.userId, roomId))
         return std::nullopt;
     auto& rooms = c.store().rooms();
     if (!passwordChecked && asksPassword(c, s, roomId))
