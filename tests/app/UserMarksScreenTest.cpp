@@ -69,6 +69,24 @@ TEST_F(UserMarks, TheAvatarsWebcamMarkFollowsWhoPublishes) {
     EXPECT_TRUE(shownItems("imageWebcam").isEmpty());
 }
 
+// Whoever speaks is ringed on his row and on his avatar tile, and only while he speaks.
+TEST_F(UserMarks, ASpeakerIsRingedOnHisRowAndAvatarTile) {
+    startSession();
+    RoomsManager::getInstance()->currentRoom()->setChatClients(
+        {clientRecord(7, "alice"), clientRecord(8, "bob"), clientRecord(9, "carol")});
+    for (const char* tab : {"tabUsersOnline", "tabAvatars"}) {
+        tap(tab);
+        ASSERT_TRUE(test::waitFor([this] { return byNickname("imageAvatar").contains("carol"); })) << tab;
+        EXPECT_TRUE(shownItems("speakingRing").isEmpty()) << tab;
+        ChatClient::getById(8)->setSpeaking(true);
+        ASSERT_TRUE(test::waitFor([this] { return shownItems("speakingRing").size() == 1; })) << tab;
+        EXPECT_EQ(byNickname("speakingRing").keys(), QStringList{"bob"}) << tab;
+        save(QString("speaking-ring-%1").arg(tab));
+        ChatClient::getById(8)->setSpeaking(false);
+        EXPECT_TRUE(test::waitFor([this] { return shownItems("speakingRing").isEmpty(); })) << tab;
+    }
+}
+
 // A buddy who is not logged in reads "Offline", faded; he is online once he enters a room, and
 // offline again when he logs out or his connection goes.
 TEST_F(UserMarks, OfflineBuddiesLookOffline) {

@@ -37,7 +37,8 @@ Pane {
                 onClicked: root.view.selectedIndex = cell.index
                 // Each tile is a small user information panel.
                 background: SkinGradient { fill: Theme.userInfoFill }
-                AvatarUserListItemRenderer { id: tile; chatClient: cell.model.chatClient }
+                readonly property QtObject chatClient: cell.model.chatClient
+                AvatarUserListItemRenderer { id: tile; chatClient: cell.chatClient }
                 Column {
                     anchors.centerIn: parent
                     spacing: Theme.spacingSmall
@@ -63,6 +64,15 @@ Pane {
                             width: 16; height: 10; radius: 2
                             color: Theme.accent
                             Accessible.name: qsTr("The webcam of %1 is on").arg(tile.labelNickname)
+                        }
+                        Rectangle {
+                            objectName: "speakingRing"
+                            anchors.fill: parent
+                            visible: tile.speaking
+                            color: "transparent"
+                            radius: parent.radius
+                            border.width: 3
+                            border.color: Theme.speaking
                         }
                     }
                     Label {

@@ -81,6 +81,16 @@ ItemDelegate {
                 image: renderer.avatarImage
                 onReadyChanged: if (moving) root.avatarReady = ready
             }
+            // Drawn over the picture so that an avatar covers no part of it.
+            Rectangle {
+                objectName: "speakingRing"
+                anchors.fill: parent
+                visible: renderer.speaking
+                color: "transparent"
+                radius: parent.radius
+                border.width: 2
+                border.color: Theme.speaking
+            }
         }
         Image {
             objectName: "imageGroup"

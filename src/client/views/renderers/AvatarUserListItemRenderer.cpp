@@ -17,12 +17,15 @@ void AvatarUserListItemRenderer::setChatClient(QObject* client) {
     if (m_client)
         disconnect(m_client, nullptr, this, nullptr);
     m_client = c;
-    // The tile follows its user: a webcam turned on or off, a new avatar, a new name or group.
+    // The tile follows its user: a webcam turned on or off, a new avatar, a new name or group, speech.
     using Change = void (ChatClient::*)();
     static constexpr Change kChanges[] = {
-        &ChatClient::recordChanged,          &ChatClient::chatClientVideoChanged,
-        &ChatClient::chatClientAvatarSmallChanged, &ChatClient::chatClientGroupChanged,
+        &ChatClient::recordChanged,
+        &ChatClient::chatClientVideoChanged,
+        &ChatClient::chatClientAvatarSmallChanged,
+        &ChatClient::chatClientGroupChanged,
         &ChatClient::groupAvatarSmallChange,
+        &ChatClient::speakingChanged,
     };
     for (Change change : kChanges)
         connect(c, change, this, &AvatarUserListItemRenderer::dataChanged);
@@ -46,6 +49,10 @@ QString AvatarUserListItemRenderer::groupIconUrl() const {
 
 bool AvatarUserListItemRenderer::webcam() const {
     return m_client && m_client->video();
+}
+
+bool AvatarUserListItemRenderer::speaking() const {
+    return m_client && m_client->speaking();
 }
 
 void AvatarUserListItemRenderer::open() {

@@ -15,6 +15,8 @@ class AvatarUserListItemRenderer : public QObject {
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dataChanged)
     Q_PROPERTY(QString groupIconUrl READ groupIconUrl NOTIFY dataChanged)
     Q_PROPERTY(bool webcam READ webcam NOTIFY dataChanged)
+    /// The tile's user is speaking now: the screen rings the avatar.
+    Q_PROPERTY(bool speaking READ speaking NOTIFY dataChanged)
 public:
     explicit AvatarUserListItemRenderer(QObject* parent = nullptr)
         : QObject(parent) {}
@@ -24,6 +26,7 @@ public:
     QString avatarUrl() const;
     QString groupIconUrl() const;
     bool webcam() const;
+    bool speaking() const;
     /// A tap on the nickname or avatar: a private conversation with the tile's user.
     Q_INVOKABLE void open();
 
