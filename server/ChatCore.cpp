@@ -49,7 +49,10 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     , m_rights(store, m_sessions, [this] { return now(); })
     , m_records(
           store, m_sessions, m_rights, [this] { return now(); },
-          [this]() -> const SiteRules& { return site(); }, m_webBase) {
+          [this]() -> const SiteRules& { return site(); }, m_webBase)
+    , m_rates(
+          m_limits, [this] { return now(); }, [this]() -> const SiteRules& { return site(); },
+          [this](const QString& key, const QString& line) { noteRefusal(key, line); }) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { m_mediaChanges.changed(userId); });
     m_idleTimer.setInterval(1000);
@@ -79,44 +82,6 @@ void ChatCore::addMethod(const char* name, const char* shape, Handler handler) {
 
 void ChatCore::addAsyncMethod(const char* name, const char* shape, AsyncHandler handler) {
     m_methods.insert(QString::fromLatin1(name), Method{shape, {}, std::move(handler)});
-}
-
-std::optional<CallResult> ChatCore::messageRateRefusal(Session& s) {
-    const int perMinute = m_limits.messagesPerMinute;
-    if (perMinute <= 0)
-        return std::nullopt;
-    // A bucket: bursts of a quarter of the minute's allowance, refilled evenly over the minute.
-    const double capacity = qMax(1, perMinute / 4);
-    const qint64 t = now().toMSecsSinceEpoch();
-    double tokens = s.messageTokens < 0 ? capacity : s.messageTokens;
-    tokens = qMin(capacity, tokens + double(t - s.messageTokensAtMs) * perMinute / 60000.0);
-    s.messageTokensAtMs = t;
-    if (tokens < 1) {
-        s.messageTokens = tokens;
-        noteRefusal(QStringLiteral("message rate"),
-                    QStringLiteral("user %1 sends messages too fast").arg(s.userId.value()));
-        return CallResult::refuse(QStringLiteral("You are sending messages too fast. Wait a moment."));
-    }
-    s.messageTokens = tokens - 1;
-    return std::nullopt;
-}
-
-std::optional<CallResult> ChatCore::userMessageLimitRefusal(Session& s) {
-    const int perMinute = site().userMessagesPerMinute;
-    if (perMinute <= 0)
-        return std::nullopt;
-    const qint64 t = now().toMSecsSinceEpoch();
-    auto& sent = s.sentMessagesMs;
-    while (!sent.empty() && (sent.front() <= t - 60000 || sent.size() > size_t(perMinute)))
-        sent.pop_front();
-    if (sent.size() >= size_t(perMinute)) {
-        noteRefusal(QStringLiteral("user message limit"),
-                    QStringLiteral("user %1 reached the site's message limit").arg(s.userId.value()));
-        return CallResult::refuse(
-            QStringLiteral("You may send at most %1 messages a minute. Wait a moment.").arg(perMinute));
-    }
-    sent.push_back(t);
-    return std::nullopt;
 }
 
 const SiteRules& ChatCore::site() const {
@@ -149,45 +114,6 @@ QString ChatCore::countryOf(const QString& address) const {
             file.isEmpty() ? std::make_unique<CountryLookup>() : std::make_unique<CountryLookup>(file, file);
     }
     return m_countries->countryOf(address);
-}
-
-std::optional<CallResult> ChatCore::rateRefusal(Session& s, RateKind kind) {
-    struct Rule {
-        int ServerLimits::*perMinute;
-        const char* what;
-        const char* refusal;
-    };
-    static const Rule rules[] = {
-        {&ServerLimits::personalEventsPerMinute, "invitations and notices",
-         "You are sending invitations and notices too fast. Wait a moment."},
-        {&ServerLimits::typingPerMinute, "typing notices", "Typing notices come too fast. Wait a moment."},
-        {&ServerLimits::statusChangesPerMinute, "status changes",
-         "You are changing your status too often. Wait a moment."},
-        {&ServerLimits::profileSavesPerMinute, "profile saves",
-         "You are saving your profile too often. Wait a moment."},
-        {&ServerLimits::settingsSavesPerMinute, "settings saves",
-         "You are saving your settings too often. Wait a moment."},
-    };
-    const Rule& rule = rules[static_cast<int>(kind)];
-    const int perMinute = m_limits.*rule.perMinute;
-    if (perMinute <= 0)
-        return std::nullopt;
-    // Bursts of a quarter of the minute's allowance (at least 3), refilled evenly over the minute.
-    RateBucket& b = s.rates[static_cast<int>(kind)];
-    const double capacity = qMax(3, perMinute / 4);
-    const qint64 t = now().toMSecsSinceEpoch();
-    double tokens = b.tokens < 0 ? capacity : b.tokens;
-    tokens = qMin(capacity, tokens + double(t - b.atMs) * perMinute / 60000.0);
-    b.atMs = t;
-    if (tokens < 1) {
-        b.tokens = tokens;
-        noteRefusal(
-            QStringLiteral("rate ") + QLatin1String(rule.what),
-            QStringLiteral("user %1 sends %2 too fast").arg(s.userId.value()).arg(QLatin1String(rule.what)));
-        return CallResult::refuse(QString::fromLatin1(rule.refusal));
-    }
-    b.tokens = tokens - 1;
-    return std::nullopt;
 }
 
 void ChatCore::noteRefusal(const QString& key, const QString& line) {

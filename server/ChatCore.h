@@ -12,6 +12,7 @@
 #include "server/QuickReturns.h"
 #include "server/Rights.h"
 #include "server/RoomCounts.h"
+#include "server/SendRates.h"
 #include "server/ServerLimits.h"
 #include "server/SessionRegistry.h"
 #include "server/SiteRules.h"
@@ -108,13 +109,8 @@ public:
     void addAsyncMethod(const char* name, const char* shape, AsyncHandler handler);
     const ServerLimits& limits() const { return m_limits; }
     LoginGate& logins() { return m_logins; }
-    /// The refusal of one more message (room, private or global) from the session when it sends
-    /// faster than the limit allows; nullopt when it may send.
-    std::optional<CallResult> messageRateRefusal(Session& session);
-    /// The refusal of one more room or private message past the site's per-user limit (the
-    /// option "user_message_limit" a minute, when enabled); nullopt when it may send. A refused
-    /// message does not count.
-    std::optional<CallResult> userMessageLimitRefusal(Session& session);
+    /// How fast each session may send messages and the other calls that reach other users.
+    SendRates& rates() { return m_rates; }
     /// The site options the server acts on (bad words, countries, the message limit).
     const SiteRules& site() const;
     /// Options changed: the rules are read again (and the country database reopened).
@@ -124,9 +120,6 @@ public:
     void endSessionsWithoutChatRight();
     /// The country of a network address ("unknown" for local ones or without a database).
     QString countryOf(const QString& address) const;
-    /// The same for the other calls that reach other users (notices, typing, status, profile,
-    /// settings), each counted on its own with its ServerLimits allowance.
-    std::optional<CallResult> rateRefusal(Session& session, RateKind kind);
     /// Logs a refusal of kind key once per interval with a count (floods of refusals).
     void noteRefusal(const QString& key, const QString& line);
     /// A refused member login (wrong password, login limits): logged as noteRefusal does and
@@ -237,6 +230,7 @@ private:
     NameIndex m_names;
     Rights m_rights;
     ClientRecords m_records;
+    SendRates m_rates;
     MediaChanges m_mediaChanges;
     QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()

@@ -356,8 +356,8 @@ void registerClientMethods(ChatCore& core) {
             return refusedCall();
         if (!status.isEmpty() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("You are not allowed to write."));
-        if (auto refusal = c->rateRefusal(*s, RateKind::Status))
-            return *refusal;
+        if (auto refusal = c->rates().refusal(*s, RateKind::Status))
+            return CallResult::refuse(*refusal);
         if (!c->store().users().setStatus(s->userId, status))
             return CallResult::refuse(QStringLiteral("The status could not be saved. Try again later."));
         s->status = status;
@@ -395,8 +395,8 @@ void registerClientMethods(ChatCore& core) {
             if (!s || to == s->userId || !c->sessions().byUser(to) || !c->rights().mayContact(*s, to) ||
                 c->rights().isBlockedBy(to, *s))
                 return refusedCall();
-            if (auto refusal = c->rateRefusal(*s, RateKind::Typing))
-                return *refusal;
+            if (auto refusal = c->rates().refusal(*s, RateKind::Typing))
+                return CallResult::refuse(*refusal);
             // Only the partner named in the call hears of the typing.
             c->events().toUser(to, QString::fromLatin1(event), Value::null(), s->userId);
             return CallResult::of(Value::boolean(true));

@@ -195,8 +195,8 @@ void registerDataMethods(ChatCore& core) {
         if (scope == static_cast<int>(Scope::Room)) {
             if (!s->roomId || receiver != s->roomId)
                 return CallResult::refuse(QStringLiteral("Room events go only into the sender's room."));
-            if (auto refusal = c->rateRefusal(*s, RateKind::PersonalEvent))
-                return *refusal;
+            if (auto refusal = c->rates().refusal(*s, RateKind::PersonalEvent))
+                return CallResult::refuse(*refusal);
             c->events().toRoom(s->roomId, type, body, s->userId);
         } else {
             if (receiver != s->userId &&
@@ -205,8 +205,8 @@ void registerDataMethods(ChatCore& core) {
             // Whoever blocked the sender hears nothing from him, of any kind.
             if (c->rights().isBlockedBy(receiver, *s))
                 return refusedCall();
-            if (auto refusal = c->rateRefusal(*s, RateKind::PersonalEvent))
-                return *refusal;
+            if (auto refusal = c->rates().refusal(*s, RateKind::PersonalEvent))
+                return CallResult::refuse(*refusal);
             // An invitation lets the receiver watch the sender's webcam for the sender's session.
             if (type == QLatin1String(Ev::NOTIFICATION_INVITE_WEBCAM) && receiver != s->userId) {
                 s->webcamInvited.insert(receiver);
@@ -223,8 +223,8 @@ void registerDataMethods(ChatCore& core) {
         if (!s || !(c->rights().groupPermissions(s->groupId) & AllowGlobalMessages) || message.isEmpty() ||
             message.size() > kMaxMessageChars)
             return refusedCall();
-        if (auto refusal = c->messageRateRefusal(*s))
-            return *refusal;
+        if (auto refusal = c->rates().messageRefusal(*s))
+            return CallResult::refuse(*refusal);
         // The name shown is the sender's own, not the one the call carries.
         const Value body =
             Value::object({{"nickname", Value::string(s->loginCensored)},

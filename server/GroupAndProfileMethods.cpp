@@ -167,8 +167,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
         // Everybody reads the profile: a gagged user's text waits for the gag's end.
         if (s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("You are not allowed to write."));
-        if (auto refusal = c->rateRefusal(*s, RateKind::Profile))
-            return *refusal;
+        if (auto refusal = c->rates().refusal(*s, RateKind::Profile))
+            return CallResult::refuse(*refusal);
         if (!c->store().users().setProfile(s->userId, a.text(2)))
             return CallResult::refuse(QStringLiteral("The profile could not be saved. Try again later."));
         s->row.insert("profile", a.text(2));
@@ -184,8 +184,8 @@ void registerGroupAndProfileMethods(ChatCore& core) {
             return refusedCall();
         if (!(c->rights().groupPermissions(s->groupId) & AllowChangeSettings))
             return CallResult::refuse(QStringLiteral("Your group may not change its settings."));
-        if (auto refusal = c->rateRefusal(*s, RateKind::Settings))
-            return *refusal;
+        if (auto refusal = c->rates().refusal(*s, RateKind::Settings))
+            return CallResult::refuse(*refusal);
         if (!c->store().users().setSettings(s->userId, a.text(1)))
             return CallResult::refuse(QStringLiteral("The settings could not be saved. Try again later."));
         s->row.insert("settings", a.text(1));

@@ -212,10 +212,10 @@ void registerRoomMethods(ChatCore& core) {
             return CallResult::refuse(QStringLiteral("Gagged."));
         if (!(c->rights().groupPermissions(s->groupId) & AllowSendMessage))
             return CallResult::refuse(QStringLiteral("The group may not send messages."));
-        if (auto refusal = c->messageRateRefusal(*s))
-            return *refusal;
-        if (auto refusal = c->userMessageLimitRefusal(*s))
-            return *refusal;
+        if (auto refusal = c->rates().messageRefusal(*s))
+            return CallResult::refuse(*refusal);
+        if (auto refusal = c->rates().userMessageLimitRefusal(*s))
+            return CallResult::refuse(*refusal);
         const QString text = c->site().badWords.censorMarkup(sent);
         // Nothing is confirmed or delivered that was not stored.
         if (!c->store().messages().append(s->roomId, s->userId, s->loginCensored, text, c->now(),
@@ -238,10 +238,10 @@ void registerRoomMethods(ChatCore& core) {
             return refusedCall();
         if (s->textBanUntil.isValid() && s->textBanUntil > c->now())
             return CallResult::refuse(QStringLiteral("Gagged."));
-        if (auto refusal = c->messageRateRefusal(*s))
-            return *refusal;
-        if (auto refusal = c->userMessageLimitRefusal(*s))
-            return *refusal;
+        if (auto refusal = c->rates().messageRefusal(*s))
+            return CallResult::refuse(*refusal);
+        if (auto refusal = c->rates().userMessageLimitRefusal(*s))
+            return CallResult::refuse(*refusal);
         c->events().toUser(to, Ev::MESSAGE_PRIVATE, Value::string(c->site().badWords.censorMarkup(text)),
                            s->userId);
         return CallResult::of(Value::boolean(true));
