@@ -439,6 +439,8 @@ TEST_F(Screens, SettingsScreensInTheDemoAndTheDarkTemplate) {
             ASSERT_TRUE(tab->open(o.screen)) << o.screen;
             expectShown({"settingsTitle", o.control});
             EXPECT_EQ(item("settingsTitle")->property("text"), o.title);
+            if (QLatin1String(o.screen) == QLatin1String("ChangePasswordView"))
+                expectShown({"btnShowPassword"}); // each password can be read back
             if (QLatin1String(o.screen) == QLatin1String("RoomsView")) {
                 // The room shown is the one whose fields are filled.
                 EXPECT_EQ(item("listRooms")->property("displayText").toString(), "Lobby");

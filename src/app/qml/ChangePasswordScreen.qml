@@ -16,7 +16,14 @@ ColumnLayout {
         Layout.leftMargin: Theme.margin
         Layout.rightMargin: Theme.margin
         placeholderText: qsTr("Current password")
-        echoMode: TextInput.Password
+        Layout.preferredHeight: Theme.touchTarget
+        rightPadding: eyeTIcurrentPWD.width + Theme.spacingSmall
+        echoMode: eyeTIcurrentPWD.checked ? TextInput.Normal : TextInput.Password
+        PasswordEye {
+            id: eyeTIcurrentPWD
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+        }
         text: root.view ? root.view.TIcurrentPWD : ""
         onTextEdited: root.view.TIcurrentPWD = text
     }
@@ -26,7 +33,14 @@ ColumnLayout {
         Layout.leftMargin: Theme.margin
         Layout.rightMargin: Theme.margin
         placeholderText: qsTr("New password")
-        echoMode: TextInput.Password
+        Layout.preferredHeight: Theme.touchTarget
+        rightPadding: eyeTInewPWD.width + Theme.spacingSmall
+        echoMode: eyeTInewPWD.checked ? TextInput.Normal : TextInput.Password
+        PasswordEye {
+            id: eyeTInewPWD
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+        }
         text: root.view ? root.view.TInewPWD : ""
         onTextEdited: root.view.TInewPWD = text
     }
@@ -36,7 +50,14 @@ ColumnLayout {
         Layout.leftMargin: Theme.margin
         Layout.rightMargin: Theme.margin
         placeholderText: qsTr("New password again")
-        echoMode: TextInput.Password
+        Layout.preferredHeight: Theme.touchTarget
+        rightPadding: eyeTIconfirmNewPWD.width + Theme.spacingSmall
+        echoMode: eyeTIconfirmNewPWD.checked ? TextInput.Normal : TextInput.Password
+        PasswordEye {
+            id: eyeTIconfirmNewPWD
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+        }
         text: root.view ? root.view.TIconfirmNewPWD : ""
         onTextEdited: root.view.TIconfirmNewPWD = text
     }
