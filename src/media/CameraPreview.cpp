@@ -2,6 +2,7 @@
 
 #include "media/Camera.h"
 #include "media/FrameGate.h"
+#include "support/QueuedCall.h"
 
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -39,7 +40,8 @@ void CameraPreview::setCamera(Camera* camera) {
     m_gate = std::make_shared<FrameGate>(this);
     m_frames = connect(
         camera, &Camera::frameCaptured, this,
-        [gate = m_gate, preview = this](const CaptureFrame& f) {
+        [gate = m_gate, preview = this, fence = SlotFence()](const CaptureFrame& f) {
+            const auto held = fence.enter();
             QVideoFrame frame(QVideoFrameFormat(QSize(f.width, f.height), QVideoFrameFormat::Format_YUV420P));
             if (!frame.map(QVideoFrame::WriteOnly))
                 return;

@@ -1,6 +1,7 @@
 #include "media/CaptureDevice.h"
 
 #include "media/CaptureSources.h"
+#include "support/QueuedCall.h"
 
 namespace brivo::media {
 
@@ -37,16 +38,12 @@ void CaptureDevice::shutDown() {
     if (m_source) {
         // The source belongs to the capture thread: stop and free it there.
         CaptureSource* source = m_source.release();
-        QMetaObject::invokeMethod(
-            source,
-            [source] {
-                source->stop();
-                delete source;
-            },
-            Qt::BlockingQueuedConnection);
+        blockingCall(source, [source] {
+            source->stop();
+            delete source;
+        });
     }
-    m_thread.quit();
-    m_thread.wait();
+    quitAndWait(m_thread);
 }
 
 void CaptureDevice::acquire(QObject* user) {
@@ -78,7 +75,7 @@ void CaptureDevice::restart() {
         return;
     CaptureSource* source = m_source.get();
     std::function<void(CaptureSource*)> start = want ? starter() : nullptr;
-    QMetaObject::invokeMethod(source, [source, start = std::move(start)] {
+    queuedCall(source, [source, start = std::move(start)] {
         source->stop();
         if (start)
             start(source);

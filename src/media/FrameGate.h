@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QMetaObject>
-#include <QMutex>
+#include "support/QueuedCall.h"
+
 #include <QObject>
 #include <memory>
+#include <mutex>
 
 namespace brivo::media {
 
@@ -19,19 +20,19 @@ public:
     /// Queues `call` to run on the target's thread, unless the gate is closed.
     template <class F>
     bool post(F&& call) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (!m_target)
             return false;
-        QMetaObject::invokeMethod(m_target, std::forward<F>(call), Qt::QueuedConnection);
+        queuedCall(m_target, std::forward<F>(call));
         return true;
     }
     void close() {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_target = nullptr;
     }
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex; // not a QMutex: ThreadSanitizer sees a QMutex only while nobody waits
     QObject* m_target;
 };
 

@@ -9,6 +9,7 @@
 #include "media/Microphone.h"
 #include "rtmp/NetConnection.h"
 #include "rtmp/NetStream.h"
+#include "support/QueuedCall.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -112,15 +113,15 @@ MediaPublisher::MediaPublisher(QObject* parent)
     QPointer<MediaPublisher> self(this);
     auto pending = std::make_shared<std::atomic<bool>>(false);
     m_encoder = new PublishEncoder(m_queue, [self, pending] {
-        if (!pending->exchange(true))
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, pending] {
-                    pending->store(false);
-                    if (self)
-                        self->drain();
-                },
-                Qt::QueuedConnection);
+        if (pending->exchange(true))
+            return;
+        if (MediaPublisher* publisher = self.data()) {
+            queuedCall(publisher, [self, pending] {
+                pending->store(false);
+                if (self)
+                    self->drain();
+            });
+        }
     });
     m_encoder->moveToThread(&m_thread);
     m_encoderGate = std::make_shared<FrameGate>(m_encoder);
@@ -139,8 +140,7 @@ MediaPublisher::~MediaPublisher() {
         delete m_encoder; // never started: nothing runs it
         return;
     }
-    m_thread.quit();
-    m_thread.wait();
+    quitAndWait(m_thread);
 }
 
 void MediaPublisher::setVideoCodec(VideoCodec codec) {
@@ -168,7 +168,8 @@ void MediaPublisher::attachCamera(Camera* camera) {
         // full. Only the gate reaches the encoder from here: it may be going on another thread.
         m_cameraFrames = connect(
             camera, &Camera::frameCaptured, encoder,
-            [encoder, gate, inFlight, skipped](const CaptureFrame& frame) {
+            [encoder, gate, inFlight, skipped, fence = SlotFence()](const CaptureFrame& frame) {
+                const auto held = fence.enter();
                 if (inFlight->fetch_add(1) >= kMaxFramesInFlight) {
                     inFlight->fetch_sub(1);
                     skipped->fetch_add(1);
@@ -202,8 +203,18 @@ void MediaPublisher::attachMicrophone(Microphone* microphone) {
     if (microphone) {
         m_thread.start();
         PublishEncoder* encoder = m_encoder;
-        m_micSamples = connect(microphone, &Microphone::samplesCaptured, encoder,
-                               &PublishEncoder::encodeSamples, Qt::QueuedConnection);
+        auto gate = m_encoderGate;
+        // Runs on the capture thread, as the pictures' hand-off above.
+        m_micSamples = connect(
+            microphone, &Microphone::samplesCaptured, encoder,
+            [encoder, gate, fence = SlotFence()](const QVector<int16_t>& samples, qint64 captureMs,
+                                                 int sampleRate) {
+                const auto held = fence.enter();
+                gate->post([encoder, samples, captureMs, sampleRate] {
+                    encoder->encodeSamples(samples, captureMs, sampleRate);
+                });
+            },
+            Qt::DirectConnection);
         m_micSettings =
             connect(microphone, &Microphone::settingsChanged, this, &MediaPublisher::updateAudioSettings);
         updateAudioSettings();
@@ -254,7 +265,7 @@ void MediaPublisher::updateVideoSettings() {
         s.quality = m_camera->quality();
     }
     PublishEncoder* encoder = m_encoder;
-    QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setVideoSettings(s); });
+    queuedCall(encoder, [encoder, s] { encoder->setVideoSettings(s); });
     sendMetaData();
 }
 
@@ -266,7 +277,7 @@ void MediaPublisher::updateAudioSettings() {
     s.sampleRate = m_microphone->sampleRate();
     s.quality = m_microphone->encodeQuality();
     PublishEncoder* encoder = m_encoder;
-    QMetaObject::invokeMethod(encoder, [encoder, s] { encoder->setAudioSettings(s); });
+    queuedCall(encoder, [encoder, s] { encoder->setAudioSettings(s); });
     sendMetaData();
 }
 
@@ -295,9 +306,9 @@ void MediaPublisher::setStream(rtmp::NetStream* stream) {
     m_timestamps.restart(QDateTime::currentMSecsSinceEpoch());
     PublishEncoder* encoder = m_encoder;
     if (stream)
-        QMetaObject::invokeMethod(encoder, [encoder] { encoder->begin(); });
+        queuedCall(encoder, [encoder] { encoder->begin(); });
     else
-        QMetaObject::invokeMethod(encoder, [encoder] { encoder->end(); });
+        queuedCall(encoder, [encoder] { encoder->end(); });
     updateCapture();
     sendMetaData();
 }

@@ -2,6 +2,7 @@
 
 #include "media/AudioProcessor.h"
 #include "media/EchoReference.h"
+#include "support/QueuedCall.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,9 +120,7 @@ void MicrophoneProcessing::process(QVector<int16_t>& samples, qint64& captureMs,
         m_peak = 0;
         m_meterSamples = 0;
         // Posted to this object: dropped with it if it goes first.
-        QMetaObject::invokeMethod(
-            this, [this, level, speaking, silent] { publish(level, speaking, silent); },
-            Qt::QueuedConnection);
+        queuedCall(this, [this, level, speaking, silent] { publish(level, speaking, silent); });
     }
 }
 

@@ -1,7 +1,9 @@
 #include "media/RemoteMediaPlayer.h"
+
 #include "media/AudioMixer.h"
 #include "media/MediaDecodeWorker.h"
 #include "media/PlaybackLog.h"
+#include "support/QueuedCall.h"
 
 #include <QThread>
 #include <cmath>
@@ -45,8 +47,22 @@ RemoteMediaPlayer::RemoteMediaPlayer(AudioMixer* mixer, QObject* parent)
     (void)kMetaTypes;
     m_thread->setObjectName(QStringLiteral("decode"));
     m_worker->moveToThread(m_thread);
-    connect(m_worker, &MediaDecodeWorker::videoDecoded, this, &RemoteMediaPlayer::onVideoDecoded);
-    connect(m_worker, &MediaDecodeWorker::audioDecoded, this, &RemoteMediaPlayer::onAudioDecoded);
+    // Results come back through queuedCall, not queued signals: Qt copies a queued signal's
+    // arguments where ThreadSanitizer cannot see the hand-off.
+    connect(
+        m_worker, &MediaDecodeWorker::videoDecoded, m_worker,
+        [this](const DecodedVideoFrame& frame) {
+            queuedCall(this, [this, frame] { onVideoDecoded(frame); });
+        },
+        Qt::DirectConnection);
+    connect(
+        m_worker, &MediaDecodeWorker::audioDecoded, m_worker,
+        [this](quint32 timestamp, const PcmBufferPtr& pcm, const QString& codec, int sourceRate) {
+            queuedCall(this, [this, timestamp, pcm, codec, sourceRate] {
+                onAudioDecoded(timestamp, pcm, codec, sourceRate);
+            });
+        },
+        Qt::DirectConnection);
     m_thread->start();
     m_elapsed.start();
     m_tick.setSingleShot(true);
@@ -66,8 +82,7 @@ RemoteMediaPlayer::RemoteMediaPlayer(AudioMixer* mixer, QObject* parent)
 RemoteMediaPlayer::~RemoteMediaPlayer() {
     if (m_mixer)
         m_mixer->removeSource(m_source.get());
-    m_thread->quit();
-    m_thread->wait();
+    quitAndWait(*m_thread);
     delete m_worker; // its thread has ended, so it can go from here
 }
 
@@ -83,9 +98,7 @@ void RemoteMediaPlayer::pushAudio(quint32 timestamp, const QByteArray& payload) 
         return; // the decoder is far behind real time; what it has is already too late
     ++m_worker->pendingAudio;
     MediaDecodeWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, timestamp, payload] { worker->decodeAudio(timestamp, payload); },
-        Qt::QueuedConnection);
+    queuedCall(worker, [worker, timestamp, payload] { worker->decodeAudio(timestamp, payload); });
 }
 
 void RemoteMediaPlayer::pushVideo(quint32 timestamp, const QByteArray& payload) {
@@ -107,9 +120,7 @@ void RemoteMediaPlayer::pushVideo(quint32 timestamp, const QByteArray& payload) 
         m_newestVideoMs = timestamp;
     ++m_worker->pendingVideo;
     MediaDecodeWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, timestamp, payload] { worker->decodeVideo(timestamp, payload); },
-        Qt::QueuedConnection);
+    queuedCall(worker, [worker, timestamp, payload] { worker->decodeVideo(timestamp, payload); });
 }
 
 void RemoteMediaPlayer::setVolume(qreal volume) {

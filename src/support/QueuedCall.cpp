@@ -32,6 +32,17 @@ QueuedCallReceiver* queuedCallReceiver(QThread* thread) {
 #endif
         },
         Qt::DirectConnection);
+    // A thread that never ran goes without finishing: its entry must not outlive it.
+    QObject::connect(
+        thread, &QObject::destroyed, r,
+        [thread, r] {
+            {
+                std::lock_guard lock(mutex);
+                receivers.remove(thread);
+            }
+            delete r;
+        },
+        Qt::DirectConnection);
     return r;
 }
 
@@ -54,12 +65,20 @@ void postQueuedCall(QObject* receiver, QEvent* event) {
 namespace brivo {
 
 void quitAndWait(QThread& thread) {
-    if (thread.isRunning()) {
-        // Quit from inside: a quit from here writes to the thread's wake-up descriptor, which the
-        // thread may be closing as it ends, and which ThreadSanitizer cannot see it wait for.
-        QObject* r = detail::queuedCallReceiver(&thread);
-        detail::postQueuedCall(r, new detail::QueuedCallEvent(r, [] { QThread::currentThread()->quit(); }));
-    }
+    quitSoon(thread);
+    waitForEnd(thread);
+}
+
+void quitSoon(QThread& thread) {
+    if (!thread.isRunning())
+        return;
+    // Quit from inside: a quit from here writes to the thread's wake-up descriptor, which the
+    // thread may be closing as it ends, and which ThreadSanitizer cannot see it wait for.
+    QObject* r = detail::queuedCallReceiver(&thread);
+    detail::postQueuedCall(r, new detail::QueuedCallEvent(r, [] { QThread::currentThread()->quit(); }));
+}
+
+void waitForEnd(QThread& thread) {
     thread.wait();
 #ifdef BRIVO_TSAN_ANNOTATE
     __tsan_acquire(&thread);

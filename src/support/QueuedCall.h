@@ -8,7 +8,10 @@
 
 #include "support/WorkerPool.h"
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 // Qt as the system ships it is not built for ThreadSanitizer, which therefore does not see that a
@@ -70,6 +73,26 @@ public:
 };
 
 QueuedCallReceiver* queuedCallReceiver(QThread* thread);
+
+/// Tells a blockingCall's caller that the call ran or was dropped: the last copy of what the
+/// queued call holds goes either way.
+struct BlockingCallDone {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+struct BlockingCallSignal {
+    explicit BlockingCallSignal(std::shared_ptr<BlockingCallDone> s)
+        : state(std::move(s)) {}
+    BlockingCallSignal(const BlockingCallSignal&) = delete;
+    BlockingCallSignal& operator=(const BlockingCallSignal&) = delete;
+    std::shared_ptr<BlockingCallDone> state;
+    ~BlockingCallSignal() {
+        std::lock_guard lock(state->mutex);
+        state->done = true;
+        state->changed.notify_all();
+    }
+};
 /// Posts event to receiver, the hand-off told to ThreadSanitizer.
 void postQueuedCall(QObject* receiver, QEvent* event);
 } // namespace detail
@@ -82,9 +105,67 @@ void queuedCall(QObject* target, F&& call) {
     detail::postQueuedCall(detail::queuedCallReceiver(target->thread()), event);
 }
 
+/// Runs call on target's thread and returns once it has run there, or once target is gone (at
+/// once when that is this thread). The other thread must not be waiting for this one. Unlike a
+/// BlockingQueuedConnection, the wait is one ThreadSanitizer sees.
+template <typename F>
+void blockingCall(QObject* target, F&& call) {
+    if (target->thread() == QThread::currentThread()) {
+        call();
+        return;
+    }
+    auto state = std::make_shared<detail::BlockingCallDone>();
+    auto signal = std::make_shared<detail::BlockingCallSignal>(state);
+    queuedCall(target, [signal, &call]() mutable {
+        call();
+        signal.reset();
+    });
+    signal.reset();
+    std::unique_lock lock(state->mutex);
+    state->changed.wait(lock, [&] { return state->done; });
+}
+
+/// Captured by a slot that runs on the sender's thread (a direct connection from a capture thread)
+/// while its connection is dropped on the receiver's: Qt keeps the slot until a call under way
+/// returns, through counts inside libQt6Core that ThreadSanitizer does not see, so the slot's
+/// captures, freed on the other thread, would look unordered with its calls. A slot starts with
+/// `const auto held = fence.enter();`; its captures then go after what its calls did.
+class SlotFence {
+public:
+    SlotFence() = default;
+    SlotFence(const SlotFence&) {} // each copy is a fence of its own: the slot keeps the last
+    SlotFence& operator=(const SlotFence&) { return *this; }
+    ~SlotFence() {
+#ifdef BRIVO_TSAN_ANNOTATE
+        __tsan_acquire(this);
+#endif
+    }
+    class Held {
+    public:
+        explicit Held(const SlotFence* fence)
+            : m_fence(fence) {}
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() {
+#ifdef BRIVO_TSAN_ANNOTATE
+            __tsan_release(const_cast<SlotFence*>(m_fence));
+#endif
+        }
+
+    private:
+        [[maybe_unused]] const SlotFence* m_fence;
+    };
+    [[nodiscard]] Held enter() const {
+        return Held(this);
+    }
+};
+
 /// Ends thread's event loop and waits for the thread to finish; what it did until then is ordered
 /// before what follows, as ThreadSanitizer sees it too. For a thread running QThread::exec.
 void quitAndWait(QThread& thread);
+/// quitAndWait in two halves, to end several threads at once: quitSoon asks, waitForEnd waits.
+void quitSoon(QThread& thread);
+void waitForEnd(QThread& thread);
 
 /// Runs call on one of the pool's threads (the pool's queue is a hand-off ThreadSanitizer sees).
 template <typename F>

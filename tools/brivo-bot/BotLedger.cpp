@@ -11,12 +11,12 @@ qint64 BotLedger::nowUs() {
 
 void BotLedger::recordSent(const SentMessage& m) {
     sent.fetch_add(1, std::memory_order_relaxed);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_sent.append(m);
 }
 
 QVector<SentMessage> BotLedger::sentLog() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_sent;
 }
 

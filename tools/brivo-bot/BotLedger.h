@@ -2,10 +2,10 @@
 
 #include "LatencyHistogram.h"
 
-#include <QMutex>
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <mutex>
 
 namespace brivo::bot {
 
@@ -53,7 +53,7 @@ public:
     LatencyHistogram captureToDisplay;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex; // not a QMutex: ThreadSanitizer sees a QMutex only while nobody waits
     QVector<SentMessage> m_sent;
 };
 

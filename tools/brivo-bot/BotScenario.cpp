@@ -5,9 +5,11 @@
 #include "FaultProxy.h"
 #include "MediaWatch.h"
 #include "ProcessUsage.h"
+#include "support/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QUrl>
@@ -117,10 +119,8 @@ BotScenario::BotScenario(const BotOptions& options, QObject* parent)
 
 BotScenario::~BotScenario() {
     for (Slot& s : m_slots) {
-        if (s.thread && s.thread->isRunning()) {
-            s.thread->quit();
-            s.thread->wait();
-        }
+        if (s.thread && s.thread->isRunning())
+            quitAndWait(*s.thread);
     }
 }
 
@@ -131,6 +131,11 @@ int BotScenario::roomOrdinalFor(int index) const {
 void BotScenario::start() {
     raiseDescriptorLimit();
     qRegisterMetaType<RoomSnapshot>();
+    {
+        // Qt Network makes its process-wide state with the first QNetworkAccessManager, behind
+        // locks ThreadSanitizer cannot see: here, before the sessions' threads make theirs.
+        QNetworkAccessManager first;
+    }
     const QUrl target(m_o.url);
     const quint16 port = quint16(target.port(1935));
     m_serverPid = m_o.serverPid ? m_o.serverPid : ProcessUsage::listenerOf(port);
@@ -166,8 +171,14 @@ void BotScenario::start() {
         s.thread = std::make_unique<QThread>();
         s.session = new BotSession(i, setup, &m_ledger);
         s.session->moveToThread(s.thread.get());
-        connect(s.session, &BotSession::inRoomChanged, this,
-                [this](int index, bool in) { m_slots[size_t(index)].inRoom = in; });
+        // Told through queuedCall rather than a queued signal, whose arguments Qt copies where
+        // ThreadSanitizer cannot see the hand-off.
+        connect(
+            s.session, &BotSession::inRoomChanged, s.session,
+            [this](int index, bool in) {
+                queuedCall(this, [this, index, in] { m_slots[size_t(index)].inRoom = in; });
+            },
+            Qt::DirectConnection);
     }
     m_clock.start();
     m_phaseStartMs = 0;
@@ -197,7 +208,7 @@ void BotScenario::startSlot(Slot& s) {
     s.thread->start();
     const int ordinal = s.roomOrdinal;
     BotSession* session = s.session;
-    QMetaObject::invokeMethod(session, [session, ordinal] {
+    queuedCall(session, [session, ordinal] {
         session->start();
         session->switchToRoom(ordinal);
     });
@@ -211,7 +222,7 @@ void BotScenario::tickToggles(double dt) {
     while (m_owedToggles >= 1) {
         m_owedToggles -= 1;
         BotSession* session = m_slots[size_t(m_nextToggler)].session;
-        QMetaObject::invokeMethod(session, &BotSession::toggleMicrophone);
+        queuedCall(session, [session] { session->toggleMicrophone(); });
         m_nextToggler = (m_nextToggler + 1) % std::min(m_o.publishers, int(m_slots.size()));
     }
 }
@@ -248,7 +259,8 @@ void BotScenario::tickSend() {
         }
         if (tries == n)
             return; // nobody in a room now; the debt waits
-        QMetaObject::invokeMethod(m_slots[size_t(m_nextSender)].session, &BotSession::sendOne);
+        BotSession* sender = m_slots[size_t(m_nextSender)].session;
+        queuedCall(sender, [sender] { sender->sendOne(); });
         m_nextSender = (m_nextSender + 1) % n;
         m_owedMessages -= 1;
     }
@@ -280,15 +292,15 @@ void BotScenario::tickChurn() {
             if (m_o.rooms > 1 && coin(m_random) < 0.5) {
                 s.roomOrdinal = int(std::uniform_int_distribution<int>(0, m_o.rooms - 1)(m_random));
                 const int ordinal = s.roomOrdinal;
-                QMetaObject::invokeMethod(session, [session, ordinal] { session->switchToRoom(ordinal); });
+                queuedCall(session, [session, ordinal] { session->switchToRoom(ordinal); });
             } else {
                 s.loggedIn = false;
                 s.loggedOutAtMs = now;
-                QMetaObject::invokeMethod(session, &BotSession::logout);
+                queuedCall(session, [session] { session->logout(); });
             }
         } else if (!s.loggedIn && now - s.loggedOutAtMs > 1000) {
             s.loggedIn = true;
-            QMetaObject::invokeMethod(session, &BotSession::login);
+            queuedCall(session, [session] { session->login(); });
         }
     }
 }
@@ -300,7 +312,8 @@ void BotScenario::beginSettling() {
     for (Slot& s : m_slots) {
         if (!s.loggedIn) {
             s.loggedIn = true;
-            QMetaObject::invokeMethod(s.session, &BotSession::login);
+            BotSession* session = s.session;
+            queuedCall(session, [session] { session->login(); });
         }
     }
 }
@@ -359,8 +372,8 @@ void BotScenario::checkMembers() {
     std::vector<RoomSnapshot> snaps(m_slots.size());
     QHash<qint32, QStringList> expected;
     for (size_t i = 0; i < m_slots.size(); ++i) {
-        QMetaObject::invokeMethod(m_slots[i].session, &BotSession::snapshot, Qt::BlockingQueuedConnection,
-                                  &snaps[i]);
+        BotSession* session = m_slots[i].session;
+        blockingCall(session, [session, &snap = snaps[i]] { snap = session->snapshot(); });
         if (snaps[i].inRoom)
             expected[snaps[i].room].append(m_slots[i].session->nickname());
     }
@@ -425,11 +438,12 @@ void BotScenario::finish() {
     }
 
     for (Slot& s : m_slots) {
-        QMetaObject::invokeMethod(s.session, &BotSession::teardown, Qt::BlockingQueuedConnection);
-        s.thread->quit();
+        BotSession* session = s.session;
+        blockingCall(session, [session] { session->teardown(); });
+        quitSoon(*s.thread);
     }
     for (Slot& s : m_slots)
-        s.thread->wait();
+        waitForEnd(*s.thread);
 
     // Owed deliveries: to every other session that stayed in the room from the send until the
     // message had time to arrive. A message that nobody got, not even its sender's echo, while
