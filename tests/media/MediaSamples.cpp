@@ -1,8 +1,8 @@
 #include "MediaSamples.h"
 
+#include "ProgramRun.h"
 #include "flv/FlvReader.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -19,10 +19,9 @@ QList<flv::FlvTag> encodeSample(const QStringList& codecArgs, double seconds, QS
     args << codecArgs << "-f"
          << "flv"
          << "-y" << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    const ProgramRun ffmpeg = runProgram(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.ok) {
+        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.err);
         return {};
     }
     QFile file(path);

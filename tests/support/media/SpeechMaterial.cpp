@@ -1,6 +1,7 @@
 #include "SpeechMaterial.h"
 
-#include <QProcess>
+#include "ProgramRun.h"
+
 #include <QStandardPaths>
 #include <speex/speex_resampler.h>
 
@@ -55,13 +56,14 @@ bool espeakAvailable() {
 Signal speak(const QString& text, const QString& voice, int rate) {
     if (!espeakAvailable())
         return {};
-    QProcess p;
-    p.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("-s"),
-                                          QStringLiteral("150"), QStringLiteral("--stdout"), text});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    const ProgramRun p = runProgram(QStringLiteral("espeak-ng"),
+                                    {QStringLiteral("-v"), voice, QStringLiteral("-s"), QStringLiteral("150"),
+                                     QStringLiteral("--stdout"), text},
+                                    30000);
+    if (!p.ok)
         return {};
     int sourceRate = 22050;
-    const QVector<int16_t> pcm = wavSamples(p.readAllStandardOutput(), &sourceRate);
+    const QVector<int16_t> pcm = wavSamples(p.out, &sourceRate);
     if (pcm.isEmpty())
         return {};
     QVector<int16_t> out(pcm.size() * qsizetype(rate) / sourceRate + 64);
