@@ -2,6 +2,7 @@
 
 #include "media/CaptureSources.h"
 #include "media/MediaLog.h"
+#include "support/QueuedCall.h"
 
 namespace brivo::media {
 
@@ -11,7 +12,13 @@ Camera::Camera(int index, QString name, QByteArray deviceId, std::unique_ptr<Cam
                     parent) {
     qRegisterMetaType<CaptureFrame>();
     if (auto* camera = static_cast<CameraSource*>(this->source()))
-        connect(camera, &CameraSource::frameCaptured, this, &Camera::frameCaptured, Qt::DirectConnection);
+        connect(
+            camera, &CameraSource::frameCaptured, this,
+            [this, fence = SlotFence()](const CaptureFrame& frame) {
+                const auto held = fence.enter(); // made here while the capture thread runs
+                emit frameCaptured(frame);
+            },
+            Qt::DirectConnection);
 }
 
 Camera::~Camera() {

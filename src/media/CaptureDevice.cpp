@@ -21,10 +21,19 @@ CaptureDevice::CaptureDevice(const char* kind, int index, QString name, QByteArr
     // Moved before the thread starts: the start orders the move before anything the thread does.
     m_source->moveToThread(&m_thread);
     m_thread.start();
-    connect(m_source.get(), &CaptureSource::failed, this, [this, log](const QString& reason) {
-        qCWarning(log) << m_name << "failed:" << reason;
-        emit failed(reason);
-    });
+    // Told on the capture thread and handed over by queuedCall, as a copy of its own: a queued
+    // signal's argument, or text shared with the source's, would cross threads (and be freed
+    // inside Qt) where ThreadSanitizer cannot see it.
+    connect(
+        m_source.get(), &CaptureSource::failed, m_source.get(),
+        [this, log, fence = SlotFence()](const QString& why) {
+            const auto held = fence.enter();
+            queuedCall(this, [this, log, reason = QString(why.constData(), why.size())] {
+                qCWarning(log) << m_name << "failed:" << reason;
+                emit failed(reason);
+            });
+        },
+        Qt::DirectConnection);
 }
 
 CaptureDevice::~CaptureDevice() {

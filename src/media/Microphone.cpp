@@ -3,6 +3,7 @@
 #include "media/CaptureSources.h"
 #include "media/CodecTraits.h"
 #include "media/MediaLog.h"
+#include "support/QueuedCall.h"
 
 #include <cmath>
 
@@ -13,7 +14,13 @@ Microphone::Microphone(int index, QString name, QByteArray deviceId, std::unique
     : CaptureDevice("microphone", index, std::move(name), std::move(deviceId), std::move(source),
                     lcMicrophone, parent) {
     if (auto* mic = static_cast<MicrophoneSource*>(this->source()))
-        connect(mic, &MicrophoneSource::samplesCaptured, this, &Microphone::onSamples, Qt::DirectConnection);
+        connect(
+            mic, &MicrophoneSource::samplesCaptured, this,
+            [this, fence = SlotFence()](const QVector<int16_t>& samples, qint64 captureMs, int sampleRate) {
+                const auto held = fence.enter(); // made here while the capture thread runs
+                onSamples(samples, captureMs, sampleRate);
+            },
+            Qt::DirectConnection);
 }
 
 Microphone::~Microphone() {

@@ -125,15 +125,16 @@ void blockingCall(QObject* target, F&& call) {
     state->changed.wait(lock, [&] { return state->done; });
 }
 
-/// Captured by a slot that runs on the sender's thread (a direct connection from a capture thread)
-/// while its connection is dropped on the receiver's: Qt keeps the slot until a call under way
-/// returns, through counts inside libQt6Core that ThreadSanitizer does not see, so the slot's
-/// captures, freed on the other thread, would look unordered with its calls. A slot starts with
-/// `const auto held = fence.enter();`; its captures then go after what its calls did.
+/// Captured last by a slot that runs on the sender's thread (a direct connection from a capture
+/// thread) while its connection is made and dropped on the receiver's: Qt publishes the slot to
+/// the sender's thread under its own lock and keeps it until a call under way returns through its
+/// own counts, neither of which ThreadSanitizer sees, so the slot's captures would look unordered
+/// with its calls. A slot starts with `const auto held = fence.enter();`: its captures are then
+/// made before its calls and go after them.
 class SlotFence {
 public:
-    SlotFence() = default;
-    SlotFence(const SlotFence&) {} // each copy is a fence of its own: the slot keeps the last
+    SlotFence() { published(); }
+    SlotFence(const SlotFence&) { published(); } // each copy a fence of its own: the slot keeps one
     SlotFence& operator=(const SlotFence&) { return *this; }
     ~SlotFence() {
 #ifdef BRIVO_TSAN_ANNOTATE
@@ -156,7 +157,17 @@ public:
         [[maybe_unused]] const SlotFence* m_fence;
     };
     [[nodiscard]] Held enter() const {
+#ifdef BRIVO_TSAN_ANNOTATE
+        __tsan_acquire(const_cast<SlotFence*>(this));
+#endif
         return Held(this);
+    }
+
+private:
+    void published() {
+#ifdef BRIVO_TSAN_ANNOTATE
+        __tsan_release(this);
+#endif
     }
 };
 

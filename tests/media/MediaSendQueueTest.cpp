@@ -7,6 +7,7 @@
 #include "media/MediaTimestamps.h"
 #include "media/SyntheticSources.h"
 #include "media/TestPattern.h"
+#include "support/QueuedCall.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -204,11 +205,11 @@ TEST(MediaDevices, AnotherThreadGetsItsOwnSyntheticList) {
             // Made on this thread and living on it, not parented across threads.
             EXPECT_EQ(there[0]->thread(), QThread::currentThread());
             EXPECT_EQ(there[0]->parent(), nullptr);
-            thread.quit();
         },
         Qt::DirectConnection);
     thread.start();
-    ASSERT_TRUE(thread.wait(10000));
+    brivo::quitAndWait(thread); // what the thread wrote is then ours to read
+
     EXPECT_NE(there[0], here);
     EXPECT_EQ(there[0], there[1]);
     EXPECT_EQ(cameras, QStringList{"Test pattern"});
