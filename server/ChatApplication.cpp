@@ -58,10 +58,10 @@ void ChatApplication::attach(rtmp::RtmpServer* server) {
 void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::ConnectRequest& request,
                                 rtmp::ConnectResponder responder) {
     if (request.app != QLatin1String(protocol::APPLICATION_NAME)) {
-        m_core.noteRefusal(QStringLiteral("unknown application"),
-                           QStringLiteral("connection %1 asked for unknown application %2")
-                               .arg(connection->id())
-                               .arg(rtmp::loggable(request.app)));
+        m_core.refusals().note(QStringLiteral("unknown application"),
+                               QStringLiteral("connection %1 asked for unknown application %2")
+                                   .arg(connection->id())
+                                   .arg(rtmp::loggable(request.app)));
         responder.reject();
         return;
     }
@@ -71,7 +71,7 @@ void ChatApplication::onConnect(rtmp::ServerConnection* connection, const rtmp::
     if (!request.args.isEmpty() && request.args.first().isString()) {
         if (m_core.secureLoginsOnly() && !connection->isSecure()) {
             // The token just crossed in the clear: it does not open the user's media here.
-            m_core.noteRefusal(
+            m_core.refusals().note(
                 QStringLiteral("plain media connection"),
                 QStringLiteral("connection %1 named a token over plain RTMP").arg(connection->id()));
             responder.reject(rtmp::NetStatus::make(QStringLiteral("error"),

@@ -30,21 +30,9 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     , m_control(control)
     , m_limits(limits)
     , m_logins(limits, [this] { return now(); })
-    , m_refusals(std::make_unique<rtmp::LogThrottle>([](const QString& line, int count) {
-        if (count == 1)
-            qCWarning(lcChatCore).noquote() << line;
-        else
-            qCWarning(lcChatCore).noquote() << line << QStringLiteral("(%1 times)").arg(count);
-    }))
-    , m_refusedLogins(std::make_unique<rtmp::LogThrottle>([this](const QString& line, int count) {
-        ModerationLog::Entry entry;
-        entry.at = now();
-        entry.action = QStringLiteral("login_refused");
-        entry.detail = count == 1 ? line : line + QStringLiteral(" (%1 times)").arg(count);
-        m_store.moderationLog().add(entry);
-    }))
+    , m_refusals(store.moderationLog(), [this] { return now(); })
     , m_streamNames(limits.farIdsPerConnection,
-                    [this](const QString& key, const QString& line) { noteRefusal(key, line); })
+                    [this](const QString& key, const QString& line) { m_refusals.note(key, line); })
     , m_names(store.users())
     , m_rights(store, m_sessions, [this] { return now(); })
     , m_records(
@@ -52,7 +40,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
           [this]() -> const SiteRules& { return site(); }, m_webBase)
     , m_rates(
           m_limits, [this] { return now(); }, [this]() -> const SiteRules& { return site(); },
-          [this](const QString& key, const QString& line) { noteRefusal(key, line); }) {
+          [this](const QString& key, const QString& line) { m_refusals.note(key, line); }) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { m_mediaChanges.changed(userId); });
     m_idleTimer.setInterval(1000);
@@ -72,8 +60,7 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
 
 ChatCore::~ChatCore() {
     // The counts held back are written while everything they use is still here.
-    m_refusedLogins.reset();
-    m_refusals.reset();
+    m_refusals.flush();
 }
 
 void ChatCore::addMethod(const char* name, const char* shape, Handler handler) {
@@ -116,19 +103,6 @@ QString ChatCore::countryOf(const QString& address) const {
     return m_countries->countryOf(address);
 }
 
-void ChatCore::noteRefusal(const QString& key, const QString& line) {
-    m_refusals->note(key, line);
-}
-
-void ChatCore::noteRefusedLogin(const CallContext& context, const QString& login, const QString& kind,
-                                const QString& reason) {
-    const QString who = rtmp::loggable(login, 40);
-    noteRefusal(QStringLiteral("login refused %1 %2").arg(kind, context.address),
-                QStringLiteral("login from %1 as %2 refused: %3").arg(context.address, who, reason));
-    m_refusedLogins->note(kind + QLatin1Char('\n') + context.address + QLatin1Char('\n') + who,
-                          QStringLiteral("%1 from %2: %3").arg(who, context.address, reason));
-}
-
 bool ChatCore::acceptsArguments(const QString& method, const amf::ValueList& args, QString* why) const {
     const auto it = m_methods.constFind(method);
     if (it == m_methods.constEnd()) {
@@ -148,24 +122,25 @@ void ChatCore::call(const CallContext& context, const QString& method, const amf
     connectionActive(context.connectionId);
     auto it = m_methods.constFind(method);
     if (it == m_methods.constEnd()) {
-        noteRefusal(QStringLiteral("unknown method"), QStringLiteral("unknown method %1 from connection %2")
-                                                          .arg(rtmp::loggable(method))
-                                                          .arg(context.connectionId));
+        m_refusals.note(QStringLiteral("unknown method"),
+                        QStringLiteral("unknown method %1 from connection %2")
+                            .arg(rtmp::loggable(method))
+                            .arg(context.connectionId));
         return done(CallResult::refuse(QStringLiteral("Unknown method.")));
     }
     qCDebug(lcChatCore) << "call" << method << "on connection" << context.connectionId;
     CallArgs callArgs(args);
     if (!callArgs.matches(it->shape)) {
-        noteRefusal(QStringLiteral("bad arguments ") + method,
-                    QStringLiteral("%1 refused: %2 (connection %3)")
-                        .arg(method, rtmp::loggable(callArgs.why()))
-                        .arg(context.connectionId));
+        m_refusals.note(QStringLiteral("bad arguments ") + method,
+                        QStringLiteral("%1 refused: %2 (connection %3)")
+                            .arg(method, rtmp::loggable(callArgs.why()))
+                            .arg(context.connectionId));
         return done(CallResult::refuse(QStringLiteral("Bad arguments.")));
     }
     auto answer = [this, method, id = context.connectionId, done = std::move(done)](const CallResult& r) {
         if (!r.ok)
-            noteRefusal(QStringLiteral("refused ") + method,
-                        QStringLiteral("%1 refused: %2 (connection %3)").arg(method, r.error).arg(id));
+            m_refusals.note(QStringLiteral("refused ") + method,
+                            QStringLiteral("%1 refused: %2 (connection %3)").arg(method, r.error).arg(id));
         // The media follow what the call changed before its answer goes out.
         m_mediaChanges.apply();
         done(r);
@@ -428,10 +403,10 @@ void ChatCore::checkIdle() {
             if (it.value() < loginLimit && !m_sessions.byConnection(it.key()))
                 late.append(it.key());
         for (quint64 id : late) {
-            noteRefusal(QStringLiteral("login time-out"),
-                        QStringLiteral("connection %1 did not log in within %2 s: closing")
-                            .arg(id)
-                            .arg(m_limits.loginTimeoutSeconds));
+            m_refusals.note(QStringLiteral("login time-out"),
+                            QStringLiteral("connection %1 did not log in within %2 s: closing")
+                                .arg(id)
+                                .arg(m_limits.loginTimeoutSeconds));
             m_awaitingLogin.remove(id);
             m_lastActivity.remove(id);
             m_control.closeConnection(id);

@@ -10,6 +10,7 @@
 #include "server/MemoryReturn.h"
 #include "server/NameIndex.h"
 #include "server/QuickReturns.h"
+#include "server/RefusalLog.h"
 #include "server/Rights.h"
 #include "server/RoomCounts.h"
 #include "server/SendRates.h"
@@ -28,9 +29,6 @@
 #include <memory>
 #include <optional>
 
-namespace brivo::rtmp {
-class LogThrottle;
-}
 #include "rtmp/ServerApplication.h"
 #include <QSet>
 
@@ -120,12 +118,9 @@ public:
     void endSessionsWithoutChatRight();
     /// The country of a network address ("unknown" for local ones or without a database).
     QString countryOf(const QString& address) const;
-    /// Logs a refusal of kind key once per interval with a count (floods of refusals).
-    void noteRefusal(const QString& key, const QString& line);
-    /// A refused member login (wrong password, login limits): logged as noteRefusal does and
-    /// counted in the moderation log, one entry per address, account and kind per interval.
-    void noteRefusedLogin(const CallContext& context, const QString& login, const QString& kind,
-                          const QString& reason);
+    /// Refusals logged once per interval with a count (floods of refusals), refused logins also
+    /// in the moderation log.
+    RefusalLog& refusals() { return m_refusals; }
 
     /// The name rules (NameRules): 1 to 20 characters, no control, format, separator or markup
     /// characters, no leading or trailing blanks.
@@ -223,8 +218,7 @@ private:
     ServerLimits m_limits;
     LoginGate m_logins;
     MemoryReturn m_memory;
-    std::unique_ptr<rtmp::LogThrottle> m_refusals;
-    std::unique_ptr<rtmp::LogThrottle> m_refusedLogins; ///< into the moderation log
+    RefusalLog m_refusals;
     ForcedMoves m_forcedMoves;
     StreamNames m_streamNames;
     NameIndex m_names;

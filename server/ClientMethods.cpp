@@ -97,31 +97,32 @@ void registerClientMethods(ChatCore& core) {
             if (c->refusesPlainLogin(ctx))
                 return reply(loginRefused(ChatCore::SECURE_LOGINS_ONLY));
             if (const auto refusal = c->logins().admit(ctx.connectionId, ctx.address)) {
-                c->noteRefusedLogin(ctx, login, QStringLiteral("limit"), *refusal);
+                c->refusals().noteRefusedLogin(ctx.address, login, QStringLiteral("limit"), *refusal);
                 return reply(loginRefused(*refusal));
             }
             const double timezoneOffset = a.number(2);
             // The hash is read here (the database belongs to this thread); the check runs on the pool.
             const UserStore::StoredPassword stored = c->store().users().storedPassword(login);
             const QString account = UserStore::loginKey(login).left(64);
-            c->logins().check(ctx.connectionId, ctx.address, account, stored.hash, a.text(1).toLower(),
-                              [c, ctx, login, id = stored.id, timezoneOffset, reply](bool ok) {
-                                  if (!ok || !id) {
-                                      const QString wrong = QStringLiteral("Wrong user name or password.");
-                                      c->noteRefusedLogin(ctx, login, QStringLiteral("wrong"), wrong);
-                                      return reply(loginRefused(wrong));
-                                  }
-                                  if (auto ban = loginBan(*c, id, ctx.address, true))
-                                      return reply(loginRefused(bannedMessage(*ban)));
-                                  const auto row = c->store().users().byId(*id);
-                                  if (c->store().options().flag(OptionKey::EmailVerification) && row &&
-                                      !row->value("verified").toBool())
-                                      return reply(loginRefused(
-                                          QStringLiteral("Please confirm your e-mail address first.")));
-                                  if (row && !groupMayUseChat(*c, row->value("group_id").toLongLong()))
-                                      return reply(loginRefused(QLatin1String(kNoChatForGroup)));
-                                  reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
-                              });
+            c->logins().check(
+                ctx.connectionId, ctx.address, account, stored.hash, a.text(1).toLower(),
+                [c, ctx, login, id = stored.id, timezoneOffset, reply](bool ok) {
+                    if (!ok || !id) {
+                        const QString wrong = QStringLiteral("Wrong user name or password.");
+                        c->refusals().noteRefusedLogin(ctx.address, login, QStringLiteral("wrong"), wrong);
+                        return reply(loginRefused(wrong));
+                    }
+                    if (auto ban = loginBan(*c, id, ctx.address, true))
+                        return reply(loginRefused(bannedMessage(*ban)));
+                    const auto row = c->store().users().byId(*id);
+                    if (c->store().options().flag(OptionKey::EmailVerification) && row &&
+                        !row->value("verified").toBool())
+                        return reply(
+                            loginRefused(QStringLiteral("Please confirm your e-mail address first.")));
+                    if (row && !groupMayUseChat(*c, row->value("group_id").toLongLong()))
+                        return reply(loginRefused(QLatin1String(kNoChatForGroup)));
+                    reply(loginAccepted(*c->startSession(ctx, *id, timezoneOffset)));
+                });
         });
 
     core.addMethod(M::LOGIN_GUEST, "snf|S", [c](const CallContext& ctx, CallArgs& a) {
