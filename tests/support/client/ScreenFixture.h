@@ -32,6 +32,9 @@ protected:
 
     void SetUp() override {
         Singletons::resetAll();
+        // Gone before its successor installs itself, so that none restores a freed clock at the end
+        // (SetUp runs again per case in table tests).
+        clock.reset();
         clock = std::make_unique<ManualTimeSource>();
         GroupsManager::getInstance()->setGroups(
             {QVariantMap{{"id", 1}, {"name", "members"}, {"permissions", kSendMessage}},
