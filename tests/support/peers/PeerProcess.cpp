@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -155,6 +156,21 @@ std::string PeerProcess::describe() {
 }
 
 double processCpuSeconds(qint64 pid) {
+    // The scheduler's own count, in nanoseconds per thread: a relay spends tenths of a second in a
+    // run, where clock ticks of 10 ms would move its figure by several per cent.
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    double ns = 0;
+    bool exact = !threads.isEmpty();
+    for (const QString& t : threads) {
+        QFile sched(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(t));
+        bool ok = false;
+        if (sched.open(QIODevice::ReadOnly))
+            ns += sched.readAll().split(' ').value(0).toDouble(&ok);
+        exact = exact && ok;
+    }
+    if (exact)
+        return ns / 1e9;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
