@@ -11,7 +11,13 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace brivo::interop {
 
@@ -51,28 +57,73 @@ bool waitForListening(quint16 port, int timeoutMs) {
 }
 
 PeerProcess::PeerProcess(QString name)
-    : m_name(std::move(name)) {
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { collect(); });
-    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { collect(); });
-}
+    : m_name(std::move(name)) {}
 
 PeerProcess::~PeerProcess() {
     stop(2000);
+    closePipes();
 }
 
 bool PeerProcess::start(const QString& program, const QStringList& args, const QString& workDir) {
     m_commandLine = program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-    if (!workDir.isEmpty())
-        m_process.setWorkingDirectory(workDir);
-    m_process.setProgram(program);
-    m_process.setArguments(args);
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.start();
-    return m_process.waitForStarted(10000);
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString& a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = workDir.toLocal8Bit();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        m_pid = 0;
+        m_err = "cannot start " + words[0];
+        return false;
+    }
+    m_ended = false;
+    m_outFd = out[0];
+    m_errFd = err[0];
+    for (int fd : {m_outFd, m_errFd})
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Read as it comes, so a chatty child never fills its pipe and waits.
+    m_outReady = std::make_unique<QSocketNotifier>(m_outFd, QSocketNotifier::Read);
+    m_errReady = std::make_unique<QSocketNotifier>(m_errFd, QSocketNotifier::Read);
+    QObject::connect(m_outReady.get(), &QSocketNotifier::activated, m_outReady.get(), [this] { collect(); });
+    QObject::connect(m_errReady.get(), &QSocketNotifier::activated, m_errReady.get(), [this] { collect(); });
+    return true;
 }
 
 bool PeerProcess::isRunning() const {
-    return m_process.state() != QProcess::NotRunning;
+    if (m_pid <= 0 || m_ended)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_ended = true;
+        m_status = status;
+        return false;
+    }
+    return true;
 }
 
 bool PeerProcess::waitFinished(int timeoutMs) {
@@ -104,34 +155,62 @@ bool PeerProcess::waitForOutput(const QByteArray& text, int timeoutMs) {
 }
 
 int PeerProcess::exitCode() const {
-    if (isRunning() || m_process.exitStatus() != QProcess::NormalExit)
+    if (isRunning() || !m_ended || !WIFEXITED(m_status))
         return -1;
-    return m_process.exitCode();
+    return WEXITSTATUS(m_status);
 }
 
 qint64 PeerProcess::pid() const {
-    return m_process.processId();
+    return m_pid;
 }
 
 void PeerProcess::interrupt() {
     if (isRunning())
-        ::kill(pid_t(m_process.processId()), SIGINT);
+        ::kill(m_pid, SIGINT);
 }
 
 void PeerProcess::stop(int graceMs) {
     if (!isRunning())
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(graceMs)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
+    ::kill(m_pid, SIGTERM);
+    if (!waitUntil([this] { return !isRunning(); }, graceMs)) {
+        ::kill(m_pid, SIGKILL);
+        waitUntil([this] { return !isRunning(); }, 3000);
     }
     collect();
 }
 
 void PeerProcess::collect() {
-    m_out += m_process.readAllStandardOutput();
-    m_err += m_process.readAllStandardError();
+    struct Pipe {
+        int* fd;
+        QSocketNotifier* ready;
+        QByteArray* sink;
+    };
+    for (const Pipe& p :
+         {Pipe{&m_outFd, m_outReady.get(), &m_out}, Pipe{&m_errFd, m_errReady.get(), &m_err}}) {
+        if (*p.fd < 0)
+            continue;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(*p.fd, buffer, sizeof buffer)) > 0)
+            p.sink->append(buffer, n);
+        if (n == 0) { // the child closed its end: nothing more will come
+            if (p.ready)
+                p.ready->setEnabled(false);
+            ::close(*p.fd);
+            *p.fd = -1;
+        }
+    }
+}
+
+void PeerProcess::closePipes() {
+    m_outReady.reset();
+    m_errReady.reset();
+    for (int* fd : {&m_outFd, &m_errFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 QByteArray PeerProcess::standardOutput() {
@@ -146,10 +225,9 @@ QByteArray PeerProcess::standardError() {
 
 std::string PeerProcess::describe() {
     collect();
-    QString state = isRunning() ? QStringLiteral("still running")
-                    : m_process.exitStatus() == QProcess::NormalExit
-                        ? QStringLiteral("exit code %1").arg(m_process.exitCode())
-                        : QStringLiteral("crashed or killed");
+    QString state = isRunning()       ? QStringLiteral("still running")
+                    : exitCode() >= 0 ? QStringLiteral("exit code %1").arg(exitCode())
+                                      : QStringLiteral("crashed or killed");
     return QStringLiteral("[%1] %2 (%3)\n--- stderr (tail) ---\n%4")
         .arg(m_name, m_commandLine, state, QString::fromLocal8Bit(m_err.right(3000)))
         .toStdString();

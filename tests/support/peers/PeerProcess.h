@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <sys/types.h>
 
 namespace brivo::interop {
 
@@ -21,7 +23,8 @@ quint16 freePort();
 bool waitForListening(quint16 port, int timeoutMs);
 
 /// One child process of a test (a peer server, a publisher, a player). Output is collected;
-/// the destructor stops the process if it still runs.
+/// the destructor stops the process if it still runs. Started with posix_spawn: QProcess starts
+/// its children with a clone() that ThreadSanitizer's runtime cannot follow.
 class PeerProcess {
 public:
     explicit PeerProcess(QString name = QStringLiteral("peer"));
@@ -52,10 +55,17 @@ public:
 
 private:
     void collect();
+    void closePipes();
 
     QString m_name;
     QString m_commandLine;
-    QProcess m_process;
+    pid_t m_pid = 0;
+    mutable bool m_ended = false;
+    mutable int m_status = 0; ///< waitpid's, once ended
+    int m_outFd = -1;
+    int m_errFd = -1;
+    std::unique_ptr<QSocketNotifier> m_outReady;
+    std::unique_ptr<QSocketNotifier> m_errReady;
     QByteArray m_out;
     QByteArray m_err;
 };
