@@ -4,6 +4,24 @@
 
 namespace brivo::server {
 
+namespace {
+
+/// Takes a token from a bucket that holds capacity and refills evenly over the minute; false
+/// (nothing taken) when it is empty. tokens -1: not counted yet, a full bucket.
+bool takeToken(double& tokens, qint64& atMs, int perMinute, double capacity, qint64 now) {
+    double left = tokens < 0 ? capacity : tokens;
+    left = qMin(capacity, left + double(now - atMs) * perMinute / 60000.0);
+    atMs = now;
+    if (left < 1) {
+        tokens = left;
+        return false;
+    }
+    tokens = left - 1;
+    return true;
+}
+
+} // namespace
+
 SendRates::SendRates(const ServerLimits& limits, std::function<QDateTime()> now,
                      std::function<const SiteRules&()> site, RefusalSink refused)
     : m_limits(limits)
@@ -15,20 +33,13 @@ std::optional<QString> SendRates::messageRefusal(Session& s) {
     const int perMinute = m_limits.messagesPerMinute;
     if (perMinute <= 0)
         return std::nullopt;
-    // A bucket: bursts of a quarter of the minute's allowance, refilled evenly over the minute.
-    const double capacity = qMax(1, perMinute / 4);
-    const qint64 t = m_now().toMSecsSinceEpoch();
-    double tokens = s.messageTokens < 0 ? capacity : s.messageTokens;
-    tokens = qMin(capacity, tokens + double(t - s.messageTokensAtMs) * perMinute / 60000.0);
-    s.messageTokensAtMs = t;
-    if (tokens < 1) {
-        s.messageTokens = tokens;
-        m_refused(QStringLiteral("message rate"),
-                  QStringLiteral("user %1 sends messages too fast").arg(s.userId.value()));
-        return QStringLiteral("You are sending messages too fast. Wait a moment.");
-    }
-    s.messageTokens = tokens - 1;
-    return std::nullopt;
+    // Bursts of a quarter of the minute's allowance.
+    if (takeToken(s.messageTokens, s.messageTokensAtMs, perMinute, qMax(1, perMinute / 4),
+                  m_now().toMSecsSinceEpoch()))
+        return std::nullopt;
+    m_refused(QStringLiteral("message rate"),
+              QStringLiteral("user %1 sends messages too fast").arg(s.userId.value()));
+    return QStringLiteral("You are sending messages too fast. Wait a moment.");
 }
 
 std::optional<QString> SendRates::userMessageLimitRefusal(Session& s) {
@@ -69,22 +80,14 @@ std::optional<QString> SendRates::refusal(Session& s, RateKind kind) {
     const int perMinute = m_limits.*rule.perMinute;
     if (perMinute <= 0)
         return std::nullopt;
-    // Bursts of a quarter of the minute's allowance (at least 3), refilled evenly over the minute.
+    // Bursts of a quarter of the minute's allowance (at least 3).
     RateBucket& b = s.rates[static_cast<int>(kind)];
-    const double capacity = qMax(3, perMinute / 4);
-    const qint64 t = m_now().toMSecsSinceEpoch();
-    double tokens = b.tokens < 0 ? capacity : b.tokens;
-    tokens = qMin(capacity, tokens + double(t - b.atMs) * perMinute / 60000.0);
-    b.atMs = t;
-    if (tokens < 1) {
-        b.tokens = tokens;
-        m_refused(
-            QStringLiteral("rate ") + QLatin1String(rule.what),
-            QStringLiteral("user %1 sends %2 too fast").arg(s.userId.value()).arg(QLatin1String(rule.what)));
-        return QString::fromLatin1(rule.refusal);
-    }
-    b.tokens = tokens - 1;
-    return std::nullopt;
+    if (takeToken(b.tokens, b.atMs, perMinute, qMax(3, perMinute / 4), m_now().toMSecsSinceEpoch()))
+        return std::nullopt;
+    m_refused(
+        QStringLiteral("rate ") + QLatin1String(rule.what),
+        QStringLiteral("user %1 sends %2 too fast").arg(s.userId.value()).arg(QLatin1String(rule.what)));
+    return QString::fromLatin1(rule.refusal);
 }
 
 } // namespace brivo::server

@@ -108,11 +108,7 @@ TEST_F(SessionE2E, AfterAServerRestartTheReturningMembersAreNotAnnounced) {
     m_server.stop();
     ConnectionBanner* banner = m_app->home()->connectionBanner();
     ASSERT_TRUE(waitFor([&] { return banner->shown(); }, 10000));
-    m_host.options().rtmpPort = rtmpPort;
-    m_host.options().httpPort = httpPort;
-    m_host.options().demo = false;
-    QString error;
-    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAgainOn(rtmpPort, httpPort));
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     if (banner->canRetry())
         banner->retryNow();

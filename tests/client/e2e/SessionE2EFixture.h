@@ -95,6 +95,15 @@ protected:
         QSslConfiguration::setDefaultConfiguration(m_savedTls);
     }
 
+    /// The same server comes back on these ports and its data (after m_server.stop()).
+    void startAgainOn(quint16 rtmpPort, quint16 httpPort) {
+        m_host.options().rtmpPort = rtmpPort;
+        m_host.options().httpPort = httpPort;
+        m_host.options().demo = false;
+        QString error;
+        ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
+    }
+
     /// The peers' address: RTMPS in a TLS session.
     QString peerUrl() const { return m_tls ? m_server.rtmpsUrl() : m_server.rtmpUrl(); }
 

@@ -433,11 +433,7 @@ TEST_F(SessionE2E, ServerRestartShowsTheBannerSendsThePendingMessageAndRepeatsNo
     EXPECT_EQ(shown->kindAt(shown->rowCount() - 1), ConversationModel::Kind::Pending);
 
     // The same server comes back on the same ports and data.
-    m_host.options().rtmpPort = rtmpPort;
-    m_host.options().httpPort = httpPort;
-    m_host.options().demo = false;
-    QString error;
-    ASSERT_TRUE(m_host.start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAgainOn(rtmpPort, httpPort));
     QSignalSpy entered(m_app, &BrivoApp::firstRoomEntered);
     if (banner->canRetry())
         banner->retryNow();
