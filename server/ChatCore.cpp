@@ -5,11 +5,7 @@
 #include "server/CountryLookup.h"
 #include "server/NameRules.h"
 #include "server/ServerLog.h"
-#include "server/VideoAvatarRecorder.h"
 #include "server/storage/ChatStore.h"
-#include "server/web/UploadStore.h"
-
-#include <QFile>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,14 +36,13 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
           [this]() -> const SiteRules& { return site(); }, m_webBase)
     , m_rates(
           m_limits, [this] { return now(); }, [this]() -> const SiteRules& { return site(); },
-          [this](const QString& key, const QString& line) { m_refusals.note(key, line); }) {
+          [this](const QString& key, const QString& line) { m_refusals.note(key, line); })
+    , m_guests(store, m_sessions, m_names, [this] { return now(); }) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { m_mediaChanges.changed(userId); });
     m_idleTimer.setInterval(1000);
     connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
-    m_guestHoldTimer.setInterval(10'000);
-    connect(&m_guestHoldTimer, &QTimer::timeout, this, &ChatCore::expireGuestHolds);
-    connect(this, &ChatCore::clockAdvanced, this, &ChatCore::expireGuestHolds);
+    connect(this, &ChatCore::clockAdvanced, &m_guests, &GuestAccounts::expire);
     if (m_limits.loginTimeoutSeconds > 0)
         startIdleChecks();
     registerClientMethods(*this);
@@ -263,64 +258,7 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
         return;
     // A guest account lives as long as its session (its bans stay), or, when the connection was
     // lost, until the guest's client has had time to come back.
-    if (type && qstrcmp(type, Ev::NOTIFICATION_USER_TIMED_OUT) == 0) {
-        if (const auto earlier = m_guestHolds.release(loginKey))
-            removeGuestAccount(*earlier);
-        m_guestHolds.hold(loginKey, userId, resumeToken, now().toMSecsSinceEpoch());
-        m_guestHoldTimer.start();
-        return;
-    }
-    removeGuestAccount(userId);
-}
-
-void ChatCore::removeGuestAccount(Id userId) {
-    m_names.accountRemoved(userId);
-    if (!m_store.users().removeGuest(userId)) {
-        qCWarning(lcChatCore) << "cannot remove the account of guest" << userId;
-        return;
-    }
-    removeAccountFiles(userId);
-}
-
-void ChatCore::removeAccountFiles(Id userId) {
-    const QString dataDir = m_store.dataDir();
-    if (dataDir.isEmpty())
-        return;
-    for (const QString& name : m_store.uploads().takeOf(userId))
-        UploadStore::remove(dataDir, name);
-    QFile::remove(VideoAvatarRecorder::filePathFor(dataDir, userId));
-}
-
-void ChatCore::expireGuestHolds() {
-    for (Id id : m_guestHolds.expire(now().toMSecsSinceEpoch()))
-        removeGuestAccount(id);
-    if (m_guestHolds.isEmpty())
-        m_guestHoldTimer.stop();
-}
-
-std::optional<Id> ChatCore::returningGuest(const QString& nickname, const QString& resumeToken) {
-    if (resumeToken.isEmpty())
-        return std::nullopt;
-    const QString key = UserStore::loginKey(nickname);
-    const qint64 t = now().toMSecsSinceEpoch();
-    for (const Session* s : m_sessions.all()) {
-        if (!s->row.value("guest").toBool() || UserStore::loginKey(s->login) != key)
-            continue;
-        // His client lost the connection before the server saw it go.
-        if (s->resumeToken == resumeToken)
-            return s->userId;
-        return std::nullopt;
-    }
-    return m_guestHolds.take(key, resumeToken, t);
-}
-
-bool ChatCore::guestNameHeld(const QString& nickname, const QString& resumeToken) const {
-    return m_guestHolds.heldElsewhere(UserStore::loginKey(nickname), resumeToken, now().toMSecsSinceEpoch());
-}
-
-void ChatCore::releaseGuestName(const QString& nickname) {
-    if (const auto held = m_guestHolds.release(UserStore::loginKey(nickname)))
-        removeGuestAccount(*held);
+    m_guests.sessionEnded(userId, loginKey, resumeToken, lost);
 }
 
 void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target,

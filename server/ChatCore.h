@@ -4,7 +4,7 @@
 #include "server/ClientRecords.h"
 #include "server/EventRouter.h"
 #include "server/ForcedMoves.h"
-#include "server/GuestHolds.h"
+#include "server/GuestAccounts.h"
 #include "server/LoginGate.h"
 #include "server/MediaChanges.h"
 #include "server/MemoryReturn.h"
@@ -163,15 +163,8 @@ public:
     /// guest's account ends with it, unless the session was lost with its connection (type
     /// "notification.user.timedout"): then it is kept a while for the guest's silent re-login.
     void endSession(Session* session, const char* type);
-    /// The account a guest's silent re-login with the resume token of his last login returns
-    /// to: the one of his session that the server still knows, or the one kept since he was lost.
-    std::optional<Id> returningGuest(const QString& nickname, const QString& resumeToken);
-    /// True while the nickname is kept for a lost guest whose resume token is another.
-    bool guestNameHeld(const QString& nickname, const QString& resumeToken) const;
-    /// A fresh guest login takes the name: the account kept for it, if any, goes.
-    void releaseGuestName(const QString& nickname);
-    /// Removes the files of an account that is gone (uploads, video avatar).
-    void removeAccountFiles(Id userId);
+    /// Guests' accounts, kept a while for a lost guest's silent re-login.
+    GuestAccounts& guests() { return m_guests; }
     /// Sends a moderation event about target to his room's members, the moderator and the target;
     /// targetBody (when given) replaces body in the target's own copy.
     void sendModeration(const char* type, const Session& moderator, const Session& target,
@@ -201,8 +194,6 @@ private:
     void checkIdle();
     void startIdleChecks();
     void endSession(Session* session, const char* type, bool accountContinues);
-    void removeGuestAccount(Id userId);
-    void expireGuestHolds();
 
     ChatStore& m_store;
     SessionRegistry m_sessions;
@@ -230,9 +221,8 @@ private:
     QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
     QTimer m_idleTimer;
     QElapsedTimer m_sinceIdleCheck; ///< real time, to tell a stall of this thread from silence
-    GuestHolds m_guestHolds;
+    GuestAccounts m_guests;
     QuickReturns m_quickReturns;
-    QTimer m_guestHoldTimer;
     int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;
     QString m_webBase;

@@ -141,8 +141,8 @@ void registerClientMethods(ChatCore& core) {
         const QString resume = a.count() > 3 ? a.text(3) : QString();
         std::optional<Id> returning;
         if (a.flag(2))
-            returning = c->returningGuest(nick, resume);
-        if (!returning && (c->sessions().nicknameInUse(nick) || c->guestNameHeld(nick, resume)))
+            returning = c->guests().returning(nick, resume);
+        if (!returning && (c->sessions().nicknameInUse(nick) || c->guests().nameHeld(nick, resume)))
             return loginRefused(QStringLiteral("This nickname is already in use."));
         const auto existing = users.byLogin(nick);
         if (existing && !existing->value("guest").toBool())
@@ -161,7 +161,7 @@ void registerClientMethods(ChatCore& core) {
         if (returning && existing && existing->value("id").toLongLong() == *returning)
             return loginAccepted(*startGuestSession(*c, ctx, *returning, a.number(1)));
         // Otherwise guests get a fresh account each time; the earlier one of that name goes.
-        c->releaseGuestName(nick);
+        c->guests().releaseName(nick);
         if (existing)
             users.removeGuest(existing->value("id").toLongLong());
         const auto id = users.create(nick, QString(), QString(), guests, true, c->now());

@@ -244,7 +244,7 @@ void registerModerationMethods(ChatCore& core) {
         logAction(*c, *s, targetId, "delete");
         const bool removed = c->store().users().remove(targetId);
         if (removed)
-            c->removeAccountFiles(targetId);
+            removeAccountFiles(c->store(), targetId);
         return CallResult::of(Value::boolean(removed));
     });
 
