@@ -22,7 +22,10 @@ GeoIP* openDatabase(const QString& path) {
     // The library prints to stderr for a missing file; look first.
     if (path.isEmpty() || !QFileInfo(path).isReadable())
         return nullptr;
-    return GeoIP_open(QFile::encodeName(path).constData(), GEOIP_MEMORY_CACHE);
+    // Mapped, not copied: only the pages lookups touch are resident, and the system may drop
+    // them (a copy was 10 MB of the server's own memory from the first login on). Packages
+    // replace the file rather than write into it, so the mapping stays valid.
+    return GeoIP_open(QFile::encodeName(path).constData(), GEOIP_MMAP_CACHE);
 }
 
 bool isLocal(const QHostAddress& a) {
