@@ -7,7 +7,8 @@
 // open (as the client does), reads the server's resident memory, logs them all out and reads it
 // again once the server is quiet. Prints the memory fresh, idle (the floor: after one member came
 // and left, which loads what every login uses, the address database among it), per member and
-// after/idle. With --compare a second server with those limits and glibc's allocator
+// after/idle, all also without the mapped files (code and data files, shared and given back by the
+// system at need). With --compare a second server with those limits and glibc's allocator
 // as it comes (MALLOC_ARENA_MAX at glibc's default, which the server leaves alone) runs in the same
 // rounds, one after the other.
 #include "ServerBenchSupport.h"
@@ -150,8 +151,10 @@ struct Server {
     int room = 0;
     qint64 fresh = 0; ///< before any login
     qint64 idle = 0;  ///< after one member came and left
+    qint64 idleAnon = 0;
     std::vector<double> perMember, afterRatio;
     std::vector<qint64> joined, after;
+    std::vector<double> perMemberAnon, afterAnonRatio;
 };
 
 bool prepare(Server& s, const QString& program) {
@@ -217,6 +220,7 @@ bool runRound(const QString& self, Server& s, int members, int procs, int round)
         const qint64 joined = settledRss(s.pid, 5000);
         s.joined.push_back(joined);
         s.perMember.push_back(double(joined - s.idle) * 1024.0 / 1000.0 / members);
+        s.perMemberAnon.push_back(double(rssKiB(s.pid, "RssAnon:") - s.idleAnon) * 1024.0 / 1000.0 / members);
     }
     for (auto& c : clients)
         c->write("leave\n");
@@ -238,6 +242,7 @@ bool runRound(const QString& self, Server& s, int members, int procs, int round)
     const qint64 after = settledRss(s.pid, 15000);
     s.after.push_back(after);
     s.afterRatio.push_back(double(after) / double(std::max<qint64>(1, s.idle)));
+    s.afterAnonRatio.push_back(double(rssKiB(s.pid, "RssAnon:")) / double(std::max<qint64>(1, s.idleAnon)));
     return true;
 }
 
@@ -304,6 +309,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         s->idle = settledRss(s->pid, 15000);
+        s->idleAnon = rssKiB(s->pid, "RssAnon:");
     }
     std::printf("%d members in one room, %d client processes, %d rounds, servers in turn\n", members, procs,
                 rounds);
@@ -318,18 +324,20 @@ int main(int argc, char** argv) {
             }
             std::printf("round %d %-40s fresh %lld KiB, idle %lld KiB, with members %lld KiB (%.1f KB each), "
                         "after they left "
-                        "%lld KiB (x%.2f of idle)\n",
+                        "%lld KiB (x%.2f of idle); without mapped files %.1f KB each, x%.2f\n",
                         round + 1, qPrintable(s->label), static_cast<long long>(s->fresh),
                         static_cast<long long>(s->idle), static_cast<long long>(s->joined.back()),
-                        s->perMember.back(), static_cast<long long>(s->after.back()), s->afterRatio.back());
+                        s->perMember.back(), static_cast<long long>(s->after.back()), s->afterRatio.back(),
+                        s->perMemberAnon.back(), s->afterAnonRatio.back());
             std::fflush(stdout);
         }
     if (ok)
         for (auto& s : servers)
             std::printf(
                 "%-48s median of %d rounds: %.1f KB per member (goal under 25), after they left x%.2f "
-                "of idle\n",
-                qPrintable(s->label), rounds, median(s->perMember), median(s->afterRatio));
+                "of idle; without mapped files %.1f KB, x%.2f\n",
+                qPrintable(s->label), rounds, median(s->perMember), median(s->afterRatio),
+                median(s->perMemberAnon), median(s->afterAnonRatio));
     if (servers.size() == 2 && ok)
         std::printf("memory per member default / %s: x%.2f\n", qPrintable(servers[1]->label),
                     median(servers[0]->perMember) / median(servers[1]->perMember));

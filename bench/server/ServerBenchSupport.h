@@ -38,14 +38,15 @@ inline bool waitUntil(const std::function<bool()>& pred, int ms) {
     return true;
 }
 
-/// Resident memory of a process in KiB (VmRSS), or -1.
-inline qint64 rssKiB(pid_t pid) {
+/// Resident memory of a process in KiB (VmRSS; with field "RssAnon:" its own memory without the
+/// mapped files, code included), or -1.
+inline qint64 rssKiB(pid_t pid, const QByteArray& field = "VmRSS:") {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
