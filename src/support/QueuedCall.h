@@ -105,15 +105,20 @@ void queuedCall(QObject* target, F&& call) {
     detail::postQueuedCall(detail::queuedCallReceiver(target->thread()), event);
 }
 
-/// Runs call on target's thread and returns once it has run there, or once target is gone (at
-/// once when that is this thread). The other thread must not be waiting for this one. Unlike a
-/// BlockingQueuedConnection, the wait is one ThreadSanitizer sees.
+/// Runs call on target's thread and returns once it has run there, or once target or its thread
+/// is gone first (at once when that is this thread; at once and without the call when that thread
+/// does not run, where a BlockingQueuedConnection would wait for ever). The other thread must not
+/// be waiting for this one. Unlike a BlockingQueuedConnection's, the wait is one ThreadSanitizer
+/// sees.
 template <typename F>
 void blockingCall(QObject* target, F&& call) {
-    if (target->thread() == QThread::currentThread()) {
+    QThread* thread = target->thread();
+    if (thread == QThread::currentThread()) {
         call();
         return;
     }
+    if (!thread->isRunning())
+        return;
     auto state = std::make_shared<detail::BlockingCallDone>();
     auto signal = std::make_shared<detail::BlockingCallSignal>(state);
     queuedCall(target, [signal, &call]() mutable {
