@@ -37,14 +37,25 @@ ChatCore::ChatCore(ChatStore& store, EventSink& sink, ConnectionControl& control
     , m_rates(
           m_limits, [this] { return now(); }, [this]() -> const SiteRules& { return site(); },
           [this](const QString& key, const QString& line) { m_refusals.note(key, line); })
+    , m_liveness(
+          limits.loginTimeoutSeconds, [this] { return now(); },
+          [this](quint64 id) { return m_sessions.byConnection(id) != nullptr; })
     , m_guests(store, m_sessions, m_names, [this] { return now(); }) {
     m_sessions.setRoomObserver([this](Id roomId) { m_roomCounts.roomChanged(roomId); });
     m_sessions.setMoveObserver([this](Id userId) { m_mediaChanges.changed(userId); });
-    m_idleTimer.setInterval(1000);
-    connect(&m_idleTimer, &QTimer::timeout, this, &ChatCore::checkIdle);
+    connect(&m_liveness, &ConnectionLiveness::loginTimedOut, this, [this](quint64 id) {
+        m_refusals.note(QStringLiteral("login time-out"),
+                        QStringLiteral("connection %1 did not log in within %2 s: closing")
+                            .arg(id)
+                            .arg(m_limits.loginTimeoutSeconds));
+        m_control.closeConnection(id);
+    });
+    connect(&m_liveness, &ConnectionLiveness::silent, this, [this](quint64 id) {
+        if (Session* s = m_sessions.byConnection(id))
+            endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
+        m_control.closeConnection(id);
+    });
     connect(this, &ChatCore::clockAdvanced, &m_guests, &GuestAccounts::expire);
-    if (m_limits.loginTimeoutSeconds > 0)
-        startIdleChecks();
     registerClientMethods(*this);
     registerRoomMethods(*this);
     registerModerationMethods(*this);
@@ -154,7 +165,7 @@ void ChatCore::advanceClock(qint64 ms) {
     m_clockOffsetMs += ms;
     emit clockAdvanced();
     m_logins.clockAdvanced();
-    checkIdle();
+    m_liveness.check();
 }
 
 Session* ChatCore::authorize(const CallContext& context, const CallArgs& args, int tokenIndex,
@@ -285,85 +296,20 @@ void ChatCore::sendModeration(const char* type, const Session& moderator, const 
 }
 
 void ChatCore::connectionOpened(quint64 connectionId) {
-    const qint64 t = now().toMSecsSinceEpoch();
-    m_lastActivity.insert(connectionId, t);
-    m_awaitingLogin.insert(connectionId, t);
+    m_liveness.opened(connectionId);
 }
 
 void ChatCore::connectionActive(quint64 connectionId) {
-    const auto it = m_lastActivity.find(connectionId);
-    if (it != m_lastActivity.end())
-        *it = now().toMSecsSinceEpoch();
+    m_liveness.active(connectionId);
 }
 
 void ChatCore::connectionClosed(quint64 connectionId) {
-    m_lastActivity.remove(connectionId);
-    m_awaitingLogin.remove(connectionId);
+    m_liveness.closed(connectionId);
     m_logins.connectionClosed(connectionId);
     m_memory.connectionClosed();
     m_streamNames.release(connectionId);
     if (Session* s = m_sessions.byConnection(connectionId))
         endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
-}
-
-void ChatCore::setKeepAliveSeconds(int seconds) {
-    m_keepAliveSeconds = qMax(0, seconds);
-    if (m_keepAliveSeconds > 0 || m_limits.loginTimeoutSeconds > 0)
-        startIdleChecks();
-    else
-        m_idleTimer.stop();
-}
-
-void ChatCore::startIdleChecks() {
-    m_idleTimer.start();
-    m_sinceIdleCheck.start();
-}
-
-void ChatCore::checkIdle() {
-    const qint64 t = now().toMSecsSinceEpoch();
-    // A check long overdue means this thread was held up (stopped, starved): what the connections
-    // sent meanwhile still waits in their sockets. Nobody is judged on that turn; the silence and
-    // the login time count from the end of the stall.
-    const qint64 gap = m_sinceIdleCheck.restart();
-    if (gap > 3 * m_idleTimer.interval()) {
-        qCWarning(lcChatCore) << "the server was held up for" << gap << "ms: keep-alive starts again";
-        for (auto it = m_lastActivity.begin(); it != m_lastActivity.end(); ++it)
-            it.value() = qMax(it.value(), t);
-        for (auto it = m_awaitingLogin.begin(); it != m_awaitingLogin.end(); ++it)
-            it.value() += gap;
-        return;
-    }
-    if (m_limits.loginTimeoutSeconds > 0) {
-        // Pings do not keep a connection that never logs in: it only holds a slot.
-        const qint64 loginLimit = t - qint64(m_limits.loginTimeoutSeconds) * 1000;
-        QList<quint64> late;
-        for (auto it = m_awaitingLogin.cbegin(); it != m_awaitingLogin.cend(); ++it)
-            if (it.value() < loginLimit && !m_sessions.byConnection(it.key()))
-                late.append(it.key());
-        for (quint64 id : late) {
-            m_refusals.note(QStringLiteral("login time-out"),
-                            QStringLiteral("connection %1 did not log in within %2 s: closing")
-                                .arg(id)
-                                .arg(m_limits.loginTimeoutSeconds));
-            m_awaitingLogin.remove(id);
-            m_lastActivity.remove(id);
-            m_control.closeConnection(id);
-        }
-    }
-    if (m_keepAliveSeconds <= 0)
-        return;
-    const qint64 limit = t - qint64(m_keepAliveSeconds) * 1000;
-    QList<quint64> idle;
-    for (auto it = m_lastActivity.cbegin(); it != m_lastActivity.cend(); ++it)
-        if (it.value() < limit)
-            idle.append(it.key());
-    for (quint64 id : idle) {
-        qCInfo(lcChatCore) << "connection" << id << "silent for" << m_keepAliveSeconds << "s: closing";
-        m_lastActivity.remove(id);
-        if (Session* s = m_sessions.byConnection(id))
-            endSession(s, Ev::NOTIFICATION_USER_TIMED_OUT);
-        m_control.closeConnection(id);
-    }
 }
 
 } // namespace brivo::server
@@ -385,7 +331,7 @@ Session* ChatCore::startSession(const CallContext& context, Id userId, double ti
         m_events.toSession(old, EventRouter::record(Scope::Global, Ev::NOTIFICATION_USER_LOGGED_OUT,
                                                     Value::number(userId.toDouble()), userId, old.roomId));
     }
-    m_awaitingLogin.remove(context.connectionId);
+    m_liveness.loggedIn(context.connectionId);
     Session* s = m_sessions.create(userId, context.connectionId);
     s->address = context.address;
     s->country = countryOf(context.address);

@@ -2,6 +2,7 @@
 
 #include "server/CallArgs.h"
 #include "server/ClientRecords.h"
+#include "server/ConnectionLiveness.h"
 #include "server/EventRouter.h"
 #include "server/ForcedMoves.h"
 #include "server/GuestAccounts.h"
@@ -21,10 +22,8 @@
 #include "storage/Id.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -180,9 +179,8 @@ public:
     /// Who holds which stream id, and which stream names a session may publish.
     StreamNames& streamNames() { return m_streamNames; }
 
-    /// Seconds of silence after which a connection is closed (0: never); counts from the last data.
-    void setKeepAliveSeconds(int seconds);
-    int keepAliveSeconds() const { return m_keepAliveSeconds; }
+    /// The connections' last data and login time: the keep-alive and the login time-out.
+    ConnectionLiveness& liveness() { return m_liveness; }
 
 signals:
     /// Microphone bans or gags changed (moderation reschedules its expiry timer).
@@ -191,8 +189,6 @@ signals:
     void clockAdvanced();
 
 private:
-    void checkIdle();
-    void startIdleChecks();
     void endSession(Session* session, const char* type, bool accountContinues);
 
     ChatStore& m_store;
@@ -217,13 +213,9 @@ private:
     ClientRecords m_records;
     SendRates m_rates;
     MediaChanges m_mediaChanges;
-    QHash<quint64, qint64> m_lastActivity;  ///< per connection, ms of now()
-    QHash<quint64, qint64> m_awaitingLogin; ///< connections without a session: opened at, ms of now()
-    QTimer m_idleTimer;
-    QElapsedTimer m_sinceIdleCheck; ///< real time, to tell a stall of this thread from silence
+    ConnectionLiveness m_liveness;
     GuestAccounts m_guests;
     QuickReturns m_quickReturns;
-    int m_keepAliveSeconds = 0;
     qint64 m_clockOffsetMs = 0;
     QString m_webBase;
     mutable std::optional<SiteRules> m_site;

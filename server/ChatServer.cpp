@@ -121,7 +121,7 @@ bool ChatServer::start(const ChatServerOptions& o, QString* error) {
     const int keepAlive = o.keepAliveSeconds >= 0
                               ? o.keepAliveSeconds
                               : static_cast<int>(m_store->options().number(OptionKey::KeepAliveSeconds, 30));
-    m_app->core().setKeepAliveSeconds(keepAlive);
+    m_app->core().liveness().setKeepAliveSeconds(keepAlive);
     qCInfo(lcChatServer).noquote() << "listening on" << QStringList{rtmpUrl(), rtmpsUrl()}.join(' ').trimmed()
                                    << "and" << webBase();
     return true;

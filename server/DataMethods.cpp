@@ -163,7 +163,8 @@ void registerDataMethods(ChatCore& core) {
         c->siteOptionsChanged();
         c->media().changedForAll(); // the site's video and voice switches
         if (values.contains(OptionKey::KeepAliveSeconds))
-            c->setKeepAliveSeconds(static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
+            c->liveness().setKeepAliveSeconds(
+                static_cast<int>(options.number(OptionKey::KeepAliveSeconds, 30)));
         const QVariantMap changed = options.publicValues(values.keys());
         if (!changed.isEmpty())
             c->events().toAll(Ev::NOTIFICATION_OPTIONS_CHANGED, Value::fromVariant(changed), s->userId, 0);

@@ -68,7 +68,7 @@ TEST_F(LoadTest, PipelinedWrongLoginsDoNotStallOtherUsers) {
     ServerLimits limits;
     limits.connectionsPerAddress = 0;
     restartWith(limits);
-    server().core().setKeepAliveSeconds(30);
+    server().core().liveness().setKeepAliveSeconds(30);
     std::vector<TestChatClient*> users;
     for (int i = 0; i < 100; ++i)
         users.push_back(guest(QStringLiteral("user%1").arg(i)));
@@ -319,7 +319,7 @@ TEST_F(LoadTest, AConnectionThatDoesNotLogInIsClosedWhateverItSends) {
 }
 
 TEST_F(LoadTest, KeepAliveCountsAnyDataThatArrives) {
-    server().core().setKeepAliveSeconds(30);
+    server().core().liveness().setKeepAliveSeconds(30);
     TestChatClient* quiet = guest("Quiet");
     TestChatClient* talker = guest("Talker");
     server().advanceClock(20000);

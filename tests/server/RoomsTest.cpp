@@ -239,7 +239,7 @@ TEST_F(RoomsTest, DroppedConnectionThroughTheControlInterfaceTimesOut) {
 }
 
 TEST_F(RoomsTest, KeepAliveClosesSilentConnections) {
-    server().core().setKeepAliveSeconds(30);
+    server().core().liveness().setKeepAliveSeconds(30);
     TestChatClient* silent = guestIn("Silent", lobby());
     TestChatClient* stayer = guestIn("Stayer", lobby());
     server().advanceClock(20 * 1000);
