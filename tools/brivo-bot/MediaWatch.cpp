@@ -49,6 +49,8 @@ void MediaWatch::scan() {
         harvest(*w);
         if (w->remote)
             w->remote->disconnect(this);
+        if (w.get() == m_heardAlone)
+            m_heardAlone = nullptr;
         return true;
     });
     const auto live = MediaStreamManager::getInstance()->remoteStreams()->publicStreams();
@@ -142,6 +144,13 @@ void MediaWatch::pullSound() {
     const qint64 due = m_clock.elapsed() * media::kOutputSampleRate / 1000 - m_pulled;
     if (due <= 0)
         return;
+    if (m_sinceJudged == 0)
+        m_heardAlone = nextAlone();
+    // Reapplied on every pull: the client sets a stream's volume again when it restarts.
+    for (const auto& w : m_watched) {
+        if (w->stream && w->stream->player())
+            w->stream->player()->setVolume(w.get() == m_heardAlone ? 1.0 : 0.0);
+    }
     std::vector<int16_t> out(size_t(due * media::kOutputChannels));
     media::AudioMixer::instance()->mixInto(out.data(), due);
     m_pulled += due;
@@ -157,8 +166,9 @@ void MediaWatch::pullSound() {
 
 void MediaWatch::judgeSecond() {
     const qint64 now = BotLedger::nowUs();
-    const bool expected = std::any_of(m_watched.begin(), m_watched.end(), [now](const auto& w) {
-        return w->stream && w->lastAudioUs > 0 && now - w->lastAudioUs < AUDIO_RECENT_US;
+    const bool expected = std::any_of(m_watched.begin(), m_watched.end(), [this, now](const auto& w) {
+        return w.get() == m_heardAlone && w->stream && w->lastAudioUs > 0 &&
+               now - w->lastAudioUs < AUDIO_RECENT_US;
     });
     if (!expected)
         return;
@@ -172,6 +182,19 @@ void MediaWatch::judgeSecond() {
     }
 }
 
+MediaWatch::Watched* MediaWatch::nextAlone() {
+    // The synthetic microphones all play one tone in phase with the wall clock, so two streams
+    // in one mix add up or cancel out by the difference of their delays: each second is
+    // listened to with one stream alone, in turn.
+    for (size_t tried = 0; tried < m_watched.size(); ++tried) {
+        m_aloneTurn = (m_aloneTurn + 1) % m_watched.size();
+        Watched* w = m_watched[m_aloneTurn].get();
+        if (w->stream && w->stream->player())
+            return w;
+    }
+    return nullptr;
+}
+
 void MediaWatch::finish() {
     m_pull.stop();
     MediaStreamManager::getInstance()->remoteStreams()->disconnect(this);
@@ -181,6 +204,7 @@ void MediaWatch::finish() {
             w->remote->disconnect(this);
     }
     m_watched.clear();
+    m_heardAlone = nullptr;
 }
 
 } // namespace brivo::bot

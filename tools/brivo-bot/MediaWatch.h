@@ -39,7 +39,7 @@ struct StreamTally {
 
 /// Watches the pictures and the sound a session's own client plays: reads the test pattern's
 /// stamp of every picture shown (counter and capture time), and pulls the session's mixer as a
-/// sound card would, judging each second whether the test tone is heard.
+/// sound card would, judging each second whether the test tone is heard from one stream.
 class MediaWatch : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +71,7 @@ private:
     void onFrame(Watched& w, const media::DecodedVideoFrame& frame);
     void pullSound();
     void judgeSecond();
+    Watched* nextAlone();
 
     BotLedger* m_ledger;
     std::vector<std::unique_ptr<Watched>> m_watched;
@@ -82,6 +83,8 @@ private:
     QVector<int16_t> m_second; ///< left channel of the second being heard
     quint64 m_judged = 0;
     quint64 m_heard = 0;
+    Watched* m_heardAlone = nullptr; ///< the stream this second is heard from; the others play muted
+    size_t m_aloneTurn = 0;
 };
 
 } // namespace brivo::bot
