@@ -17,6 +17,7 @@
 
 #include <QMap>
 #include <QRectF>
+#include <QtQuickTest/quicktest.h>
 
 using namespace brivo;
 using namespace brivo::test;
@@ -222,9 +223,11 @@ TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
     ChatClient::getById(8)->setSpeaking(false);
     EXPECT_EQ(byName["bob"]->property("border").value<QObject*>()->property("width").toInt(), 1);
 
-    // A tap enlarges dave over the others; another brings him back.
+    // A tap enlarges dave over the others; another brings him back. The tiles' Flow places them
+    // at its next polish, after their sizes change: a click aimed before that hits an old spot.
     const qreal normal = byName["dave"]->width();
     const auto tapOn = [this](QQuickItem* i) {
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(m_window));
         QTest::mouseClick(m_window, Qt::LeftButton, {},
                           i->mapToScene(QPointF(i->width() / 3, i->height() / 2)).toPoint());
         QCoreApplication::processEvents();
@@ -238,6 +241,7 @@ TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
 
     // Popped out, erin floats in a window of her own; docked, she is a tile again.
     auto* erinPop = byName["erin"]->findChild<QQuickItem*>("videoPopOutButton");
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(m_window));
     QTest::mouseClick(m_window, Qt::LeftButton, {}, erinPop->mapToScene(QPointF(10, 10)).toPoint());
     ASSERT_TRUE(test::waitFor([this] { return item("videoWindow") && item("videoWindow")->isVisible(); }));
     EXPECT_EQ(tiles().size(), 6);
@@ -247,6 +251,7 @@ TEST_F(LayoutScreens, SixWebcamsAsTilesOfTheRoom) {
     expectHidden({"videoWindow"});
 
     // Closing a tile drops its view from the registry.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(m_window));
     auto* close = tiles().first()->findChild<QQuickItem*>("videoCloseButton");
     const QString first = tiles().first()->property("view").value<VideoView*>()->title();
     QTest::mouseClick(m_window, Qt::LeftButton, {}, close->mapToScene(QPointF(10, 10)).toPoint());
