@@ -264,12 +264,13 @@ void ChatCore::endSession(Session* s, const char* type, bool accountContinues) {
     const bool guest = s->row.value("guest").toBool();
     const QString loginKey = UserStore::loginKey(s->login);
     const QString resumeToken = s->resumeToken;
+    const QString resumedWith = s->resumedWith;
     m_sessions.remove(s);
     if (!guest || accountContinues)
         return;
     // A guest account lives as long as its session (its bans stay), or, when the connection was
     // lost, until the guest's client has had time to come back.
-    m_guests.sessionEnded(userId, loginKey, resumeToken, lost);
+    m_guests.sessionEnded(userId, loginKey, {resumeToken, resumedWith}, lost);
 }
 
 void ChatCore::sendModeration(const char* type, const Session& moderator, const Session& target,

@@ -32,9 +32,12 @@ CallResult loginAccepted(const Session& s) {
     return CallResult::of(reply);
 }
 
-Session* startGuestSession(ChatCore& c, const CallContext& ctx, Id userId, double timezoneOffset) {
+Session* startGuestSession(ChatCore& c, const CallContext& ctx, Id userId, double timezoneOffset,
+                           const QString& shownToken = {}) {
     Session* s = c.startSession(ctx, userId, timezoneOffset);
     s->resumeToken = SessionRegistry::newToken();
+    // A cut may take the reply with the new token: the client then shows the old one again.
+    s->resumedWith = shownToken;
     return s;
 }
 
@@ -159,7 +162,7 @@ void registerClientMethods(ChatCore& core) {
         if (!groupMayUseChat(*c, guests))
             return loginRefused(QLatin1String(kNoChatForGroup));
         if (returning && existing && existing->value("id").toLongLong() == *returning)
-            return loginAccepted(*startGuestSession(*c, ctx, *returning, a.number(1)));
+            return loginAccepted(*startGuestSession(*c, ctx, *returning, a.number(1), resume));
         // Otherwise guests get a fresh account each time; the earlier one of that name goes.
         c->guests().releaseName(nick);
         if (existing)

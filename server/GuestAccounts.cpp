@@ -31,14 +31,15 @@ GuestAccounts::GuestAccounts(ChatStore& store, const SessionRegistry& sessions, 
     connect(&m_timer, &QTimer::timeout, this, &GuestAccounts::expire);
 }
 
-void GuestAccounts::sessionEnded(Id userId, const QString& loginKey, const QString& resumeToken, bool lost) {
+void GuestAccounts::sessionEnded(Id userId, const QString& loginKey, const GuestHolds::Secrets& tokens,
+                                 bool lost) {
     if (!lost) {
         remove(userId);
         return;
     }
     if (const auto earlier = m_holds.release(loginKey))
         remove(*earlier);
-    m_holds.hold(loginKey, userId, resumeToken, m_now().toMSecsSinceEpoch());
+    m_holds.hold(loginKey, userId, tokens, m_now().toMSecsSinceEpoch());
     m_timer.start();
 }
 
@@ -66,8 +67,9 @@ std::optional<Id> GuestAccounts::returning(const QString& nickname, const QStrin
     for (const Session* s : m_sessions.all()) {
         if (!s->row.value("guest").toBool() || UserStore::loginKey(s->login) != key)
             continue;
-        // His client lost the connection before the server saw it go.
-        if (s->resumeToken == resumeToken)
+        // His client lost the connection before the server saw it go, maybe before the reply
+        // of its last silent login reached it.
+        if (s->resumeToken == resumeToken || s->resumedWith == resumeToken)
             return s->userId;
         return std::nullopt;
     }

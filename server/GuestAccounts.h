@@ -35,8 +35,9 @@ public:
     bool nameHeld(const QString& nickname, const QString& resumeToken) const;
     /// A fresh guest login takes the name: the account kept for it, if any, goes.
     void releaseName(const QString& nickname);
-    /// The guest's session ended: his account goes, or is kept a while when lost is set.
-    void sessionEnded(Id userId, const QString& loginKey, const QString& resumeToken, bool lost);
+    /// The guest's session ended: his account goes, or is kept a while when lost is set, for a
+    /// login showing one of the session's tokens (its own, or the one that began it).
+    void sessionEnded(Id userId, const QString& loginKey, const GuestHolds::Secrets& tokens, bool lost);
     /// Kept accounts whose time is over go.
     void expire();
 

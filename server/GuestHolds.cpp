@@ -2,13 +2,13 @@
 
 namespace brivo::server {
 
-void GuestHolds::hold(const QString& loginKey, Id userId, const QString& secret, qint64 nowMs) {
-    m_holds.insert(loginKey, Hold{userId, secret, nowMs + HOLD_MS});
+void GuestHolds::hold(const QString& loginKey, Id userId, const Secrets& secrets, qint64 nowMs) {
+    m_holds.insert(loginKey, Hold{userId, secrets, nowMs + HOLD_MS});
 }
 
 std::optional<Id> GuestHolds::take(const QString& loginKey, const QString& secret, qint64 nowMs) {
     const auto it = m_holds.constFind(loginKey);
-    if (it == m_holds.cend() || it->untilMs <= nowMs || it->secret.isEmpty() || it->secret != secret)
+    if (it == m_holds.cend() || it->untilMs <= nowMs || !it->secrets.shownBy(secret))
         return std::nullopt;
     const Id id = it->userId;
     m_holds.erase(it);
@@ -17,7 +17,7 @@ std::optional<Id> GuestHolds::take(const QString& loginKey, const QString& secre
 
 bool GuestHolds::heldElsewhere(const QString& loginKey, const QString& secret, qint64 nowMs) const {
     const auto it = m_holds.constFind(loginKey);
-    return it != m_holds.cend() && it->untilMs > nowMs && it->secret != secret;
+    return it != m_holds.cend() && it->untilMs > nowMs && !it->secrets.shownBy(secret);
 }
 
 std::optional<Id> GuestHolds::release(const QString& loginKey) {

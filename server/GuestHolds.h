@@ -17,7 +17,17 @@ public:
     /// How long a lost guest's account is kept: the client's back-off waits up to 30 s per attempt.
     static constexpr qint64 HOLD_MS = 120'000;
 
-    void hold(const QString& loginKey, Id userId, const QString& secret, qint64 nowMs);
+    /// The secrets that take a held account back: the session's own, and the one shown by the
+    /// login that began it (whose reply, with the new one, may have been lost with the connection).
+    struct Secrets {
+        QString current;
+        QString earlier;
+        bool shownBy(const QString& secret) const {
+            return !secret.isEmpty() && (secret == current || secret == earlier);
+        }
+    };
+
+    void hold(const QString& loginKey, Id userId, const Secrets& secrets, qint64 nowMs);
     /// The held account of this name for a login showing its secret; it is held no longer.
     std::optional<Id> take(const QString& loginKey, const QString& secret, qint64 nowMs);
     /// True while the name is held for a guest whose secret is another.
@@ -31,7 +41,7 @@ public:
 private:
     struct Hold {
         Id userId = 0;
-        QString secret;
+        Secrets secrets;
         qint64 untilMs = 0;
     };
     QHash<QString, Hold> m_holds;

@@ -50,6 +50,7 @@ struct Session {
     QString country;                   ///< of the address, found at login
     RateBucket rates[static_cast<int>(RateKind::Count)];
     QString resumeToken;      ///< proves a guest's silent re-login after a lost connection (never logged)
+    QString resumedWith;      ///< the token shown by the silent login that began this session
     QSet<Id> webcamInvited;   ///< users he invited to his webcam during this session
     Id whoCanViewWebcam = -1; ///< from his settings: -1 everyone, -2 buddies, -3 nobody, else a group
     QVariantMap row;          ///< the user's stored fields (UserStore row), refreshed on every change

@@ -175,6 +175,32 @@ TEST_F(LoginTest, SilentGuestReloginReturnsToTheSameAccount) {
             EXPECT_TRUE(before->waitEvent("notification.user.loggedout")) << k.why;
         }
     }
+    // A cut took the reply of a silent login, with its new token: the client shows the one before
+    // again, and comes back, whether the server still knows the session or has lost it.
+    for (const bool closeFirst : {false, true}) {
+        const QString nick = closeFirst ? QStringLiteral("Cut2") : QStringLiteral("Cut1");
+        TestChatClient* first = guestIn(nick, lobby());
+        ASSERT_TRUE(first);
+        const int id = first->id();
+        const QString shown = first->resumeToken();
+        TestChatClient* second = connectClient(); // its reply never reaches the client
+        const CallOutcome r1 = second->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0),
+                                                             Value::string("true"), Value::string(shown)});
+        ASSERT_EQ(r1.map().value("clientId").toInt(), id) << closeFirst;
+        if (closeFirst) {
+            second->close();
+            ASSERT_TRUE(waitFor([&] { return !server().core().sessions().byUser(id); }));
+        }
+        TestChatClient* third = connectClient();
+        const CallOutcome r2 = third->call(C::LOGIN_GUEST, {Value::string(nick), Value::number(0),
+                                                            Value::string("true"), Value::string(shown)});
+        EXPECT_EQ(r2.map().value("status"), "ok")
+            << closeFirst << " " << r2.map().value("message").toString().toStdString();
+        EXPECT_EQ(r2.map().value("clientId").toInt(), id) << closeFirst;
+        for (TestChatClient* done : {first, second, third})
+            done->close(); // the address's connection slots are few
+        ASSERT_TRUE(waitFor([&] { return !server().core().sessions().byUser(id); }));
+    }
     // Without the secret of the last login nobody takes a guest's session or account, be he on
     // the same address (behind the same router), his connection quiet or lost.
     TestChatClient* live = guest("Pinging");
@@ -199,19 +225,28 @@ TEST_F(LoginTest, SilentGuestReloginReturnsToTheSameAccount) {
 
 TEST(GuestHolds, OnlyTheLostGuestsSecretTakesTheAccountBackInTime) {
     GuestHolds holds;
-    holds.hold("nil", 6, "", 0);
+    holds.hold("nil", 6, {"", ""}, 0);
     EXPECT_EQ(holds.take("nil", "", 1000), std::nullopt); // no secret, no return
     EXPECT_EQ(holds.release("nil"), 6);
-    holds.hold("kim", 7, "10.0.0.1", 0);
+    holds.hold("kim", 7, {"10.0.0.1", ""}, 0);
     EXPECT_TRUE(holds.heldElsewhere("kim", "10.0.0.2", 1000));
     EXPECT_FALSE(holds.heldElsewhere("kim", "10.0.0.1", 1000));
     EXPECT_EQ(holds.take("kim", "10.0.0.2", 1000), std::nullopt);
     EXPECT_EQ(holds.take("kim", "10.0.0.1", GuestHolds::HOLD_MS), std::nullopt); // ran out
     EXPECT_EQ(holds.take("kim", "10.0.0.1", 1000), 7);
     EXPECT_EQ(holds.take("kim", "10.0.0.1", 1000), std::nullopt); // taken once
-    holds.hold("lee", 8, "10.0.0.1", 0);
-    holds.hold("max", 9, "10.0.0.1", 5000);
+    holds.hold("lee", 8, {"10.0.0.1", ""}, 0);
+    holds.hold("max", 9, {"10.0.0.1", ""}, 5000);
     EXPECT_EQ(holds.expire(GuestHolds::HOLD_MS), QList<brivo::server::Id>{8});
+    // The secret shown by the login that began the session takes it back too; no secret never.
+    holds.hold("ann", 10, {"new", "old"}, 0);
+    EXPECT_FALSE(holds.heldElsewhere("ann", "old", 1000));
+    EXPECT_TRUE(holds.heldElsewhere("ann", "", 1000));
+    EXPECT_EQ(holds.take("ann", "old", 1000), 10);
+    holds.hold("bea", 11, {"new", ""}, 0);
+    EXPECT_TRUE(holds.heldElsewhere("bea", "", 1000));
+    EXPECT_EQ(holds.take("bea", "", 1000), std::nullopt);
+    EXPECT_EQ(holds.release("bea"), 11);
     EXPECT_EQ(holds.release("max"), 9);
     EXPECT_TRUE(holds.isEmpty());
 }
