@@ -45,20 +45,8 @@ TEST_F(Screens, TheFileChooserAtPhoneWidthOverlapsNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(123456, 'x'));
     }
-    QVariantMap data = initialData();
-    data["groups"] = QVariantList{QVariantMap{
-        {"id", 1}, {"name", "members"}, {"permissions", 64 | 1024}, {"tabs_permissions", 0x3FFF}}};
-    auto* app = BrivoApp::getInstance();
-    app->login()->setUsername("alice");
-    app->sessionStart(data);
-    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    RoomsManager::getInstance()->currentRoom()->setChatClients({clientRecord(7, "alice")});
-    ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
-    item("settingsSelector")->setProperty("currentIndex", 1);
-    SettingsTab* tab = app->home()->settingsTab();
-    tab->refresh();
-    ASSERT_TRUE(tab->open("ProfileView"));
-    QCoreApplication::processEvents();
+    SettingsTab* tab = openOwnSettings("ProfileView");
+    ASSERT_NE(tab, nullptr);
     QQuickItem* button = item("selectFileButton");
     ASSERT_NE(button, nullptr);
     auto* dialog = button->property("dialog").value<QObject*>();

@@ -3,6 +3,11 @@
 #include "AppSetup.h"
 #include "BrivoApp.h"
 #include "chat/client/LocalPreferenceStore.h"
+#include "chat/client/managers/RoomsManager.h"
+#include "chat/client/models/ChatRoom.h"
+#include "views/Home.h"
+#include "views/Login.h"
+#include "views/main/SettingsTab.h"
 
 #include "ClientTestSupport.h"
 #include "TestSupport.h"
@@ -59,6 +64,10 @@ protected:
 
     // Searches the visual tree and the object tree, as items reach each other both ways; of two
     // items of the same name (each screen has its own banner) the one shown is taken.
+    /// Logs alice in as a member who may change her settings and opens the named settings screen
+    /// from the drawer; null if it cannot be opened.
+    SettingsTab* openOwnSettings(const char* screen);
+
     QQuickItem* item(const char* name) const {
         QQuickItem* found = nullptr;
         QList<QObject*> queue{m_window->contentItem()};
@@ -167,6 +176,27 @@ inline QVariantMap clientRecord(int id, const QString& login, int video = 0, int
             {"video", video},
             {"audio", audio},
             {"status", id == 8 ? "Away" : "Available"}};
+}
+
+inline SettingsTab* Screens::openOwnSettings(const char* screen) {
+    QVariantMap data = initialData();
+    data["groups"] = QVariantList{QVariantMap{
+        {"id", 1}, {"name", "members"}, {"permissions", 64 | 1024}, {"tabs_permissions", 0x3FFF}}};
+    auto* app = BrivoApp::getInstance();
+    app->login()->setUsername("alice");
+    app->sessionStart(data);
+    if (!test::waitFor([this] { return item("header") && item("header")->isVisible(); }))
+        return nullptr;
+    RoomsManager::getInstance()->currentRoom()->setChatClients({clientRecord(7, "alice")});
+    if (!QMetaObject::invokeMethod(item("btnRooms"), "clicked"))
+        return nullptr;
+    item("settingsSelector")->setProperty("currentIndex", 1);
+    SettingsTab* tab = app->home()->settingsTab();
+    tab->refresh();
+    if (!tab->open(QString::fromLatin1(screen)))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return tab;
 }
 
 } // namespace brivo::test

@@ -82,20 +82,8 @@ TEST_F(Screens, TheRoomIsFullLineGoesWhenThereIsRoom) {
 
 // "Saved." is true until the next change to the form.
 TEST_F(Screens, SavedGoesWithTheNextEdit) {
-    QVariantMap data = initialData();
-    data["groups"] = QVariantList{QVariantMap{
-        {"id", 1}, {"name", "members"}, {"permissions", 64 | 1024}, {"tabs_permissions", 0x3FFF}}};
-    auto* app = BrivoApp::getInstance();
-    app->login()->setUsername("alice");
-    app->sessionStart(data);
-    ASSERT_TRUE(test::waitFor([this] { return item("header") && item("header")->isVisible(); }));
-    RoomsManager::getInstance()->currentRoom()->setChatClients({clientRecord(7, "alice")});
-    ASSERT_TRUE(QMetaObject::invokeMethod(item("btnRooms"), "clicked"));
-    item("settingsSelector")->setProperty("currentIndex", 1);
-    SettingsTab* tab = app->home()->settingsTab();
-    tab->refresh();
-    ASSERT_TRUE(tab->open("SettingsView"));
-    QCoreApplication::processEvents();
+    SettingsTab* tab = openOwnSettings("SettingsView");
+    ASSERT_NE(tab, nullptr);
     expectShown({"CBinviteToWebcam", "btnSaveSettings"});
 
     tap("CBinviteToWebcam");
